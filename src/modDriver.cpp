@@ -1,0 +1,64 @@
+#include "modDriver.h"
+
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "module/modBaseComb.h"
+#include "module/modConfig.h"
+#include "module/modGener.h"
+#include "module/modOutput.h"
+
+// Width of the banner box, asterisks included.
+static const size_t uiBannerWidth = 59;
+
+// One framed banner line: asterisk, text, blanks up to the 58th column, asterisk.
+static std::string Framed(const std::string& sText)
+{
+    std::string sLine = "*" + sText;
+    if (sLine.size() < uiBannerWidth - 1) sLine.append(uiBannerWidth - 1 - sLine.size(), ' ');
+    return sLine + "*";
+}
+
+void Intro()
+{
+    const std::string sStars(uiBannerWidth, '*');
+    std::cout << sStars << std::endl;
+    std::cout << Framed("VARNO: Designer of non-hybridising DNA strand sets") << std::endl;
+    std::cout << Framed("Written by the VARNO developers") << std::endl;
+    std::cout << Framed("Contact: varno@example.org") << std::endl;
+    std::cout << Framed("Support: varno-support@example.org") << std::endl;
+    // The blanks are fixed, not computed: they fit a four-character version.
+    std::cout << "*Version: " << version << std::string(44, ' ') << "*" << std::endl;
+    std::cout << Framed(std::string("Compiled: ") + BuildStamp()) << std::endl;
+    std::cout << Framed("Web: https://varno.example.org") << std::endl;
+    std::cout << sStars << std::endl << std::endl;
+    for (const char* pcLine : apcNotice) std::cout << pcLine << std::endl;
+    std::cout << std::endl;
+}
+
+void RunSets()
+{
+    for (uint32_t uiSet = 1; uiSet <= uiSetMax && uiSet != 0; ++uiSet) {
+        std::cout << "Starting with set number " << uiSet << std::endl;
+        bReady = false;
+        const std::time_t tSetStart = std::time(nullptr);
+        WriteToFile("Set Number " + std::to_string(uiSet) + " - " + std::ctime(&tSetStart), uiSet);
+        std::cout << "Starting 1. attempt." << std::endl;
+        SeqGener(uiSet);
+        const std::time_t tSetEnd = std::time(nullptr);
+        std::cout << std::ctime(&tSetEnd) << std::endl;
+        std::ostringstream ossTiming;
+        ossTiming << "\nTime needed to generate set takes " << std::difftime(tSetEnd, tSetStart) << " seconds\n";
+        WriteToFile(ossTiming.str(), uiSet);
+    }
+}
+
+void FinalReport(std::time_t tRunStart, std::time_t tLibrary)
+{
+    const std::time_t tRunEnd = std::time(nullptr);
+    std::cout << std::endl << "Program finished - " << std::ctime(&tRunEnd) << std::endl;
+    std::cout << "Overall: " << std::difftime(tRunEnd, tRunStart) << " s" << std::endl;
+    std::cout << "Create vectors: " << std::difftime(tLibrary, tRunStart) << " s" << std::endl;
+    std::cout << "Create sequences: " << std::difftime(tRunEnd, tLibrary) << " s" << std::endl;
+}

@@ -1,0 +1,28 @@
+// Strand assembly: builds one strand by depth-first search over the
+// criton vectors, with dead ends, a work budget, restarts and an attempt
+// limit, and pairs it with the next neighbouring sequence when in use.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+extern std::vector<std::string> vsForbTemp; // pieces of used neighbours' reverse complements; never cleared
+extern std::set<std::string> setForbTemp;   // dead ends of the strand being built
+extern uint32_t uiStartsequences;           // index of the next neighbouring sequence; kept across sets
+extern uint32_t uiCount;                    // dead ends since the last restart; kept across strands and sets
+extern uint32_t uiAttempt;                  // number of the current attempt at this strand
+extern bool bReady;                         // the current set is finished
+
+// Gives the assembly state its program-start values.
+void ResetBaseComb();
+
+// Assembles one strand for set uiSet and hands it to SuccessDel (twice);
+// sets bReady when no strand can be started or the attempts are used up.
+// Returns bReady.
+bool BaseComb(uint32_t uiSet);
+
+// Appends every L_ni window of the reverse complement of sNeighbour to
+// vsForbTemp, unless an element of at most L_c letters occurs in it.
+void CutToForbTemp(std::string sNeighbour);

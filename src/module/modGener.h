@@ -1,0 +1,27 @@
+// Generation engine, set level: restores the working vectors from their
+// masters, asks strand assembly for strand after strand, and accepts each
+// finished strand (count, print, write, prune its windows).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern std::vector<std::string> vsFirstCr; // working first-criton vector of the set
+extern std::vector<std::string> vsBasisCr; // working basis vector of the set
+extern std::vector<std::string> vsLastCr;  // working last-criton vector of the set
+extern std::vector<std::string> vsForb;    // working forbidden list; grows with accepted strands
+extern uint32_t uiSeqCount;                // strands accepted in the current set
+
+// Empties the working vectors and sets uiSeqCount to 0.
+void ResetGener();
+
+// Generates set uiSet: restores and shuffles the working vectors, calls
+// BaseComb until SeqMax strands, an empty basis vector or bReady, then
+// writes the summary to the console and the set file.
+void SeqGener(uint32_t uiSet);
+
+// Prunes every L_c window of sSequence from the working criton vectors and
+// appends it to vsForb; with bWrite also counts, prints and writes the
+// strand line (and its deltaG line). Does nothing when bDelete is false.
+void SuccessDel(std::string sSequence, bool bDelete, bool bWrite, std::string sNeighbor, uint32_t uiSet);

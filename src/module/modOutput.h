@@ -1,0 +1,30 @@
+// Output: the run's date-and-time directory, the set files (one record per
+// open-append-close), and the run log with the configuration used.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+extern std::string Name;              // output directory followed by "/"; set once per run
+extern const char* const apcNotice[10]; // licence notice shown in the banner and the log
+
+// Empties Name.
+void ResetOutput();
+
+// Build date and time of the program, "Mmm dd yyyy hh:mm:ss" (20 characters).
+const char* BuildStamp();
+
+// Directory name for the current local time, YYYYMMDD_hhmmss.
+std::string NameFolder();
+
+// Sets Name and creates the directory (mode 755). Ends the process with
+// status 1 when it cannot be created, an existing one included.
+void CreateOutputDirectory();
+
+// Appends sRecord and a newline to Name + "Set<uiSet>.txt". Ends the process
+// with status 3 when the file cannot be opened, written, flushed or closed.
+void WriteToFile(std::string sRecord, uint32_t uiSet);
+
+// Writes Name + "log.txt" with the settings in effect. Ends the process
+// with status 3 when the log cannot be written completely.
+void WriteLog();

@@ -1,0 +1,32 @@
+// Sequence list files: the included and neighbouring files, whose L_c
+// windows (and those of their reverse complements) become forbidden, and
+// forbidden.txt, whose lines are forbidden whole.
+#pragma once
+
+#include <string>
+#include <vector>
+
+extern std::vector<std::string> vsForb0;          // master forbidden list; only grows, only here
+extern std::vector<std::string> vsStartsequences; // lines of the neighbouring file, in file order
+
+// Empties both lists and the index kept beside vsForb0.
+void ResetSeqFiles();
+
+// Appends a copy of sSequence to the end of vsForb0.
+void WriteToForb(const std::string& sSequence);
+
+// Appends to vsForb0 every L_c window of sSequence that no entry of at most
+// L_c letters already occurs in. A sequence shorter than L_c adds nothing.
+void cut(const std::string& sSequence);
+
+// Loads the file named by FileName: cuts every line and its reverse
+// complement, prints the list size. A missing file sets bPredefinedUsed false.
+void LoadIncludedFile();
+
+// Loads the file named by cFileNameNeighboursequences into vsStartsequences
+// and cuts its lines. A missing or empty file asks whether to go on; any
+// answer but "y" ends the process with status 3.
+void LoadNeighbouringFile();
+
+// Appends every line of forbidden.txt, whole, to vsForb0.
+void Read();

@@ -1,0 +1,19 @@
+// Thermodynamics: the nearest-neighbour parameter table and the free energy
+// deltaG of a strand, accumulated in single precision.
+#pragma once
+
+#include <string>
+#include <vector>
+
+extern std::vector<std::string> vsBase; // table keys: ten pairs, then four special terms
+extern std::vector<float> vfValue;      // table values in kcal/mol, parallel to vsBase
+
+// Empties the table.
+void ResetThermo();
+
+// Appends the 14 table entries in their fixed order (pairs first, then
+// GC-Init, AT-Init, Symmetry_Correction, 5-T).
+void FillPostProcessVectors();
+
+// The free-energy line of a strand: "# deltaG=" value " kcal/mol".
+std::string PostProcess(std::string sSequence);
