@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds VARNO twice (Release, and AddressSanitizer+UBSan with checked
+# containers) and runs every test in both builds. Installs the build tools
+# it needs when they are missing and it runs as root.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v g++ >/dev/null || need+=(g++)
+command -v python3 >/dev/null || need+=(python3)
+[ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ]; then
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" </dev/null
+  else
+    echo "missing build tools: ${need[*]} (install them, e.g. with apt-get)" >&2
+    exit 1
+  fi
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+for variant in release asan; do
+  dir=build
+  flags=(-DCMAKE_BUILD_TYPE=Release)
+  if [ "$variant" = asan ]; then
+    dir=build-asan
+    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNO_SANITIZE=ON)
+  fi
+  echo "=== $variant build ($dir)"
+  cmake -S . -B "$dir" -DVARNO_WERROR=ON "${flags[@]}" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" </dev/null)
+done
