@@ -1,0 +1,138 @@
+// Every strand check against its plain version on arbitrary strands and
+// settings, aborting on the first difference. The forbidden containers are
+// changed between checks the way the engine changes them (entries appended,
+// the working list restored from its master, dead ends added and cleared),
+// so that any index kept beside them is exercised as in a run.
+// Input: 9 bytes of settings, then sections split at byte 0xFF: the probe,
+// then pools of entries split at 0xFE for vsForbTemp, setForbTemp, vsForb
+// and the master vsForb0, and last a script of operations.
+#include <cstdint>
+#include <set>
+
+#include "fuzz_support.h"
+#include "literal_checks.h"
+
+// Mostly A, T, G and C; now and then a letter a strand should not hold.
+static char Letter(uint8_t uiByte)
+{
+    static const char acBases[] = {'A', 'T', 'G', 'C'};
+    static const char acOther[] = {'N', 'a', 'g', '\0', ' ', '\r', 'U', 'c'};
+    return (uiByte & 0xC0) == 0xC0 && (uiByte & 0x38) == 0x38 ? acOther[uiByte & 7] : acBases[uiByte & 3];
+}
+
+static std::string Strand(const std::string& sBytes)
+{
+    std::string sStrand;
+    for (char c : sBytes) sStrand += Letter(uint8_t(c));
+    return sStrand;
+}
+
+// A length within and around the range validation allows; now and then
+// one close to the largest value a setting can hold.
+static uint32_t Length(uint8_t uiByte, uint32_t uiSpan)
+{
+    if (uiByte >= 252) return UINT32_MAX - (uiByte - 252);
+    return uiByte % uiSpan;
+}
+
+static void DecodeSettings(const uint8_t* puiData)
+{
+    uiLength = Length(puiData[0], 48);
+    uiCriton = 1 + puiData[1] % 15;
+    uiStem = Length(puiData[2], 24);
+    uiSelfCompl = Length(puiData[4], 40);
+    uiGCmin = Length(puiData[5], 48);
+    uiGCmax = Length(puiData[6], 48);
+    uiSlidingLength = Length(puiData[7], 40);
+    uiHairpinStartsequences = Length(puiData[8], 24);
+    const uint8_t uiFlags = puiData[3];
+    bHairpin = uiFlags & 1;
+    bSelfCompl = uiFlags & 2;
+    bGCCount = uiFlags & 4;
+    bSliding = uiFlags & 8;
+    bFraying = uiFlags & 16;
+}
+
+static std::string Describe(const std::string& sProbe)
+{
+    std::ostringstream oss;
+    oss << "probe '" << sProbe << "' (" << sProbe.size() << ") L_s " << uiLength << " L_c " << uiCriton
+        << " L_hp " << bHairpin << "/" << uiStem << " L_sc " << bSelfCompl << "/" << uiSelfCompl << " GC "
+        << bGCCount << "/" << uiGCmin << ".." << uiGCmax << " L_sl " << bSliding << "/" << uiSlidingLength
+        << " forbTemp " << vsForbTemp.size() << " deadEnds " << setForbTemp.size() << " forb " << vsForb.size();
+    return oss.str();
+}
+
+static void CheckOne(const std::string& sProbe)
+{
+    if (Comp(sProbe) != literal::Comp(sProbe)) FuzzFail("Comp: " + Describe(sProbe));
+    if (GCcontent(sProbe) != literal::GCcontent(sProbe)) FuzzFail("GCcontent: " + Describe(sProbe));
+    if (GCWindowTest(sProbe) != literal::GCWindowTest(sProbe)) FuzzFail("GCWindowTest: " + Describe(sProbe));
+    if (SelfCompAndStem(sProbe) != literal::SelfCompAndStem(sProbe))
+        FuzzFail("SelfCompAndStem: " + Describe(sProbe));
+    if (Sliding(sProbe) != literal::Sliding(sProbe)) FuzzFail("Sliding: " + Describe(sProbe));
+    if (InSeqTest(sProbe) != literal::InSeqTest(sProbe)) FuzzFail("InSeqTest: " + Describe(sProbe));
+    if (ForbiddenInProbe(sProbe) != literal::ForbiddenInProbe(sProbe, vsForbTemp, std::set<std::string>(setForbTemp.begin(), setForbTemp.end()), vsForb))
+        FuzzFail("ForbiddenInProbe: " + Describe(sProbe));
+}
+
+// The probe and every prefix of it, as strand assembly tests partial strands.
+static void CheckAll(const std::string& sProbe)
+{
+    for (size_t n = 0; n <= sProbe.size(); ++n) CheckOne(sProbe.substr(0, n));
+}
+
+static std::vector<std::string> Pool(const std::vector<std::string>& vsSections, size_t uiIndex)
+{
+    std::vector<std::string> vsPool;
+    if (vsSections.size() <= uiIndex) return vsPool;
+    for (const std::string& sPart : FuzzSplit(vsSections[uiIndex], "\xFE")) vsPool.push_back(Strand(sPart));
+    return vsPool;
+}
+
+// Next entry of a pool, round robin; empty pools give the empty entry.
+static std::string Next(const std::vector<std::string>& vsPool, size_t& uiNext)
+{
+    if (vsPool.empty()) return std::string();
+    return vsPool[uiNext++ % vsPool.size()];
+}
+
+static void RunScript(const std::string& sScript, std::string sProbe, const std::vector<std::string>& vsTemp,
+                      const std::vector<std::string>& vsDead, const std::vector<std::string>& vsMore)
+{
+    size_t uiTemp = 0, uiDead = 0, uiMore = 0;
+    for (char cOp : sScript) {
+        const uint8_t uiOp = uint8_t(cOp);
+        switch (uiOp % 7) {
+        case 0: CheckAll(sProbe); break;
+        case 1: vsForb.push_back(Next(vsMore, uiMore)); break;
+        case 2: setForbTemp.insert(sProbe.substr(0, uiOp / 7 % (sProbe.size() + 1))); break;
+        case 3: setForbTemp.insert(Next(vsDead, uiDead)); break;
+        case 4: setForbTemp.clear(); break;
+        case 5: vsForb = vsForb0; break;
+        case 6: vsForbTemp.push_back(Next(vsTemp, uiTemp)); break;
+        }
+    }
+    CheckAll(sProbe);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* puiData, size_t uiSize)
+{
+    if (uiSize < 9) return 0;
+    FuzzResetAll();
+    DecodeSettings(puiData);
+    const std::string sRest(reinterpret_cast<const char*>(puiData) + 9, uiSize - 9);
+    const std::vector<std::string> vsSections = FuzzSplit(sRest, "\xFF");
+    const std::string sProbe = Strand(vsSections[0]);
+    if (sProbe.size() > 96) return 0;
+    const std::vector<std::string> vsTemp = Pool(vsSections, 1);
+    const std::vector<std::string> vsDead = Pool(vsSections, 2);
+    const std::vector<std::string> vsMore = Pool(vsSections, 3);
+    vsForbTemp = vsTemp;
+    setForbTemp.insert(vsDead.begin(), vsDead.end());
+    vsForb0 = Pool(vsSections, 4);
+    vsForb = vsMore;
+    CheckAll(sProbe);
+    RunScript(vsSections.size() > 5 ? vsSections[5] : std::string(), sProbe, vsTemp, vsDead, vsMore);
+    return 0;
+}

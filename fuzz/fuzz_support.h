@@ -1,0 +1,124 @@
+// Shared pieces of the fuzz harnesses: every module reset per input, an
+// exit hook that lets the harness carry on where the program would end,
+// console streams fed from and drained into memory, and a private working
+// directory that is emptied for every input.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "modBaseComb.h"
+#include "modConfig.h"
+#include "modCriton.h"
+#include "modGener.h"
+#include "modOutput.h"
+#include "modRandom.h"
+#include "modSeqFiles.h"
+#include "modShared.h"
+
+// Where the program would end the process, the status is thrown instead and
+// caught by the harness.
+[[noreturn]] inline void FuzzThrowExit(int iStatus)
+{
+    throw iStatus;
+}
+
+// Every module back at its program-start state, the exit hook in place.
+inline void FuzzResetAll()
+{
+    ResetConfig();
+    ResetSeqFiles();
+    ResetShared();
+    ResetOutput();
+    ResetCriton();
+    ResetBaseComb();
+    ResetGener();
+    ResetRandom();
+    pfnExitHook = &FuzzThrowExit;
+}
+
+// Console: standard input reads sInput, standard output and error go to
+// memory that is dropped with the next input.
+inline void FuzzSetConsole(const std::string& sInput)
+{
+    static std::stringbuf sbIn, sbOut, sbErr;
+    sbIn.str(sInput);
+    sbOut.str("");
+    sbErr.str("");
+    std::cin.rdbuf(&sbIn);
+    std::cin.clear();
+    std::cout.rdbuf(&sbOut);
+    std::cout.clear();
+    std::cerr.rdbuf(&sbErr);
+    std::cerr.clear();
+}
+
+// Splits sData at every occurrence of sSeparator.
+inline std::vector<std::string> FuzzSplit(const std::string& sData, const std::string& sSeparator)
+{
+    std::vector<std::string> vsParts;
+    size_t uiStart = 0;
+    for (;;) {
+        size_t uiAt = sData.find(sSeparator, uiStart);
+        if (uiAt == std::string::npos) break;
+        vsParts.push_back(sData.substr(uiStart, uiAt - uiStart));
+        uiStart = uiAt + sSeparator.size();
+    }
+    vsParts.push_back(sData.substr(uiStart));
+    return vsParts;
+}
+
+// Private working directory, created once; entered and emptied per input.
+inline const std::filesystem::path& FuzzWorkDir()
+{
+    static const std::filesystem::path pathWork = [] {
+        char acTemplate[] = "/tmp/varno-fuzz-XXXXXX";
+        if (mkdtemp(acTemplate) == nullptr) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        return std::filesystem::path(acTemplate);
+    }();
+    return pathWork;
+}
+
+inline std::filesystem::path& FuzzHomeDir()
+{
+    static std::filesystem::path pathHome = std::filesystem::current_path();
+    return pathHome;
+}
+
+inline void FuzzEnterWorkDir()
+{
+    FuzzHomeDir();
+    std::filesystem::current_path(FuzzWorkDir());
+    for (const auto& entry : std::filesystem::directory_iterator(FuzzWorkDir()))
+        std::filesystem::remove_all(entry.path());
+}
+
+inline void FuzzLeaveWorkDir()
+{
+    std::filesystem::current_path(FuzzHomeDir());
+}
+
+inline void FuzzWriteFile(const std::string& sName, const std::string& sText)
+{
+    std::ofstream ofs(sName, std::ios::binary);
+    ofs << sText;
+}
+
+// Reports a difference on the real standard error and stops the run, so
+// that libFuzzer keeps the input as a finding.
+[[noreturn]] inline void FuzzFail(const std::string& sWhat)
+{
+    std::fprintf(stderr, "FUZZ MISMATCH: %s\n", sWhat.c_str());
+    std::abort();
+}
