@@ -19,9 +19,10 @@ int main(int argc, char** argv)
     Intro();
     CheckParameters(argc, argv);
     CheckValidConfigFile();
+    CheckLibraryMemory();
     // A seed from the configuration replaces the clock seed; no number has
     // been drawn yet, so the draws are exactly those of srand(Seed).
-    if (bSeedGiven) std::srand(uiSeed);
+    if (bSeedGiven) SeedRandom(uiSeed);
     const std::time_t tRunStart = std::time(nullptr);
     CreateOutputDirectory();
     WriteLog();

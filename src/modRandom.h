@@ -1,6 +1,11 @@
-// Random source: the one seeding of the C library's generator and the
-// shuffle that puts the criton vectors into a random order. Every draw of
-// the program goes through pfnDraw, so tests can seed or stub it.
+// Random source: the one seeding of the generator and the shuffle that puts
+// the criton vectors into a random order. Every draw of the program goes
+// through pfnDraw, so tests can seed or stub it.
+//
+// The generator is the C library's rand. After SeedRandom the draws come
+// from DrawFast, our inline copy of the same additive generator (31 words,
+// taps 3 and 31), which yields exactly the numbers rand yields after the
+// same srand but avoids rand's locking in shuffles of millions of critons.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +13,10 @@
 #include <utility>
 #include <vector>
 
-extern int (*pfnDraw)();  // source of draws; the C library's rand unless a test stubs it
+extern int (*pfnDraw)();     // source of draws: std::rand, DrawFast, or a test's stub
+extern int32_t aiDrawState[31]; // state of DrawFast
+extern int iDrawFront;       // index of the word that receives the sum
+extern int iDrawRear;        // index of the word added to it
 
 // Restores the C library's rand as the source of draws.
 void ResetRandom();
@@ -16,8 +24,24 @@ void ResetRandom();
 // Four bytes of /dev/urandom (0 when fewer can be read) XOR the current time.
 uint32_t good_seed();
 
-// Seeds the generator once: srand(time + good_seed()), modulo 2^32.
+// Seeds srand and DrawFast with uiSeed and makes DrawFast the source of draws.
+void SeedRandom(uint32_t uiSeed);
+
+// Seeds once from the clock: SeedRandom(time + good_seed()), modulo 2^32.
 void SeedGenerator();
+
+// Next number of the generator seeded by SeedRandom, 0..2147483647.
+int DrawFast();
+
+// Inline body of DrawFast for the shuffle loop.
+inline int DrawFastInline()
+{
+    const uint32_t uiSum = uint32_t(aiDrawState[iDrawFront]) + uint32_t(aiDrawState[iDrawRear]);
+    aiDrawState[iDrawFront] = int32_t(uiSum);
+    if (++iDrawFront == 31) iDrawFront = 0;
+    if (++iDrawRear == 31) iDrawRear = 0;
+    return int(uiSum >> 1);
+}
 
 // Shuffles in place: for k = 1..n-1, j = draw mod (k + 1), exchange k and j.
 // Draws n - 1 numbers; nothing for n < 2.
@@ -25,9 +49,16 @@ template <typename T>
 void shuffle_vec(std::vector<T>& vVector)
 {
     const size_t n = vVector.size();
+    using std::swap;
+    if (pfnDraw == &DrawFast && n <= UINT32_MAX) {
+        for (uint32_t k = 1; k < n; ++k) {
+            const uint32_t j = uint32_t(DrawFastInline()) % (k + 1);
+            swap(vVector[k], vVector[j]);
+        }
+        return;
+    }
     for (size_t k = 1; k < n; ++k) {
         const size_t j = static_cast<size_t>(static_cast<unsigned>(pfnDraw())) % (k + 1);
-        using std::swap;
         swap(vVector[k], vVector[j]);
     }
 }

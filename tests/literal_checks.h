@@ -72,7 +72,7 @@ inline bool Sliding(const std::string& s)
 }
 
 inline bool ForbiddenInProbe(const std::string& s, const std::vector<std::string>& forbTemp,
-                             const std::set<std::string>& deadEnds, const std::vector<std::string>& forb)
+                             const std::set<std::string, std::less<>>& deadEnds, const std::vector<std::string>& forb)
 {
     bool hit = false;
     for (const std::string& e : forbTemp)

@@ -4,13 +4,15 @@
 
 #include "modChecks.h"
 #include "modConfig.h"
+#include "modCriton.h"
 #include "modGener.h"
 #include "modOutput.h"
 #include "modRandom.h"
 #include "modSeqFiles.h"
 
 std::vector<std::string> vsForbTemp;
-std::set<std::string> setForbTemp;
+SubstringIndex idxForbTemp;
+std::set<std::string, std::less<>> setForbTemp;
 uint32_t uiStartsequences;
 uint32_t uiCount;
 uint32_t uiAttempt;
@@ -19,6 +21,7 @@ bool bReady;
 void ResetBaseComb()
 {
     vsForbTemp.clear();
+    IndexClear(idxForbTemp);
     setForbTemp.clear();
     uiStartsequences = 0;
     uiCount = 0;
@@ -28,14 +31,14 @@ void ResetBaseComb()
 
 // The vector serving position p: the last one at the last position, the
 // first one at position 0 under GC ends, the basis vector otherwise.
-static std::vector<std::string>& ServingVector(uint32_t p)
+static std::vector<uint32_t>& ServingVector(uint32_t p)
 {
     if (p + 1 == uiQuantCriton) return vsLastCr;
     if (p == 0 && bFraying) return vsFirstCr;
     return vsBasisCr;
 }
 
-static void AnnounceAndShuffle(const char* pcWhich, std::vector<std::string>& vsVector)
+static void AnnounceAndShuffle(const char* pcWhich, std::vector<uint32_t>& vsVector)
 {
     std::cout << "Shuffle sequences in " << pcWhich << "-vector (contain: " << vsVector.size() << " sequences)."
               << std::endl;
@@ -64,6 +67,19 @@ static void AcceptStrand(const std::string& sStrand, const std::string& sNeighbo
     }
 }
 
+// Tests the probe sH + criton. The partial strand sH passed every test in
+// this call and the forbidden lists have not changed since, so only the
+// windows that reach into the new criton need a look.
+static bool ProbePasses(std::string& sH, uint32_t uiCode)
+{
+    const size_t uiOld = sH.size();
+    AppendCriton(sH, uiCode);
+    const std::string_view svProbe(sH);
+    const bool bPass = InSeqTestFrom(svProbe, uiOld) && !ForbiddenInProbeFrom(svProbe, uiOld);
+    if (!bPass) sH.resize(uiOld);
+    return bPass;
+}
+
 bool BaseComb(uint32_t uiSet)
 {
     // 1-3. Fresh call: first attempt, empty strand, no dead ends yet.
@@ -83,12 +99,11 @@ bool BaseComb(uint32_t uiSet)
             AcceptStrand(sH, sNeighbour, uiSet);
             return bReady;
         }
-        std::vector<std::string>& vsServing = ServingVector(p);
+        std::vector<uint32_t>& vsServing = ServingVector(p);
         if (i < vsServing.size()) {
-            std::string sProbe = sH + vsServing[i];
+            const uint32_t uiCandidate = vsServing[i];
             ++i;
-            if (InSeqTest(sProbe) && !ForbiddenInProbe(sProbe)) {
-                sH = std::move(sProbe);
+            if (ProbePasses(sH, uiCandidate)) {
                 ++p;
                 i = 0;
             }
@@ -130,14 +145,10 @@ void CutToForbTemp(std::string sNeighbour)
     const std::string sRev = Comp(sNeighbour);
     if (sRev.size() < L) return;
     for (size_t k = 0; k + L <= sRev.size(); ++k) {
-        const std::string sWindow = sRev.substr(k, L);
-        bool bBlocked = false;
-        for (const std::string& sElement : vsForbTemp) {
-            if (sElement.size() <= uiCriton && sWindow.find(sElement) != std::string::npos) {
-                bBlocked = true;
-                break;
-            }
-        }
-        if (!bBlocked) vsForbTemp.push_back(sWindow);
+        // Each window is compared with every element present at this moment,
+        // the windows appended earlier in this call included.
+        IndexSync(idxForbTemp, vsForbTemp);
+        const std::string_view svWindow = std::string_view(sRev).substr(k, L);
+        if (!IndexFindIn(idxForbTemp, svWindow, 0, uiCriton)) vsForbTemp.emplace_back(svWindow);
     }
 }

@@ -1,6 +1,7 @@
 #include "modChecks.h"
 
 #include <array>
+#include <cstring>
 
 #include "modBaseComb.h"
 #include "modConfig.h"
@@ -17,21 +18,37 @@ static const std::array<char, 256> acComplement = [] {
     return acTable;
 }();
 
+// 2-bit code of a base (A 0, T 1, G 2, C 3), -1 for any other character.
+static const std::array<int8_t, 256> aiBaseCode = [] {
+    std::array<int8_t, 256> aiTable{};
+    aiTable.fill(-1);
+    aiTable['A'] = 0;
+    aiTable['T'] = 1;
+    aiTable['G'] = 2;
+    aiTable['C'] = 3;
+    return aiTable;
+}();
+
+static char Complement(char c)
+{
+    return acComplement[static_cast<unsigned char>(c)];
+}
+
 std::string Comp(const std::string& sSequence)
 {
     std::string sResult(sSequence.rbegin(), sSequence.rend());
-    for (char& c : sResult) c = acComplement[static_cast<unsigned char>(c)];
+    for (char& c : sResult) c = Complement(c);
     return sResult;
 }
 
-uint32_t GCcontent(const std::string& sSequence)
+uint32_t GCcontent(std::string_view sSequence)
 {
     uint32_t uiGC = 0;
     for (char c : sSequence) uiGC += (c == 'G' || c == 'C') ? 1 : 0;
     return uiGC;
 }
 
-bool GCWindowTest(const std::string& sSequence)
+bool GCWindowTest(std::string_view sSequence)
 {
     if (!bGCCount) return true;
     uint64_t uiGC = GCcontent(sSequence);
@@ -40,60 +57,186 @@ bool GCWindowTest(const std::string& sSequence)
     return !(uiGC > uiGCmax || uiOther > uiOtherAllowed);
 }
 
-bool SelfCompAndStem(const std::string& sSequence)
+// First start position of a window of uiWindow letters (the loop of the
+// full test runs over starts 0..n-uiWindow) that was not already examined
+// for the first uiFrom letters.
+static size_t FirstNewStart(size_t uiFrom, size_t uiWindow)
 {
-    const size_t n = sSequence.size();
-    if (bSelfCompl && uiSelfCompl <= n) {
-        const size_t h = uiSelfCompl / 2;
-        for (size_t i = 0; i + uiSelfCompl <= n; ++i) {
-            if (sSequence.compare(i, h, Comp(sSequence.substr(i + h, h))) == 0) return true;
-        }
+    if (uiFrom == 0 || uiFrom < uiWindow) return 0;
+    return uiFrom - uiWindow + 1;
+}
+
+// Self-complementarity: s[i, i+h) equals the reverse complement of s[i+h, i+2h).
+static bool SelfComplFrom(std::string_view s, size_t uiFrom)
+{
+    const size_t n = s.size();
+    if (!bSelfCompl || uiSelfCompl > n) return false;
+    const size_t h = uiSelfCompl / 2;
+    for (size_t i = FirstNewStart(uiFrom, uiSelfCompl); i + uiSelfCompl <= n; ++i) {
+        size_t t = 0;
+        while (t < h && s[i + t] == Complement(s[i + 2 * h - 1 - t])) ++t;
+        if (t == h) return true;
     }
-    if (bHairpin && 2 * uint64_t(uiStem) <= n) {
-        const size_t L = uiStem;
-        const std::string sRev = Comp(sSequence);
-        // Later arm at j, from the 3' end towards the 5' end; the earlier
-        // arm must lie wholly in front of it.
-        for (size_t i = 0; i + L + 1 <= n; ++i) {
-            size_t j = n - L - i;
-            if (sSequence.substr(0, j).find(sRev.substr(i, L)) != std::string::npos) return true;
+    return false;
+}
+
+// Hairpin: the reverse complement of the later arm s[j, j+L) occurs wholly
+// in front of it, in s[0, j).
+static bool HairpinFrom(std::string_view s, size_t uiFrom)
+{
+    const size_t n = s.size();
+    const size_t L = uiStem;
+    if (!bHairpin || 2 * uint64_t(L) > n) return false;
+    size_t uiFirstJ = (uiFrom == 0 || uiFrom < L) ? 1 : uiFrom - L + 1;
+    if (uiFirstJ < 1) uiFirstJ = 1;
+    for (size_t j = uiFirstJ; j + L <= n; ++j) {
+        for (size_t q = 0; q + L <= j; ++q) {
+            size_t t = 0;
+            while (t < L && s[q + t] == Complement(s[j + L - 1 - t])) ++t;
+            if (t == L) return true;
         }
     }
     return false;
 }
 
-bool Sliding(const std::string& sSequence)
+bool SelfCompAndStemFrom(std::string_view sSequence, size_t uiFrom)
 {
-    const size_t n = sSequence.size();
+    return SelfComplFrom(sSequence, uiFrom) || HairpinFrom(sSequence, uiFrom);
+}
+
+bool SelfCompAndStem(std::string_view sSequence)
+{
+    return SelfCompAndStemFrom(sSequence, 0);
+}
+
+bool SlidingFrom(std::string_view s, size_t uiFrom)
+{
+    const size_t n = s.size();
     const size_t L = uiSlidingLength;
     if (!bSliding || L >= n) return false;
-    for (size_t i = 0; i + L <= n; ++i) {
-        for (size_t j = i + 1; j + L <= n; ++j) {
-            if (sSequence.compare(i, L, sSequence, j, L) == 0) return true;
+    // A repeat needs a later window that was not examined before.
+    size_t uiFirstJ = FirstNewStart(uiFrom, L);
+    if (uiFirstJ < 1) uiFirstJ = 1;
+    for (size_t j = uiFirstJ; j + L <= n; ++j) {
+        for (size_t i = 0; i < j; ++i) {
+            if (std::memcmp(s.data() + i, s.data() + j, L) == 0) return true;
         }
     }
     return false;
 }
 
-bool ForbiddenInProbe(const std::string& sSequence)
+bool Sliding(std::string_view sSequence)
 {
-    bool bHit = false;
-    for (const std::string& sEntry : vsForbTemp) {
-        if (sSequence.find(sEntry) != std::string::npos) {
-            bHit = true;
-            break;
-        }
-    }
-    if (setForbTemp.count(sSequence) != 0) bHit = true;
-    if (!bHit) {
-        for (const std::string& sEntry : vsForb) {
-            if (sSequence.find(sEntry) != std::string::npos) return true;
-        }
-    }
-    return bHit;
+    return SlidingFrom(sSequence, 0);
 }
 
-bool InSeqTest(const std::string& sSequence)
+bool InSeqTestFrom(std::string_view sSequence, size_t uiFrom)
 {
-    return GCWindowTest(sSequence) && !Sliding(sSequence) && !SelfCompAndStem(sSequence);
+    return GCWindowTest(sSequence) && !SlidingFrom(sSequence, uiFrom) && !SelfCompAndStemFrom(sSequence, uiFrom);
+}
+
+bool InSeqTest(std::string_view sSequence)
+{
+    return InSeqTestFrom(sSequence, 0);
+}
+
+bool ForbiddenInProbeFrom(std::string_view sSequence, size_t uiFrom)
+{
+    IndexSync(idxForbTemp, vsForbTemp);
+    IndexSync(idxForb, vsForb);
+    // The three lookups of the rule have no side effects, so their order
+    // and early exits do not change the answer.
+    if (IndexFindIn(idxForbTemp, sSequence, uiFrom, SIZE_MAX)) return true;
+    if (setForbTemp.count(sSequence) != 0) return true;
+    return IndexFindIn(idxForb, sSequence, uiFrom, SIZE_MAX);
+}
+
+bool ForbiddenInProbe(std::string_view sSequence)
+{
+    return ForbiddenInProbeFrom(sSequence, 0);
+}
+
+// ---------------------------------------------------------------- index
+
+// Bitset position of a text of A, T, G, C; -1 when it holds another character.
+static int64_t BitsetCode(std::string_view sText)
+{
+    int64_t iCode = 0;
+    for (size_t t = 0; t < sText.size(); ++t) {
+        int iDigit = aiBaseCode[static_cast<unsigned char>(sText[t])];
+        if (iDigit < 0) return -1;
+        iCode |= int64_t(iDigit) << (2 * t);
+    }
+    return iCode;
+}
+
+void IndexClear(SubstringIndex& idx)
+{
+    idx.mapSlots.clear();
+    idx.bHasEmpty = false;
+    idx.uiAbsorbed = 0;
+    idx.uiFirstPrint = 0;
+    idx.uiLastPrint = 0;
+}
+
+void IndexAdd(SubstringIndex& idx, std::string_view sEntry)
+{
+    if (sEntry.empty()) {
+        idx.bHasEmpty = true;
+        return;
+    }
+    IndexSlot& slot = idx.mapSlots[sEntry.size()];
+    int64_t iCode = sEntry.size() <= uiMaxBitsetLength ? BitsetCode(sEntry) : -1;
+    if (iCode < 0) {
+        slot.setOther.emplace(sEntry);
+        return;
+    }
+    if (slot.vuiBits.empty()) slot.vuiBits.assign(((size_t(1) << (2 * sEntry.size())) + 63) / 64, 0);
+    slot.vuiBits[size_t(iCode) >> 6] |= uint64_t(1) << (iCode & 63);
+}
+
+// A cheap fingerprint of an entry: its length and its first letters.
+static uint64_t Fingerprint(const std::string& sEntry)
+{
+    const std::string_view svHead = std::string_view(sEntry).substr(0, 16);
+    return std::hash<std::string_view>{}(svHead) ^ (uint64_t(sEntry.size()) * 0x9E3779B97F4A7C15ull);
+}
+
+void IndexSync(SubstringIndex& idx, const std::vector<std::string>& vsSource)
+{
+    const bool bReplaced =
+        vsSource.size() < idx.uiAbsorbed ||
+        (idx.uiAbsorbed > 0 &&
+         (Fingerprint(vsSource.front()) != idx.uiFirstPrint || Fingerprint(vsSource[idx.uiAbsorbed - 1]) != idx.uiLastPrint));
+    if (bReplaced) IndexClear(idx);
+    if (idx.uiAbsorbed == vsSource.size()) return;
+    for (size_t k = idx.uiAbsorbed; k < vsSource.size(); ++k) IndexAdd(idx, vsSource[k]);
+    idx.uiAbsorbed = vsSource.size();
+    idx.uiFirstPrint = Fingerprint(vsSource.front());
+    idx.uiLastPrint = Fingerprint(vsSource.back());
+}
+
+// True when an entry of the slot equals the window.
+static bool SlotHolds(const IndexSlot& slot, std::string_view sWindow)
+{
+    if (!slot.vuiBits.empty()) {
+        int64_t iCode = BitsetCode(sWindow);
+        if (iCode >= 0) return (slot.vuiBits[size_t(iCode) >> 6] >> (iCode & 63)) & 1;
+    }
+    return !slot.setOther.empty() && slot.setOther.count(sWindow) != 0;
+}
+
+bool IndexFindIn(const SubstringIndex& idx, std::string_view sText, size_t uiFrom, size_t uiMaxLen)
+{
+    if (idx.bHasEmpty) return true;
+    const size_t n = sText.size();
+    for (const auto& [uiLen, slot] : idx.mapSlots) {
+        if (uiLen > n || uiLen > uiMaxLen) break;
+        // Windows ending at or before uiFrom were examined already.
+        size_t q = uiFrom >= uiLen ? uiFrom - uiLen + 1 : 0;
+        for (; q + uiLen <= n; ++q) {
+            if (SlotHolds(slot, sText.substr(q, uiLen))) return true;
+        }
+    }
+    return false;
 }

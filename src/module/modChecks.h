@@ -1,32 +1,86 @@
 // Strand checks: the reverse complement and the tests applied to critons,
-// partial strands and whole strands. No state of their own; they read the
+// partial strands and whole strands. No state of their own beyond the
+// substring indexes that speed up the forbidden-piece test; they read the
 // settings and the forbidden lists of the generation engine.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+// Hash for heterogeneous look-ups of string views in sets of strings.
+struct StringViewHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view sv) const { return std::hash<std::string_view>{}(sv); }
+};
+
+// Entries of one length: a bitset over the 2-bit codes of entries made of
+// A, T, G, C (short lengths), and a hash set for every other entry.
+struct IndexSlot {
+    std::vector<uint64_t> vuiBits;
+    std::unordered_set<std::string, StringViewHash, std::equal_to<>> setOther;
+};
+
+// Index of a forbidden list for containment queries: a probe contains an
+// entry exactly when one of its windows of an entry's length is indexed.
+struct SubstringIndex {
+    std::map<size_t, IndexSlot> mapSlots; // entry length -> its entries
+    bool bHasEmpty = false;               // an empty entry occurs in every text
+    size_t uiAbsorbed = 0;                // entries of the source list indexed so far
+    uint64_t uiFirstPrint = 0;            // fingerprints of the first and last absorbed
+    uint64_t uiLastPrint = 0;             // entries, to notice a list replaced wholesale
+};
+
+// Longest entry indexed in a bitset (4^11 bits, 512 KiB) rather than a hash set.
+constexpr size_t uiMaxBitsetLength = 11;
 
 // Reverse complement: reversed, A<->T and G<->C; other characters unchanged.
 std::string Comp(const std::string& sSequence);
 
 // Number of upper-case G and C letters.
-uint32_t GCcontent(const std::string& sSequence);
+uint32_t GCcontent(std::string_view sSequence);
 
 // GC window test: passes (true) when the strand, or a partial strand that
 // can still be completed, fits GC_min..GC_max; always passes when off.
-bool GCWindowTest(const std::string& sSequence);
+bool GCWindowTest(std::string_view sSequence);
 
 // True (fails) when a self-complementary window of L_sc letters or a hairpin
 // stem of L_hp letters is found; each phase runs only when on and it fits.
-bool SelfCompAndStem(const std::string& sSequence);
+bool SelfCompAndStem(std::string_view sSequence);
 
 // True (fails) when some window of L_sl letters occurs twice in the strand.
-bool Sliding(const std::string& sSequence);
+bool Sliding(std::string_view sSequence);
 
 // True (fails) when the strand contains an entry of vsForbTemp, equals a
 // dead end of setForbTemp, or contains an entry of vsForb.
-bool ForbiddenInProbe(const std::string& sSequence);
+bool ForbiddenInProbe(std::string_view sSequence);
 
 // True (passes) when the GC window test passes and neither Sliding nor
 // SelfCompAndStem fails.
-bool InSeqTest(const std::string& sSequence);
+bool InSeqTest(std::string_view sSequence);
+
+// Incremental forms for a probe whose first uiFrom letters already passed
+// the same test (with uiFrom 0 they are the full tests): only windows that
+// reach past uiFrom are examined, with the same result as the full test.
+bool SelfCompAndStemFrom(std::string_view sSequence, size_t uiFrom);
+bool SlidingFrom(std::string_view sSequence, size_t uiFrom);
+bool InSeqTestFrom(std::string_view sSequence, size_t uiFrom);
+bool ForbiddenInProbeFrom(std::string_view sSequence, size_t uiFrom);
+
+// Empties an index.
+void IndexClear(SubstringIndex& idx);
+
+// Adds one entry to an index.
+void IndexAdd(SubstringIndex& idx, std::string_view sEntry);
+
+// Brings an index up to date with its source list: absorbs the entries
+// appended since the last call, rebuilds when the list was replaced.
+void IndexSync(SubstringIndex& idx, const std::vector<std::string>& vsSource);
+
+// True when an indexed entry of at most uiMaxLen letters occurs in sText at
+// a window that ends after position uiFrom.
+bool IndexFindIn(const SubstringIndex& idx, std::string_view sText, size_t uiFrom, size_t uiMaxLen);

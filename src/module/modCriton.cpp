@@ -1,14 +1,21 @@
 #include "modCriton.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <fstream>
 #include <iostream>
 
 #include "modChecks.h"
 #include "modConfig.h"
 #include "modSeqFiles.h"
+#include "modShared.h"
 
-std::vector<std::string> vsFirstCr0;
-std::vector<std::string> vsBasisCr0;
-std::vector<std::string> vsLastCr0;
+std::vector<uint32_t> vsFirstCr0;
+std::vector<uint32_t> vsBasisCr0;
+std::vector<uint32_t> vsLastCr0;
 
 void ResetCriton()
 {
@@ -35,14 +42,33 @@ char int2base(int iDigit)
     }
 }
 
-// True when an entry of vsForb0 of at most L_c letters occurs in the criton.
-static bool ContainsForbidden(const std::string& sCriton)
+uint32_t CritonLength(uint32_t uiCode)
 {
-    for (const std::string& sEntry : vsForb0) {
-        if (sEntry.size() > uiCriton) continue;
-        if (sCriton.find(sEntry) != std::string::npos) return true;
+    return uiCode == 0 ? 0 : (std::bit_width(uiCode) - 1) / 2;
+}
+
+void AppendCriton(std::string& sText, uint32_t uiCode)
+{
+    // Base-4 digits from the least significant: the first letter changes
+    // fastest; the leading 1 only marks the length and is not emitted.
+    for (uint32_t uiRest = uiCode; (uiRest >> 2) != 0; uiRest >>= 2) sText += int2base(int(uiRest % 4));
+}
+
+std::string CritonText(uint32_t uiCode)
+{
+    std::string sText;
+    AppendCriton(sText, uiCode);
+    return sText;
+}
+
+uint32_t CritonCode(std::string_view sText)
+{
+    uint32_t uiCode = uint32_t(1) << (2 * sText.size());
+    for (size_t t = 0; t < sText.size(); ++t) {
+        uint32_t uiDigit = sText[t] == 'T' ? 1 : sText[t] == 'G' ? 2 : sText[t] == 'C' ? 3 : 0;
+        uiCode |= uiDigit << (2 * t);
     }
-    return false;
+    return uiCode;
 }
 
 static bool IsGC(char c)
@@ -50,27 +76,63 @@ static bool IsGC(char c)
     return c == 'G' || c == 'C';
 }
 
+// The forbidden and structure tests of a criton: entries of vsForb0 longer
+// than L_c are passed over, as no criton can contain them.
+static bool CritonRejected(std::string_view sCriton)
+{
+    if (IndexFindIn(idxForb0, sCriton, 0, uiCriton)) return true;
+    return SelfCompAndStem(sCriton);
+}
+
+// Classifies a criton that passed: first pass into the first and basis
+// vectors, second pass into the last vector.
+static void Classify(uint32_t uiCode, std::string_view sCriton, bool bLastPass)
+{
+    if (!bLastPass) {
+        if (bFraying && IsGC(sCriton.front())) vsFirstCr0.push_back(uiCode);
+        vsBasisCr0.push_back(uiCode);
+    } else if (!bFraying || IsGC(sCriton.back())) {
+        vsLastCr0.push_back(uiCode);
+    }
+}
+
 void crit_check(const std::string& sCriton, bool bLastPass)
 {
-    if (ContainsForbidden(sCriton)) return;
-    if (SelfCompAndStem(sCriton)) return;
-    if (!bLastPass) {
-        if (bFraying && IsGC(sCriton.front())) vsFirstCr0.push_back(sCriton);
-        vsBasisCr0.push_back(sCriton);
-    } else if (!bFraying || IsGC(sCriton.back())) {
-        vsLastCr0.push_back(sCriton);
-    }
+    IndexSync(idxForb0, vsForb0);
+    if (CritonRejected(sCriton)) return;
+    Classify(CritonCode(sCriton), sCriton, bLastPass);
+}
+
+// True when no test can reject a criton of uiLen letters, so that a pass
+// may skip the tests for every criton.
+static bool NothingToTest(uint32_t uiLen)
+{
+    const size_t uiLongest = std::min<size_t>(uiCriton, uiLen);
+    const bool bForbidden =
+        idxForb0.bHasEmpty || (!idxForb0.mapSlots.empty() && idxForb0.mapSlots.begin()->first <= uiLongest);
+    const bool bSelf = bSelfCompl && uiSelfCompl <= uiLen;
+    const bool bStem = bHairpin && 2 * uint64_t(uiStem) <= uiLen;
+    return !bForbidden && !bSelf && !bStem;
 }
 
 void four(long liFirst, long liLast, bool bLastPass)
 {
-    std::string sCriton;
-    for (long k = liFirst; k <= liLast; ++k) {
-        // Base-4 digits from the least significant: the first letter changes
-        // fastest; the leading 1 only marks the length and is not emitted.
-        sCriton.clear();
-        for (long kRest = k; (kRest >> 2) != 0; kRest >>= 2) sCriton += int2base(int(kRest % 4));
-        crit_check(sCriton, bLastPass);
+    IndexSync(idxForb0, vsForb0);
+    if (liFirst <= liLast) {
+        const uint32_t uiLen = CritonLength(uint32_t(liFirst));
+        std::vector<uint32_t>& vsTarget = bLastPass ? vsLastCr0 : vsBasisCr0;
+        // The range size bounds every vector this pass fills; reserved but
+        // unused capacity is never touched and so costs no resident memory.
+        vsTarget.reserve(vsTarget.size() + size_t(liLast - liFirst + 1));
+        if (!bLastPass && bFraying) vsFirstCr0.reserve(vsFirstCr0.size() + size_t(liLast - liFirst + 1) / 2);
+        const bool bSkipTests = NothingToTest(uiLen);
+        std::string sCriton;
+        for (long k = liFirst; k <= liLast; ++k) {
+            sCriton.clear();
+            AppendCriton(sCriton, uint32_t(k));
+            if (!bSkipTests && CritonRejected(sCriton)) continue;
+            Classify(uint32_t(k), sCriton, bLastPass);
+        }
     }
     if (!bLastPass) {
         if (bFraying) std::cout << vsFirstCr0.size() << " sequences stored in First-Vector" << std::endl;
@@ -85,4 +147,59 @@ void BasisSeq()
     four(li_min, li_max, false);
     SwitchFour(uiShortEndNumber);
     four(li_min, li_max, bShortEnd);
+}
+
+// ------------------------------------------------------------ memory
+
+uint64_t LibraryMemoryNeed()
+{
+    const uint64_t uiCodeBytes = sizeof(uint32_t);
+    const uint64_t uiFull = uint64_t(1) << (2 * uiCriton);
+    const uint64_t uiEnd = uint64_t(1) << (2 * uiShortEndNumber);
+    // Master and working copy of each vector, at most every criton each;
+    // the first vector holds at most the half that begins with G or C.
+    uint64_t uiNeed = 2 * uiCodeBytes * uiFull + 2 * uiCodeBytes * uiEnd;
+    if (bFraying) uiNeed += 2 * uiCodeBytes * (uiFull / 2);
+    // Bitsets of the forbidden-window index and of the pruning pass.
+    uiNeed += 2 * (uiFull / 8);
+    return uiNeed;
+}
+
+// Memory this process may still use: the smaller of the memory the system
+// reports available and the address-space limit.
+static uint64_t MemoryAvailable()
+{
+    uint64_t uiAvailable = UINT64_MAX;
+    std::ifstream ifsMeminfo("/proc/meminfo");
+    std::string sKey;
+    uint64_t uiValue = 0;
+    std::string sUnit;
+    while (ifsMeminfo >> sKey >> uiValue >> sUnit) {
+        if (sKey == "MemAvailable:") {
+            uiAvailable = uiValue * 1024;
+            break;
+        }
+    }
+    if (uiAvailable == UINT64_MAX) {
+        long liPages = sysconf(_SC_AVPHYS_PAGES);
+        long liPageSize = sysconf(_SC_PAGESIZE);
+        if (liPages > 0 && liPageSize > 0) uiAvailable = uint64_t(liPages) * uint64_t(liPageSize);
+    }
+    struct rlimit rlAddress;
+    if (getrlimit(RLIMIT_AS, &rlAddress) == 0 && rlAddress.rlim_cur != RLIM_INFINITY) {
+        uiAvailable = std::min<uint64_t>(uiAvailable, rlAddress.rlim_cur);
+    }
+    return uiAvailable;
+}
+
+void CheckLibraryMemory()
+{
+    const uint64_t uiNeed = LibraryMemoryNeed();
+    const uint64_t uiAvailable = MemoryAvailable();
+    if (uiNeed <= uiAvailable) return;
+    const uint64_t uiMiB = 1024 * 1024;
+    std::cerr << "Not enough memory for the criton library: about " << (uiNeed + uiMiB - 1) / uiMiB
+              << " MiB needed for L_c " << uiCriton << ", " << uiAvailable / uiMiB
+              << " MiB available. Choose a smaller criton length." << std::endl;
+    ExitProgram(4);
 }

@@ -1,15 +1,19 @@
 // Criton library: enumerates every text of the criton length (and of the
 // end length), drops those that break a strand constraint on their own,
 // and sorts the rest into the first, basis and last master vectors.
+// Critons are held in their compact code form: the enumeration number k,
+// whose base-4 digits below the leading 1 are the letters (first letter in
+// the lowest digit); CritonText turns a code back into its text.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-extern std::vector<std::string> vsFirstCr0; // critons that may open a strand (GC ends only)
-extern std::vector<std::string> vsBasisCr0; // every criton of length L_c that passed
-extern std::vector<std::string> vsLastCr0;  // end critons of length uiShortEndNumber
+extern std::vector<uint32_t> vsFirstCr0; // critons that may open a strand (GC ends only)
+extern std::vector<uint32_t> vsBasisCr0; // every criton of length L_c that passed
+extern std::vector<uint32_t> vsLastCr0;  // end critons of length uiShortEndNumber
 
 // Empties the three master vectors.
 void ResetCriton();
@@ -20,6 +24,18 @@ void SwitchFour(uint32_t n);
 // Letter of a base-4 digit: 0 A, 1 T, 2 G, 3 C, anything else a space.
 char int2base(int iDigit);
 
+// Number of letters of a criton code.
+uint32_t CritonLength(uint32_t uiCode);
+
+// Text of a criton code.
+std::string CritonText(uint32_t uiCode);
+
+// Appends the letters of a criton code to sText.
+void AppendCriton(std::string& sText, uint32_t uiCode);
+
+// Code of a text of A, T, G, C of at most 14 letters.
+uint32_t CritonCode(std::string_view sText);
+
 // Enumerates first..last as critons, classifies each with crit_check, then
 // prints the sizes of the vectors that pass fills.
 void four(long liFirst, long liLast, bool bLastPass);
@@ -29,3 +45,11 @@ void crit_check(const std::string& sCriton, bool bLastPass);
 
 // Runs both enumeration passes: length L_c, then the end length.
 void BasisSeq();
+
+// Estimated peak memory of the criton library and its working copies, in bytes.
+uint64_t LibraryMemoryNeed();
+
+// Ends the process with status 4 and a message on standard error when the
+// criton library of the validated settings cannot fit into the memory that
+// this process may use; called before anything is allocated for it.
+void CheckLibraryMemory();

@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
-extern std::vector<std::string> vsFirstCr; // working first-criton vector of the set
-extern std::vector<std::string> vsBasisCr; // working basis vector of the set
-extern std::vector<std::string> vsLastCr;  // working last-criton vector of the set
+#include "modChecks.h"
+
+extern std::vector<uint32_t> vsFirstCr;    // working first-criton vector of the set (criton codes)
+extern std::vector<uint32_t> vsBasisCr;    // working basis vector of the set (criton codes)
+extern std::vector<uint32_t> vsLastCr;     // working last-criton vector of the set (criton codes)
 extern std::vector<std::string> vsForb;    // working forbidden list; grows with accepted strands
+extern SubstringIndex idxForb;             // index of vsForb for the probe test
 extern uint32_t uiSeqCount;                // strands accepted in the current set
 
-// Empties the working vectors and sets uiSeqCount to 0.
+// Empties the working vectors and their index and sets uiSeqCount to 0.
 void ResetGener();
 
 // Generates set uiSet: restores and shuffles the working vectors, calls

@@ -2,8 +2,6 @@
 
 #include <fstream>
 #include <iostream>
-#include <map>
-#include <unordered_set>
 
 #include "modChecks.h"
 #include "modConfig.h"
@@ -12,41 +10,29 @@
 std::vector<std::string> vsForb0;
 std::vector<std::string> vsStartsequences;
 
-// Index beside vsForb0: its entries grouped by length, so that covering a
-// window costs a few hash look-ups instead of a scan of the whole list.
-static std::map<size_t, std::unordered_set<std::string>> mapForb0ByLength;
+SubstringIndex idxForb0;
 
 void ResetSeqFiles()
 {
     vsForb0.clear();
     vsStartsequences.clear();
-    mapForb0ByLength.clear();
+    IndexClear(idxForb0);
 }
 
 void WriteToForb(const std::string& sSequence)
 {
     vsForb0.push_back(sSequence);
-    mapForb0ByLength[sSequence.size()].insert(sSequence);
-}
-
-// True when some entry of vsForb0 with at most L_c letters occurs in sWindow.
-static bool CoveredByForb0(const std::string& sWindow)
-{
-    for (const auto& [uiLen, setEntries] : mapForb0ByLength) {
-        if (uiLen > uiCriton || uiLen > sWindow.size()) break;
-        for (size_t uiPos = 0; uiPos + uiLen <= sWindow.size(); ++uiPos) {
-            if (setEntries.count(sWindow.substr(uiPos, uiLen)) != 0) return true;
-        }
-    }
-    return false;
 }
 
 void cut(const std::string& sSequence)
 {
     if (uiCriton == 0 || sSequence.size() < uiCriton) return;
     for (size_t uiPos = 0; uiPos + uiCriton <= sSequence.size(); ++uiPos) {
-        std::string sWindow = sSequence.substr(uiPos, uiCriton);
-        if (!CoveredByForb0(sWindow)) WriteToForb(sWindow);
+        // A window is covered when an entry of at most L_c letters occurs
+        // in it; the index answers that without scanning the list.
+        IndexSync(idxForb0, vsForb0);
+        const std::string_view svWindow = std::string_view(sSequence).substr(uiPos, uiCriton);
+        if (!IndexFindIn(idxForb0, svWindow, 0, uiCriton)) WriteToForb(std::string(svWindow));
     }
 }
 
@@ -64,6 +50,7 @@ void LoadIncludedFile()
         cut(sLine);
         cut(Comp(sLine));
     }
+    CheckInputRead(ifsIncluded, FileName, 3);
     std::cout << vsForb0.size() << " forbidden critons" << std::endl;
 }
 
@@ -94,6 +81,7 @@ void LoadNeighbouringFile()
         cut(sLine);
         cut(Comp(sLine));
     }
+    CheckInputRead(ifsNeighbours, cFileNameNeighboursequences, 3);
     // An empty file is treated like a missing one: neighbouring mode must
     // not begin without a sequence to pair with.
     if (vsStartsequences.size() == uiLinesBefore) {
@@ -117,4 +105,5 @@ void Read()
     }
     std::string sLine;
     while (std::getline(ifsForbidden, sLine)) WriteToForb(sLine);
+    CheckInputRead(ifsForbidden, "forbidden.txt", 3);
 }

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "modChecks.h"
+
 extern std::vector<std::string> vsForb0;          // master forbidden list; only grows, only here
 extern std::vector<std::string> vsStartsequences; // lines of the neighbouring file, in file order
+extern SubstringIndex idxForb0;                   // index of vsForb0 for containment queries
 
 // Empties both lists and the index kept beside vsForb0.
 void ResetSeqFiles();

@@ -1,0 +1,384 @@
+// Criton library, strand acceptance and strand assembly, exercised through
+// the module functions with small hand-made settings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "modBaseComb.h"
+#include "modChecks.h"
+#include "modConfig.h"
+#include "modCriton.h"
+#include "modGener.h"
+#include "modOutput.h"
+#include "modRandom.h"
+#include "modSeqFiles.h"
+#include "modShared.h"
+#include "modThermo.h"
+
+namespace {
+
+std::vector<std::string> Texts(const std::vector<uint32_t>& vuiCodes)
+{
+    std::vector<std::string> vsTexts;
+    for (uint32_t uiCode : vuiCodes) vsTexts.push_back(CritonText(uiCode));
+    return vsTexts;
+}
+
+std::vector<std::string> Split(const std::string& sText)
+{
+    std::vector<std::string> vsWords;
+    std::istringstream iss(sText);
+    std::string sWord;
+    while (iss >> sWord) vsWords.push_back(sWord);
+    return vsWords;
+}
+
+// Every module at its program-start state, settings as after validation
+// of a configuration with all structure tests off.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetShared();
+        ResetConfig();
+        ResetSeqFiles();
+        ResetCriton();
+        ResetGener();
+        ResetBaseComb();
+        ResetThermo();
+        ResetOutput();
+        ResetRandom();
+        bFraying = false;
+        bGCCount = false;
+        sDir = std::filesystem::temp_directory_path() /
+               ("varno-engine-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(sDir);
+        std::filesystem::create_directories(sDir);
+        Name = sDir.string() + "/";
+    }
+    void TearDown() override { std::filesystem::remove_all(sDir); }
+
+    void Lengths(uint32_t uiS, uint32_t uiC)
+    {
+        uiLength = uiS;
+        uiCriton = uiC;
+        puiLength = &uiLength;
+        puiCriton = &uiCriton;
+        FinishConfigFile();
+    }
+
+    std::string SetFile(uint32_t uiSet) const
+    {
+        std::ifstream ifs(sDir / ("Set" + std::to_string(uiSet) + ".txt"));
+        std::stringstream ss;
+        ss << ifs.rdbuf();
+        return ss.str();
+    }
+
+    std::filesystem::path sDir;
+};
+
+TEST_F(EngineTest, CritonTextAndCodeRoundTrip)
+{
+    EXPECT_EQ(CritonText(4), "A");
+    EXPECT_EQ(CritonText(7), "C");
+    EXPECT_EQ(CritonText(16 + 1), "TA");
+    for (uint32_t uiCode : {4u, 19u, 1024u, 2047u, 1500u, 268435456u, 536870911u})
+        EXPECT_EQ(CritonCode(CritonText(uiCode)), uiCode);
+    EXPECT_EQ(CritonLength(1u << 28), 14u);
+}
+
+TEST_F(EngineTest, EnumerationOrderFirstLetterFastest)
+{
+    Lengths(4, 2);
+    testing::internal::CaptureStdout();
+    BasisSeq();
+    std::string sOut = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Texts(vsBasisCr0), (std::vector<std::string>{"AA", "TA", "GA", "CA", "AT", "TT", "GT", "CT", "AG",
+                                                            "TG", "GG", "CG", "AC", "TC", "GC", "CC"}));
+    EXPECT_EQ(sOut, "16 sequences stored in Basis-Vector\n16 sequences stored in Last-Vector\n");
+}
+
+TEST_F(EngineTest, LengthTwoSelfComplementaryWithGCEnds)
+{
+    Lengths(4, 2);
+    bSelfCompl = true;
+    uiSelfCompl = 2;
+    bFraying = true;
+    testing::internal::CaptureStdout();
+    BasisSeq();
+    std::string sOut = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Texts(vsFirstCr0), Split("GA CA GT CT GG CC"));
+    EXPECT_EQ(Texts(vsBasisCr0), Split("AA GA CA TT GT CT AG TG GG AC TC CC"));
+    EXPECT_EQ(Texts(vsLastCr0), Split("AG TG GG AC TC CC"));
+    EXPECT_EQ(sOut,
+              "6 sequences stored in First-Vector\n12 sequences stored in Basis-Vector\n"
+              "6 sequences stored in Last-Vector\n");
+}
+
+TEST_F(EngineTest, LengthTwoWithoutGCEndsLastEqualsBasis)
+{
+    Lengths(4, 2);
+    bSelfCompl = true;
+    uiSelfCompl = 2;
+    testing::internal::CaptureStdout();
+    BasisSeq();
+    std::string sOut = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(vsFirstCr0.empty());
+    EXPECT_EQ(vsLastCr0, vsBasisCr0);
+    EXPECT_EQ(sOut.find("First-Vector"), std::string::npos);
+}
+
+TEST_F(EngineTest, ForbiddenEntryAWithShortEnd)
+{
+    Lengths(5, 2);
+    bFraying = true;
+    WriteToForb("A");
+    testing::internal::CaptureStdout();
+    BasisSeq();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Texts(vsFirstCr0), Split("GT CT GG CG GC CC"));
+    EXPECT_EQ(Texts(vsBasisCr0), Split("TT GT CT TG GG CG TC GC CC"));
+    EXPECT_EQ(Texts(vsLastCr0), Split("G C"));
+}
+
+TEST_F(EngineTest, EmptyForbiddenEntryRejectsEveryCriton)
+{
+    Lengths(6, 3);
+    WriteToForb("");
+    testing::internal::CaptureStdout();
+    BasisSeq();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(vsBasisCr0.empty());
+    EXPECT_TRUE(vsLastCr0.empty());
+}
+
+TEST_F(EngineTest, ForbiddenEntriesLongerThanCritonAreIgnoredByLibrary)
+{
+    Lengths(6, 3);
+    WriteToForb("AAAA");
+    WriteToForb("GATTACA");
+    testing::internal::CaptureStdout();
+    BasisSeq();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(vsBasisCr0.size(), 64u);
+}
+
+// Library sizes of the default settings, with and without GC ends.
+TEST_F(EngineTest, DefaultLibrarySizes)
+{
+    struct Case { bool bEnds; std::string sExpected; };
+    for (const Case& c : {Case{false, "900 sequences stored in Basis-Vector\n240 sequences stored in Last-Vector\n"},
+                          Case{true, "450 sequences stored in First-Vector\n900 sequences stored in Basis-Vector\n"
+                                     "120 sequences stored in Last-Vector\n"}}) {
+        ResetCriton();
+        Lengths(24, 5);
+        bSelfCompl = true;
+        uiSelfCompl = 4;
+        bHairpin = true;
+        uiStem = 3;
+        bFraying = c.bEnds;
+        testing::internal::CaptureStdout();
+        BasisSeq();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.sExpected);
+        EXPECT_EQ(li_min, 256);
+        EXPECT_EQ(li_max, 511);
+    }
+}
+
+TEST_F(EngineTest, SuccessDelPrunesEveryWindowKeepingOrder)
+{
+    Lengths(7, 3);
+    bFraying = true;
+    vsBasisCr = {CritonCode("AAA"), CritonCode("GAT"), CritonCode("ATT"), CritonCode("CCC"), CritonCode("TTC"),
+                 CritonCode("AAT")};
+    vsFirstCr = {CritonCode("GAT"), CritonCode("CCC")};
+    vsLastCr = {CritonCode("ATT")};
+    testing::internal::CaptureStdout();
+    SuccessDel("GATTCC", true, true, "GATTCC", 1);
+    std::string sOut = testing::internal::GetCapturedStdout();
+    // Windows GAT, ATT, TTC, TCC: every one removed where present.
+    EXPECT_EQ(Texts(vsBasisCr), Split("AAA CCC AAT"));
+    EXPECT_EQ(Texts(vsFirstCr), Split("CCC"));
+    EXPECT_EQ(Texts(vsLastCr), Split("ATT")) << "last vector untouched unless L_s is a multiple of L_c";
+    EXPECT_EQ(vsForb, Split("GAT ATT TTC TCC"));
+    EXPECT_EQ(uiSeqCount, 1u);
+    EXPECT_EQ(sOut, "1. sequence: GATTCC\n");
+    EXPECT_EQ(SetFile(1), "GATTCC\n");
+}
+
+TEST_F(EngineTest, SuccessDelWithoutDeleteOrWrite)
+{
+    Lengths(4, 2);
+    bSameLength = true;
+    vsBasisCr = {CritonCode("AC"), CritonCode("CG")};
+    vsLastCr = vsBasisCr;
+    testing::internal::CaptureStdout();
+    SuccessDel("ACGT", false, true, "ACGT", 1);
+    EXPECT_EQ(vsBasisCr.size(), 2u);
+    EXPECT_TRUE(vsForb.empty());
+    SuccessDel("ACGT", true, false, "ACGT", 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(vsBasisCr.empty());
+    EXPECT_TRUE(vsLastCr.empty());
+    EXPECT_EQ(vsForb, Split("AC CG GT"));
+    EXPECT_EQ(uiSeqCount, 0u);
+    EXPECT_FALSE(std::filesystem::exists(sDir / "Set1.txt"));
+}
+
+TEST_F(EngineTest, SuccessDelNeighbourLineAndDeltaG)
+{
+    Lengths(10, 5);
+    bNeighboringsequences = true;
+    bPostProcess = true;
+    FillPostProcessVectors();
+    uiSeqCount = 2;
+    testing::internal::CaptureStdout();
+    SuccessDel("ACGTACGTAC", true, true, "TTTTCCCC", 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "3. sequence: TTTTCCCC ACGTACGTAC\n");
+    EXPECT_EQ(SetFile(1), "TTTTCCCC ACGTACGTAC\n" + PostProcess("ACGTACGTAC") + "\n");
+}
+
+// The single-pass pruning of large vectors against the plain find-and-erase.
+TEST_F(EngineTest, LargeVectorPruningMatchesWindowByWindow)
+{
+    Lengths(16, 8);
+    bSameLength = true;
+    std::vector<uint32_t> vuiAll;
+    for (uint32_t k = 1u << 16; k < (2u << 16); ++k) vuiAll.push_back(k);
+    std::srand(7);
+    ResetRandom();
+    shuffle_vec(vuiAll);
+    vsBasisCr = vuiAll;
+    vsLastCr = vuiAll;
+    const std::string sStrand = "ACGTTGCAGGATCCAA";
+    std::vector<uint32_t> vuiExpected = vuiAll;
+    for (size_t i = 0; i + 8 <= sStrand.size(); ++i) {
+        auto it = std::find(vuiExpected.begin(), vuiExpected.end(), CritonCode(sStrand.substr(i, 8)));
+        if (it != vuiExpected.end()) vuiExpected.erase(it);
+    }
+    SuccessDel(sStrand, true, false, sStrand, 1);
+    EXPECT_EQ(vsBasisCr, vuiExpected);
+    EXPECT_EQ(vsLastCr, vuiExpected);
+    EXPECT_EQ(vsBasisCr.size(), vuiAll.size() - 9);
+}
+
+TEST_F(EngineTest, CutToForbTempWindowsOfReverseComplement)
+{
+    Lengths(10, 5);
+    uiHairpinStartsequences = 4;
+    CutToForbTemp("AACCGT");
+    EXPECT_EQ(vsForbTemp, Split("ACGG CGGT GGTT"));
+    CutToForbTemp("AACCGT");
+    EXPECT_EQ(vsForbTemp.size(), 3u) << "with L_ni <= L_c each distinct window is held once";
+    EXPECT_TRUE(ForbiddenInProbe("TTCGGTA"));
+    uiHairpinStartsequences = 6;
+    CutToForbTemp("AAAAAAAA");
+    CutToForbTemp("AAAAAAAA");
+    EXPECT_EQ(vsForbTemp.size(), 3u + 6u) << "with L_ni > L_c every window is appended, repeats included";
+    uiHairpinStartsequences = 9;
+    CutToForbTemp("ACGTACGT");
+    EXPECT_EQ(vsForbTemp.size(), 9u) << "a neighbour shorter than L_ni adds no piece";
+}
+
+// One strand of a single criton vector: strands come from the last vector
+// only when a strand is one criton long.
+TEST_F(EngineTest, BaseCombOneCritonStrandsAndExhaustion)
+{
+    Lengths(3, 3);
+    uiSeqMax = 100;
+    uiMaxAttempt = 50;
+    uiTerminationFactor = 1;
+    vsBasisCr0 = {CritonCode("AAA")};
+    vsLastCr0 = {CritonCode("GGG"), CritonCode("CCC"), CritonCode("GCA")};
+    testing::internal::CaptureStdout();
+    SeqGener(1);
+    std::string sOut = testing::internal::GetCapturedStdout();
+    // GGG prunes CCC through its reverse complement; GCA is pruned by nothing.
+    EXPECT_NE(sOut.find("1. sequence: GGG\n"), std::string::npos) << sOut;
+    EXPECT_NE(sOut.find("2. sequence: GCA\n"), std::string::npos) << sOut;
+    EXPECT_NE(sOut.find("2 sequences generated. Maximum numbers of sequences was set to 100.\n"), std::string::npos);
+    EXPECT_TRUE(bReady);
+}
+
+// A basis master of one element is restored and used (it used to be
+// skipped, leaving every set empty).
+TEST_F(EngineTest, SingleElementMastersAreRestored)
+{
+    Lengths(4, 2);
+    uiSeqMax = 5;
+    uiMaxAttempt = 50;
+    uiTerminationFactor = 1;
+    vsBasisCr0 = {CritonCode("GA")};
+    vsLastCr0 = {CritonCode("TC")};
+    vsForb0 = {"CCCC"};
+    testing::internal::CaptureStdout();
+    SeqGener(1);
+    std::string sOut = testing::internal::GetCapturedStdout();
+    EXPECT_NE(sOut.find("Shuffle sequences in base-vector (contain: 1 sequences).\nDone!\n"), std::string::npos);
+    EXPECT_NE(sOut.find("1. sequence: GATC\n"), std::string::npos) << sOut;
+    EXPECT_EQ(vsForb.front(), "CCCC");
+}
+
+// A single forbidden entry longer than L_c is enforced across criton
+// boundaries.
+TEST_F(EngineTest, SingleForbiddenEntryEnforcedAcrossCritons)
+{
+    Lengths(4, 2);
+    uiSeqMax = 5;
+    uiMaxAttempt = 50;
+    uiTerminationFactor = 1;
+    vsBasisCr0 = {CritonCode("GA"), CritonCode("TT")};
+    vsLastCr0 = {CritonCode("TC"), CritonCode("AT")};
+    vsForb0 = {"GATC"};
+    std::srand(1);
+    testing::internal::CaptureStdout();
+    SeqGener(1);
+    std::string sOut = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sOut.find("GATC"), std::string::npos) << sOut;
+}
+
+TEST_F(EngineTest, AttemptLimitWritesNoGuaranteeLine)
+{
+    Lengths(4, 2);
+    uiSeqMax = 5;
+    uiMaxAttempt = 2;
+    uiTerminationFactor = 0;
+    // No last criton fits after GA: a dead end at position 1 exceeds the
+    // budget 0 at once, and with MaxAttempt 2 no restart is made.
+    vsBasisCr0 = {CritonCode("GA"), CritonCode("CA")};
+    vsLastCr0 = {CritonCode("TC")};
+    vsForb0 = {"ATC", "GATC"};
+    testing::internal::CaptureStdout();
+    SeqGener(1);
+    std::string sOut = testing::internal::GetCapturedStdout();
+    EXPECT_NE(sOut.find("Maximum attempts reached\n"), std::string::npos) << sOut;
+    EXPECT_EQ(sOut.find("Starting 2. attempt"), std::string::npos);
+    EXPECT_EQ(SetFile(1), "No guarantee for completeness of the set!\n\n0 sequences generated.\n");
+    EXPECT_EQ(uiCount, 1u);
+}
+
+TEST_F(EngineTest, RestartReshufflesAndKeepsDeadEnds)
+{
+    Lengths(4, 2);
+    bSameLength = true;
+    uiSeqMax = 5;
+    uiMaxAttempt = 4;
+    uiTerminationFactor = 0;
+    vsBasisCr0 = {CritonCode("GA"), CritonCode("CA")};
+    vsLastCr0 = {CritonCode("TC")};
+    vsForb0 = {"ATC", "GATC"};
+    testing::internal::CaptureStdout();
+    SeqGener(1);
+    std::string sOut = testing::internal::GetCapturedStdout();
+    EXPECT_NE(sOut.find("Starting 2. attempt\nShuffle sequences in base-vector (contain: 2 sequences).\n"
+                        "Shuffle sequences in last-vector (contain: 1 sequences).\nDone!\n"),
+              std::string::npos)
+        << sOut;
+}
+
+}  // namespace
