@@ -1,8 +1,13 @@
 // VARNO: designs sets of DNA strands that do not hybridise with one another,
 // with themselves or with given sequences. main runs the start-up steps in
 // their fixed order, the loop over sets and the final report.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 
 #include "modDriver.h"
 #include "modRandom.h"
@@ -10,9 +15,22 @@
 #include "module/modCriton.h"
 #include "module/modOutput.h"
 #include "module/modSeqFiles.h"
+#include "module/modShared.h"
 #include "module/modThermo.h"
 
-int main(int argc, char** argv)
+// A closed standard stream would be handed to the next file the program
+// opens, so console text would land in a set file and answers would be read
+// from the configuration: each closed one is opened on /dev/null instead.
+static void OpenClosedStandardStreams()
+{
+    for (int iFd = 0; iFd <= 2; ++iFd) {
+        if (fcntl(iFd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int iOpened = open("/dev/null", iFd == 0 ? O_RDONLY : O_WRONLY);
+        if (iOpened != iFd && iOpened != -1) close(iOpened);
+    }
+}
+
+static int Run(int argc, char** argv)
 {
     FillPostProcessVectors();
     SeedGenerator();
@@ -32,4 +50,16 @@ int main(int argc, char** argv)
     RunSets();
     FinalReport(tRunStart, tLibrary);
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    OpenClosedStandardStreams();
+    // A failed allocation ends the run with a message and status 4.
+    std::set_new_handler(&OutOfMemory);
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        OutOfMemory();
+    }
 }

@@ -351,11 +351,14 @@ static char ReadAnswer()
     return cAnswer;
 }
 
-// Hands every line of an opened file to the reader, then derives.
-static void ReadAllLines(std::ifstream& ifsConfig)
+// Hands every line of an opened file to the reader, then derives. A file
+// that cannot be read to its end (a directory, an I/O error) ends the run
+// with status 2 rather than running on part of a configuration.
+static void ReadAllLines(std::ifstream& ifsConfig, const std::string& sName)
 {
     std::string sLine;
     while (std::getline(ifsConfig, sLine)) ReadConfigFile(sLine);
+    CheckInputRead(ifsConfig, sName, 2);
     FinishConfigFile();
 }
 
@@ -368,7 +371,7 @@ static void UseDefaultConfigFile()
         std::ifstream ifsConfig("config.txt");
         if (ifsConfig.is_open()) {
             std::cout << "Reading config.txt" << std::endl;
-            ReadAllLines(ifsConfig);
+            ReadAllLines(ifsConfig, "config.txt");
             std::cout << std::endl;
             return;
         }
@@ -383,14 +386,48 @@ static void UseDefaultConfigFile()
     }
 }
 
+static void PrintUsage()
+{
+    std::cout << "Usage: varno [configuration-file]\n"
+                 "       varno -h | --help | --version\n"
+                 "\n"
+                 "VARNO designs sets of DNA strands that do not hybridise with one another,\n"
+                 "with themselves or with given sequences (included, neighbouring and\n"
+                 "forbidden sequence files named in the configuration).\n"
+                 "\n"
+                 "The settings are read from the configuration file given as the only\n"
+                 "argument, or without an argument from config.txt in the working directory\n"
+                 "(a default config.txt is offered when it is missing).\n"
+                 "\n"
+                 "Results go to a new directory in the working directory, named after the\n"
+                 "start time (YYYYMMDD_hhmmss): log.txt with the settings used and one file\n"
+                 "per set, Set1.txt, Set2.txt, ... Progress is shown on standard output.\n"
+              << std::flush;
+}
+
+// -h, --help and --version are answered before anything is opened, and end
+// the process with status 0; any other argument returns.
+static void HandleInfoArgument(const std::string& sArgument)
+{
+    if (sArgument == "-h" || sArgument == "--help") {
+        PrintUsage();
+    } else if (sArgument == "--version") {
+        std::cout << "VARNO " << version << std::endl;
+    } else {
+        return;
+    }
+    ExitProgram(0);
+}
+
 void CheckParameters(int argc, char** argv)
 {
     if (argc == 1) {
         UseDefaultConfigFile();
     } else if (argc == 2) {
+        HandleInfoArgument(argv[1]);
         std::ifstream ifsConfig(argv[1]);
         if (ifsConfig.is_open()) {
-            ReadAllLines(ifsConfig);
+            ReadAllLines(ifsConfig, argv[1]);
         } else {
             std::cout << argv[1] << " not found!" << std::endl;
         }

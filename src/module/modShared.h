@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
 
 // Exit hook: when set, ExitProgram calls it instead of ending the process
@@ -22,6 +23,19 @@ void ResetShared();
 // status to the exit hook, which must not return normally).
 [[noreturn]] void ExitProgram(int iStatus);
 
+// Prints "Not enough memory to continue." on standard error and ends the
+// process with status 4. Installed as the new-handler, so that a failed
+// allocation anywhere ends the run with a message instead of an abort.
+[[noreturn]] void OutOfMemory();
+
 // Writes sText to the file sPath, opened in mode pcMode ("a" or "w"), then
-// flushes and closes it. Returns false when any of these steps failed.
+// flushes and closes it. Returns false when any of these steps failed; a
+// failed append is cut back to the file's previous end, so that the file
+// holds whole records only. Interrupt and termination signals are held off
+// until the record is complete and take effect right after it.
 bool WriteFileChecked(const std::string& sPath, const char* pcMode, const std::string& sText);
+
+// Ends the process with iStatus and "Error reading <<sName>>. Exit programm."
+// on standard error when an input file that opened could not be read to its
+// end (a directory, an I/O error): what was read of it cannot be trusted.
+void CheckInputRead(const std::istream& isFile, const std::string& sName, int iStatus);

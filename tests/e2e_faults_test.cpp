@@ -1,0 +1,506 @@
+// Hostile input and faults, end to end with the built varno: broken or
+// strange configuration and sequence files, standard input closed at every
+// question, an output directory that cannot be made or a device that fills
+// up, too little memory, and Ctrl-C in the middle of a set. Every run must
+// end with its message and exit status, never a crash, a hang or a
+// sanitizer report, and the records written before a failure stay whole.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <ctime>
+#include <iomanip>
+#include <map>
+#include <random>
+#include <regex>
+#include <thread>
+
+#include "faults_support.h"
+
+namespace {
+
+using namespace faults;
+
+// A configuration with every line present: the default values with the
+// given keys replaced (a value "-" drops the line).
+std::string Config(const std::map<std::string, std::string>& mapChanges = {}, const char* pcEol = "\n")
+{
+    static const std::vector<std::pair<std::string, std::string>> vDefaults = {
+        {"L_s[bases]", "24"}, {"L_c[bases]", "5"}, {"L_hp[base pairs]", "3"}, {"L_sc[bases]", "4"},
+        {"GC_min[bases]", "11"}, {"GC_max[bases]", "13"}, {"L_sl[bases]", "5"}, {"GC_ends", "n"},
+        {"SeqMax", "1250"}, {"SetMax", "1"}, {"MaxAttempt", "50"}, {"TerminationFactor", "1"},
+        {"Included", ""}, {"Neighboring", ""}, {"L_ni[base pairs]", ""}, {"deltaG", "n"},
+    };
+    std::string sText = "#Created with Version: 1158";
+    for (const auto& [sKey, sDefault] : vDefaults) {
+        auto it = mapChanges.find(sKey);
+        const std::string sValue = it == mapChanges.end() ? sDefault : it->second;
+        if (sValue != "-") sText += pcEol + sKey + "=" + sValue;
+    }
+    return sText + pcEol;
+}
+
+// A set of 60-base strands that takes many seconds: the records keep coming.
+const std::map<std::string, std::string> mapLongSet = {
+    {"L_s[bases]", "60"}, {"L_c[bases]", "8"}, {"L_hp[base pairs]", "4"}, {"L_sc[bases]", ""},
+    {"GC_min[bases]", ""}, {"GC_max[bases]", ""}, {"L_sl[bases]", ""}, {"SeqMax", "100000"},
+    {"deltaG", "y"},
+};
+
+// Every line of a set file is one of its records: header, strand, deltaG
+// line, the completeness note, count, timing, or an empty line; and the
+// file ends with a line end.
+void ExpectWholeRecords(const std::string& sSetFile, size_t uiStrandLength)
+{
+    ASSERT_FALSE(sSetFile.empty());
+    EXPECT_EQ(sSetFile.back(), '\n') << "the last record is cut off";
+    const std::regex reRecord("Set Number [0-9]+ - [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9:]{8} [0-9]{4}|"
+                              "[ATGC]{" + std::to_string(uiStrandLength) + "}|"
+                              "# deltaG=-?[0-9.e+-]+ kcal/mol|No guarantee for completeness of the set!|"
+                              "[0-9]+ sequences generated\\.|Time needed to generate set takes [0-9.e+]+ seconds|");
+    std::istringstream iss(sSetFile);
+    std::string sLine;
+    size_t uiStrands = 0;
+    while (std::getline(iss, sLine)) {
+        EXPECT_TRUE(std::regex_match(sLine, reRecord)) << "not a whole record: '" << sLine << "'";
+        if (sLine.size() == uiStrandLength && sLine[0] != '#') ++uiStrands;
+    }
+    EXPECT_GT(uiStrands, 0u);
+}
+
+// ------------------------------------------------------ configuration file
+
+struct ConfigCase {
+    const char* pcName;
+    std::string sConfig;
+    std::string sInput;
+    int iStatus;
+    std::vector<std::string> vsOut; // texts expected on standard output
+    std::vector<std::string> vsErr; // texts expected on standard error
+};
+
+std::string Junk(size_t uiSize)
+{
+    std::mt19937 gen(1158);
+    std::string s(uiSize, '\0');
+    for (char& c : s) c = static_cast<char>(gen() & 0xFF);
+    return s;
+}
+
+std::vector<ConfigCase> ConfigCases()
+{
+    const std::string sMissing15 = "Found 15 errors in your config-file. Press any key to exit program.";
+    std::string sNul = Config({{"L_s[bases]", std::string("24\0\0junk", 8)}});
+    sNul += std::string("\0GC_ends=y\n", 11);
+    std::vector<ConfigCase> v = {
+        {"empty", "", "", 5, {sMissing15}, {"No sequence-length given!"}},
+        {"binary junk", Junk(1 << 16), "", 5, {sMissing15}, {}},
+        // A NUL ends a number like any other trailing text; a line that
+        // begins with one matches no key.
+        {"NUL bytes", sNul, "", 0, {"1. sequence: ", "Program finished - "}, {}},
+        {"50 MB lines", "#" + std::string(50 << 20, 'x') + "\n" + std::string(50 << 20, '=') + "\n" + Config(),
+         "", 0, {"Program finished - "}, {}},
+        // Carriage returns stay in the values: "Neighboring=\r" names a file
+        // whose name is empty, which is not found.
+        {"CR line ends, input ends", Config({}, "\r\n"), "", 3,
+         {"File <<>> not found!", "Continue without neighboringsequences? [y]", "Exiting program."}, {}},
+        {"CR line ends, answer y", Config({}, "\r\n"), "y\n", 0, {"Program finished - "}, {}},
+    };
+    // Numbers are read as a stream reads an unsigned 32-bit integer: "-1"
+    // wraps to 4294967295, too large a number gives 4294967295.
+    for (const char* pcNumber : {"-1", "4294967296", "99999999999"}) {
+        v.push_back({"GC_max number", Config({{"GC_max[bases]", pcNumber}}), "", 5,
+                     {"Found one error in your config-file."}, {"GC_max could not be bigger than L_s[bases]"}});
+        v.push_back({"L_c number", Config({{"L_c[bases]", pcNumber}}), "", 5, {"Found 2 errors"},
+                     {"Criton-size must be between 1 and 14!", "Criton-size must be smaller or equal sequence-length!"}});
+    }
+    return v;
+}
+
+TEST(Faults, ConfigurationFileContents)
+{
+    for (const ConfigCase& c : ConfigCases()) {
+        SCOPED_TRACE(c.pcName);
+        char acDir[] = "/tmp/varno-faults-XXXXXX";
+        ASSERT_NE(mkdtemp(acDir), nullptr);
+        const fs::path pathWork = fs::path(acDir) / "work";
+        fs::create_directory(pathWork);
+        WriteFile(pathWork / "cfg.txt", c.sConfig);
+        RunOptions opt;
+        opt.sInput = c.sInput;
+        const Outcome out = RunVarno(pathWork, {"cfg.txt"}, opt);
+        ExpectCleanEnd(out);
+        EXPECT_EQ(out.iStatus, c.iStatus) << out.sOut.substr(out.sOut.size() > 2000 ? out.sOut.size() - 2000 : 0)
+                                          << out.sErr;
+        for (const std::string& s : c.vsOut) EXPECT_NE(out.sOut.find(s), std::string::npos) << s;
+        for (const std::string& s : c.vsErr) EXPECT_NE(out.sErr.find(s), std::string::npos) << s;
+        if (c.iStatus == 0) {
+            const std::vector<fs::path> vDirs = OutputDirs(pathWork);
+            ASSERT_EQ(vDirs.size(), 1u);
+            EXPECT_NE(ReadFile(vDirs[0] / "log.txt").find("Sequence length: 24 bases\n"), std::string::npos);
+        }
+        fs::remove_all(acDir);
+    }
+}
+
+class FaultFiles : public FaultTest {};
+
+// The argument names something that opens but cannot be read: a directory,
+// or /proc/self/mem (every read fails). The run ends at once, status 2.
+TEST_F(FaultFiles, ConfigurationThatCannotBeRead)
+{
+    fs::create_directory(pathWork / "confdir");
+    for (const char* pcArg : {"confdir", "/proc/self/mem"}) {
+        const Outcome out = RunVarno(pathWork, {pcArg});
+        ExpectCleanEnd(out);
+        EXPECT_EQ(out.iStatus, 2);
+        EXPECT_NE(out.sErr.find(std::string("Error reading <<") + pcArg + ">>. Exit programm."), std::string::npos)
+            << out.sErr;
+        EXPECT_TRUE(OutputDirs(pathWork).empty());
+    }
+}
+
+// Runs as an unprivileged user when the tests run as root, since root reads
+// files whatever their mode. Empty when that cannot be arranged.
+std::string UnprivilegedPrefix(const fs::path& pathBase, bool& bPossible)
+{
+    bPossible = true;
+    if (geteuid() != 0) return "";
+    if (Shell("command -v setpriv") != 0 || Shell("setpriv --reuid=65534 --regid=65534 --clear-groups true") != 0) {
+        bPossible = false;
+        return "";
+    }
+    // The user must reach the program and the test directory.
+    fs::permissions(pathBase, fs::perms::all);
+    if (Shell("setpriv --reuid=65534 --regid=65534 --clear-groups test -x " + Quote(VARNO_BINARY)) != 0) {
+        bPossible = false;
+        return "";
+    }
+    return "setpriv --reuid=65534 --regid=65534 --clear-groups";
+}
+
+TEST_F(FaultFiles, FilesThatCannotBeOpened)
+{
+    bool bPossible = false;
+    RunOptions opt;
+    opt.sPrefix = UnprivilegedPrefix(pathBase, bPossible);
+    if (!bPossible) GTEST_SKIP() << "running as root without a way to drop privileges: mode 000 hides no file";
+    fs::permissions(pathWork, fs::perms::all);
+    WriteFile(pathWork / "locked.txt", Config());
+    WriteFile(pathWork / "inc.txt", "ATTGCCGA\n");
+    WriteFile(pathWork / "ok.txt", Config({{"Included", "inc.txt"}, {"SetMax", "0"}}));
+    WriteFile(pathWork / "nb.txt", Config({{"Neighboring", "inc.txt"}, {"L_ni[base pairs]", "4"}}));
+    fs::permissions(pathWork / "locked.txt", fs::perms::none);
+    fs::permissions(pathWork / "inc.txt", fs::perms::none);
+
+    // The configuration: reported as not found, validation ends the run.
+    Outcome out = RunVarno(pathWork, {"locked.txt"}, opt);
+    ExpectCleanEnd(out);
+    EXPECT_EQ(out.iStatus, 5);
+    EXPECT_NE(out.sOut.find("locked.txt not found!"), std::string::npos) << out.sOut;
+    // The included file: not found, the run goes on without it.
+    out = RunVarno(pathWork, {"ok.txt"}, opt);
+    ExpectCleanEnd(out);
+    EXPECT_EQ(out.iStatus, 0) << out.sOut << out.sErr;
+    EXPECT_NE(out.sOut.find("File <<inc.txt>> not found!"), std::string::npos);
+    // The neighbouring file: not found, and end of input declines.
+    out = RunVarno(pathWork, {"nb.txt"}, opt);
+    ExpectCleanEnd(out);
+    EXPECT_EQ(out.iStatus, 3);
+    EXPECT_NE(out.sOut.find("File <<inc.txt>> not found!\nContinue without neighboringsequences? [y]\nExiting program."),
+              std::string::npos);
+}
+
+// ------------------------------------------------------------ command line
+
+TEST_F(FaultFiles, HelpAndVersionTouchNoFile)
+{
+    Outcome out = RunVarno(pathWork, {"--version"});
+    EXPECT_EQ(out.iStatus, 0);
+    EXPECT_NE(out.sOut.find("\nVARNO 1158\n"), std::string::npos) << out.sOut;
+    for (const char* pcArg : {"-h", "--help"}) {
+        out = RunVarno(pathWork, {pcArg});
+        EXPECT_EQ(out.iStatus, 0);
+        EXPECT_NE(out.sOut.find("Usage: varno [configuration-file]"), std::string::npos) << out.sOut;
+        EXPECT_NE(out.sOut.find("config.txt"), std::string::npos);
+        EXPECT_NE(out.sOut.find("Set1.txt"), std::string::npos);
+        EXPECT_EQ(out.sErr, "");
+    }
+    EXPECT_TRUE(fs::is_empty(pathWork));
+    out = RunVarno(pathWork, {"--help", "x"});
+    EXPECT_EQ(out.iStatus, 2);
+    EXPECT_NE(out.sErr.find("To many arguments! Exit programm."), std::string::npos);
+}
+
+// ---------------------------------------------------------- sequence files
+
+struct SequenceCase {
+    const char* pcName;
+    std::map<std::string, std::string> mapConfig;
+    std::map<std::string, std::string> mapFiles; // name -> contents; "/" makes a directory
+    int iStatus;
+    std::vector<std::string> vsOut;
+    std::vector<std::string> vsErr;
+    std::vector<std::string> vsLog; // texts expected in log.txt
+};
+
+std::vector<SequenceCase> SequenceCases()
+{
+    // The sanitizers slow the loaders tenfold: a shorter long line there.
+    const size_t uiLong = (bSanitizerBuild ? 5u : 50u) << 20;
+    std::string sLongLine(uiLong, 'A');
+    for (size_t k = 0; k < uiLong; k += 7) sLongLine[k] = "TGC"[k % 3];
+    const std::string sMegabyte(1 << 20, 'G');
+    return {
+        {"included directory", {{"Included", "seqdir"}}, {{"seqdir", "/"}}, 3, {},
+         {"Error reading <<seqdir>>. Exit programm."}, {}},
+        {"neighbouring directory", {{"Neighboring", "seqdir"}, {"L_ni[base pairs]", "4"}}, {{"seqdir", "/"}}, 3, {},
+         {"Error reading <<seqdir>>. Exit programm."}, {}},
+        {"forbidden.txt directory", {}, {{"forbidden.txt", "/"}}, 3, {},
+         {"Error reading <<forbidden.txt>>. Exit programm."}, {}},
+        // Letters are not tested: lower-case and other letters give windows
+        // that no criton contains.
+        {"lower-case letters", {{"Included", "inc.txt"}}, {{"inc.txt", "attgccga\n"}}, 0, {"8 forbidden critons"}, {},
+         {"Name of the file with sequences to be included: inc.txt\n"}},
+        {"other characters", {{"Included", "inc.txt"}}, {{"inc.txt", "ATTGNNCGA\nAT-GC\r\n"}}, 0,
+         {"14 forbidden critons"}, {}, {}},
+        {"long included line", {{"Included", "inc.txt"}}, {{"inc.txt", sLongLine + "\n"}}, 0,
+         {"forbidden critons", "Program finished - "}, {}, {}},
+        {"empty forbidden.txt", {}, {{"forbidden.txt", ""}}, 0, {"Program finished - "}, {},
+         {"Forbidden subsequences:\nNo sequences to be included.\n"}},
+        {"forbidden.txt line of 1 MB", {}, {{"forbidden.txt", "AAAAA\n" + sMegabyte + "\n"}}, 0,
+         {"Program finished - "}, {}, {"Forbidden subsequences:\nAAAAA\n" + sMegabyte + "\n"}},
+    };
+}
+
+TEST(Faults, SequenceFiles)
+{
+    for (const SequenceCase& c : SequenceCases()) {
+        SCOPED_TRACE(c.pcName);
+        char acDir[] = "/tmp/varno-faults-XXXXXX";
+        ASSERT_NE(mkdtemp(acDir), nullptr);
+        const fs::path pathWork = fs::path(acDir) / "work";
+        fs::create_directory(pathWork);
+        for (const auto& [sName, sText] : c.mapFiles) {
+            if (sText == "/") fs::create_directory(pathWork / sName);
+            else WriteFile(pathWork / sName, sText);
+        }
+        WriteFile(pathWork / "cfg.txt", Config(c.mapConfig));
+        const Outcome out = RunVarno(pathWork, {"cfg.txt"});
+        ExpectCleanEnd(out);
+        EXPECT_EQ(out.iStatus, c.iStatus) << out.sErr;
+        for (const std::string& s : c.vsOut) EXPECT_NE(out.sOut.find(s), std::string::npos) << s;
+        for (const std::string& s : c.vsErr) EXPECT_NE(out.sErr.find(s), std::string::npos) << s;
+        if (!c.vsLog.empty()) {
+            const std::vector<fs::path> vDirs = OutputDirs(pathWork);
+            ASSERT_EQ(vDirs.size(), 1u);
+            const std::string sLog = ReadFile(vDirs[0] / "log.txt");
+            for (const std::string& s : c.vsLog) EXPECT_NE(sLog.find(s), std::string::npos) << s.substr(0, 80);
+        }
+        fs::remove_all(acDir);
+    }
+}
+
+// ------------------------------------------------- standard input closed
+
+// Every question meets a closed standard input or its end: each counts as
+// no answer, and the run ends with the question's status.
+TEST_F(FaultFiles, StandardInputClosedAtEveryQuestion)
+{
+    WriteFile(pathWork / "nb-missing.txt", Config({{"Neighboring", "none.txt"}}));
+    WriteFile(pathWork / "nb.txt", "ATTGCCGAATTGCCGAATTGCCGA\n");
+    WriteFile(pathWork / "ask-lni.txt", Config({{"Neighboring", "nb.txt"}, {"SetMax", "0"}}));
+    WriteFile(pathWork / "errors.txt", "");
+    // A closed standard input must not become the next file opened: the
+    // answer would then be read from the configuration, taking a block of it
+    // from under the reader.
+    std::string sPadding;
+    while (sPadding.size() < 9000) sPadding += "# padding line\n";
+    WriteFile(pathWork / "ask-lni-long.txt",
+              "Neighboring=nb.txt\nL_ni[base pairs]=\n" + sPadding +
+                  Config({{"Neighboring", "-"}, {"L_ni[base pairs]", "-"}, {"SetMax", "0"}}) + sPadding + sPadding);
+    for (const bool bClose : {true, false}) {
+        SCOPED_TRACE(bClose ? "closed" : "at end of input");
+        RunOptions opt;
+        opt.bCloseInput = bClose;
+        Outcome out = RunVarno(pathWork, {"nb-missing.txt"}, opt);
+        ExpectCleanEnd(out);
+        EXPECT_EQ(out.iStatus, 3);
+        EXPECT_NE(out.sOut.find("Continue without neighboringsequences? [y]\nExiting program."), std::string::npos);
+
+        // The number L_ni: no digit stores 0, and the run goes on.
+        out = RunVarno(pathWork, {"ask-lni-long.txt"}, opt);
+        ExpectCleanEnd(out);
+        EXPECT_EQ(out.iStatus, 0) << out.sErr;
+        for (const fs::path& path : OutputDirs(pathWork)) fs::remove_all(path);
+        out = RunVarno(pathWork, {"ask-lni.txt"}, opt);
+        ExpectCleanEnd(out);
+        EXPECT_EQ(out.iStatus, 0) << out.sErr;
+        EXPECT_NE(out.sOut.find("File with startsequences given, but no maximum hairpin-size given.\nPlease enter a number\n"),
+                  std::string::npos);
+        const std::vector<fs::path> vDirs = OutputDirs(pathWork);
+        ASSERT_FALSE(vDirs.empty());
+        EXPECT_NE(ReadFile(vDirs.back() / "log.txt")
+                      .find("Forbidden stem length of hairpin structures with neighboring sequences: 0 base pairs"),
+                  std::string::npos);
+        for (const fs::path& path : vDirs) fs::remove_all(path);
+
+        // The key press after configuration errors.
+        out = RunVarno(pathWork, {"errors.txt"}, opt);
+        ExpectCleanEnd(out);
+        EXPECT_EQ(out.iStatus, 5);
+    }
+    // The default-file question (the no-argument start pauses 5 seconds).
+    RunOptions opt;
+    opt.bCloseInput = true;
+    const Outcome out = RunVarno(pathWork, {}, opt);
+    ExpectCleanEnd(out);
+    EXPECT_EQ(out.iStatus, 2);
+    EXPECT_NE(out.sErr.find("<<config.txt>> not found!\nNo config.txt given. Exit programm."), std::string::npos);
+    EXPECT_FALSE(fs::exists(pathWork / "config.txt"));
+}
+
+// ------------------------------------------------------------------ output
+
+std::string FolderName(std::time_t t)
+{
+    std::ostringstream oss;
+    oss << std::put_time(std::localtime(&t), "%Y%m%d_%H%M%S");
+    return oss.str();
+}
+
+// The names the next run may pick are taken already, by files or by
+// directories: status 1, and what was there stays untouched.
+TEST_F(FaultFiles, OutputDirectoryTaken)
+{
+    WriteFile(pathWork / "cfg.txt", Config());
+    for (const bool bDirectories : {false, true}) {
+        const std::time_t tNow = std::time(nullptr);
+        for (std::time_t t = tNow - 1; t <= tNow + 15; ++t) {
+            const fs::path path = pathWork / FolderName(t);
+            if (bDirectories) {
+                fs::create_directory(path);
+                WriteFile(path / "log.txt", "earlier run");
+            } else {
+                WriteFile(path, "a file");
+            }
+        }
+        const Outcome out = RunVarno(pathWork, {"cfg.txt"});
+        ExpectCleanEnd(out);
+        EXPECT_EQ(out.iStatus, 1);
+        EXPECT_NE(out.sErr.find("Error creating output-directory\n"), std::string::npos) << out.sErr;
+        const fs::path pathNow = pathWork / FolderName(tNow);
+        EXPECT_EQ(ReadFile(bDirectories ? pathNow / "log.txt" : pathNow), bDirectories ? "earlier run" : "a file");
+        for (std::time_t t = tNow - 1; t <= tNow + 15; ++t) fs::remove_all(pathWork / FolderName(t));
+    }
+}
+
+TEST_F(FaultFiles, WorkingDirectoryNotWritable)
+{
+    WriteFile(pathWork / "cfg.txt", Config());
+    RunOptions opt;
+    if (geteuid() == 0) {
+        // Root writes whatever the mode: a read-only bind mount instead.
+        if (!CanMount()) GTEST_SKIP() << "running as root and mounting is not permitted";
+        opt.bPrivateMounts = true;
+        opt.sSetup = "mount --bind " + Quote(pathWork.string()) + " " + Quote(pathWork.string()) +
+                     " && mount -o remount,bind,ro " + Quote(pathWork.string());
+    } else {
+        fs::permissions(pathWork, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const Outcome out = RunVarno(pathWork, {"cfg.txt"}, opt);
+    ExpectCleanEnd(out);
+    EXPECT_EQ(out.iStatus, 1);
+    EXPECT_NE(out.sErr.find("Error creating output-directory\n"), std::string::npos) << out.sErr;
+}
+
+// The working directory on a tiny tmpfs: with a few pages left the set file
+// fills it; with none left the log cannot be written.
+TEST_F(FaultFiles, FullDevice)
+{
+    if (!CanMount()) GTEST_SKIP() << "mounting tmpfs is not permitted here";
+    WriteFile(pathBase / "cfg.txt", Config(mapLongSet));
+    const std::string sMount = "mount -t tmpfs -o size=";
+    const std::string sCopy = " tmpfs " + Quote(pathWork.string()) + " && cp " + Quote((pathBase / "cfg.txt").string()) +
+                              " " + Quote((pathWork / "cfg.txt").string());
+    // The files exist only inside the private mount: copied out after the run.
+    RunOptions opt;
+    opt.bPrivateMounts = true;
+    opt.iTimeoutSeconds = 60;
+    opt.sAfter = "cp -r " + Quote(pathWork.string()) + " " + Quote((pathBase / "kept").string()) + ";";
+
+    opt.sSetup = sMount + "12k" + sCopy;
+    Outcome out = RunVarno(pathWork, {"cfg.txt"}, opt);
+    ExpectCleanEnd(out);
+    EXPECT_EQ(out.iStatus, 3);
+    EXPECT_NE(out.sOut.find("Error writing output-file\nExit programm with error 3."), std::string::npos);
+    std::vector<fs::path> vDirs = OutputDirs(pathBase / "kept");
+    ASSERT_EQ(vDirs.size(), 1u);
+    ExpectWholeRecords(ReadFile(vDirs[0] / "Set1.txt"), 60);
+    EXPECT_NE(ReadFile(vDirs[0] / "log.txt").find("YOUR OWN RISK."), std::string::npos);
+    fs::remove_all(pathBase / "kept");
+
+    opt.sSetup = sMount + "4k" + sCopy;
+    out = RunVarno(pathWork, {"cfg.txt"}, opt);
+    ExpectCleanEnd(out);
+    EXPECT_EQ(out.iStatus, 3);
+    EXPECT_NE(out.sOut.find("Error writing output-file\nExit program with error 3."), std::string::npos) << out.sOut;
+    vDirs = OutputDirs(pathBase / "kept");
+    ASSERT_EQ(vDirs.size(), 1u);
+    EXPECT_FALSE(fs::exists(vDirs[0] / "Set1.txt"));
+}
+
+// ------------------------------------------------------------------ memory
+
+// A small address space: allocation fails while a long line is read, and the
+// run ends with the message and status 4, not an abort.
+TEST_F(FaultFiles, AllocationFailure)
+{
+    if (bSanitizerBuild) GTEST_SKIP() << "sanitizer builds cannot run under a small address space";
+    if (Shell("command -v prlimit") != 0) GTEST_SKIP() << "prlimit is missing";
+    WriteFile(pathWork / "cfg.txt", "#" + std::string(200 << 20, 'x') + "\n" + Config());
+    RunOptions opt;
+    opt.sPrefix = "prlimit --as=" + std::to_string(160 << 20);
+    const Outcome out = RunVarno(pathWork, {"cfg.txt"}, opt);
+    ExpectCleanEnd(out);
+    EXPECT_EQ(out.iStatus, 4) << out.sErr;
+    EXPECT_NE(out.sErr.find("Not enough memory to continue.\n"), std::string::npos) << out.sErr;
+    EXPECT_TRUE(OutputDirs(pathWork).empty());
+}
+
+// --------------------------------------------------------------- interrupt
+
+// Ctrl-C (and a plain kill) in the middle of a long set: the set file holds
+// whole records only, up to the last one written.
+TEST_F(FaultFiles, InterruptDuringASet)
+{
+    WriteFile(pathWork / "cfg.txt", Config(mapLongSet));
+    for (const int iSignal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(iSignal == SIGINT ? "SIGINT" : "SIGTERM");
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (chdir(pathWork.c_str()) != 0) _exit(126);
+            if (!freopen("/dev/null", "r", stdin) || !freopen("/dev/null", "w", stdout)) _exit(126);
+            signal(SIGINT, SIG_DFL);
+            execl(VARNO_BINARY, VARNO_BINARY, "cfg.txt", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Wait until a few strands are written, then interrupt.
+        fs::path pathSet;
+        for (int k = 0; k < 400 && pathSet.empty(); ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            for (const fs::path& path : OutputDirs(pathWork))
+                if (fs::exists(path / "Set1.txt") && fs::file_size(path / "Set1.txt") > 1000) pathSet = path / "Set1.txt";
+        }
+        kill(pid, iSignal);
+        int iWait = 0;
+        ASSERT_EQ(waitpid(pid, &iWait, 0), pid);
+        ASSERT_FALSE(pathSet.empty()) << "no strand was written in 10 seconds";
+        EXPECT_TRUE(WIFSIGNALED(iWait) && WTERMSIG(iWait) == iSignal);
+        ExpectWholeRecords(ReadFile(pathSet), 60);
+        for (const fs::path& path : OutputDirs(pathWork)) fs::remove_all(path);
+    }
+}
+
+}  // namespace
