@@ -98,7 +98,7 @@ std::vector<ConfigCase> ConfigCases()
         // A NUL ends a number like any other trailing text; a line that
         // begins with one matches no key.
         {"NUL bytes", sNul, "", 0, {"1. sequence: ", "Program finished - "}, {}},
-        {"50 MB lines", "#" + std::string(50 << 20, 'x') + "\n" + std::string(50 << 20, '=') + "\n" + Config(),
+        {"50 MB lines", std::string("#").append(50 << 20, 'x') + "\n" + std::string(50 << 20, '=') + "\n" + Config(),
          "", 0, {"Program finished - "}, {}},
         // Carriage returns stay in the values: "Neighboring=\r" names a file
         // whose name is empty, which is not found.
@@ -458,7 +458,7 @@ TEST_F(FaultFiles, AllocationFailure)
 {
     if (bSanitizerBuild) GTEST_SKIP() << "sanitizer builds cannot run under a small address space";
     if (Shell("command -v prlimit") != 0) GTEST_SKIP() << "prlimit is missing";
-    WriteFile(pathWork / "cfg.txt", "#" + std::string(200 << 20, 'x') + "\n" + Config());
+    WriteFile(pathWork / "cfg.txt", std::string("#").append(200 << 20, 'x') + "\n" + Config());
     RunOptions opt;
     opt.sPrefix = "prlimit --as=" + std::to_string(160 << 20);
     const Outcome out = RunVarno(pathWork, {"cfg.txt"}, opt);

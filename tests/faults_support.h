@@ -58,8 +58,12 @@ constexpr bool bSanitizerBuild =
 inline std::string Quote(const std::string& s)
 {
     std::string sQuoted = "'";
-    for (char c : s) sQuoted += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-    return sQuoted + "'";
+    for (char c : s) {
+        if (c == '\'') sQuoted.append("'\\''");
+        else sQuoted.push_back(c);
+    }
+    sQuoted.push_back('\'');
+    return sQuoted;
 }
 
 inline std::string ReadFile(const fs::path& path)
@@ -90,15 +94,18 @@ inline Outcome RunVarno(const fs::path& pathWork, const std::vector<std::string>
 {
     const fs::path pathIo = pathWork.parent_path();
     WriteFile(pathIo / "stdin.txt", opt.sInput);
-    std::string sProgram = "timeout -k 5 " + std::to_string(opt.iTimeoutSeconds) + " " + Quote(VARNO_BINARY);
-    for (const std::string& sArg : vsArgs) sProgram += " " + Quote(sArg);
-    std::string sInner = opt.sSetup.empty() ? std::string() : opt.sSetup + " && ";
-    sInner += "cd " + Quote(pathWork.string()) + " && " + opt.sPrefix + " " + sProgram + "; s=$?; " + opt.sAfter +
-              " exit $s";
-    std::string sCommand = opt.bPrivateMounts ? "unshare -m --propagation private sh -c " + Quote(sInner)
-                                              : "sh -c " + Quote(sInner);
-    sCommand += opt.bCloseInput ? " 0<&-" : " <" + Quote((pathIo / "stdin.txt").string());
-    sCommand += " >" + Quote((pathIo / "stdout.txt").string()) + " 2>" + Quote((pathIo / "stderr.txt").string());
+    std::ostringstream ossInner;
+    if (!opt.sSetup.empty()) ossInner << opt.sSetup << " && ";
+    ossInner << "cd " << Quote(pathWork.string()) << " && " << opt.sPrefix << " timeout -k 5 " << opt.iTimeoutSeconds
+             << " " << Quote(VARNO_BINARY);
+    for (const std::string& sArg : vsArgs) ossInner << " " << Quote(sArg);
+    ossInner << "; s=$?; " << opt.sAfter << " exit $s";
+    std::ostringstream ossCommand;
+    ossCommand << (opt.bPrivateMounts ? "unshare -m --propagation private sh -c " : "sh -c ") << Quote(ossInner.str());
+    if (opt.bCloseInput) ossCommand << " 0<&-";
+    else ossCommand << " <" << Quote((pathIo / "stdin.txt").string());
+    ossCommand << " >" << Quote((pathIo / "stdout.txt").string()) << " 2>" << Quote((pathIo / "stderr.txt").string());
+    const std::string sCommand = ossCommand.str();
     Outcome out;
     const int iWait = std::system(sCommand.c_str());
     if (iWait != -1 && WIFEXITED(iWait)) out.iStatus = WEXITSTATUS(iWait);
