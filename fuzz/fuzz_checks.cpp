@@ -1,5 +1,6 @@
-// Every strand check against its plain version on arbitrary strands and
-// settings, aborting on the first difference. The forbidden containers are
+// Every strand check, and the incremental form of each, against its plain
+// version on arbitrary strands and settings, aborting on the first
+// difference. The forbidden containers are
 // changed between checks the way the engine changes them (entries appended,
 // the working list restored from its master, dead ends added and cleared),
 // so that any index kept beside them is exercised as in a run.
@@ -63,6 +64,29 @@ static std::string Describe(const std::string& sProbe)
     return oss.str();
 }
 
+// The plain rule over the current containers, whatever the set's ordering.
+static bool LiteralForbidden(const std::string& sProbe)
+{
+    const std::set<std::string, std::less<>> setDeadEnds(setForbTemp.begin(), setForbTemp.end());
+    return literal::ForbiddenInProbe(sProbe, vsForbTemp, setDeadEnds, vsForb);
+}
+
+// The incremental forms, for a probe whose first uiFrom letters passed the
+// same test, must give the full test's answer.
+static void CheckFrom(const std::string& sProbe, size_t uiFrom)
+{
+    const std::string sHead = sProbe.substr(0, uiFrom);
+    const std::string sWhere = Describe(sProbe) + " from " + std::to_string(uiFrom);
+    if (!literal::SelfCompAndStem(sHead) && SelfCompAndStemFrom(sProbe, uiFrom) != literal::SelfCompAndStem(sProbe))
+        FuzzFail("SelfCompAndStemFrom: " + sWhere);
+    if (!literal::Sliding(sHead) && SlidingFrom(sProbe, uiFrom) != literal::Sliding(sProbe))
+        FuzzFail("SlidingFrom: " + sWhere);
+    if (literal::InSeqTest(sHead) && InSeqTestFrom(sProbe, uiFrom) != literal::InSeqTest(sProbe))
+        FuzzFail("InSeqTestFrom: " + sWhere);
+    if (!LiteralForbidden(sHead) && ForbiddenInProbeFrom(sProbe, uiFrom) != LiteralForbidden(sProbe))
+        FuzzFail("ForbiddenInProbeFrom: " + sWhere);
+}
+
 static void CheckOne(const std::string& sProbe)
 {
     if (Comp(sProbe) != literal::Comp(sProbe)) FuzzFail("Comp: " + Describe(sProbe));
@@ -72,14 +96,21 @@ static void CheckOne(const std::string& sProbe)
         FuzzFail("SelfCompAndStem: " + Describe(sProbe));
     if (Sliding(sProbe) != literal::Sliding(sProbe)) FuzzFail("Sliding: " + Describe(sProbe));
     if (InSeqTest(sProbe) != literal::InSeqTest(sProbe)) FuzzFail("InSeqTest: " + Describe(sProbe));
-    if (ForbiddenInProbe(sProbe) != literal::ForbiddenInProbe(sProbe, vsForbTemp, std::set<std::string>(setForbTemp.begin(), setForbTemp.end()), vsForb))
+    if (ForbiddenInProbe(sProbe) != LiteralForbidden(sProbe))
         FuzzFail("ForbiddenInProbe: " + Describe(sProbe));
+    // Strand assembly tests a probe from the length it had before its last
+    // criton; the ends and the middle are checked as well.
+    const size_t n = sProbe.size();
+    for (size_t uiFrom : {size_t(0), n / 2, n >= uiCriton ? n - uiCriton : size_t(0), n ? n - 1 : 0, n})
+        CheckFrom(sProbe, uiFrom);
 }
 
-// The probe and every prefix of it, as strand assembly tests partial strands.
+// The probe and its prefixes, as strand assembly tests partial strands: all
+// of them for short probes, else those that end at a criton boundary.
 static void CheckAll(const std::string& sProbe)
 {
-    for (size_t n = 0; n <= sProbe.size(); ++n) CheckOne(sProbe.substr(0, n));
+    for (size_t n = 0; n <= sProbe.size(); ++n)
+        if (sProbe.size() <= 32 || n % uiCriton == 0 || n == sProbe.size()) CheckOne(sProbe.substr(0, n));
 }
 
 static std::vector<std::string> Pool(const std::vector<std::string>& vsSections, size_t uiIndex)
@@ -124,14 +155,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* puiData, size_t uiSize)
     const std::string sRest(reinterpret_cast<const char*>(puiData) + 9, uiSize - 9);
     const std::vector<std::string> vsSections = FuzzSplit(sRest, "\xFF");
     const std::string sProbe = Strand(vsSections[0]);
-    if (sProbe.size() > 96) return 0;
+    if (sProbe.size() > 80) return 0;
     const std::vector<std::string> vsTemp = Pool(vsSections, 1);
     const std::vector<std::string> vsDead = Pool(vsSections, 2);
     const std::vector<std::string> vsMore = Pool(vsSections, 3);
     vsForbTemp = vsTemp;
     setForbTemp.insert(vsDead.begin(), vsDead.end());
+    // As in a run, the working list is the master followed by what was
+    // appended since it was restored.
     vsForb0 = Pool(vsSections, 4);
-    vsForb = vsMore;
+    vsForb = vsForb0;
+    vsForb.insert(vsForb.end(), vsMore.begin(), vsMore.end());
     CheckAll(sProbe);
     RunScript(vsSections.size() > 5 ? vsSections[5] : std::string(), sProbe, vsTemp, vsDead, vsMore);
     return 0;

@@ -246,10 +246,6 @@ struct SequenceCase {
 
 std::vector<SequenceCase> SequenceCases()
 {
-    // The sanitizers slow the loaders tenfold: a shorter long line there.
-    const size_t uiLong = (bSanitizerBuild ? 5u : 50u) << 20;
-    std::string sLongLine(uiLong, 'A');
-    for (size_t k = 0; k < uiLong; k += 7) sLongLine[k] = "TGC"[k % 3];
     const std::string sMegabyte(1 << 20, 'G');
     return {
         {"included directory", {{"Included", "seqdir"}}, {{"seqdir", "/"}}, 3, {},
@@ -262,10 +258,11 @@ std::vector<SequenceCase> SequenceCases()
         // that no criton contains.
         {"lower-case letters", {{"Included", "inc.txt"}}, {{"inc.txt", "attgccga\n"}}, 0, {"8 forbidden critons"}, {},
          {"Name of the file with sequences to be included: inc.txt\n"}},
+        // A NUL cuts a file name: the file before it is read and named.
+        {"NUL in a file name", {{"Included", std::string("inc.txt\0.bak", 12)}}, {{"inc.txt", "ATTGCCGA\n"}}, 0,
+         {"8 forbidden critons"}, {}, {"Name of the file with sequences to be included: inc.txt\nNo neighboring"}},
         {"other characters", {{"Included", "inc.txt"}}, {{"inc.txt", "ATTGNNCGA\nAT-GC\r\n"}}, 0,
          {"14 forbidden critons"}, {}, {}},
-        {"long included line", {{"Included", "inc.txt"}}, {{"inc.txt", sLongLine + "\n"}}, 0,
-         {"forbidden critons", "Program finished - "}, {}, {}},
         {"empty forbidden.txt", {}, {{"forbidden.txt", ""}}, 0, {"Program finished - "}, {},
          {"Forbidden subsequences:\nNo sequences to be included.\n"}},
         {"forbidden.txt line of 1 MB", {}, {{"forbidden.txt", "AAAAA\n" + sMegabyte + "\n"}}, 0,
@@ -299,6 +296,22 @@ TEST(Faults, SequenceFiles)
         }
         fs::remove_all(acDir);
     }
+}
+
+// A 50 MB line in the included file: every window is cut, and the run goes
+// on (the sanitizers slow the loader tenfold: 5 MB there).
+TEST_F(FaultFiles, LongIncludedLine)
+{
+    const size_t uiLong = (bSanitizerBuild ? 5u : 50u) << 20;
+    std::string sLongLine(uiLong, 'A');
+    for (size_t k = 0; k < uiLong; k += 7) sLongLine[k] = "TGC"[k % 3];
+    WriteFile(pathWork / "inc.txt", sLongLine + "\n");
+    WriteFile(pathWork / "cfg.txt", Config({{"Included", "inc.txt"}}));
+    const Outcome out = RunVarno(pathWork, {"cfg.txt"});
+    ExpectCleanEnd(out);
+    EXPECT_EQ(out.iStatus, 0) << out.sErr;
+    EXPECT_NE(out.sOut.find(" forbidden critons\n"), std::string::npos);
+    EXPECT_NE(out.sOut.find("Program finished - "), std::string::npos);
 }
 
 // ------------------------------------------------- standard input closed

@@ -1,5 +1,6 @@
 #include "modSeqFiles.h"
 
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -38,6 +39,9 @@ void cut(const std::string& sSequence)
 
 void LoadIncludedFile()
 {
+    // A name is held up to a NUL in it: the part that opening uses, so that
+    // the messages and the log name the file that was read.
+    FileName.resize(std::strlen(FileName.c_str()));
     std::ifstream ifsIncluded(FileName);
     if (!ifsIncluded.is_open()) {
         bPredefinedUsed = false;
@@ -67,6 +71,7 @@ static void AskContinueWithoutNeighbours()
 
 void LoadNeighbouringFile()
 {
+    cFileNameNeighboursequences.resize(std::strlen(cFileNameNeighboursequences.c_str()));
     std::ifstream ifsNeighbours(cFileNameNeighboursequences);
     if (!ifsNeighbours.is_open()) {
         bNeighboringsequences = false;
