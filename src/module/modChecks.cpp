@@ -1,5 +1,6 @@
 #include "modChecks.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -66,13 +67,67 @@ static size_t FirstNewStart(size_t uiFrom, size_t uiWindow)
     return uiFrom - uiWindow + 1;
 }
 
+// Longest window handled by the 2-bit code fast paths (64-bit codes).
+static const size_t uiMaxCodeWindow = 32;
+
+// True when every character is one of A, T, G, C.
+static bool AllBases(std::string_view s)
+{
+    for (char c : s) {
+        if (aiBaseCode[static_cast<unsigned char>(c)] < 0) return false;
+    }
+    return true;
+}
+
+// 2-bit codes of every window of L letters of a text of A, T, G, C: the
+// forward code (letter t at bits 2t) and the code of its reverse
+// complement (complement of letter L-1-t at bits 2t; a complement is the
+// code XOR 1). Equal codes mean equal texts.
+static void WindowCodes(std::string_view s, size_t L, std::vector<uint64_t>& vuiForward,
+                        std::vector<uint64_t>& vuiReverse)
+{
+    const size_t uiWindows = s.size() >= L ? s.size() - L + 1 : 0;
+    vuiForward.resize(uiWindows);
+    vuiReverse.resize(uiWindows);
+    if (uiWindows == 0) return;
+    const uint64_t uiMask = L == 32 ? ~uint64_t(0) : (uint64_t(1) << (2 * L)) - 1;
+    uint64_t uiFwd = 0;
+    uint64_t uiRev = 0;
+    for (size_t t = 0; t < L; ++t) {
+        const uint64_t uiDigit = uint64_t(aiBaseCode[static_cast<unsigned char>(s[t])]);
+        uiFwd |= uiDigit << (2 * t);
+        uiRev = ((uiRev << 2) | (uiDigit ^ 1)) & uiMask;
+    }
+    vuiForward[0] = uiFwd;
+    vuiReverse[0] = uiRev;
+    for (size_t q = 1; q < uiWindows; ++q) {
+        const uint64_t uiDigit = uint64_t(aiBaseCode[static_cast<unsigned char>(s[q + L - 1])]);
+        uiFwd = (uiFwd >> 2) | (uiDigit << (2 * (L - 1)));
+        uiRev = ((uiRev << 2) | (uiDigit ^ 1)) & uiMask;
+        vuiForward[q] = uiFwd;
+        vuiReverse[q] = uiRev;
+    }
+}
+
+// Scratch buffers of the fast paths, reused from call to call.
+static std::vector<uint64_t> vuiScratchForward;
+static std::vector<uint64_t> vuiScratchReverse;
+
 // Self-complementarity: s[i, i+h) equals the reverse complement of s[i+h, i+2h).
 static bool SelfComplFrom(std::string_view s, size_t uiFrom)
 {
     const size_t n = s.size();
     if (!bSelfCompl || uiSelfCompl > n) return false;
     const size_t h = uiSelfCompl / 2;
-    for (size_t i = FirstNewStart(uiFrom, uiSelfCompl); i + uiSelfCompl <= n; ++i) {
+    const size_t uiFirst = FirstNewStart(uiFrom, uiSelfCompl);
+    if (h >= 1 && h <= uiMaxCodeWindow && AllBases(s)) {
+        WindowCodes(s, h, vuiScratchForward, vuiScratchReverse);
+        for (size_t i = uiFirst; i + uiSelfCompl <= n; ++i) {
+            if (vuiScratchForward[i] == vuiScratchReverse[i + h]) return true;
+        }
+        return false;
+    }
+    for (size_t i = uiFirst; i + uiSelfCompl <= n; ++i) {
         size_t t = 0;
         while (t < h && s[i + t] == Complement(s[i + 2 * h - 1 - t])) ++t;
         if (t == h) return true;
@@ -87,8 +142,17 @@ static bool HairpinFrom(std::string_view s, size_t uiFrom)
     const size_t n = s.size();
     const size_t L = uiStem;
     if (!bHairpin || 2 * uint64_t(L) > n) return false;
-    size_t uiFirstJ = (uiFrom == 0 || uiFrom < L) ? 1 : uiFrom - L + 1;
-    if (uiFirstJ < 1) uiFirstJ = 1;
+    const size_t uiFirstJ = (uiFrom == 0 || uiFrom < L) ? 1 : uiFrom - L + 1;
+    if (L >= 1 && L <= uiMaxCodeWindow && AllBases(s)) {
+        WindowCodes(s, L, vuiScratchForward, vuiScratchReverse);
+        for (size_t j = uiFirstJ; j + L <= n; ++j) {
+            const uint64_t uiStemCode = vuiScratchReverse[j];
+            for (size_t q = 0; q + L <= j; ++q) {
+                if (vuiScratchForward[q] == uiStemCode) return true;
+            }
+        }
+        return false;
+    }
     for (size_t j = uiFirstJ; j + L <= n; ++j) {
         for (size_t q = 0; q + L <= j; ++q) {
             size_t t = 0;
@@ -117,6 +181,15 @@ bool SlidingFrom(std::string_view s, size_t uiFrom)
     // A repeat needs a later window that was not examined before.
     size_t uiFirstJ = FirstNewStart(uiFrom, L);
     if (uiFirstJ < 1) uiFirstJ = 1;
+    if (L >= 1 && L <= uiMaxCodeWindow && AllBases(s)) {
+        WindowCodes(s, L, vuiScratchForward, vuiScratchReverse);
+        for (size_t j = uiFirstJ; j + L <= n; ++j) {
+            for (size_t i = 0; i < j; ++i) {
+                if (vuiScratchForward[i] == vuiScratchForward[j]) return true;
+            }
+        }
+        return false;
+    }
     for (size_t j = uiFirstJ; j + L <= n; ++j) {
         for (size_t i = 0; i < j; ++i) {
             if (std::memcmp(s.data() + i, s.data() + j, L) == 0) return true;
@@ -195,11 +268,12 @@ void IndexAdd(SubstringIndex& idx, std::string_view sEntry)
     slot.vuiBits[size_t(iCode) >> 6] |= uint64_t(1) << (iCode & 63);
 }
 
-// A cheap fingerprint of an entry: its length and its first letters.
+// A cheap fingerprint of an entry: its length and its first eight letters.
 static uint64_t Fingerprint(const std::string& sEntry)
 {
-    const std::string_view svHead = std::string_view(sEntry).substr(0, 16);
-    return std::hash<std::string_view>{}(svHead) ^ (uint64_t(sEntry.size()) * 0x9E3779B97F4A7C15ull);
+    uint64_t uiHead = 0;
+    std::memcpy(&uiHead, sEntry.data(), std::min<size_t>(sEntry.size(), sizeof uiHead));
+    return uiHead ^ (uint64_t(sEntry.size()) * 0x9E3779B97F4A7C15ull);
 }
 
 void IndexSync(SubstringIndex& idx, const std::vector<std::string>& vsSource)
