@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds VARNO twice (Release, and AddressSanitizer+UBSan with checked
-# containers) and runs every test in both builds. Installs the build tools
-# it needs when they are missing and it runs as root.
+# containers) and runs every test in both builds; then builds the fuzz
+# targets with clang (build-fuzz) and runs each for a few seconds. Installs
+# the build tools it needs when they are missing and it runs as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +11,8 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 command -v python3 >/dev/null || need+=(python3)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+command -v clang++ >/dev/null || need+=(clang)
+compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null || need+=(libclang-rt-14-dev)
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ]; then
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" </dev/null
@@ -32,3 +35,9 @@ for variant in release asan; do
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" </dev/null)
 done
+
+echo "=== fuzz build (build-fuzz): short runs of every fuzz target"
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNO_FUZZ=ON \
+      -DVARNO_TESTS=OFF -DVARNO_WERROR=ON >/dev/null
+cmake --build build-fuzz -j "$jobs"
+(cd build-fuzz && ctest --output-on-failure -j "$jobs" -R '^fuzz\.' </dev/null)
