@@ -11,7 +11,8 @@ Probes: the program does not count its probes. Give the script the bench
 build's varno-probes (the same program with a counter wrapped around the
 checks strand assembly calls, see probe_counter.cpp) to get probes, probes/s
 and the cost per probe over the first and the last tenth of the accepted
-strands. With a plain varno those columns read n/a.
+strands. With a plain varno those columns read n/a; the time per strand over
+the two tenths comes from the console lines and is there in both cases.
 
 Usage: run_workloads.py [options] VARNO [WORKLOAD ...]
   WORKLOAD: W1 W2 W3 W4 W5 (default: all five), W3-lc10 .. W3-lc13 (W3 at a
@@ -128,22 +129,25 @@ def run_one(varno, name, timeout, cap_bytes, keep):
             elif stamps["set_start"] is None and line.startswith(b"Starting with set number"):
                 stamps["set_start"] = now
 
-    with open(os.path.join(work, "stdout.txt"), "wb") as out, open(os.path.join(work, "stderr.txt"), "w") as err:
+    with open(os.path.join(work, "stdout.txt"), "wb", buffering=0) as out, open(os.path.join(work, "stderr.txt"), "w") as err:
         t0 = time.monotonic()
         proc = subprocess.Popen(cmd, cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=err,
                                 preexec_fn=limit, start_new_session=True)
         reader = threading.Thread(target=read_console, args=(proc.stdout, out))
         reader.start()
         hwm, timed_out = 0, False
-        while proc.poll() is None:
-            for pid in [proc.pid] + child_pids(proc.pid):
-                hwm = max(hwm, vm_hwm_kib(pid))
-            if time.monotonic() - t0 > timeout:
-                timed_out = True
+        try:
+            while proc.poll() is None:
+                for pid in [proc.pid] + child_pids(proc.pid):
+                    hwm = max(hwm, vm_hwm_kib(pid))
+                if time.monotonic() - t0 > timeout:
+                    timed_out = True
+                    break
+                time.sleep(0.2)
+        finally:
+            if proc.poll() is None:  # time limit, or this script is being stopped
                 os.killpg(proc.pid, signal.SIGKILL)  # the group this script started for the run
                 proc.wait()
-                break
-            time.sleep(0.2)
         t_exit = time.monotonic()
         reader.join()
     res = {"name": name, "wall": t_exit - t0, "rss_kib": hwm, "rc": proc.returncode, "work": work,
@@ -169,10 +173,16 @@ def run_one(varno, name, timeout, cap_bytes, keep):
         res["status"] = "ok"
 
     res["strands"], res["per_set"] = count_strands(work)
+    res["last_lines"] = last_lines(os.path.join(work, "stdout.txt"), 2) + last_lines(os.path.join(work, "stderr.txt"), 1)
     res["trace"] = read_trace(os.path.join(work, "probe-trace.txt"))
     if not keep:
         shutil.rmtree(work, ignore_errors=True)
     return res
+
+
+def last_lines(path, n):
+    with open(path, errors="replace") as fh:
+        return [line.rstrip("\n") for line in fh.readlines()[-n:] if line.strip()]
 
 
 def count_strands(work):
@@ -255,6 +265,10 @@ def fmt(v, spec):
     return "n/a" if v is None else format(v, spec)
 
 
+def fmt_rate(v):
+    return "n/a" if v is None else format(v, ".0f" if v >= 100 else ".3g")
+
+
 def report(results, varno, cap_bytes, timeout, markdown):
     print(f"# VARNO workloads: {varno}")
     print(f"# each workload run once; Seed={SEED}; time limit {timeout:.0f} s; address-space cap "
@@ -275,7 +289,7 @@ def report(results, varno, cap_bytes, timeout, markdown):
         fg = figures(r)
         rows.append([r["name"], r["status"], fmt(r["wall"], ".2f"), fmt(r["rss_kib"] / 1024, ".1f"),
                      str(r["strands"]), fmt(fg["setup"], ".2f"), fmt(fg["first_s"], ".4f"), fmt(fg["last_s"], ".4f"),
-                     fmt(fg["tail"], ".2f"), fmt(fg["probes"], "d"), fmt(fg["pps"], ".0f"),
+                     fmt(fg["tail"], ".2f"), fmt(fg["probes"], "d"), fmt_rate(fg["pps"]),
                      fmt(fg["first_us"], ".3f"), fmt(fg["last_us"], ".3f"), fmt(fg["ratio"], ".2f")])
     if markdown:
         print("| " + " | ".join(cols) + " |")
@@ -296,15 +310,25 @@ def report(results, varno, cap_bytes, timeout, markdown):
             line += f"; probes {p}, of which reached ForbiddenInProbe {f}"
             if not tr["complete"]:
                 line += " (run stopped: probe counts up to the last mark)"
+        if r["status"] != "ok":
+            line += "; last output: " + " | ".join(r["last_lines"])
         print(line)
     for r in results:
         if r["name"].startswith("W3-lc") and r["status"] == "ok":
             lc = int(r["name"][5:])
-            print(f"W3 memory estimate from L_c {lc}: {r['rss_kib'] / 1024:.0f} MiB x 4^{14 - lc} = "
-                  f"{r['rss_kib'] * 4 ** (14 - lc) / 1024 ** 2:.1f} GiB")
+            gib = r["rss_kib"] * 4 ** (14 - lc) / 1024 ** 2
+            print(f"W3 memory estimate from L_c {lc}: {r['rss_kib'] / 1024:.0f} MiB x 4^{14 - lc} = {gib:.1f} GiB "
+                  f"for the basis vectors (master and working copy); at L_c 14 the end length is 14 too (28 = 2 x 14), "
+                  f"so the last vectors need as much again: about {2 * gib:.0f} GiB")
+
+
+def stop(signum, _frame):
+    sys.exit(f"stopped by signal {signum}")
 
 
 def main():
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGHUP, stop)
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("varno", help="path to the varno binary (or the bench build's varno-probes)")
     ap.add_argument("workloads", nargs="*", help="W1..W5, W3-lc10..W3-lc13, W3-est (default W1..W5)")
