@@ -1,0 +1,303 @@
+// Output: the date-and-time directory, the set files with their failure
+// path, and the run log line by line.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "modDriver.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace varno_unit;
+
+using UnitOutput = VarnoDirTest;
+
+// Directory name of a calendar time, formatted independently of NameFolder.
+std::string FolderOf(std::time_t t)
+{
+    char acName[32];
+    std::strftime(acName, sizeof acName, "%Y%m%d_%H%M%S", std::localtime(&t));
+    return acName;
+}
+
+bool IsDirectory(const std::string& sPath, mode_t* pMode = nullptr)
+{
+    struct stat st {};
+    if (stat(sPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (pMode != nullptr) *pMode = st.st_mode & 07777;
+    return true;
+}
+
+TEST_F(UnitOutput, NameFolderIsTheLocalDateAndTime)
+{
+    const std::time_t tBefore = std::time(nullptr);
+    const std::string sName = NameFolder();
+    const std::time_t tAfter = std::time(nullptr);
+    EXPECT_TRUE(std::regex_match(sName, std::regex("[0-9]{8}_[0-9]{6}"))) << sName;
+    bool bMatches = false;
+    for (std::time_t t = tBefore; t <= tAfter; ++t) bMatches = bMatches || sName == FolderOf(t);
+    EXPECT_TRUE(bMatches) << sName << " vs " << FolderOf(tBefore);
+}
+
+TEST_F(UnitOutput, CreateOutputDirectoryMakesAnRwxrXrXDirectory)
+{
+    for (const mode_t uiMask : {mode_t(022), mode_t(0)}) {
+        ResetOutput();
+        const mode_t uiOldMask = umask(uiMask);
+        const Outcome outcome = RunCaptured([] { CreateOutputDirectory(); });
+        umask(uiOldMask);
+        EXPECT_FALSE(outcome.bExited);
+        EXPECT_TRUE(std::regex_match(Name, std::regex("[0-9]{8}_[0-9]{6}/"))) << Name;
+        mode_t uiMode = 0;
+        ASSERT_TRUE(IsDirectory(Name, &uiMode));
+        EXPECT_EQ(uiMode, 0755u) << "umask " << uiMask;
+        std::filesystem::remove_all(Name);
+    }
+}
+
+TEST_F(UnitOutput, ExistingOutputDirectoryEndsTheRun)
+{
+    // Every name the call can produce in the next seconds exists already.
+    const std::time_t tNow = std::time(nullptr);
+    for (std::time_t t = tNow; t < tNow + 4; ++t) ASSERT_EQ(mkdir(FolderOf(t).c_str(), 0755), 0);
+    const Outcome outcome = RunCaptured([] { CreateOutputDirectory(); });
+    EXPECT_TRUE(outcome.bExited);
+    EXPECT_EQ(outcome.iStatus, 1);
+    EXPECT_EQ(outcome.sErr, "Error creating output-directory\n");
+    EXPECT_EQ(outcome.sOut, "");
+}
+
+TEST_F(UnitOutput, WriteToFileAppendsEachRecordWithANewline)
+{
+    Name = "out/";
+    ASSERT_EQ(mkdir("out", 0755), 0);
+    WriteTextFile("out/Set1.txt", "earlier\n");
+    const Outcome outcome = RunCaptured([] {
+        WriteToFile("Set Number 1 - Wed Mar  3 14:05:09 2021\n", 1);
+        WriteToFile("ACGT", 1);
+        WriteToFile("", 1);
+        WriteToFile("ten", 10);
+        WriteToFile("nine", 9);
+    });
+    EXPECT_FALSE(outcome.bExited);
+    EXPECT_EQ(outcome.sOut, "");
+    EXPECT_EQ(ReadTextFile("out/Set1.txt"), "earlier\nSet Number 1 - Wed Mar  3 14:05:09 2021\n\nACGT\n\n");
+    EXPECT_EQ(ReadTextFile("out/Set10.txt"), "ten\n");
+    EXPECT_EQ(ReadTextFile("out/Set9.txt"), "nine\n");
+}
+
+const char* const pcSetFileError = "Error writing output-file\nExit programm with error 3.";
+
+TEST_F(UnitOutput, UnwritableSetFileEndsTheRunWithStatus3)
+{
+    ASSERT_EQ(mkdir("out", 0755), 0);
+    ASSERT_EQ(symlink("/dev/full", "out/Set2.txt"), 0);
+    Name = "out/";
+    Outcome outcome = RunCaptured([] { WriteToFile("ACGT", 2); });
+    EXPECT_TRUE(outcome.bExited);
+    EXPECT_EQ(outcome.iStatus, 3);
+    EXPECT_EQ(outcome.sOut, pcSetFileError);
+
+    Name = "missing/";
+    outcome = RunCaptured([] { WriteToFile("ACGT", 1); });
+    EXPECT_TRUE(outcome.bExited);
+    EXPECT_EQ(outcome.iStatus, 3);
+    EXPECT_EQ(outcome.sOut, pcSetFileError);
+}
+
+// Each checked step of a write (open, write, flush, close) may fail; the
+// records of earlier calls stay in the file.
+TEST_F(UnitOutput, FailureAtEachStepOfASetFileWrite)
+{
+    for (int iStep = 1; iStep <= 4; ++iStep) {
+        ResetAllModules();
+        std::filesystem::remove_all("out");
+        ASSERT_EQ(mkdir("out", 0755), 0);
+        Name = "out/";
+        const Outcome outcome = RunCaptured([iStep] {
+            WriteToFile("first", 1);
+            iFileFaultCountdown = iStep;
+            WriteToFile("second", 1);
+        });
+        SCOPED_TRACE("failing step " + std::to_string(iStep));
+        EXPECT_TRUE(outcome.bExited);
+        EXPECT_EQ(outcome.iStatus, 3);
+        EXPECT_EQ(outcome.sOut, pcSetFileError);
+        EXPECT_EQ(ReadTextFile("out/Set1.txt").substr(0, 6), "first\n");
+    }
+}
+
+// ------------------------------------------------------------------ log
+
+// Reads the default file with changes, validates it and writes the log.
+std::string LogFor(const std::vector<std::string>& vsChanges, const std::string& sInput = "y")
+{
+    ResetAllModules();
+    std::filesystem::remove_all("out");
+    mkdir("out", 0755);
+    Outcome outcome = RunCaptured([&] {
+        ReadConfigLines(ConfigWith(vsChanges));
+        CheckValidConfigFile();
+    }, sInput);
+    EXPECT_FALSE(outcome.bExited) << outcome.sErr;
+    Name = "out/";
+    outcome = RunCaptured([] { WriteLog(); });
+    EXPECT_FALSE(outcome.bExited);
+    EXPECT_EQ(outcome.sOut, "");
+    return ReadTextFile("out/log.txt");
+}
+
+// The notice that the banner shows after its box.
+std::vector<std::string> BannerNotice()
+{
+    const Outcome outcome = RunCaptured([] { Intro(); });
+    const std::vector<std::string> vsLines = SplitLines(outcome.sOut);
+    size_t uiBoxEnd = 1;
+    while (uiBoxEnd < vsLines.size() && vsLines[uiBoxEnd].find_first_not_of('*') != std::string::npos) ++uiBoxEnd;
+    if (uiBoxEnd + 12 > vsLines.size()) return {};
+    return std::vector<std::string>(vsLines.begin() + long(uiBoxEnd) + 2, vsLines.begin() + long(uiBoxEnd) + 12);
+}
+
+TEST_F(UnitOutput, LogOfTheDefaultConfiguration)
+{
+    const std::string sLog = LogFor({});
+    const std::vector<std::string> vsLines = SplitLines(sLog);
+    ASSERT_EQ(vsLines.size(), 32u) << sLog;
+    const std::vector<std::string> vsHead(vsLines.begin(), vsLines.begin() + 4);
+    EXPECT_EQ(vsHead, (std::vector<std::string>{"#############################", "# Used configurations",
+                                                "#############################", ""}));
+    EXPECT_TRUE(std::regex_match(vsLines[4], std::regex("VARNO-Version: 1158 [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} "
+                                                        "[0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
+        << vsLines[4];
+    const std::vector<std::string> vsSettings(vsLines.begin() + 5, vsLines.begin() + 21);
+    EXPECT_EQ(vsSettings, (std::vector<std::string>{
+                              "Sequence length: 24 bases",
+                              "Length of basic sequences (criton length): 5 bases",
+                              "Length of forbidden self-complementary subsequences: 4 bases",
+                              "GC content from: 11 till 13 bases",
+                              "Forbidden sliding length: 5 bases",
+                              "No demand on GC ends",
+                              "Forbidden stem length of hairpin structures: 3 base pairs",
+                              "Maximum number of sequences to be generated per set: 1250",
+                              "Maximum number of sets to be generated: 2",
+                              "No forbidden subsequences.",
+                              "No sequences to be included.",
+                              "No neighboring sequences considered.",
+                              "No calculation of deltaG.",
+                              "Maximum number of attempts: 50",
+                              "Termination factor was set to: 1",
+                              "",
+                          }));
+    EXPECT_EQ(vsLines[21], "");
+
+    // The banner's notice, its last line without the trailing blank and
+    // without a line break.
+    std::vector<std::string> vsNotice = BannerNotice();
+    ASSERT_EQ(vsNotice.size(), 10u);
+    ASSERT_FALSE(vsNotice.back().empty());
+    EXPECT_EQ(vsNotice.back().back(), ' ');
+    vsNotice.back().pop_back();
+    EXPECT_EQ(std::vector<std::string>(vsLines.begin() + 22, vsLines.end()), vsNotice);
+    ASSERT_FALSE(sLog.empty());
+    EXPECT_NE(sLog.back(), '\n');
+    EXPECT_NE(sLog.back(), ' ');
+}
+
+// Each conditional line, both ways; the neighbouring lines anchor its place.
+TEST_F(UnitOutput, LogLinesFollowTheSettingsInEffect)
+{
+    WriteTextFile("inc.txt", "ATTGCCGA\n");
+    WriteTextFile("nb.txt", "ACGTACGTACGT\n");
+    struct Case {
+        std::vector<std::string> vsChanges;
+        std::string sExpected;  // consecutive whole lines
+    };
+    const Case aCases[] = {
+        {{"L_sc[bases]="},
+         "\nLength of basic sequences (criton length): 5 bases\nSelf-complementary subsequences were allowed with any "
+         "size.\nGC content from: 11 till 13 bases\n"},
+        {{"L_sc[bases]=7"}, "\nSelf-complementary subsequences were allowed with any size.\n"},
+        {{"L_sc[bases]=5"}, "\nLength of forbidden self-complementary subsequences: 4 bases\n"},
+        {{"GC_min[bases]=", "GC_max[bases]="}, "\nNo limits for GC content.\nForbidden sliding length: 5 bases\n"},
+        {{"GC_max[bases]="}, "\nGC content from: 11 till 24 bases\n"},
+        {{"GC_min[bases]="}, "\nGC content from: 0 till 13 bases\n"},
+        {{"L_sl[bases]="}, "\nSliding was allowed.\nNo demand on GC ends\n"},
+        {{"GC_ends=y"}, "\nForbidden sliding length: 5 bases\nDemand on GC ends\nForbidden stem length"},
+        {{"L_hp[base pairs]="},
+         "\nNo demand on GC ends\nHairpin structures were allowed\nMaximum number of sequences to be generated per set: 1250\n"},
+        {{"L_hp[base pairs]=12", "SeqMax=0", "SetMax=10"},
+         "\nForbidden stem length of hairpin structures: 12 base pairs\nMaximum number of sequences to be generated per "
+         "set: 0\nMaximum number of sets to be generated: 10\n"},
+        {{"Included=inc.txt"},
+         "\nNo forbidden subsequences.\nName of the file with sequences to be included: inc.txt\nNo neighboring sequences "
+         "considered.\n"},
+        {{"Included=missing.txt"}, "\nNo forbidden subsequences.\nNo sequences to be included.\n"},
+        {{"Neighboring=nb.txt", "L_ni[base pairs]=4"},
+         "\nNo sequences to be included.\nName of the file with neighboring sequences: nb.txt\nForbidden stem length of "
+         "hairpin structures with neighboring sequences: 4 base pairs\nNo calculation of deltaG.\n"},
+        {{"deltaG=y"},
+         "\nNo neighboring sequences considered.\nCalculation of deltaG based on J. SantaLucia et al, Biochemistry 1996, "
+         "35, 3555-3562.\nDOI: https://doi.org/10.1021/bi951907q\nMaximum number of attempts: 50\n"},
+        {{"MaxAttempt=0", "TerminationFactor=7"}, "\nMaximum number of attempts: 0\nTermination factor was set to: 7\n\n\n"},
+        {{"Seed=42"}, "\nTermination factor was set to: 1\nRandom seed: 42\n\n\n"},
+        {{"Seed=0"}, "\nTermination factor was set to: 1\nRandom seed: 0\n\n\n"},
+        {{"Seed="}, "\nTermination factor was set to: 1\n\n\n"},
+    };
+    for (const Case& c : aCases) {
+        std::string sWhat;
+        for (const std::string& s : c.vsChanges) sWhat += "[" + s + "] ";
+        SCOPED_TRACE(sWhat);
+        const std::string sLog = LogFor(c.vsChanges);
+        const size_t uiAt = sLog.find(c.sExpected);
+        EXPECT_NE(uiAt, std::string::npos) << sLog;
+        EXPECT_EQ(sLog.find(c.sExpected, uiAt + 1), std::string::npos);
+        EXPECT_EQ(sLog.find("Random seed:"), c.sExpected.find("Random seed:") == std::string::npos
+                                                  ? std::string::npos
+                                                  : uiAt + c.sExpected.find("Random seed:"));
+    }
+}
+
+TEST_F(UnitOutput, LogCopiesForbiddenFileLineByLine)
+{
+    const std::pair<std::string, std::string> aCases[] = {
+        {"", "\nMaximum number of sets to be generated: 2\nForbidden subsequences:\nNo sequences to be included.\n"},
+        {"ACGT\n\nGGG", "\nForbidden subsequences:\nACGT\n\nGGG\nNo sequences to be included.\n"},
+        {"AAAA\nCCCC\n", "\nForbidden subsequences:\nAAAA\nCCCC\nNo sequences to be included.\n"},
+    };
+    for (const auto& [sFile, sExpected] : aCases) {
+        WriteTextFile("forbidden.txt", sFile);
+        const std::string sLog = LogFor({});
+        EXPECT_NE(sLog.find(sExpected), std::string::npos) << sLog;
+        EXPECT_EQ(sLog.find("No forbidden subsequences."), std::string::npos);
+    }
+}
+
+TEST_F(UnitOutput, LogOverwritesAnEarlierLog)
+{
+    RunCaptured([] { ReadConfigLines(DefaultConfigLines()); });
+    ASSERT_EQ(mkdir("out", 0755), 0);
+    WriteTextFile("out/log.txt", std::string(20000, 'x'));
+    Name = "out/";
+    const Outcome outcome = RunCaptured([] { WriteLog(); });
+    EXPECT_FALSE(outcome.bExited);
+    const std::string sLog = ReadTextFile("out/log.txt");
+    EXPECT_EQ(sLog.find('x' + std::string(10, 'x')), std::string::npos);
+    EXPECT_EQ(sLog.substr(0, 30), "#############################\n");
+}
+
+TEST_F(UnitOutput, UnwritableLogEndsTheRunWithStatus3)
+{
+    RunCaptured([] { ReadConfigLines(DefaultConfigLines()); });
+    Name = "missing/";
+    const Outcome outcome = RunCaptured([] { WriteLog(); });
+    EXPECT_TRUE(outcome.bExited);
+    EXPECT_EQ(outcome.iStatus, 3);
+    EXPECT_EQ(outcome.sOut, "Error writing output-file\nExit program with error 3.");
+}
+
+}  // namespace
