@@ -78,7 +78,9 @@ void IndexClear(SubstringIndex& idx);
 void IndexAdd(SubstringIndex& idx, std::string_view sEntry);
 
 // Brings an index up to date with its source list: absorbs the entries
-// appended since the last call, rebuilds when the list was replaced.
+// appended since the last call, rebuilds when the list shrank or its first
+// or last absorbed entry changed. A list replaced wholesale by one that
+// agrees at those places must be announced with IndexClear.
 void IndexSync(SubstringIndex& idx, const std::vector<std::string>& vsSource);
 
 // True when an indexed entry of at most uiMaxLen letters occurs in sText at
