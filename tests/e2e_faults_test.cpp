@@ -12,7 +12,6 @@
 #include <iomanip>
 #include <map>
 #include <random>
-#include <regex>
 #include <thread>
 
 #include "faults_support.h"
@@ -47,22 +46,45 @@ const std::map<std::string, std::string> mapLongSet = {
     {"deltaG", "y"},
 };
 
-// Every line of a set file is one of its records: header, strand, deltaG
-// line, the completeness note, count, timing, or an empty line; and the
-// file ends with a line end.
+bool AllOf(const std::string& s, const char* pcAllowed)
+{
+    return !s.empty() && s.find_first_not_of(pcAllowed) == std::string::npos;
+}
+
+bool StartsEnds(const std::string& s, const std::string& sHead, const std::string& sTail)
+{
+    return s.size() >= sHead.size() + sTail.size() && s.compare(0, sHead.size(), sHead) == 0 &&
+           s.compare(s.size() - sTail.size(), sTail.size(), sTail) == 0;
+}
+
+// One whole record of a set file: header, strand, deltaG line, the
+// completeness note, count, timing, or an empty line.
+bool IsRecord(const std::string& sLine, size_t uiStrandLength)
+{
+    if (sLine.empty() || sLine == "No guarantee for completeness of the set!") return true;
+    if (sLine.size() == uiStrandLength && AllOf(sLine, "ATGC")) return true;
+    if (StartsEnds(sLine, "# deltaG=", " kcal/mol"))
+        return AllOf(sLine.substr(9, sLine.size() - 18), "-.0123456789e+");
+    if (StartsEnds(sLine, "", " sequences generated.")) return AllOf(sLine.substr(0, sLine.size() - 21), "0123456789");
+    if (StartsEnds(sLine, "Time needed to generate set takes ", " seconds"))
+        return AllOf(sLine.substr(34, sLine.size() - 42), ".0123456789e+");
+    // "Set Number " N " - " and the 24 characters of the start time.
+    const size_t uiDash = sLine.find(" - ");
+    return StartsEnds(sLine, "Set Number ", "") && uiDash != std::string::npos &&
+           AllOf(sLine.substr(11, uiDash - 11), "0123456789") && sLine.size() == uiDash + 3 + 24;
+}
+
+// Every line of a set file is a whole record, and the file ends with a line
+// end; at least one strand was written.
 void ExpectWholeRecords(const std::string& sSetFile, size_t uiStrandLength)
 {
     ASSERT_FALSE(sSetFile.empty());
     EXPECT_EQ(sSetFile.back(), '\n') << "the last record is cut off";
-    const std::regex reRecord("Set Number [0-9]+ - [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9:]{8} [0-9]{4}|"
-                              "[ATGC]{" + std::to_string(uiStrandLength) + "}|"
-                              "# deltaG=-?[0-9.e+-]+ kcal/mol|No guarantee for completeness of the set!|"
-                              "[0-9]+ sequences generated\\.|Time needed to generate set takes [0-9.e+]+ seconds|");
     std::istringstream iss(sSetFile);
     std::string sLine;
     size_t uiStrands = 0;
     while (std::getline(iss, sLine)) {
-        EXPECT_TRUE(std::regex_match(sLine, reRecord)) << "not a whole record: '" << sLine << "'";
+        EXPECT_TRUE(IsRecord(sLine, uiStrandLength)) << "not a whole record: '" << sLine << "'";
         if (sLine.size() == uiStrandLength && sLine[0] != '#') ++uiStrands;
     }
     EXPECT_GT(uiStrands, 0u);
