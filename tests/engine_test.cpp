@@ -17,6 +17,7 @@
 #include "modSeqFiles.h"
 #include "modShared.h"
 #include "modThermo.h"
+#include "test_support.h"
 
 namespace {
 
@@ -42,15 +43,7 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetShared();
-        ResetConfig();
-        ResetSeqFiles();
-        ResetCriton();
-        ResetGener();
-        ResetBaseComb();
-        ResetThermo();
-        ResetOutput();
-        ResetRandom();
+        varno_unit::ResetAllModules();
         bFraying = false;
         bGCCount = false;
         sDir = std::filesystem::temp_directory_path() /
@@ -342,20 +335,26 @@ TEST_F(EngineTest, SingleForbiddenEntryEnforcedAcrossCritons)
     EXPECT_EQ(sOut.find("GATC"), std::string::npos) << sOut;
 }
 
-TEST_F(EngineTest, AttemptLimitWritesNoGuaranteeLine)
+// No last criton fits after either first criton, so every strand runs
+// into a dead end at position 1, which exceeds a budget of 0 at once.
+std::string RunDeadEndSet(uint32_t uiAttempts)
 {
-    Lengths(4, 2);
     uiSeqMax = 5;
-    uiMaxAttempt = 2;
+    uiMaxAttempt = uiAttempts;
     uiTerminationFactor = 0;
-    // No last criton fits after GA: a dead end at position 1 exceeds the
-    // budget 0 at once, and with MaxAttempt 2 no restart is made.
     vsBasisCr0 = {CritonCode("GA"), CritonCode("CA")};
     vsLastCr0 = {CritonCode("TC")};
     vsForb0 = {"ATC", "GATC"};
     testing::internal::CaptureStdout();
     SeqGener(1);
-    std::string sOut = testing::internal::GetCapturedStdout();
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST_F(EngineTest, AttemptLimitWritesNoGuaranteeLine)
+{
+    Lengths(4, 2);
+    // With MaxAttempt 2 no restart is made.
+    const std::string sOut = RunDeadEndSet(2);
     EXPECT_NE(sOut.find("Maximum attempts reached\n"), std::string::npos) << sOut;
     EXPECT_EQ(sOut.find("Starting 2. attempt"), std::string::npos);
     EXPECT_EQ(SetFile(1), "No guarantee for completeness of the set!\n\n0 sequences generated.\n");
@@ -365,16 +364,7 @@ TEST_F(EngineTest, AttemptLimitWritesNoGuaranteeLine)
 TEST_F(EngineTest, RestartReshufflesAndKeepsDeadEnds)
 {
     Lengths(4, 2);
-    bSameLength = true;
-    uiSeqMax = 5;
-    uiMaxAttempt = 4;
-    uiTerminationFactor = 0;
-    vsBasisCr0 = {CritonCode("GA"), CritonCode("CA")};
-    vsLastCr0 = {CritonCode("TC")};
-    vsForb0 = {"ATC", "GATC"};
-    testing::internal::CaptureStdout();
-    SeqGener(1);
-    std::string sOut = testing::internal::GetCapturedStdout();
+    const std::string sOut = RunDeadEndSet(4);
     EXPECT_NE(sOut.find("Starting 2. attempt\nShuffle sequences in base-vector (contain: 2 sequences).\n"
                         "Shuffle sequences in last-vector (contain: 1 sequences).\nDone!\n"),
               std::string::npos)
