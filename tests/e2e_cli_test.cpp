@@ -172,9 +172,8 @@ TEST_F(Cli, TwoArgumentsStopAfterTheBanner)
     EXPECT_EQ(vsLines[8], std::string(59, '*'));
     EXPECT_EQ(vsLines[1].rfind("*VARNO: ", 0), 0u) << vsLines[1];
     EXPECT_EQ(vsLines[5], "*Version: 1158" + std::string(44, ' ') + "*");
-    EXPECT_TRUE(std::regex_match(vsLines[6], std::regex("\\*Compiled: (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
-                                                        "[ 1-3][0-9] [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-6][0-9] +\\*")))
-        << vsLines[6];
+    EXPECT_TRUE(IsFramedBy(std::string_view(vsLines[6]).substr(0, 31), "*Compiled: ", IsBuildStamp)) << vsLines[6];
+    EXPECT_EQ(vsLines[6].find_first_not_of(' ', 31), 58u) << vsLines[6];
     for (size_t k = 2; k <= 7; ++k) EXPECT_NE(vsLines[k].find_first_not_of("* "), std::string::npos);
     EXPECT_EQ(vsLines[9], "");
     // Notice: five lines of terms, an empty line, four capital lines of
@@ -474,6 +473,6 @@ TEST_F(Cli, UnwritableOutputFilesEndWithStatusThree)
         sLastNotice.pop_back();
         EXPECT_TRUE(EndsWith(sLog, "\n" + sLastNotice)) << sLog;
         const std::string sSet = ReadOutputFile(sCase, "Set1.txt");
-        EXPECT_TRUE(std::regex_search(sSet, std::regex("^Set Number 1 - " + CtimePattern() + "\n\n"))) << sSet;
+        EXPECT_TRUE(sSet.size() >= 41 && IsFramedBy(sSet.substr(0, 41), "Set Number 1 - ", IsCtime, "\n\n")) << sSet;
     }
 }

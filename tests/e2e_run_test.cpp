@@ -50,11 +50,11 @@ TEST_F(Run, SetMaxZeroMakesNoSetButReports)
     ASSERT_GE(vsLines.size(), 7u);
     const size_t n = vsLines.size();
     EXPECT_EQ(vsLines[n - 7], "");
-    EXPECT_TRUE(std::regex_match(vsLines[n - 6], std::regex("Program finished - " + CtimePattern()))) << vsLines[n - 6];
+    EXPECT_TRUE(IsFramedBy(vsLines[n - 6], "Program finished - ", IsCtime)) << vsLines[n - 6];
     EXPECT_EQ(vsLines[n - 5], "");
-    EXPECT_TRUE(std::regex_match(vsLines[n - 4], std::regex("Overall: [0-9]+ s"))) << vsLines[n - 4];
-    EXPECT_TRUE(std::regex_match(vsLines[n - 3], std::regex("Create vectors: [0-9]+ s"))) << vsLines[n - 3];
-    EXPECT_TRUE(std::regex_match(vsLines[n - 2], std::regex("Create sequences: [0-9]+ s"))) << vsLines[n - 2];
+    EXPECT_TRUE(IsFramedBy(vsLines[n - 4], "Overall: ", IsDuration, " s")) << vsLines[n - 4];
+    EXPECT_TRUE(IsFramedBy(vsLines[n - 3], "Create vectors: ", IsDuration, " s")) << vsLines[n - 3];
+    EXPECT_TRUE(IsFramedBy(vsLines[n - 2], "Create sequences: ", IsDuration, " s")) << vsLines[n - 2];
     EXPECT_EQ(vsLines[n - 1], "");
 }
 
@@ -128,7 +128,7 @@ TEST_F(Run, ThreeSetsInOrder)
             FindLine(vsLines, "3 sequences generated. Maximum numbers of sequences was set to 3.", uiAt);
         ASSERT_NE(uiSummary, std::string::npos);
         ASSERT_LT(uiSummary + 2, vsLines.size());
-        EXPECT_TRUE(std::regex_match(vsLines[uiSummary + 1], std::regex(CtimePattern()))) << vsLines[uiSummary + 1];
+        EXPECT_TRUE(IsCtime(vsLines[uiSummary + 1])) << vsLines[uiSummary + 1];
         EXPECT_EQ(vsLines[uiSummary + 2], "");
         uiAt = uiSummary;
     }
@@ -213,8 +213,8 @@ TEST_F(Run, AttemptLimit)
              k = FindLine(vsLines, "Maximum attempts reached", k + 1)) {
             ++uiLimits;
             ASSERT_LT(k + 1, vsLines.size());
-            EXPECT_TRUE(std::regex_match(vsLines[k + 1], std::regex(
-                "[0-9]+ sequences generated\\. Maximum numbers of sequences was set to 1250\\.")))
+            EXPECT_TRUE(IsFramedBy(vsLines[k + 1], "", IsDigits,
+                                   " sequences generated. Maximum numbers of sequences was set to 1250."))
                 << vsLines[k + 1];
         }
         EXPECT_EQ(uiLimits, 2u);
@@ -288,10 +288,7 @@ TEST_F(Run, LogLinesFollowTheSettings)
         ASSERT_EQ(vsLog.size(), vsExpected.size());
         for (size_t k = 0; k < vsLog.size(); ++k) {
             if (vsExpected[k] == "<VERSION>") {
-                EXPECT_TRUE(std::regex_match(vsLog[k], std::regex("VARNO-Version: 1158 (Jan|Feb|Mar|Apr|May|Jun|Jul|"
-                                                                  "Aug|Sep|Oct|Nov|Dec) [ 1-3][0-9] [0-9]{4} "
-                                                                  "[0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
-                    << vsLog[k];
+                EXPECT_TRUE(IsFramedBy(vsLog[k], "VARNO-Version: 1158 ", IsBuildStamp)) << vsLog[k];
             } else if (vsExpected[k] == "<DOI>") {
                 EXPECT_TRUE(Contains(vsLog[k], "10.1021/bi951907q") || Contains(vsLog[k], "doi")) << vsLog[k];
             } else {
@@ -319,8 +316,8 @@ TEST_F(Run, DeltaGLineFollowsItsStrand)
 }
 
 // A forbidden file of one line longer than L_c leaves the library as it is,
-// so the same seed draws the same orders; the run without the file shows
-// that the line would have been used, the run with it must avoid it in
+// so the same seed draws the same orders: the first strand of the run
+// without the file holds the line, the run with the file must avoid it in
 // every strand of every set.
 TEST_F(Run, SingleForbiddenLineIsAvoided)
 {
@@ -329,7 +326,11 @@ TEST_F(Run, SingleForbiddenLineIsAvoided)
     fs::create_directory(sWithout);
     fs::create_directory(sWith);
     const Config config = SeededConfig("17");
-    WriteTextFile(sWithout, "config.txt", ConfigText(config));
+    // The set counts do not change the draws up to the first strand.
+    Config configFirst = config;
+    SetKey(configFirst, "SetMax", "1");
+    SetKey(configFirst, "SeqMax", "1");
+    WriteTextFile(sWithout, "config.txt", ConfigText(configFirst));
     ASSERT_EQ(RunVarno(sWithout, {"config.txt"}).iStatus, 0);
     const SetFile setWithout = ParseSetFile(ReadTextFile(OutputDir(sWithout) + "/Set1.txt"), 1, false);
     ASSERT_EQ(setWithout.sProblem, "");

@@ -21,7 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
+#include <string_view>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -208,10 +208,13 @@ inline std::vector<std::string> ListEntries(const std::string& sDir)
 // The run directories (YYYYMMDD_hhmmss) in a working directory.
 inline std::vector<std::string> OutputDirs(const std::string& sDir)
 {
-    static const std::regex reName("[0-9]{8}_[0-9]{6}");
     std::vector<std::string> vsDirs;
-    for (const std::string& sName : ListEntries(sDir))
-        if (std::regex_match(sName, reName) && fs::is_directory(fs::path(sDir) / sName)) vsDirs.push_back(sName);
+    for (const std::string& sName : ListEntries(sDir)) {
+        const bool bName = sName.size() == 15 && sName[8] == '_' &&
+                           sName.find_first_not_of("0123456789") == 8 &&
+                           sName.find_first_not_of("0123456789", 9) == std::string::npos;
+        if (bName && fs::is_directory(fs::path(sDir) / sName)) vsDirs.push_back(sName);
+    }
     return vsDirs;
 }
 
@@ -302,14 +305,84 @@ inline std::string ConfigText(const Config& config)
 
 // ---------------------------------------------------------- set files
 
-// A ctime text without its line end, e.g. "Fri Dec 18 10:09:37 2026".
-inline const std::string& CtimePattern()
+// --------------------------------------------------- shapes of texts
+// Plain checks instead of regular expressions (the library's regex code
+// draws false warnings from the compiler in sanitizer builds).
+
+inline bool IsDigits(std::string_view sv)
 {
-    static const std::string s =
-        "(Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 1-3][0-9] "
-        "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}";
-    return s;
+    return !sv.empty() && sv.find_first_not_of("0123456789") == std::string_view::npos;
 }
+
+inline bool IsOneOf(std::string_view sv, std::initializer_list<std::string_view> lsvChoices)
+{
+    return std::find(lsvChoices.begin(), lsvChoices.end(), sv) != lsvChoices.end();
+}
+
+inline bool IsMonth(std::string_view sv)
+{
+    return IsOneOf(sv, {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"});
+}
+
+// A day of the month in two characters, a blank for a missing tens digit.
+inline bool IsDay(std::string_view sv)
+{
+    return sv.size() == 2 && (sv[0] == ' ' || (sv[0] >= '1' && sv[0] <= '3')) && IsDigits(sv.substr(1));
+}
+
+// hh:mm:ss
+inline bool IsClock(std::string_view sv)
+{
+    return sv.size() == 8 && IsDigits(sv.substr(0, 2)) && sv[2] == ':' && IsDigits(sv.substr(3, 2)) &&
+           sv[5] == ':' && IsDigits(sv.substr(6, 2));
+}
+
+// A ctime text without its line end, e.g. "Fri Dec 18 10:09:37 2026".
+inline bool IsCtime(std::string_view sv)
+{
+    return sv.size() == 24 && IsOneOf(sv.substr(0, 3), {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}) &&
+           sv[3] == ' ' && IsMonth(sv.substr(4, 3)) && sv[7] == ' ' && IsDay(sv.substr(8, 2)) && sv[10] == ' ' &&
+           IsClock(sv.substr(11, 8)) && sv[19] == ' ' && IsDigits(sv.substr(20, 4));
+}
+
+// The build stamp, e.g. "Dec 18 2026 11:19:00".
+inline bool IsBuildStamp(std::string_view sv)
+{
+    return sv.size() == 20 && IsMonth(sv.substr(0, 3)) && sv[3] == ' ' && IsDay(sv.substr(4, 2)) && sv[6] == ' ' &&
+           IsDigits(sv.substr(7, 4)) && sv[11] == ' ' && IsClock(sv.substr(12, 8));
+}
+
+// A real in a stream's default format: -31.2, 5, 1e+06.
+inline bool IsReal(std::string_view sv)
+{
+    if (!sv.empty() && sv[0] == '-') sv.remove_prefix(1);
+    const size_t uiExp = sv.find('e');
+    if (uiExp != std::string_view::npos) {
+        const std::string_view svExp = sv.substr(uiExp + 1);
+        if (svExp.size() < 2 || (svExp[0] != '+' && svExp[0] != '-') || !IsDigits(svExp.substr(1))) return false;
+        sv = sv.substr(0, uiExp);
+    }
+    const size_t uiDot = sv.find('.');
+    if (uiDot == std::string_view::npos) return IsDigits(sv);
+    return IsDigits(sv.substr(0, uiDot)) && IsDigits(sv.substr(uiDot + 1));
+}
+
+// A number of seconds: a real that is not negative.
+inline bool IsDuration(std::string_view sv)
+{
+    return !sv.empty() && sv[0] != '-' && IsReal(sv);
+}
+
+// sPrefix, then a middle part for which fnMiddle holds, then sSuffix.
+inline bool IsFramedBy(std::string_view sv, std::string_view svPrefix, bool (*fnMiddle)(std::string_view),
+                       std::string_view svSuffix = "")
+{
+    return sv.size() >= svPrefix.size() + svSuffix.size() && sv.substr(0, svPrefix.size()) == svPrefix &&
+           sv.substr(sv.size() - svSuffix.size()) == svSuffix &&
+           fnMiddle(sv.substr(svPrefix.size(), sv.size() - svPrefix.size() - svSuffix.size()));
+}
+
+// ---------------------------------------------------------- set files
 
 struct SetFile {
     std::string sProblem;              // empty when the layout is right
@@ -334,16 +407,14 @@ inline SetFile ParseSetFile(const std::string& sText, unsigned uiSet, bool bDelt
         set.sProblem = oss.str();
         return set;
     };
-    const std::regex reHeader("Set Number " + std::to_string(uiSet) + " - " + CtimePattern());
-    const std::regex reDeltaG("# deltaG=-?[0-9]+(\\.[0-9]+)?(e[-+][0-9]+)? kcal/mol");
-    const std::regex reTiming("Time needed to generate set takes [0-9]+(\\.[0-9]+)?(e\\+[0-9]+)? seconds");
-    if (vsLines.empty() || !std::regex_match(vsLines[0], reHeader)) return Fail(0, "header");
+    const std::string sHeader = "Set Number " + std::to_string(uiSet) + " - ";
+    if (vsLines.empty() || !IsFramedBy(vsLines[0], sHeader, IsCtime)) return Fail(0, "header");
     if (vsLines.size() < 2 || !vsLines[1].empty()) return Fail(1, "empty line after the header");
     size_t k = 2;
     while (k < vsLines.size() && !vsLines[k].empty() && vsLines[k] != "No guarantee for completeness of the set!") {
         set.vsLines.push_back(vsLines[k++]);
         if (!bDeltaG) continue;
-        if (k >= vsLines.size() || !std::regex_match(vsLines[k], reDeltaG)) return Fail(k, "deltaG line");
+        if (k >= vsLines.size() || !IsFramedBy(vsLines[k], "# deltaG=", IsReal, " kcal/mol")) return Fail(k, "deltaG line");
         set.vsDeltaG.push_back(vsLines[k++]);
     }
     if (k < vsLines.size() && vsLines[k] == "No guarantee for completeness of the set!") {
@@ -354,7 +425,8 @@ inline SetFile ParseSetFile(const std::string& sText, unsigned uiSet, bool bDelt
     if (k >= vsLines.size() || !vsLines[k].empty()) return Fail(k, "empty line before the count");
     if (++k >= vsLines.size() || vsLines[k] != sCount) return Fail(k, "\"" + sCount + "\"");
     if (++k >= vsLines.size() || !vsLines[k].empty()) return Fail(k, "empty line before the timing");
-    if (++k >= vsLines.size() || !std::regex_match(vsLines[k], reTiming)) return Fail(k, "timing line");
+    if (++k >= vsLines.size() || !IsFramedBy(vsLines[k], "Time needed to generate set takes ", IsDuration, " seconds"))
+        return Fail(k, "timing line");
     if (++k >= vsLines.size() || !vsLines[k].empty()) return Fail(k, "empty line after the timing");
     if (++k != vsLines.size() - 1 || !vsLines[k].empty()) return Fail(k, "end of file after one empty line");
     return set;
