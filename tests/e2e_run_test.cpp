@@ -129,6 +129,14 @@ TEST_F(Run, ThreeSetsInOrder)
         ASSERT_NE(uiSummary, std::string::npos);
         ASSERT_LT(uiSummary + 2, vsLines.size());
         EXPECT_TRUE(IsCtime(vsLines[uiSummary + 1])) << vsLines[uiSummary + 1];
+        // Without a restart the basis vector is shuffled once when restored
+        // and once before each strand.
+        const std::vector<std::string> vsBlock(vsLines.begin() + long(uiAt), vsLines.begin() + long(uiSummary));
+        if (FindLine(vsBlock, "Starting 2. attempt") == std::string::npos) {
+            EXPECT_EQ(std::count_if(vsBlock.begin(), vsBlock.end(),
+                                    [](const std::string& s) { return s.rfind("Shuffle sequences in base-vector", 0) == 0; }),
+                      4);
+        }
         EXPECT_EQ(vsLines[uiSummary + 2], "");
         uiAt = uiSummary;
     }
