@@ -321,10 +321,10 @@ TEST(Faults, SequenceFiles)
 }
 
 // A 50 MB line in the included file: every window is cut, and the run goes
-// on (the sanitizers slow the loader tenfold: 5 MB there).
+// on (the sanitizers slow the loader fiftyfold: 2 MB there).
 TEST_F(FaultFiles, LongIncludedLine)
 {
-    const size_t uiLong = (bSanitizerBuild ? 5u : 50u) << 20;
+    const size_t uiLong = (bSanitizerBuild ? 2u : 50u) << 20;
     std::string sLongLine(uiLong, 'A');
     for (size_t k = 0; k < uiLong; k += 7) sLongLine[k] = "TGC"[k % 3];
     WriteFile(pathWork / "inc.txt", sLongLine + "\n");
