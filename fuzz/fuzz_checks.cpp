@@ -71,38 +71,48 @@ static bool LiteralForbidden(const std::string& sProbe)
     return literal::ForbiddenInProbe(sProbe, vsForbTemp, setDeadEnds, vsForb);
 }
 
+// Answers of the plain checks for one probe.
+struct PlainAnswers {
+    bool bSelfCompAndStem, bSliding, bInSeqTest, bForbidden;
+};
+
+static PlainAnswers Plain(const std::string& sProbe)
+{
+    return {literal::SelfCompAndStem(sProbe), literal::Sliding(sProbe), literal::InSeqTest(sProbe),
+            LiteralForbidden(sProbe)};
+}
+
 // The incremental forms, for a probe whose first uiFrom letters passed the
 // same test, must give the full test's answer.
-static void CheckFrom(const std::string& sProbe, size_t uiFrom)
+static void CheckFrom(const std::string& sProbe, size_t uiFrom, const PlainAnswers& full)
 {
-    const std::string sHead = sProbe.substr(0, uiFrom);
-    const std::string sWhere = Describe(sProbe) + " from " + std::to_string(uiFrom);
-    if (!literal::SelfCompAndStem(sHead) && SelfCompAndStemFrom(sProbe, uiFrom) != literal::SelfCompAndStem(sProbe))
-        FuzzFail("SelfCompAndStemFrom: " + sWhere);
-    if (!literal::Sliding(sHead) && SlidingFrom(sProbe, uiFrom) != literal::Sliding(sProbe))
-        FuzzFail("SlidingFrom: " + sWhere);
-    if (literal::InSeqTest(sHead) && InSeqTestFrom(sProbe, uiFrom) != literal::InSeqTest(sProbe))
-        FuzzFail("InSeqTestFrom: " + sWhere);
-    if (!LiteralForbidden(sHead) && ForbiddenInProbeFrom(sProbe, uiFrom) != LiteralForbidden(sProbe))
-        FuzzFail("ForbiddenInProbeFrom: " + sWhere);
+    const PlainAnswers head = Plain(sProbe.substr(0, uiFrom));
+    const std::string sWhere = " from " + std::to_string(uiFrom) + ": ";
+    if (!head.bSelfCompAndStem && SelfCompAndStemFrom(sProbe, uiFrom) != full.bSelfCompAndStem)
+        FuzzFail("SelfCompAndStemFrom" + sWhere + Describe(sProbe));
+    if (!head.bSliding && SlidingFrom(sProbe, uiFrom) != full.bSliding)
+        FuzzFail("SlidingFrom" + sWhere + Describe(sProbe));
+    if (head.bInSeqTest && InSeqTestFrom(sProbe, uiFrom) != full.bInSeqTest)
+        FuzzFail("InSeqTestFrom" + sWhere + Describe(sProbe));
+    if (!head.bForbidden && ForbiddenInProbeFrom(sProbe, uiFrom) != full.bForbidden)
+        FuzzFail("ForbiddenInProbeFrom" + sWhere + Describe(sProbe));
 }
 
 static void CheckOne(const std::string& sProbe)
 {
+    const PlainAnswers full = Plain(sProbe);
     if (Comp(sProbe) != literal::Comp(sProbe)) FuzzFail("Comp: " + Describe(sProbe));
     if (GCcontent(sProbe) != literal::GCcontent(sProbe)) FuzzFail("GCcontent: " + Describe(sProbe));
     if (GCWindowTest(sProbe) != literal::GCWindowTest(sProbe)) FuzzFail("GCWindowTest: " + Describe(sProbe));
-    if (SelfCompAndStem(sProbe) != literal::SelfCompAndStem(sProbe))
-        FuzzFail("SelfCompAndStem: " + Describe(sProbe));
-    if (Sliding(sProbe) != literal::Sliding(sProbe)) FuzzFail("Sliding: " + Describe(sProbe));
-    if (InSeqTest(sProbe) != literal::InSeqTest(sProbe)) FuzzFail("InSeqTest: " + Describe(sProbe));
-    if (ForbiddenInProbe(sProbe) != LiteralForbidden(sProbe))
-        FuzzFail("ForbiddenInProbe: " + Describe(sProbe));
+    if (SelfCompAndStem(sProbe) != full.bSelfCompAndStem) FuzzFail("SelfCompAndStem: " + Describe(sProbe));
+    if (Sliding(sProbe) != full.bSliding) FuzzFail("Sliding: " + Describe(sProbe));
+    if (InSeqTest(sProbe) != full.bInSeqTest) FuzzFail("InSeqTest: " + Describe(sProbe));
+    if (ForbiddenInProbe(sProbe) != full.bForbidden) FuzzFail("ForbiddenInProbe: " + Describe(sProbe));
     // Strand assembly tests a probe from the length it had before its last
-    // criton; the ends and the middle are checked as well.
+    // criton; the start, the middle and the end are checked as well.
     const size_t n = sProbe.size();
-    for (size_t uiFrom : {size_t(0), n / 2, n >= uiCriton ? n - uiCriton : size_t(0), n ? n - 1 : 0, n})
-        CheckFrom(sProbe, uiFrom);
+    const std::set<size_t> setFrom = {0, n / 2, n >= uiCriton ? n - uiCriton : 0, n ? n - 1 : 0, n};
+    for (size_t uiFrom : setFrom) CheckFrom(sProbe, uiFrom, full);
 }
 
 // The probe and its prefixes, as strand assembly tests partial strands: all
