@@ -23,6 +23,7 @@
 #include "modRandom.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
+#include "modThermo.h"
 
 // Where the program would end the process, the status is thrown instead and
 // caught by the harness.
@@ -42,6 +43,7 @@ inline void FuzzResetAll()
     ResetBaseComb();
     ResetGener();
     ResetRandom();
+    ResetThermo();
     pfnExitHook = &FuzzThrowExit;
 }
 
