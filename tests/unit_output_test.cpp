@@ -4,12 +4,30 @@
 #include <unistd.h>
 
 #include <ctime>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "modDriver.h"
 #include "test_support.h"
+
+// True when sText has the shape: '#' a digit, '~' a digit or a blank,
+// '^' an upper-case letter, '`' a lower-case letter, anything else itself.
+static bool HasShape(const std::string& sText, const std::string& sShape)
+{
+    if (sText.size() != sShape.size()) return false;
+    for (size_t k = 0; k < sText.size(); ++k) {
+        const char c = sText[k];
+        const bool bDigit = c >= '0' && c <= '9';
+        switch (sShape[k]) {
+        case '#': if (!bDigit) return false; break;
+        case '~': if (!bDigit && c != ' ') return false; break;
+        case '^': if (c < 'A' || c > 'Z') return false; break;
+        case '`': if (c < 'a' || c > 'z') return false; break;
+        default: if (c != sShape[k]) return false;
+        }
+    }
+    return true;
+}
 
 namespace {
 
@@ -38,7 +56,7 @@ TEST_F(UnitOutput, NameFolderIsTheLocalDateAndTime)
     const std::time_t tBefore = std::time(nullptr);
     const std::string sName = NameFolder();
     const std::time_t tAfter = std::time(nullptr);
-    EXPECT_TRUE(std::regex_match(sName, std::regex("[0-9]{8}_[0-9]{6}"))) << sName;
+    EXPECT_TRUE(HasShape(sName, "########_######")) << sName;
     bool bMatches = false;
     for (std::time_t t = tBefore; t <= tAfter; ++t) bMatches = bMatches || sName == FolderOf(t);
     EXPECT_TRUE(bMatches) << sName << " vs " << FolderOf(tBefore);
@@ -52,7 +70,7 @@ TEST_F(UnitOutput, CreateOutputDirectoryMakesAnRwxrXrXDirectory)
         const Outcome outcome = RunCaptured([] { CreateOutputDirectory(); });
         umask(uiOldMask);
         EXPECT_FALSE(outcome.bExited);
-        EXPECT_TRUE(std::regex_match(Name, std::regex("[0-9]{8}_[0-9]{6}/"))) << Name;
+        EXPECT_TRUE(HasShape(Name, "########_######/")) << Name;
         mode_t uiMode = 0;
         ASSERT_TRUE(IsDirectory(Name, &uiMode));
         EXPECT_EQ(uiMode, 0755u) << "umask " << uiMask;
@@ -171,8 +189,8 @@ TEST_F(UnitOutput, LogOfTheDefaultConfiguration)
     const std::vector<std::string> vsHead(vsLines.begin(), vsLines.begin() + 4);
     EXPECT_EQ(vsHead, (std::vector<std::string>{"#############################", "# Used configurations",
                                                 "#############################", ""}));
-    EXPECT_TRUE(std::regex_match(vsLines[4], std::regex("VARNO-Version: 1158 [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} "
-                                                        "[0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
+    EXPECT_TRUE(vsLines[4].rfind("VARNO-Version: 1158 ", 0) == 0 &&
+                HasShape(vsLines[4].substr(20), "^`` ~# #### ##:##:##"))
         << vsLines[4];
     const std::vector<std::string> vsSettings(vsLines.begin() + 5, vsLines.begin() + 21);
     EXPECT_EQ(vsSettings, (std::vector<std::string>{
