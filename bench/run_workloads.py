@@ -129,7 +129,8 @@ def run_one(varno, name, timeout, cap_bytes, keep):
             elif stamps["set_start"] is None and line.startswith(b"Starting with set number"):
                 stamps["set_start"] = now
 
-    with open(os.path.join(work, "stdout.txt"), "wb", buffering=0) as out, open(os.path.join(work, "stderr.txt"), "w") as err:
+    with open(os.path.join(work, "stdout.txt"), "wb", buffering=0) as out, \
+            open(os.path.join(work, "stderr.txt"), "w") as err:
         t0 = time.monotonic()
         proc = subprocess.Popen(cmd, cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=err,
                                 preexec_fn=limit, start_new_session=True)
@@ -265,8 +266,9 @@ def fmt(v, spec):
     return "n/a" if v is None else format(v, spec)
 
 
-def fmt_rate(v):
-    return "n/a" if v is None else format(v, ".0f" if v >= 100 else ".3g")
+def fmt_num(v):
+    """Whole numbers from 1000 up, three significant digits below."""
+    return "n/a" if v is None else format(v, ".0f" if v >= 1000 else ".3g")
 
 
 def report(results, varno, cap_bytes, timeout, markdown):
@@ -288,9 +290,9 @@ def report(results, varno, cap_bytes, timeout, markdown):
     for r in results:
         fg = figures(r)
         rows.append([r["name"], r["status"], fmt(r["wall"], ".2f"), fmt(r["rss_kib"] / 1024, ".1f"),
-                     str(r["strands"]), fmt(fg["setup"], ".2f"), fmt(fg["first_s"], ".4f"), fmt(fg["last_s"], ".4f"),
-                     fmt(fg["tail"], ".2f"), fmt(fg["probes"], "d"), fmt_rate(fg["pps"]),
-                     fmt(fg["first_us"], ".3f"), fmt(fg["last_us"], ".3f"), fmt(fg["ratio"], ".2f")])
+                     str(r["strands"]), fmt(fg["setup"], ".2f"), fmt_num(fg["first_s"]), fmt_num(fg["last_s"]),
+                     fmt(fg["tail"], ".2f"), fmt(fg["probes"], "d"), fmt_num(fg["pps"]),
+                     fmt_num(fg["first_us"]), fmt_num(fg["last_us"]), fmt(fg["ratio"], ".2f")])
     if markdown:
         print("| " + " | ".join(cols) + " |")
         print("|" + "|".join("---" for _ in cols) + "|")
