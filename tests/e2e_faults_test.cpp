@@ -487,8 +487,9 @@ TEST_F(FaultFiles, FullDevice)
 
 // ------------------------------------------------------------------ memory
 
-// A small address space: allocation fails while a long line is read, and the
-// run ends with the message and status 4, not an abort.
+// A small address space: allocation fails while a long line is read, or the
+// criton library cannot fit; the run ends with a message and status 4, not
+// an abort.
 TEST_F(FaultFiles, AllocationFailure)
 {
     if (bSanitizerBuild) GTEST_SKIP() << "sanitizer builds cannot run under a small address space";
@@ -500,6 +501,16 @@ TEST_F(FaultFiles, AllocationFailure)
     ExpectCleanEnd(out);
     EXPECT_EQ(out.iStatus, 4) << out.sErr;
     EXPECT_NE(out.sErr.find("Not enough memory to continue.\n"), std::string::npos) << out.sErr;
+    EXPECT_TRUE(OutputDirs(pathWork).empty());
+
+    // A criton library of 4^14 critons does not fit in 1 GiB: status 4 with
+    // a message about memory, before anything is written.
+    WriteFile(pathWork / "cfg.txt", Config({{"L_c[bases]", "14"}}));
+    opt.sPrefix = "prlimit --as=" + std::to_string(1 << 30);
+    const Outcome outLibrary = RunVarno(pathWork, {"cfg.txt"}, opt);
+    ExpectCleanEnd(outLibrary);
+    EXPECT_EQ(outLibrary.iStatus, 4) << outLibrary.sErr;
+    EXPECT_NE(outLibrary.sErr.find("Not enough memory"), std::string::npos) << outLibrary.sErr;
     EXPECT_TRUE(OutputDirs(pathWork).empty());
 }
 
