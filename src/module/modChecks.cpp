@@ -83,35 +83,58 @@ static bool AllBases(std::string_view s)
 // forward code (letter t at bits 2t) and the code of its reverse
 // complement (complement of letter L-1-t at bits 2t; a complement is the
 // code XOR 1). Equal codes mean equal texts.
-static void WindowCodes(std::string_view s, size_t L, std::vector<uint64_t>& vuiForward,
-                        std::vector<uint64_t>& vuiReverse)
+struct WindowCodeCache {
+    std::string sText;            // the text coded last
+    size_t uiWindow = 0;          // its window length; 0 when nothing is coded
+    std::vector<uint64_t> vuiFwd; // forward code of the window at each start
+    std::vector<uint64_t> vuiRev; // reverse-complement code of the window at each start
+};
+
+// One cache per check, since each uses its own window length. Strand
+// assembly probes one prefix with candidate after candidate, so the codes
+// of the windows inside the shared prefix are kept and only the windows
+// that reach into the new letters are coded.
+static WindowCodeCache aCodeCache[3];
+
+static const WindowCodeCache& WindowCodes(int iCheck, std::string_view s, size_t L)
 {
+    WindowCodeCache& cache = aCodeCache[iCheck];
+    size_t uiShared = 0;
+    if (cache.uiWindow == L) {
+        const size_t uiLimit = std::min(cache.sText.size(), s.size());
+        while (uiShared < uiLimit && cache.sText[uiShared] == s[uiShared]) ++uiShared;
+    }
     const size_t uiWindows = s.size() >= L ? s.size() - L + 1 : 0;
-    vuiForward.resize(uiWindows);
-    vuiReverse.resize(uiWindows);
-    if (uiWindows == 0) return;
+    const size_t uiKept = std::min(uiShared >= L ? uiShared - L + 1 : 0, uiWindows);
+    cache.vuiFwd.resize(uiWindows);
+    cache.vuiRev.resize(uiWindows);
     const uint64_t uiMask = L == 32 ? ~uint64_t(0) : (uint64_t(1) << (2 * L)) - 1;
     uint64_t uiFwd = 0;
     uint64_t uiRev = 0;
-    for (size_t t = 0; t < L; ++t) {
-        const uint64_t uiDigit = uint64_t(aiBaseCode[static_cast<unsigned char>(s[t])]);
-        uiFwd |= uiDigit << (2 * t);
-        uiRev = ((uiRev << 2) | (uiDigit ^ 1)) & uiMask;
+    for (size_t q = uiKept; q < uiWindows; ++q) {
+        if (q == uiKept) {
+            for (size_t t = 0; t < L; ++t) {
+                const uint64_t uiDigit = uint64_t(aiBaseCode[static_cast<unsigned char>(s[q + t])]);
+                uiFwd |= uiDigit << (2 * t);
+                uiRev = ((uiRev << 2) | (uiDigit ^ 1)) & uiMask;
+            }
+        } else {
+            const uint64_t uiDigit = uint64_t(aiBaseCode[static_cast<unsigned char>(s[q + L - 1])]);
+            uiFwd = (uiFwd >> 2) | (uiDigit << (2 * (L - 1)));
+            uiRev = ((uiRev << 2) | (uiDigit ^ 1)) & uiMask;
+        }
+        cache.vuiFwd[q] = uiFwd;
+        cache.vuiRev[q] = uiRev;
     }
-    vuiForward[0] = uiFwd;
-    vuiReverse[0] = uiRev;
-    for (size_t q = 1; q < uiWindows; ++q) {
-        const uint64_t uiDigit = uint64_t(aiBaseCode[static_cast<unsigned char>(s[q + L - 1])]);
-        uiFwd = (uiFwd >> 2) | (uiDigit << (2 * (L - 1)));
-        uiRev = ((uiRev << 2) | (uiDigit ^ 1)) & uiMask;
-        vuiForward[q] = uiFwd;
-        vuiReverse[q] = uiRev;
-    }
+    cache.sText.assign(s);
+    cache.uiWindow = L;
+    return cache;
 }
 
-// Scratch buffers of the fast paths, reused from call to call.
-static std::vector<uint64_t> vuiScratchForward;
-static std::vector<uint64_t> vuiScratchReverse;
+// The caches of the three checks.
+static const int iSelfComplCodes = 0;
+static const int iHairpinCodes = 1;
+static const int iSlidingCodes = 2;
 
 // Self-complementarity: s[i, i+h) equals the reverse complement of s[i+h, i+2h).
 static bool SelfComplFrom(std::string_view s, size_t uiFrom)
@@ -121,9 +144,9 @@ static bool SelfComplFrom(std::string_view s, size_t uiFrom)
     const size_t h = uiSelfCompl / 2;
     const size_t uiFirst = FirstNewStart(uiFrom, uiSelfCompl);
     if (h >= 1 && h <= uiMaxCodeWindow && AllBases(s)) {
-        WindowCodes(s, h, vuiScratchForward, vuiScratchReverse);
+        const WindowCodeCache& codes = WindowCodes(iSelfComplCodes, s, h);
         for (size_t i = uiFirst; i + uiSelfCompl <= n; ++i) {
-            if (vuiScratchForward[i] == vuiScratchReverse[i + h]) return true;
+            if (codes.vuiFwd[i] == codes.vuiRev[i + h]) return true;
         }
         return false;
     }
@@ -144,11 +167,11 @@ static bool HairpinFrom(std::string_view s, size_t uiFrom)
     if (!bHairpin || 2 * uint64_t(L) > n) return false;
     const size_t uiFirstJ = (uiFrom == 0 || uiFrom < L) ? 1 : uiFrom - L + 1;
     if (L >= 1 && L <= uiMaxCodeWindow && AllBases(s)) {
-        WindowCodes(s, L, vuiScratchForward, vuiScratchReverse);
+        const WindowCodeCache& codes = WindowCodes(iHairpinCodes, s, L);
         for (size_t j = uiFirstJ; j + L <= n; ++j) {
-            const uint64_t uiStemCode = vuiScratchReverse[j];
+            const uint64_t uiStemCode = codes.vuiRev[j];
             for (size_t q = 0; q + L <= j; ++q) {
-                if (vuiScratchForward[q] == uiStemCode) return true;
+                if (codes.vuiFwd[q] == uiStemCode) return true;
             }
         }
         return false;
@@ -182,10 +205,10 @@ bool SlidingFrom(std::string_view s, size_t uiFrom)
     size_t uiFirstJ = FirstNewStart(uiFrom, L);
     if (uiFirstJ < 1) uiFirstJ = 1;
     if (L >= 1 && L <= uiMaxCodeWindow && AllBases(s)) {
-        WindowCodes(s, L, vuiScratchForward, vuiScratchReverse);
+        const WindowCodeCache& codes = WindowCodes(iSlidingCodes, s, L);
         for (size_t j = uiFirstJ; j + L <= n; ++j) {
             for (size_t i = 0; i < j; ++i) {
-                if (vuiScratchForward[i] == vuiScratchForward[j]) return true;
+                if (codes.vuiFwd[i] == codes.vuiFwd[j]) return true;
             }
         }
         return false;
