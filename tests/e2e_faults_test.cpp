@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "faults_support.h"
+#include "modShared.h"
 
 namespace {
 
@@ -512,6 +513,21 @@ TEST_F(FaultFiles, AllocationFailure)
     EXPECT_EQ(outLibrary.iStatus, 4) << outLibrary.sErr;
     EXPECT_NE(outLibrary.sErr.find("Not enough memory"), std::string::npos) << outLibrary.sErr;
     EXPECT_TRUE(OutputDirs(pathWork).empty());
+}
+
+// A record whose write, flush or close fails is cut back out of the file:
+// what stays is the records before it, whole.
+TEST_F(FaultFiles, FailedAppendLeavesWholeRecords)
+{
+    const std::string sPath = (pathWork / "Set1.txt").string();
+    ASSERT_TRUE(WriteFileChecked(sPath, "a", "first record\n"));
+    for (int iStep = 2; iStep <= 4; ++iStep) {
+        SCOPED_TRACE(iStep);
+        iFileFaultCountdown = iStep;
+        EXPECT_FALSE(WriteFileChecked(sPath, "a", std::string(20000, 'A') + "\n"));
+        EXPECT_EQ(ReadFile(sPath), "first record\n");
+    }
+    iFileFaultCountdown = 0;
 }
 
 // --------------------------------------------------------------- interrupt
