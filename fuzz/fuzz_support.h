@@ -78,18 +78,30 @@ inline std::vector<std::string> FuzzSplit(const std::string& sData, const std::s
     return vsParts;
 }
 
-// Private working directory, created once; entered and emptied per input.
-inline const std::filesystem::path& FuzzWorkDir()
+// Private working directory, created once and removed at exit; entered and
+// emptied per input. Its name lives in a plain array, which is still there
+// when the exit handler runs.
+inline const char* FuzzWorkDirName()
 {
-    static const std::filesystem::path pathWork = [] {
-        char acTemplate[] = "/tmp/varno-fuzz-XXXXXX";
-        if (mkdtemp(acTemplate) == nullptr) {
+    static char acName[] = "/tmp/varno-fuzz-XXXXXX";
+    static const bool bMade = [] {
+        if (mkdtemp(acName) == nullptr) {
             std::perror("mkdtemp");
             std::abort();
         }
-        return std::filesystem::path(acTemplate);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(acName, ec);
+        });
+        return true;
     }();
-    return pathWork;
+    (void)bMade;
+    return acName;
+}
+
+inline std::filesystem::path FuzzWorkDir()
+{
+    return FuzzWorkDirName();
 }
 
 inline std::filesystem::path& FuzzHomeDir()
