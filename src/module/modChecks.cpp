@@ -96,13 +96,15 @@ struct WindowCodeCache {
 // that reach into the new letters are coded.
 static WindowCodeCache aCodeCache[3];
 
-static const WindowCodeCache& WindowCodes(int iCheck, std::string_view s, size_t L)
+static const WindowCodeCache& WindowCodes(int iCheck, std::string_view s, size_t L, size_t uiFrom)
 {
     WindowCodeCache& cache = aCodeCache[iCheck];
+    // The codes of the last text are kept when it began with the same
+    // uiFrom letters (the prefix being extended).
     size_t uiShared = 0;
-    if (cache.uiWindow == L) {
-        const size_t uiLimit = std::min(cache.sText.size(), s.size());
-        while (uiShared < uiLimit && cache.sText[uiShared] == s[uiShared]) ++uiShared;
+    if (cache.uiWindow == L && uiFrom <= cache.sText.size() && uiFrom <= s.size() &&
+        std::memcmp(cache.sText.data(), s.data(), uiFrom) == 0) {
+        uiShared = uiFrom;
     }
     const size_t uiWindows = s.size() >= L ? s.size() - L + 1 : 0;
     const size_t uiKept = std::min(uiShared >= L ? uiShared - L + 1 : 0, uiWindows);
@@ -144,7 +146,7 @@ static bool SelfComplFrom(std::string_view s, size_t uiFrom)
     const size_t h = uiSelfCompl / 2;
     const size_t uiFirst = FirstNewStart(uiFrom, uiSelfCompl);
     if (h >= 1 && h <= uiMaxCodeWindow && AllBases(s)) {
-        const WindowCodeCache& codes = WindowCodes(iSelfComplCodes, s, h);
+        const WindowCodeCache& codes = WindowCodes(iSelfComplCodes, s, h, uiFrom);
         for (size_t i = uiFirst; i + uiSelfCompl <= n; ++i) {
             if (codes.vuiFwd[i] == codes.vuiRev[i + h]) return true;
         }
@@ -167,7 +169,7 @@ static bool HairpinFrom(std::string_view s, size_t uiFrom)
     if (!bHairpin || 2 * uint64_t(L) > n) return false;
     const size_t uiFirstJ = (uiFrom == 0 || uiFrom < L) ? 1 : uiFrom - L + 1;
     if (L >= 1 && L <= uiMaxCodeWindow && AllBases(s)) {
-        const WindowCodeCache& codes = WindowCodes(iHairpinCodes, s, L);
+        const WindowCodeCache& codes = WindowCodes(iHairpinCodes, s, L, uiFrom);
         for (size_t j = uiFirstJ; j + L <= n; ++j) {
             const uint64_t uiStemCode = codes.vuiRev[j];
             for (size_t q = 0; q + L <= j; ++q) {
@@ -205,7 +207,7 @@ bool SlidingFrom(std::string_view s, size_t uiFrom)
     size_t uiFirstJ = FirstNewStart(uiFrom, L);
     if (uiFirstJ < 1) uiFirstJ = 1;
     if (L >= 1 && L <= uiMaxCodeWindow && AllBases(s)) {
-        const WindowCodeCache& codes = WindowCodes(iSlidingCodes, s, L);
+        const WindowCodeCache& codes = WindowCodes(iSlidingCodes, s, L, uiFrom);
         for (size_t j = uiFirstJ; j + L <= n; ++j) {
             for (size_t i = 0; i < j; ++i) {
                 if (codes.vuiFwd[i] == codes.vuiFwd[j]) return true;
