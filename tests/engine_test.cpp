@@ -270,12 +270,16 @@ TEST_F(EngineTest, CutToForbTempWindowsOfReverseComplement)
     EXPECT_EQ(vsForbTemp.size(), 3u) << "with L_ni <= L_c each distinct window is held once";
     EXPECT_TRUE(ForbiddenInProbe("TTCGGTA"));
     uiHairpinStartsequences = 6;
-    CutToForbTemp("AAAAAAAA");
-    CutToForbTemp("AAAAAAAA");
-    EXPECT_EQ(vsForbTemp.size(), 3u + 6u) << "with L_ni > L_c every window is appended, repeats included";
-    uiHairpinStartsequences = 9;
+    CutToForbTemp("AACCAAGGA");
+    CutToForbTemp("AACCAAGGA");
+    // Reverse complement TCCTTGGTT: TTGGTT holds the short piece GGTT and
+    // is blocked; the other windows are held once however often they come.
+    EXPECT_EQ(vsForbTemp, Split("ACGG CGGT GGTT TCCTTG CCTTGG CTTGGT"));
+    EXPECT_TRUE(ForbiddenInProbe("ACTTGGTA"));
+    EXPECT_FALSE(ForbiddenInProbe("AAAAAAAA"));
+    uiHairpinStartsequences = 10;
     CutToForbTemp("ACGTACGT");
-    EXPECT_EQ(vsForbTemp.size(), 9u) << "a neighbour shorter than L_ni adds no piece";
+    EXPECT_EQ(vsForbTemp.size(), 6u) << "a neighbour shorter than L_ni adds no piece";
 }
 
 // One strand of a single criton vector: strands come from the last vector
@@ -369,6 +373,34 @@ TEST_F(EngineTest, RestartReshufflesAndKeepsDeadEnds)
                         "Shuffle sequences in last-vector (contain: 1 sequences).\nDone!\n"),
               std::string::npos)
         << sOut;
+}
+
+}  // namespace
+
+namespace {
+
+using varno_unit::ConfigWith;
+using varno_unit::ReadConfigLines;
+using varno_unit::RunCaptured;
+
+// A strand length beyond what the checks and the dead ends can handle is a
+// configuration error, not a run that never ends.
+TEST(EngineLimits, OverlongStrandIsAConfigurationError)
+{
+    struct Case { const char* pcLength; bool bError; };
+    for (const Case& c : {Case{"L_s[bases]=10000", false}, Case{"L_s[bases]=10001", true},
+                          Case{"L_s[bases]=-1", true}, Case{"L_s[bases]=99999999999", true}}) {
+        varno_unit::ResetAllModules();
+        const varno_unit::Outcome outcome = RunCaptured([&] {
+            ReadConfigLines(ConfigWith({c.pcLength, "GC_min[bases]=", "GC_max[bases]="}));
+            CheckValidConfigFile();
+        });
+        EXPECT_EQ(outcome.bExited, c.bError) << c.pcLength;
+        EXPECT_EQ(outcome.sErr.find("Sequence-length must not be bigger than 10000 bases!") != std::string::npos,
+                  c.bError)
+            << c.pcLength << outcome.sErr;
+    }
+    varno_unit::ResetAllModules();
 }
 
 }  // namespace

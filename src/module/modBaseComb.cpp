@@ -149,6 +149,10 @@ void CutToForbTemp(std::string sNeighbour)
         // the windows appended earlier in this call included.
         IndexSync(idxForbTemp, vsForbTemp);
         const std::string_view svWindow = std::string_view(sRev).substr(k, L);
-        if (!IndexFindIn(idxForbTemp, svWindow, 0, uiCriton)) vsForbTemp.emplace_back(svWindow);
+        if (IndexFindIn(idxForbTemp, svWindow, 0, uiCriton)) continue;
+        // A piece already held cannot change any answer of the probe test;
+        // holding it again would let a long neighbour fill the memory.
+        if (IndexHolds(idxForbTemp, svWindow)) continue;
+        vsForbTemp.emplace_back(svWindow);
     }
 }

@@ -28,5 +28,6 @@ void ResetBaseComb();
 bool BaseComb(uint32_t uiSet);
 
 // Appends every L_ni window of the reverse complement of sNeighbour to
-// vsForbTemp, unless an element of at most L_c letters occurs in it.
+// vsForbTemp, unless an element of at most L_c letters occurs in it or an
+// equal element is held already.
 void CutToForbTemp(std::string sNeighbour);

@@ -325,6 +325,13 @@ static bool SlotHolds(const IndexSlot& slot, std::string_view sWindow)
     return !slot.setOther.empty() && slot.setOther.count(sWindow) != 0;
 }
 
+bool IndexHolds(const SubstringIndex& idx, std::string_view sText)
+{
+    if (sText.empty()) return idx.bHasEmpty;
+    auto it = idx.mapSlots.find(sText.size());
+    return it != idx.mapSlots.end() && SlotHolds(it->second, sText);
+}
+
 bool IndexFindIn(const SubstringIndex& idx, std::string_view sText, size_t uiFrom, size_t uiMaxLen)
 {
     if (idx.bHasEmpty) return true;

@@ -83,6 +83,9 @@ void IndexAdd(SubstringIndex& idx, std::string_view sEntry);
 // agrees at those places must be announced with IndexClear.
 void IndexSync(SubstringIndex& idx, const std::vector<std::string>& vsSource);
 
+// True when an entry equal to sText is indexed.
+bool IndexHolds(const SubstringIndex& idx, std::string_view sText);
+
 // True when an indexed entry of at most uiMaxLen letters occurs in sText at
 // a window that ends after position uiFrom.
 bool IndexFindIn(const SubstringIndex& idx, std::string_view sText, size_t uiFrom, size_t uiMaxLen);

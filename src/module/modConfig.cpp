@@ -441,6 +441,9 @@ void CheckParameters(int argc, char** argv)
 
 static uint32_t uiErrorCount;
 
+// Longest strand the program accepts.
+static const uint32_t uiMaxLength = 10000;
+
 static void ConfigError(const char* pcMessage)
 {
     std::cerr << pcMessage << std::endl;
@@ -450,6 +453,10 @@ static void ConfigError(const char* pcMessage)
 static void CheckLengths()
 {
     if (puiLength == nullptr) ConfigError("No sequence-length given!");
+    // Beyond this length the quadratic strand checks and the partial
+    // strands kept as dead ends would exhaust time and memory long before
+    // a set is made; far longer than any strand that is synthesised.
+    else if (uiLength > uiMaxLength) ConfigError("Sequence-length must not be bigger than 10000 bases!");
     if (puiCriton == nullptr) {
         ConfigError("No criton-size given!");
     } else {
