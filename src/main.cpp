@@ -32,6 +32,8 @@ static void OpenClosedStandardStreams()
 
 static int Run(int argc, char** argv)
 {
+    // Usage and version are answered on their own, without the banner.
+    CheckInfoArgument(argc, argv);
     FillPostProcessVectors();
     SeedGenerator();
     Intro();

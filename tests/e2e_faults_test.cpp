@@ -240,11 +240,11 @@ TEST_F(FaultFiles, HelpAndVersionTouchNoFile)
 {
     Outcome out = RunVarno(pathWork, {"--version"});
     EXPECT_EQ(out.iStatus, 0);
-    EXPECT_NE(out.sOut.find("\nVARNO 1158\n"), std::string::npos) << out.sOut;
+    EXPECT_EQ(out.sOut, "VARNO 1158\n");
     for (const char* pcArg : {"-h", "--help"}) {
         out = RunVarno(pathWork, {pcArg});
         EXPECT_EQ(out.iStatus, 0);
-        EXPECT_NE(out.sOut.find("Usage: varno [configuration-file]"), std::string::npos) << out.sOut;
+        EXPECT_EQ(out.sOut.rfind("Usage: varno [configuration-file]\n", 0), 0u) << out.sOut;
         EXPECT_NE(out.sOut.find("config.txt"), std::string::npos);
         EXPECT_NE(out.sOut.find("Set1.txt"), std::string::npos);
         EXPECT_EQ(out.sErr, "");

@@ -419,6 +419,11 @@ static void HandleInfoArgument(const std::string& sArgument)
     ExitProgram(0);
 }
 
+void CheckInfoArgument(int argc, char** argv)
+{
+    if (argc == 2) HandleInfoArgument(argv[1]);
+}
+
 void CheckParameters(int argc, char** argv)
 {
     if (argc == 1) {

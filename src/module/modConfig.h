@@ -76,6 +76,10 @@ void FinishConfigFile();
 // prints "Could not write <<config.txt>> file" when that fails.
 void BuildConfig();
 
+// Answers a single -h, --help or --version argument with the usage or the
+// version and ends the process with status 0; returns for anything else.
+void CheckInfoArgument(int argc, char** argv);
+
 // Chooses the configuration file from the command line (none: config.txt,
 // offering to create it; one: the named file) and reads it. Ends the process
 // with status 2 for too many arguments or a declined default file.
