@@ -233,7 +233,8 @@ def probes_at(marks, t):
 
 def figures(r):
     """The derived figures of one run; None where they cannot be had."""
-    fg = dict.fromkeys(["setup", "first_s", "last_s", "tail", "probes", "pps", "first_us", "last_us", "ratio"])
+    fg = dict.fromkeys(["setup", "first_s", "last_s", "tail", "probes", "pps", "first_us", "last_us", "ratio",
+                        "tenths", "probes_per_strand"])
     times, tr = r["strand_times"], r["trace"]
     start = r["set_start"]
     if tr:
@@ -257,6 +258,8 @@ def figures(r):
             dp = probes_at(tr["marks"], b) - probes_at(tr["marks"], a)
             us.append((b - a) / dp * 1e6 if dp > 0 else None)
         fg["first_us"], fg["last_us"] = us
+        fg["tenths"] = [(1, k), (n - k + 1, n)]
+        fg["probes_per_strand"] = [(probes_at(tr["marks"], b) - probes_at(tr["marks"], a)) / k for a, b in spans]
         if us[0] and us[1]:
             fg["ratio"] = us[1] / us[0]
     return fg
@@ -310,6 +313,11 @@ def report(results, varno, cap_bytes, timeout, markdown):
         if tr:
             _, p, f = tr["marks"][-1]
             line += f"; probes {p}, of which reached ForbiddenInProbe {f}"
+            fg = figures(r)
+            if fg["tenths"]:
+                (a1, b1), (a2, b2) = fg["tenths"]
+                pf, pl = fg["probes_per_strand"]
+                line += (f"; probes per strand over strands {a1}-{b1}: {pf:.0f}, over strands {a2}-{b2}: {pl:.0f}")
             if not tr["complete"]:
                 line += " (run stopped: probe counts up to the last mark)"
         if r["status"] != "ok":
