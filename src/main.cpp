@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <new>
+#include <vector>
 
 #include "modDriver.h"
 #include "modRandom.h"
 #include "module/modConfig.h"
 #include "module/modCriton.h"
+#include "module/modOptions.h"
 #include "module/modOutput.h"
 #include "module/modSeqFiles.h"
 #include "module/modShared.h"
@@ -32,17 +34,19 @@ static void OpenClosedStandardStreams()
 
 static int Run(int argc, char** argv)
 {
-    // Usage and version are answered on their own, without the banner.
-    CheckInfoArgument(argc, argv);
+    // Options, usage and version are handled first, without the banner.
+    std::vector<char*> vpcArgs = ParseOptions(argc, argv);
     FillPostProcessVectors();
     SeedGenerator();
     Intro();
-    CheckParameters(argc, argv);
+    CheckParameters(int(vpcArgs.size()), vpcArgs.data());
     CheckValidConfigFile();
     CheckLibraryMemory();
-    // A seed from the configuration replaces the clock seed; no number has
-    // been drawn yet, so the draws are exactly those of srand(Seed).
-    if (bSeedGiven) SeedRandom(uiSeed);
+    // A seed from the command line or the configuration replaces the clock
+    // seed; no number has been drawn yet, so the draws are exactly those of
+    // srand(seed).
+    if (bOptSeedGiven) SeedRandom(uiOptSeed);
+    else if (bSeedGiven) SeedRandom(uiSeed);
     const std::time_t tRunStart = std::time(nullptr);
     CreateOutputDirectory();
     WriteLog();

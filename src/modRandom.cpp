@@ -8,10 +8,12 @@ int (*pfnDraw)() = &std::rand;
 int32_t aiDrawState[31];
 int iDrawFront;
 int iDrawRear;
+uint32_t uiSeedUsed;
 
 void ResetRandom()
 {
     pfnDraw = &std::rand;
+    uiSeedUsed = 0;
 }
 
 uint32_t good_seed()
@@ -37,6 +39,7 @@ int DrawFast()
 void SeedRandom(uint32_t uiSeed)
 {
     std::srand(uiSeed);
+    uiSeedUsed = uiSeed;
     // The same seeding as the C library's: a zero seed counts as 1, the
     // words follow 16807 * w mod (2^31 - 1), and 310 numbers are discarded.
     if (uiSeed == 0) uiSeed = 1;

@@ -17,6 +17,7 @@ extern int (*pfnDraw)();     // source of draws: std::rand, DrawFast, or a test'
 extern int32_t aiDrawState[31]; // state of DrawFast
 extern int iDrawFront;       // index of the word that receives the sum
 extern int iDrawRear;        // index of the word added to it
+extern uint32_t uiSeedUsed;  // the seed last handed to srand by SeedRandom (the run's seed)
 
 // Restores the C library's rand as the source of draws.
 void ResetRandom();

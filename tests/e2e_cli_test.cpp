@@ -425,7 +425,9 @@ TEST_F(Cli, TakenOutputDirectoryEndsWithStatusOne)
     }
     const RunResult run = RunConfig(QuickConfig());
     EXPECT_EQ(run.iStatus, 1);
-    EXPECT_EQ(run.sErr, "Error creating output-directory\n");
+    // The second line names the directory and the system's reason.
+    EXPECT_TRUE(run.sErr.rfind("Error creating output-directory\nOutput directory '", 0) == 0) << run.sErr;
+    EXPECT_TRUE(Contains(run.sErr, "': File exists\n")) << run.sErr;
     EXPECT_FALSE(Contains(run.sOut, "Program finished"));
     EXPECT_EQ(OutputDirs(sDir).size(), vsTaken.size());
     for (const std::string& sTaken : vsTaken) EXPECT_TRUE(fs::is_empty(sDir + "/" + sTaken)) << sTaken;

@@ -123,11 +123,11 @@ std::vector<ConfigCase> ConfigCases()
         {"NUL bytes", sNul, "", 0, {"1. sequence: ", "Program finished - "}, {}},
         {"50 MB lines", std::string("#").append(50 << 20, 'x') + "\n" + std::string(50 << 20, '=') + "\n" + Config(),
          "", 0, {"Program finished - "}, {}},
-        // Carriage returns stay in the values: "Neighboring=\r" names a file
-        // whose name is empty, which is not found.
-        {"CR line ends, input ends", Config({}, "\r\n"), "", 3,
-         {"File <<>> not found!", "Continue without neighboringsequences? [y]", "Exiting program."}, {}},
-        {"CR line ends, answer y", Config({}, "\r\n"), "y\n", 0, {"Program finished - "}, {}},
+        // Windows line ends: each line loses its carriage return, so the blank
+        // file keys stay blank and no question is asked.
+        {"CR line ends", Config({}, "\r\n"), "", 0,
+         {"Create sequences without predefined sequences.", "Create sequences without neighboringsequences.",
+          "Program finished - "}, {}},
     };
     // Numbers are read as a stream reads an unsigned 32-bit integer: "-1"
     // wraps to 4294967295, too large a number gives 4294967295.
@@ -244,13 +244,13 @@ TEST_F(FaultFiles, HelpAndVersionTouchNoFile)
     for (const char* pcArg : {"-h", "--help"}) {
         out = RunVarno(pathWork, {pcArg});
         EXPECT_EQ(out.iStatus, 0);
-        EXPECT_EQ(out.sOut.rfind("Usage: varno [configuration-file]\n", 0), 0u) << out.sOut;
+        EXPECT_EQ(out.sOut.rfind("Usage: varno [options] [configuration-file]\n", 0), 0u) << out.sOut;
         EXPECT_NE(out.sOut.find("config.txt"), std::string::npos);
         EXPECT_NE(out.sOut.find("Set1.txt"), std::string::npos);
         EXPECT_EQ(out.sErr, "");
     }
     EXPECT_TRUE(fs::is_empty(pathWork));
-    out = RunVarno(pathWork, {"--help", "x"});
+    out = RunVarno(pathWork, {"x", "--help"});
     EXPECT_EQ(out.iStatus, 2);
     EXPECT_NE(out.sErr.find("To many arguments! Exit programm."), std::string::npos);
 }
@@ -277,7 +277,7 @@ std::vector<SequenceCase> SequenceCases()
          {"Error reading <<seqdir>>. Exit programm."}, {}},
         {"forbidden.txt directory", {}, {{"forbidden.txt", "/"}}, 3, {},
          {"Error reading <<forbidden.txt>>. Exit programm."}, {}},
-        // Letters are not tested: lower-case and other letters give windows
+        // Lower-case letters read as capitals; other letters give windows
         // that no criton contains.
         {"lower-case letters", {{"Included", "inc.txt"}}, {{"inc.txt", "attgccga\n"}}, 0, {"8 forbidden critons"}, {},
          {"Name of the file with sequences to be included: inc.txt\n"}},
@@ -285,7 +285,7 @@ std::vector<SequenceCase> SequenceCases()
         {"NUL in a file name", {{"Included", std::string("inc.txt\0.bak", 12)}}, {{"inc.txt", "ATTGCCGA\n"}}, 0,
          {"8 forbidden critons"}, {}, {"Name of the file with sequences to be included: inc.txt\nNo neighboring"}},
         {"other characters", {{"Included", "inc.txt"}}, {{"inc.txt", "ATTGNNCGA\nAT-GC\r\n"}}, 0,
-         {"14 forbidden critons"}, {}, {}},
+         {"12 forbidden critons"}, {}, {}},
         {"empty forbidden.txt", {}, {{"forbidden.txt", ""}}, 0, {"Program finished - "}, {},
          {"Forbidden subsequences:\nNo sequences to be included.\n"}},
         {"forbidden.txt line of 1 MB", {}, {{"forbidden.txt", "AAAAA\n" + sMegabyte + "\n"}}, 0,
@@ -364,22 +364,18 @@ TEST_F(FaultFiles, StandardInputClosedAtEveryQuestion)
         EXPECT_EQ(out.iStatus, 3);
         EXPECT_NE(out.sOut.find("Continue without neighboringsequences? [y]\nExiting program."), std::string::npos);
 
-        // The number L_ni: no digit stores 0, and the run goes on.
+        // The number L_ni: no digit stores 0, which is a configuration error;
+        // the rest of the configuration is still read whole.
         out = RunVarno(pathWork, {"ask-lni-long.txt"}, opt);
         ExpectCleanEnd(out);
-        EXPECT_EQ(out.iStatus, 0) << out.sErr;
-        for (const fs::path& path : OutputDirs(pathWork)) fs::remove_all(path);
+        EXPECT_EQ(out.iStatus, 5) << out.sErr;
+        EXPECT_EQ(out.sErr, "L_ni must be at least 1!\n");
         out = RunVarno(pathWork, {"ask-lni.txt"}, opt);
         ExpectCleanEnd(out);
-        EXPECT_EQ(out.iStatus, 0) << out.sErr;
+        EXPECT_EQ(out.iStatus, 5) << out.sErr;
         EXPECT_NE(out.sOut.find("File with startsequences given, but no maximum hairpin-size given.\nPlease enter a number\n"),
                   std::string::npos);
-        const std::vector<fs::path> vDirs = OutputDirs(pathWork);
-        ASSERT_FALSE(vDirs.empty());
-        EXPECT_NE(ReadFile(vDirs.back() / "log.txt")
-                      .find("Forbidden stem length of hairpin structures with neighboring sequences: 0 base pairs"),
-                  std::string::npos);
-        for (const fs::path& path : vDirs) fs::remove_all(path);
+        EXPECT_TRUE(OutputDirs(pathWork).empty());
 
         // The key press after configuration errors.
         out = RunVarno(pathWork, {"errors.txt"}, opt);

@@ -244,8 +244,8 @@ TEST_F(Run, LogLinesFollowTheSettings)
         {"all-on",
          {{"GC_ends", "y"}, {"SeqMax", "5"}, {"SetMax", "1"}, {"Included", "inc.txt"}, {"Neighboring", "nb.txt"},
           {"deltaG", "y"}, {"Seed", "99"}},
-         // An empty forbidden line stays in the log (and leaves no criton);
-         // a last line without line end is copied with one.
+         // An empty forbidden line is left out (it would forbid everything);
+         // a last line without line end is listed with one.
          {{"inc.txt", "ATTGCCGA\n"}, {"nb.txt", "GGGATTTACCAGTTTGCAAACCTG\n"}, {"forbidden.txt", "GGGGGG\n\nACGTACGTA"}},
          "6\n",
          {"Sequence length: 24 bases", "Length of basic sequences (criton length): 5 bases",
@@ -253,7 +253,7 @@ TEST_F(Run, LogLinesFollowTheSettings)
           "Forbidden sliding length: 5 bases", "Demand on GC ends",
           "Forbidden stem length of hairpin structures: 3 base pairs",
           "Maximum number of sequences to be generated per set: 5", "Maximum number of sets to be generated: 1",
-          "Forbidden subsequences:", "GGGGGG", "", "ACGTACGTA", "Name of the file with sequences to be included: inc.txt",
+          "Forbidden subsequences:", "GGGGGG", "ACGTACGTA", "Name of the file with sequences to be included: inc.txt",
           "Name of the file with neighboring sequences: nb.txt",
           "Forbidden stem length of hairpin structures with neighboring sequences: 6 base pairs",
           "Calculation of deltaG based on J. SantaLucia et al, Biochemistry 1996, 35, 3555-3562.", "<DOI>",
@@ -269,7 +269,8 @@ TEST_F(Run, LogLinesFollowTheSettings)
           "Sliding was allowed.", "No demand on GC ends", "Hairpin structures were allowed",
           "Maximum number of sequences to be generated per set: 1250", "Maximum number of sets to be generated: 0",
           "No forbidden subsequences.", "No sequences to be included.", "No neighboring sequences considered.",
-          "No calculation of deltaG.", "Maximum number of attempts: 7", "Termination factor was set to: 3"}},
+          "No calculation of deltaG.", "Maximum number of attempts: 7", "Termination factor was set to: 3",
+          "<SEED>"}},
     };
     for (const LogCase& logCase : vCases) {
         SCOPED_TRACE(logCase.pcName);
@@ -297,6 +298,11 @@ TEST_F(Run, LogLinesFollowTheSettings)
         for (size_t k = 0; k < vsLog.size(); ++k) {
             if (vsExpected[k] == "<VERSION>") {
                 EXPECT_TRUE(IsFramedBy(vsLog[k], "VARNO-Version: 1158 ", IsBuildStamp)) << vsLog[k];
+            } else if (vsExpected[k] == "<SEED>") {
+                // An unseeded run records the seed drawn from the clock.
+                EXPECT_TRUE(vsLog[k].rfind("Random seed: ", 0) == 0 && vsLog[k].size() > 13 &&
+                            vsLog[k].find_first_not_of("0123456789", 13) == std::string::npos)
+                    << vsLog[k];
             } else if (vsExpected[k] == "<DOI>") {
                 EXPECT_TRUE(Contains(vsLog[k], "10.1021/bi951907q") || Contains(vsLog[k], "doi")) << vsLog[k];
             } else {

@@ -19,6 +19,7 @@
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modGener.h"
+#include "modOptions.h"
 #include "modOutput.h"
 #include "modRandom.h"
 #include "modSeqFiles.h"
@@ -140,6 +141,7 @@ inline void ResetAllModules()
     ResetThermo();
     ResetOutput();
     ResetRandom();
+    ResetOptions();
 }
 
 // Every test starts from the program-start state and leaves it behind.

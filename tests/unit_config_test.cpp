@@ -313,14 +313,17 @@ TEST_F(UnitConfig, CommandLineWithANamedFile)
     EXPECT_EQ(outcome.sErr, "");
     EXPECT_EQ(puiLength, nullptr);
 
-    // Carriage returns stay in the lines; the last line needs no newline.
-    WriteTextFile("windows.cfg", "L_s[bases]=24\r\nGC_ends=y\r\nL_hp[base pairs]=\r\ndeltaG=y");
+    // Each line loses one carriage return (a second one stays); the last
+    // line needs no newline.
+    WriteTextFile("windows.cfg", "L_s[bases]=24\r\nGC_ends=y\r\nL_hp[base pairs]=\r\r\nL_sc[bases]=\r\ndeltaG=y");
     char* apcWindows[] = {acProgram, acWindows, nullptr};
     outcome = RunCaptured([&] { CheckParameters(2, apcWindows); });
     EXPECT_EQ(outcome.sOut, "");
     EXPECT_EQ(uiLength, 24u);
-    EXPECT_FALSE(bFraying);
+    EXPECT_TRUE(bFraying);
     EXPECT_TRUE(bHairpin);
+    EXPECT_EQ(uiStem, 0u);
+    EXPECT_FALSE(bSelfCompl);
     EXPECT_TRUE(bPostProcess);
 }
 

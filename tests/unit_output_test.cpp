@@ -86,7 +86,8 @@ TEST_F(UnitOutput, ExistingOutputDirectoryEndsTheRun)
     const Outcome outcome = RunCaptured([] { CreateOutputDirectory(); });
     EXPECT_TRUE(outcome.bExited);
     EXPECT_EQ(outcome.iStatus, 1);
-    EXPECT_EQ(outcome.sErr, "Error creating output-directory\n");
+    EXPECT_EQ(outcome.sErr.rfind("Error creating output-directory\nOutput directory '", 0), 0u) << outcome.sErr;
+    EXPECT_NE(outcome.sErr.find("': File exists\n"), std::string::npos) << outcome.sErr;
     EXPECT_EQ(outcome.sOut, "");
 }
 
@@ -162,6 +163,9 @@ std::string LogFor(const std::vector<std::string>& vsChanges, const std::string&
         ReadConfigLines(ConfigWith(vsChanges));
         CheckValidConfigFile();
     }, sInput);
+    // Seeded as a run is: from the clock, then from the Seed key if given.
+    SeedGenerator();
+    if (bSeedGiven) SeedRandom(uiSeed);
     EXPECT_FALSE(outcome.bExited) << outcome.sErr;
     Name = "out/";
     outcome = RunCaptured([] { WriteLog(); });
@@ -185,14 +189,14 @@ TEST_F(UnitOutput, LogOfTheDefaultConfiguration)
 {
     const std::string sLog = LogFor({});
     const std::vector<std::string> vsLines = SplitLines(sLog);
-    ASSERT_EQ(vsLines.size(), 32u) << sLog;
+    ASSERT_EQ(vsLines.size(), 33u) << sLog;
     const std::vector<std::string> vsHead(vsLines.begin(), vsLines.begin() + 4);
     EXPECT_EQ(vsHead, (std::vector<std::string>{"#############################", "# Used configurations",
                                                 "#############################", ""}));
     EXPECT_TRUE(vsLines[4].rfind("VARNO-Version: 1158 ", 0) == 0 &&
                 HasShape(vsLines[4].substr(20), "^`` ~# #### ##:##:##"))
         << vsLines[4];
-    const std::vector<std::string> vsSettings(vsLines.begin() + 5, vsLines.begin() + 21);
+    const std::vector<std::string> vsSettings(vsLines.begin() + 5, vsLines.begin() + 22);
     EXPECT_EQ(vsSettings, (std::vector<std::string>{
                               "Sequence length: 24 bases",
                               "Length of basic sequences (criton length): 5 bases",
@@ -209,9 +213,10 @@ TEST_F(UnitOutput, LogOfTheDefaultConfiguration)
                               "No calculation of deltaG.",
                               "Maximum number of attempts: 50",
                               "Termination factor was set to: 1",
+                              "Random seed: " + std::to_string(uiSeedUsed),
                               "",
                           }));
-    EXPECT_EQ(vsLines[21], "");
+    EXPECT_EQ(vsLines[22], "");
 
     // The banner's notice, its last line without the trailing blank and
     // without a line break.
@@ -220,7 +225,7 @@ TEST_F(UnitOutput, LogOfTheDefaultConfiguration)
     ASSERT_FALSE(vsNotice.back().empty());
     EXPECT_EQ(vsNotice.back().back(), ' ');
     vsNotice.back().pop_back();
-    EXPECT_EQ(std::vector<std::string>(vsLines.begin() + 22, vsLines.end()), vsNotice);
+    EXPECT_EQ(std::vector<std::string>(vsLines.begin() + 23, vsLines.end()), vsNotice);
     ASSERT_FALSE(sLog.empty());
     EXPECT_NE(sLog.back(), '\n');
     EXPECT_NE(sLog.back(), ' ');
@@ -261,10 +266,11 @@ TEST_F(UnitOutput, LogLinesFollowTheSettingsInEffect)
         {{"deltaG=y"},
          "\nNo neighboring sequences considered.\nCalculation of deltaG based on J. SantaLucia et al, Biochemistry 1996, "
          "35, 3555-3562.\nDOI: https://doi.org/10.1021/bi951907q\nMaximum number of attempts: 50\n"},
-        {{"MaxAttempt=0", "TerminationFactor=7"}, "\nMaximum number of attempts: 0\nTermination factor was set to: 7\n\n\n"},
+        {{"MaxAttempt=0", "TerminationFactor=7"}, "\nMaximum number of attempts: 0\nTermination factor was set to: 7\nRandom seed: "},
         {{"Seed=42"}, "\nTermination factor was set to: 1\nRandom seed: 42\n\n\n"},
         {{"Seed=0"}, "\nTermination factor was set to: 1\nRandom seed: 0\n\n\n"},
-        {{"Seed="}, "\nTermination factor was set to: 1\n\n\n"},
+        // Without a seed the log records the one drawn from the clock.
+        {{"Seed="}, "\nTermination factor was set to: 1\nRandom seed: "},
     };
     for (const Case& c : aCases) {
         std::string sWhat;
@@ -274,24 +280,35 @@ TEST_F(UnitOutput, LogLinesFollowTheSettingsInEffect)
         const size_t uiAt = sLog.find(c.sExpected);
         EXPECT_NE(uiAt, std::string::npos) << sLog;
         EXPECT_EQ(sLog.find(c.sExpected, uiAt + 1), std::string::npos);
-        EXPECT_EQ(sLog.find("Random seed:"), c.sExpected.find("Random seed:") == std::string::npos
-                                                  ? std::string::npos
-                                                  : uiAt + c.sExpected.find("Random seed:"));
+        // Every log records the seed handed to srand, once.
+        const std::string sSeedLine = "\nTermination factor was set to: " + std::to_string(uiTerminationFactor) +
+                                      "\nRandom seed: " + std::to_string(uiSeedUsed) + "\n\n\n";
+        EXPECT_NE(sLog.find(sSeedLine), std::string::npos) << sLog;
+        EXPECT_EQ(sLog.find("Random seed:"), sLog.rfind("Random seed:"));
     }
 }
 
-TEST_F(UnitOutput, LogCopiesForbiddenFileLineByLine)
+// The log lists the entries of forbidden.txt as the run uses them: line
+// ends without their carriage return, capitals, no empty entries.
+TEST_F(UnitOutput, LogListsForbiddenEntriesAsUsed)
 {
     const std::pair<std::string, std::string> aCases[] = {
         {"", "\nMaximum number of sets to be generated: 2\nForbidden subsequences:\nNo sequences to be included.\n"},
-        {"ACGT\n\nGGG", "\nForbidden subsequences:\nACGT\n\nGGG\nNo sequences to be included.\n"},
+        {"ACGT\n\nGGG", "\nForbidden subsequences:\nACGT\nGGG\nNo sequences to be included.\n"},
         {"AAAA\nCCCC\n", "\nForbidden subsequences:\nAAAA\nCCCC\nNo sequences to be included.\n"},
+        {"acgt\r\n\r\n  \nGgNn\r\r\n", "\nForbidden subsequences:\nACGT\n  \nGGNn\r\nNo sequences to be included.\n"},
     };
     for (const auto& [sFile, sExpected] : aCases) {
         WriteTextFile("forbidden.txt", sFile);
         const std::string sLog = LogFor({});
         EXPECT_NE(sLog.find(sExpected), std::string::npos) << sLog;
         EXPECT_EQ(sLog.find("No forbidden subsequences."), std::string::npos);
+        // What the log lists is what the run forbids.
+        RunCaptured([] { Read(); });
+        const std::string sListed = sExpected.substr(sExpected.find(":\n") + 2);
+        std::string sUsed;
+        for (const std::string& sEntry : vsForb0) sUsed += sEntry + "\n";
+        EXPECT_EQ(sUsed + "No sequences to be included.\n", sListed);
     }
 }
 

@@ -138,13 +138,15 @@ TEST_F(UnitSeqFiles, EmptyNeighbouringFileIsTreatedLikeAMissingOne)
         << outcome.sOut;
 }
 
+// Lines are appended whole, duplicates kept; one carriage return goes,
+// lower-case bases read as capitals, and empty lines add nothing.
 TEST_F(UnitSeqFiles, ForbiddenFileLinesAreAppendedWhole)
 {
     WriteToForb("ACGTA");
-    WriteTextFile("forbidden.txt", "ACGT\nACGT\n\nGG\r\nTTTTTTTTTTTTTTTTTTTTTTTTTT");
+    WriteTextFile("forbidden.txt", "ACGT\nacgt\n\nGG\r\n\r\n \nxu\r\r\nTTTTTTTTTTTTTTTTTTTTTTTTTT");
     const Outcome outcome = RunCaptured([] { Read(); });
     EXPECT_EQ(outcome.sOut, "");
-    EXPECT_EQ(vsForb0, (Lines{"ACGTA", "ACGT", "ACGT", "", "GG\r", std::string(26, 'T')}));
+    EXPECT_EQ(vsForb0, (Lines{"ACGTA", "ACGT", "ACGT", "GG", " ", "xu\r", std::string(26, 'T')}));
 }
 
 TEST_F(UnitSeqFiles, MissingForbiddenFileIsANoteFollowedByAnEmptyLine)

@@ -4,9 +4,11 @@
 
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 #include "modCriton.h"
+#include "modOptions.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
 
@@ -233,7 +235,9 @@ static void ActNeighbourInteraction(const std::string& sValue)
     }
     std::cout << "File with startsequences given, but no maximum hairpin-size given." << std::endl;
     std::cout << "Please enter a number" << std::endl;
-    std::cin >> uiHairpinStartsequences;
+    // In batch mode the question is answered as at the end of input.
+    if (bOptBatch) uiHairpinStartsequences = 0;
+    else std::cin >> uiHairpinStartsequences;
 }
 
 // Sets a test length and its flag: blank switches the test off.
@@ -347,7 +351,7 @@ void BuildConfig()
 static char ReadAnswer()
 {
     char cAnswer = ' ';
-    if (!(std::cin >> cAnswer)) cAnswer = ' ';
+    if (!ReadConsoleChar(cAnswer)) cAnswer = ' ';
     return cAnswer;
 }
 
@@ -357,7 +361,7 @@ static char ReadAnswer()
 static void ReadAllLines(std::ifstream& ifsConfig, const std::string& sName)
 {
     std::string sLine;
-    while (std::getline(ifsConfig, sLine)) ReadConfigFile(sLine);
+    while (ReadTextLine(ifsConfig, sLine)) ReadConfigFile(sLine);
     CheckInputRead(ifsConfig, sName, 2);
     FinishConfigFile();
 }
@@ -366,7 +370,7 @@ static void UseDefaultConfigFile()
 {
     std::cout << "Using config.txt for the settings. If you would like to use your own settings "
                  "start the programm with your own file as parameter." << std::endl;
-    sleep(5);
+    if (!bOptBatch) sleep(5);
     for (;;) {
         std::ifstream ifsConfig("config.txt");
         if (ifsConfig.is_open()) {
@@ -386,42 +390,17 @@ static void UseDefaultConfigFile()
     }
 }
 
-static void PrintUsage()
+void PrintConfigKeys(std::ostream& os)
 {
-    std::cout << "Usage: varno [configuration-file]\n"
-                 "       varno -h | --help | --version\n"
-                 "\n"
-                 "VARNO designs sets of DNA strands that do not hybridise with one another,\n"
-                 "with themselves or with given sequences (included, neighbouring and\n"
-                 "forbidden sequence files named in the configuration).\n"
-                 "\n"
-                 "The settings are read from the configuration file given as the only\n"
-                 "argument, or without an argument from config.txt in the working directory\n"
-                 "(a default config.txt is offered when it is missing).\n"
-                 "\n"
-                 "Results go to a new directory in the working directory, named after the\n"
-                 "start time (YYYYMMDD_hhmmss): log.txt with the settings used and one file\n"
-                 "per set, Set1.txt, Set2.txt, ... Progress is shown on standard output.\n"
-              << std::flush;
-}
-
-// -h, --help and --version are answered before anything is opened, and end
-// the process with status 0; any other argument returns.
-static void HandleInfoArgument(const std::string& sArgument)
-{
-    if (sArgument == "-h" || sArgument == "--help") {
-        PrintUsage();
-    } else if (sArgument == "--version") {
-        std::cout << "VARNO " << version << std::endl;
-    } else {
-        return;
+    // Each key line of the default file follows the comment that explains it.
+    for (size_t k = 1; k < std::size(apcDefaultLines); k += 2) {
+        const std::string sLine = apcDefaultLines[k];
+        const std::string::size_type uiEq = sLine.find('=');
+        std::string sValue = sLine.substr(uiEq + 1);
+        if (sValue.empty()) sValue = "blank";
+        os << "  " << sLine.substr(0, uiEq) << " (default " << sValue << ")\n      "
+           << (apcDefaultLines[k - 1] + 1) << "\n";
     }
-    ExitProgram(0);
-}
-
-void CheckInfoArgument(int argc, char** argv)
-{
-    if (argc == 2) HandleInfoArgument(argv[1]);
 }
 
 void CheckParameters(int argc, char** argv)
@@ -429,7 +408,6 @@ void CheckParameters(int argc, char** argv)
     if (argc == 1) {
         UseDefaultConfigFile();
     } else if (argc == 2) {
-        HandleInfoArgument(argv[1]);
         std::ifstream ifsConfig(argv[1]);
         if (ifsConfig.is_open()) {
             ReadAllLines(ifsConfig, argv[1]);
@@ -519,6 +497,9 @@ static void CheckRemaining()
     if (pbPredefinedUsed == nullptr) ConfigError("Line with \"Included=\" is missing in the config-file!");
     if (pbNeighboringsequences == nullptr) ConfigError("Line with \"Neighboring=\" is missing in the config-file!");
     if (pbPostProcess == nullptr) ConfigError("Line with \"deltaG=\" is missing in the config-file!");
+    // An empty neighbour piece occurs in every strand: with L_ni 0 every set
+    // would come out empty, however the 0 came about.
+    if (bNeighboringsequences && uiHairpinStartsequences == 0) ConfigError("L_ni must be at least 1!");
 }
 
 void CheckValidConfigFile()
@@ -535,6 +516,6 @@ void CheckValidConfigFile()
         std::cout << "Found " << uiErrorCount << " errors in your config-file. Press any key to exit program."
                   << std::endl;
     }
-    std::cin.get();
+    if (!bOptBatch) std::cin.get();
     ExitProgram(5);
 }

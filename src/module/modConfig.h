@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 // ---- Keyed settings (written by the reader, checked by validation) ----
@@ -76,9 +77,9 @@ void FinishConfigFile();
 // prints "Could not write <<config.txt>> file" when that fails.
 void BuildConfig();
 
-// Answers a single -h, --help or --version argument with the usage or the
-// version and ends the process with status 0; returns for anything else.
-void CheckInfoArgument(int argc, char** argv);
+// Lists every key of the default file with its default value and the
+// explanation the default file gives it (for --help).
+void PrintConfigKeys(std::ostream& os);
 
 // Chooses the configuration file from the command line (none: config.txt,
 // offering to create it; one: the named file) and reads it. Ends the process

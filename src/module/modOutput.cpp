@@ -1,8 +1,11 @@
 #include "modOutput.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iomanip>
@@ -10,6 +13,9 @@
 #include <sstream>
 
 #include "modConfig.h"
+#include "modOptions.h"
+#include "modRandom.h"
+#include "modSeqFiles.h"
 #include "modShared.h"
 
 const char* const apcNotice[10] = {
@@ -48,13 +54,58 @@ std::string NameFolder()
     return ossName.str();
 }
 
+// Ends the run with status 1: the fixed message, then the path and why.
+[[noreturn]] static void OutputDirectoryFailed(const std::string& sPath, const std::string& sReason)
+{
+    std::cerr << "Error creating output-directory" << std::endl;
+    std::cerr << "Output directory '" << sPath << "': " << sReason << std::endl;
+    ExitProgram(1);
+}
+
+// True when the directory holds no entry besides "." and "..".
+static bool DirectoryIsEmpty(const std::string& sPath)
+{
+    DIR* pDir = opendir(sPath.c_str());
+    if (pDir == nullptr) return false;
+    bool bEmpty = true;
+    while (const dirent* pEntry = readdir(pDir)) {
+        const std::string sEntry = pEntry->d_name;
+        if (sEntry != "." && sEntry != "..") {
+            bEmpty = false;
+            break;
+        }
+    }
+    closedir(pDir);
+    return bEmpty;
+}
+
+// Creates the chosen directory with any missing parents (mode 755). An
+// existing directory is used only when it is empty, so that no earlier
+// result is overwritten or mixed with this run's.
+static void CreateChosenDirectory(const std::string& sDir)
+{
+    for (std::string::size_type uiSlash = sDir.find('/', 1); uiSlash != std::string::npos;
+         uiSlash = sDir.find('/', uiSlash + 1)) {
+        const std::string sParent = sDir.substr(0, uiSlash);
+        if (mkdir(sParent.c_str(), 0755) != 0 && errno != EEXIST) OutputDirectoryFailed(sParent, std::strerror(errno));
+    }
+    if (mkdir(sDir.c_str(), 0755) == 0) return;
+    const int iError = errno;
+    struct stat statDir;
+    if (iError != EEXIST || stat(sDir.c_str(), &statDir) != 0) OutputDirectoryFailed(sDir, std::strerror(iError));
+    if (!S_ISDIR(statDir.st_mode)) OutputDirectoryFailed(sDir, std::strerror(ENOTDIR));
+    if (!DirectoryIsEmpty(sDir)) OutputDirectoryFailed(sDir, "exists and is not empty; nothing in it was changed");
+}
+
 void CreateOutputDirectory()
 {
-    Name = NameFolder() + "/";
-    if (mkdir(Name.c_str(), 0755) != 0) {
-        std::cerr << "Error creating output-directory" << std::endl;
-        ExitProgram(1);
+    if (!sOptOutputDir.empty()) {
+        CreateChosenDirectory(sOptOutputDir);
+        Name = sOptOutputDir.back() == '/' ? sOptOutputDir : sOptOutputDir + "/";
+        return;
     }
+    Name = NameFolder() + "/";
+    if (mkdir(Name.c_str(), 0755) != 0) OutputDirectoryFailed(Name.substr(0, Name.size() - 1), std::strerror(errno));
 }
 
 void WriteToFile(std::string sRecord, uint32_t uiSet)
@@ -99,11 +150,10 @@ static void LogSettings(std::ostream& os)
 // Lines 15 to 21: files, deltaG, attempts, seed and the notice.
 static void LogFilesAndNotice(std::ostream& os)
 {
-    std::ifstream ifsForbidden("forbidden.txt");
-    if (ifsForbidden.is_open()) {
+    // The entries exactly as the run uses them; the file is read only once.
+    if (const std::vector<std::string>* pvsForbidden = ForbiddenEntries()) {
         os << "Forbidden subsequences:\n";
-        std::string sLine;
-        while (std::getline(ifsForbidden, sLine)) os << sLine << "\n";
+        for (const std::string& sEntry : *pvsForbidden) os << sEntry << "\n";
     } else {
         os << "No forbidden subsequences.\n";
     }
@@ -120,7 +170,7 @@ static void LogFilesAndNotice(std::ostream& os)
               "No calculation of deltaG.");
     os << "Maximum number of attempts: " << uiMaxAttempt << "\n";
     os << "Termination factor was set to: " << uiTerminationFactor << "\n";
-    if (bSeedGiven) os << "Random seed: " << uiSeed << "\n";
+    os << "Random seed: " << uiSeedUsed << "\n";
     os << "\n\n";
     for (int i = 0; i < 9; ++i) os << apcNotice[i] << "\n";
     std::string sLast = apcNotice[9];

@@ -17,8 +17,9 @@ const char* BuildStamp();
 // Directory name for the current local time, YYYYMMDD_hhmmss.
 std::string NameFolder();
 
-// Sets Name and creates the directory (mode 755). Ends the process with
-// status 1 when it cannot be created, an existing one included.
+// Sets Name and creates the directory (mode 755): the dated one, or the
+// directory of -o with its parents, which may exist only when empty. Ends
+// the process with status 1 and the path and reason when that fails.
 void CreateOutputDirectory();
 
 // Appends sRecord and a newline to Name + "Set<uiSet>.txt". Ends the process

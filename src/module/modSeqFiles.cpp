@@ -6,6 +6,7 @@
 
 #include "modChecks.h"
 #include "modConfig.h"
+#include "modOptions.h"
 #include "modShared.h"
 
 std::vector<std::string> vsForb0;
@@ -13,11 +14,33 @@ std::vector<std::string> vsStartsequences;
 
 SubstringIndex idxForb0;
 
+// forbidden.txt is read once, before the log lists it, and its entries are
+// appended to vsForb0 later, at their place in the start-up order.
+static bool bForbiddenLoaded;                 // LoadForbiddenFile has run
+static bool bForbiddenFound;                  // forbidden.txt could be opened
+static bool bForbiddenBroken;                 // it could not be read to its end
+static std::vector<std::string> vsForbiddenLines; // its entries as used
+
 void ResetSeqFiles()
 {
     vsForb0.clear();
     vsStartsequences.clear();
     IndexClear(idxForb0);
+    bForbiddenLoaded = false;
+    bForbiddenFound = false;
+    bForbiddenBroken = false;
+    vsForbiddenLines.clear();
+}
+
+// Reads the next line of a sequence file as the program uses it: one
+// carriage return at the end dropped, a, c, g, t as A, C, G, T.
+static bool ReadSequenceLine(std::istream& isFile, std::string& sLine)
+{
+    if (!ReadTextLine(isFile, sLine)) return false;
+    for (char& c : sLine) {
+        if (c == 'a' || c == 'c' || c == 'g' || c == 't') c = char(c - 'a' + 'A');
+    }
+    return true;
 }
 
 void WriteToForb(const std::string& sSequence)
@@ -46,11 +69,17 @@ void LoadIncludedFile()
     if (!ifsIncluded.is_open()) {
         bPredefinedUsed = false;
         std::cout << "File <<" << FileName << ">> not found!" << std::endl;
+        // Nobody reads the console of a batch run: a constraint that was
+        // asked for must not be dropped silently.
+        if (bOptBatch) {
+            std::cout << "Exiting program." << std::flush;
+            ExitProgram(3);
+        }
         return;
     }
     bPredefinedUsed = true;
     std::string sLine;
-    while (std::getline(ifsIncluded, sLine)) {
+    while (ReadSequenceLine(ifsIncluded, sLine)) {
         cut(sLine);
         cut(Comp(sLine));
     }
@@ -63,7 +92,7 @@ static void AskContinueWithoutNeighbours()
 {
     std::cout << "Continue without neighboringsequences? [y]" << std::endl;
     char cAnswer = ' ';
-    if (!(std::cin >> cAnswer)) cAnswer = ' ';
+    if (!ReadConsoleChar(cAnswer)) cAnswer = ' ';
     if (cAnswer == 'y') return;
     std::cout << "Exiting program." << std::flush;
     ExitProgram(3);
@@ -81,7 +110,10 @@ void LoadNeighbouringFile()
     }
     size_t uiLinesBefore = vsStartsequences.size();
     std::string sLine;
-    while (std::getline(ifsNeighbours, sLine)) {
+    while (ReadSequenceLine(ifsNeighbours, sLine)) {
+        // An empty line is no neighbour: pairing a strand with it would
+        // impose nothing.
+        if (sLine.empty()) continue;
         vsStartsequences.push_back(sLine);
         cut(sLine);
         cut(Comp(sLine));
@@ -100,15 +132,38 @@ void LoadNeighbouringFile()
     std::cout << vsStartsequences.size() << " in vsStartsequences" << std::endl;
 }
 
+void LoadForbiddenFile()
+{
+    if (bForbiddenLoaded) return;
+    bForbiddenLoaded = true;
+    std::ifstream ifsForbidden("forbidden.txt");
+    bForbiddenFound = ifsForbidden.is_open();
+    if (!bForbiddenFound) return;
+    std::string sLine;
+    // An empty entry would occur in every strand and forbid them all.
+    while (ReadSequenceLine(ifsForbidden, sLine)) {
+        if (!sLine.empty()) vsForbiddenLines.push_back(sLine);
+    }
+    bForbiddenBroken = ifsForbidden.bad();
+}
+
+const std::vector<std::string>* ForbiddenEntries()
+{
+    LoadForbiddenFile();
+    return bForbiddenFound ? &vsForbiddenLines : nullptr;
+}
+
 void Read()
 {
-    std::ifstream ifsForbidden("forbidden.txt");
-    if (!ifsForbidden.is_open()) {
+    LoadForbiddenFile();
+    if (!bForbiddenFound) {
         std::cout << "No file with forbidden sequences found. If needed, please create file "
                      "<<forbidden.txt>> with one sequence per line." << std::endl << std::endl;
         return;
     }
-    std::string sLine;
-    while (std::getline(ifsForbidden, sLine)) WriteToForb(sLine);
-    CheckInputRead(ifsForbidden, "forbidden.txt", 3);
+    if (bForbiddenBroken) {
+        std::cerr << "Error reading <<forbidden.txt>>. Exit programm." << std::endl;
+        ExitProgram(3);
+    }
+    for (const std::string& sEntry : vsForbiddenLines) WriteToForb(sEntry);
 }

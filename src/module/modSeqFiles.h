@@ -22,8 +22,12 @@ void WriteToForb(const std::string& sSequence);
 // L_c letters already occurs in. A sequence shorter than L_c adds nothing.
 void cut(const std::string& sSequence);
 
+// Lines of the sequence files lose one trailing carriage return, and a, c,
+// g, t read as A, C, G, T; empty lines add nothing.
+
 // Loads the file named by FileName: cuts every line and its reverse
-// complement, prints the list size. A missing file sets bPredefinedUsed false.
+// complement, prints the list size. A missing file sets bPredefinedUsed
+// false; in batch mode it ends the process with status 3.
 void LoadIncludedFile();
 
 // Loads the file named by cFileNameNeighboursequences into vsStartsequences
@@ -31,5 +35,15 @@ void LoadIncludedFile();
 // answer but "y" ends the process with status 3.
 void LoadNeighbouringFile();
 
-// Appends every line of forbidden.txt, whole, to vsForb0.
+// Reads forbidden.txt once (later calls do nothing): its non-empty lines,
+// with the line ends and letters of ReadSequenceLine, are kept for Read.
+void LoadForbiddenFile();
+
+// The entries of forbidden.txt as Read uses them (loading the file when it
+// has not been read yet); null when there is no forbidden.txt.
+const std::vector<std::string>* ForbiddenEntries();
+
+// Appends the entries of forbidden.txt, each whole, to vsForb0; prints a
+// note when there is no such file, ends with status 3 when it could not be
+// read to its end.
 void Read();

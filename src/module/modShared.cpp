@@ -44,6 +44,13 @@ void CheckInputRead(const std::istream& isFile, const std::string& sName, int iS
     ExitProgram(iStatus);
 }
 
+bool ReadTextLine(std::istream& isFile, std::string& sLine)
+{
+    if (!std::getline(isFile, sLine)) return false;
+    if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
+    return true;
+}
+
 // Open, write, flush and close; a failed append is truncated back to the
 // size the file had, so that no partial record stays behind.
 static bool WriteWhole(const std::string& sPath, const char* pcMode, const std::string& sText)

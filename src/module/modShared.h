@@ -35,6 +35,11 @@ void ResetShared();
 // until the record is complete and take effect right after it.
 bool WriteFileChecked(const std::string& sPath, const char* pcMode, const std::string& sText);
 
+// Reads the next line of an input file like std::getline and drops one
+// carriage return at its end, so that files with Windows line ends read
+// like the same files with plain ones.
+bool ReadTextLine(std::istream& isFile, std::string& sLine);
+
 // Ends the process with iStatus and "Error reading <<sName>>. Exit programm."
 // on standard error when an input file that opened could not be read to its
 // end (a directory, an I/O error): what was read of it cannot be trusted.

@@ -1,0 +1,125 @@
+#include "modOptions.h"
+
+#include <iostream>
+#include <sstream>
+
+#include "modConfig.h"
+#include "modShared.h"
+
+bool bOptBatch;
+bool bOptSeedGiven;
+uint32_t uiOptSeed;
+std::string sOptOutputDir;
+
+void ResetOptions()
+{
+    bOptBatch = false;
+    bOptSeedGiven = false;
+    uiOptSeed = 0;
+    sOptOutputDir.clear();
+}
+
+static void PrintUsage()
+{
+    std::cout << "Usage: varno [options] [configuration-file]\n"
+                 "       varno -h | --help | --version\n"
+                 "\n"
+                 "VARNO designs sets of DNA strands that do not hybridise with one another,\n"
+                 "with themselves or with given sequences (included, neighbouring and\n"
+                 "forbidden sequence files named in the configuration).\n"
+                 "\n"
+                 "The settings are read from the configuration file named on the command\n"
+                 "line, or without one from config.txt in the working directory (a default\n"
+                 "config.txt is offered when it is missing). Results go to a new directory\n"
+                 "named after the start time (YYYYMMDD_hhmmss): log.txt with the settings\n"
+                 "used and the seed, and one file per set, Set1.txt, Set2.txt, ...\n"
+                 "\n"
+                 "Options (before the file name; -- ends them):\n"
+                 "  --seed N         seed the random generator with N (wins over the Seed key);\n"
+                 "                   the same seed and inputs give the same sets\n"
+                 "  -o, --output DIR write the run's files into DIR (created with its parents;\n"
+                 "                   refused with status 1 when DIR holds anything)\n"
+                 "  --batch          never read standard input and never pause: every question\n"
+                 "                   is answered no, a missing Included file ends the run\n"
+                 "  -h, --help       print this text\n"
+                 "  --version        print the version\n"
+                 "\n"
+                 "Configuration keys (one key=value line each; lines starting with # are\n"
+                 "comments):\n";
+    PrintConfigKeys(std::cout);
+    std::cout << "  Seed (not in the default file; blank or missing: seeded from the clock)\n"
+                 "      Seed of the random generator, recorded in log.txt for every run.\n"
+                 "\n"
+                 "Files: Included and Neighboring name sequence files (one sequence per line);\n"
+                 "forbidden.txt in the working directory lists subsequences no strand may hold.\n"
+                 "Windows line ends are accepted and a, c, g, t read as A, C, G, T.\n"
+                 "\n"
+                 "Exit status:\n"
+                 "  0  the run completed (or --help, --version)\n"
+                 "  1  the output directory could not be created\n"
+                 "  2  bad command line, declined default config.txt, unreadable configuration\n"
+                 "  3  an output file could not be written, a sequence file could not be read,\n"
+                 "     or a missing neighbouring (in batch mode also included) file\n"
+                 "  4  not enough memory\n"
+                 "  5  the configuration has errors\n"
+              << std::flush;
+}
+
+[[noreturn]] static void RefuseArgument(const std::string& sWhat)
+{
+    std::cerr << "varno: " << sWhat << "\nTry 'varno --help' for the options." << std::endl;
+    ExitProgram(2);
+}
+
+// The value of an option: after "=" in the same argument, else the next one.
+static std::string OptionValue(int argc, char** argv, int& k, const std::string& sName, bool bInline,
+                               const std::string& sInline)
+{
+    if (bInline) return sInline;
+    if (k + 1 >= argc) RefuseArgument("option '" + sName + "' needs a value");
+    return argv[++k];
+}
+
+std::vector<char*> ParseOptions(int argc, char** argv)
+{
+    std::vector<char*> vpcRest{argv[0]};
+    int k = 1;
+    for (; k < argc; ++k) {
+        const std::string sArg = argv[k];
+        if (sArg == "--") {
+            ++k;
+            break;
+        }
+        if (sArg.empty() || sArg[0] != '-') break;
+        const std::string::size_type uiEq = sArg.rfind("--", 0) == 0 ? sArg.find('=') : std::string::npos;
+        const std::string sName = sArg.substr(0, uiEq);
+        const bool bInline = uiEq != std::string::npos;
+        const std::string sInline = bInline ? sArg.substr(uiEq + 1) : std::string();
+        if (sName == "-h" || sName == "--help") {
+            PrintUsage();
+            ExitProgram(0);
+        } else if (sName == "--version") {
+            std::cout << "VARNO " << version << std::endl;
+            ExitProgram(0);
+        } else if (sName == "--batch" && !bInline) {
+            bOptBatch = true;
+        } else if (sName == "--seed") {
+            std::istringstream issValue(OptionValue(argc, argv, k, sName, bInline, sInline));
+            issValue >> uiOptSeed;
+            bOptSeedGiven = true;
+        } else if (sName == "-o" || sName == "--output") {
+            sOptOutputDir = OptionValue(argc, argv, k, sName, bInline, sInline);
+            if (sOptOutputDir.empty()) RefuseArgument("option '" + sName + "' needs a directory name");
+        } else {
+            RefuseArgument("unknown option '" + sArg + "'");
+        }
+    }
+    for (; k < argc; ++k) vpcRest.push_back(argv[k]);
+    return vpcRest;
+}
+
+bool ReadConsoleChar(char& cAnswer)
+{
+    if (bOptBatch) return false;
+    return static_cast<bool>(std::cin >> cAnswer);
+}

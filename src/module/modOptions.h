@@ -1,0 +1,26 @@
+// Command-line options: what comes before the configuration file name.
+// Every option is an extension; without any, the program behaves exactly as
+// with its plain one-argument command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern bool bOptBatch;              // --batch: never read standard input, never pause
+extern bool bOptSeedGiven;          // --seed N was given
+extern uint32_t uiOptSeed;          // the N of --seed, read like every number
+extern std::string sOptOutputDir;   // -o/--output DIR; empty for a new dated directory
+
+// Gives every option its initial value (no option given).
+void ResetOptions();
+
+// Reads the options from argv[1..]: they come before the file name, and "--"
+// ends them. Answers -h/--help and --version and ends the process with
+// status 0; refuses an unknown option or a missing value with a message and
+// status 2. Returns the remaining arguments, the program name first.
+std::vector<char*> ParseOptions(int argc, char** argv);
+
+// Reads one answer character from standard input, skipping blanks and line
+// ends; false at the end of input, and always in batch mode.
+bool ReadConsoleChar(char& cAnswer);
