@@ -2,6 +2,8 @@
 // lengths 1..14, compared with a plain model of the rules: windows of every
 // line and of its reverse complement, each listed once unless an entry of at
 // most L_c letters already occurs in it; forbidden.txt lines taken whole.
+// Lines lose one carriage return, a c g t read as capitals, and empty lines
+// are left out.
 // Input: byte 0 the criton length, byte 1 up to four operations (two bits
 // each: included file, neighbouring file, forbidden.txt, stop), then
 // sections split at the line "%%": the included file, the neighbouring
@@ -41,13 +43,22 @@ static void ModelCut(const std::string& sLine)
     }
 }
 
-// Lines as a line reader takes them: a final line without a newline counts.
+// Lines as the loaders use them: a final line without a newline counts.
 static std::vector<std::string> Lines(const std::string& sText)
 {
     std::vector<std::string> vsLines;
     std::istringstream iss(sText);
     std::string sLine;
-    while (std::getline(iss, sLine)) vsLines.push_back(sLine);
+    while (std::getline(iss, sLine)) {
+        if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
+        for (char& c : sLine) {
+            if (c == 'a') c = 'A';
+            if (c == 'c') c = 'C';
+            if (c == 'g') c = 'G';
+            if (c == 't') c = 'T';
+        }
+        if (!sLine.empty()) vsLines.push_back(sLine);
+    }
     return vsLines;
 }
 

@@ -19,6 +19,7 @@
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modGener.h"
+#include "modOptions.h"
 #include "modOutput.h"
 #include "modRandom.h"
 #include "modSeqFiles.h"
@@ -44,6 +45,7 @@ inline void FuzzResetAll()
     ResetGener();
     ResetRandom();
     ResetThermo();
+    ResetOptions();
     pfnExitHook = &FuzzThrowExit;
 }
 

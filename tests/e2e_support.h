@@ -37,6 +37,7 @@ struct RunOptions {
     std::string sStdin;               // written to the program, then end of input
     long long llFileSizeLimit = -1;   // RLIMIT_FSIZE of the child in bytes; -1 for none
     int iTimeoutSeconds = 120;        // the child is killed after this
+    bool bHoldInputOpen = false;      // keep standard input open (never at its end) until the child ends
 };
 
 struct RunResult {
@@ -51,6 +52,7 @@ struct Child {
     pid_t pid = -1;
     int iOut = -1;
     int iErr = -1;
+    int iIn = -1;                     // write end of standard input, when held open
     std::chrono::steady_clock::time_point tDeadline;
 };
 
@@ -107,7 +109,8 @@ inline Child StartVarno(const std::string& sDir, const std::vector<std::string>&
         if (iWritten <= 0) break;  // the child is gone or stopped reading
         uiDone += size_t(iWritten);
     }
-    close(aiIn[1]);
+    if (options.bHoldInputOpen) child.iIn = aiIn[1];
+    else close(aiIn[1]);
     child.iOut = aiOut[0];
     child.iErr = aiErr[0];
     child.tDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.iTimeoutSeconds);
@@ -152,6 +155,8 @@ inline RunResult WaitVarno(Child& child)
     }
     if (WIFEXITED(iWaitStatus)) result.iStatus = WEXITSTATUS(iWaitStatus);
     else if (WIFSIGNALED(iWaitStatus)) result.iStatus = 128 + WTERMSIG(iWaitStatus);
+    if (child.iIn >= 0) close(child.iIn);
+    child.iIn = -1;
     child.pid = -1;
     return result;
 }
