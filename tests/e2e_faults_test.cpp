@@ -321,6 +321,36 @@ TEST(Faults, SequenceFiles)
     }
 }
 
+// forbidden.txt is opened once: a pipe written once is read and the run
+// goes on; a link to the run's own log, which does not exist yet when the
+// file is read, is no forbidden file, and the log says so.
+TEST_F(FaultFiles, ForbiddenFileIsReadOnce)
+{
+    WriteFile(pathWork / "cfg.txt", Config({{"SeqMax", "8"}, {"Seed", "3"}}));
+    ASSERT_EQ(mkfifo((pathWork / "forbidden.txt").c_str(), 0644), 0);
+    RunOptions opt;
+    opt.sSetup = "( printf 'GGGG\\ncccc\\n' >" + Quote((pathWork / "forbidden.txt").string()) + " & )";
+    opt.iTimeoutSeconds = 30;
+    Outcome out = RunVarno(pathWork, {"--batch", "-o", "pipe", "cfg.txt"}, opt);
+    ExpectCleanEnd(out);
+    ASSERT_EQ(out.iStatus, 0) << out.sErr;
+    const std::string sLog = ReadFile(pathWork / "pipe" / "log.txt");
+    EXPECT_NE(sLog.find("\nForbidden subsequences:\nGGGG\nCCCC\nNo sequences to be included.\n"), std::string::npos)
+        << sLog;
+    const std::string sSet = ReadFile(pathWork / "pipe" / "Set1.txt");
+    EXPECT_NE(sSet.find("\n8 sequences generated."), std::string::npos) << sSet;
+    EXPECT_EQ(sSet.find("GGGG"), std::string::npos);
+    EXPECT_EQ(sSet.find("CCCC"), std::string::npos);
+
+    fs::remove(pathWork / "forbidden.txt");
+    fs::create_symlink("link/log.txt", pathWork / "forbidden.txt");
+    out = RunVarno(pathWork, {"--batch", "-o", "link", "cfg.txt"});
+    ExpectCleanEnd(out);
+    ASSERT_EQ(out.iStatus, 0) << out.sErr;
+    EXPECT_NE(out.sOut.find("No file with forbidden sequences found."), std::string::npos);
+    EXPECT_NE(ReadFile(pathWork / "link" / "log.txt").find("\nNo forbidden subsequences.\n"), std::string::npos);
+}
+
 // A 50 MB line in the included file: every window is cut, and the run goes
 // on (the sanitizers slow the loader fiftyfold: 2 MB there).
 TEST_F(FaultFiles, LongIncludedLine)
