@@ -21,6 +21,8 @@
 #include "modGener.h"
 #include "modOptions.h"
 #include "modOutput.h"
+#include "modProgress.h"
+#include "modExport.h"
 #include "modRandom.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
@@ -46,6 +48,8 @@ inline void FuzzResetAll()
     ResetRandom();
     ResetThermo();
     ResetOptions();
+    ResetProgress();
+    ResetExport();
     pfnExitHook = &FuzzThrowExit;
 }
 

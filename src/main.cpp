@@ -14,8 +14,10 @@
 #include "modRandom.h"
 #include "module/modConfig.h"
 #include "module/modCriton.h"
+#include "module/modExport.h"
 #include "module/modOptions.h"
 #include "module/modOutput.h"
+#include "module/modProgress.h"
 #include "module/modSeqFiles.h"
 #include "module/modShared.h"
 #include "module/modThermo.h"
@@ -36,6 +38,7 @@ static int Run(int argc, char** argv)
 {
     // Options, usage and version are handled first, without the banner.
     std::vector<char*> vpcArgs = ParseOptions(argc, argv);
+    ProgressInit();
     FillPostProcessVectors();
     SeedGenerator();
     Intro();
@@ -50,6 +53,7 @@ static int Run(int argc, char** argv)
     const std::time_t tRunStart = std::time(nullptr);
     CreateOutputDirectory();
     WriteLog();
+    ExportRunStart();
     Read();
     BasisSeq();
     const std::time_t tLibrary = std::time(nullptr);

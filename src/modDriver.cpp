@@ -6,6 +6,7 @@
 
 #include "module/modBaseComb.h"
 #include "module/modConfig.h"
+#include "module/modExport.h"
 #include "module/modGener.h"
 #include "module/modOutput.h"
 
@@ -44,6 +45,7 @@ void RunSets()
         bReady = false;
         const std::time_t tSetStart = std::time(nullptr);
         WriteToFile("Set Number " + std::to_string(uiSet) + " - " + std::ctime(&tSetStart), uiSet);
+        ExportSetStart(uiSet);
         std::cout << "Starting 1. attempt." << std::endl;
         SeqGener(uiSet);
         const std::time_t tSetEnd = std::time(nullptr);

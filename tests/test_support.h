@@ -21,6 +21,8 @@
 #include "modGener.h"
 #include "modOptions.h"
 #include "modOutput.h"
+#include "modProgress.h"
+#include "modExport.h"
 #include "modRandom.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
@@ -142,6 +144,8 @@ inline void ResetAllModules()
     ResetOutput();
     ResetRandom();
     ResetOptions();
+    ResetProgress();
+    ResetExport();
 }
 
 // Every test starts from the program-start state and leaves it behind.

@@ -7,6 +7,7 @@
 #include "modCriton.h"
 #include "modGener.h"
 #include "modOutput.h"
+#include "modProgress.h"
 #include "modRandom.h"
 #include "modSeqFiles.h"
 
@@ -48,6 +49,7 @@ static void AnnounceAndShuffle(const char* pcWhich, std::vector<uint32_t>& vsVec
 // Starts a new attempt: empty strand, fresh budget, reshuffled vectors.
 static void Restart()
 {
+    ProgressQuiet();
     uiCount = 0;
     std::cout << "Starting " << uiAttempt << ". attempt" << std::endl;
     AnnounceAndShuffle("base", vsBasisCr);
@@ -93,9 +95,13 @@ bool BaseComb(uint32_t uiSet)
     }
     uint32_t p = 0;
     size_t i = 0;
-    for (;;) {
+    ProgressQuiet();
+    for (uint32_t uiSteps = 0;; ++uiSteps) {
+        // The status line looks at the clock every few dozen steps.
+        if ((uiSteps & 63) == 0) ProgressSearch(uiSet);
         // 4. Search step: extend by the next candidate that passes.
         if (p == uiQuantCriton) {
+            ProgressQuiet();
             AcceptStrand(sH, sNeighbour, uiSet);
             return bReady;
         }
@@ -125,6 +131,7 @@ bool BaseComb(uint32_t uiSet)
         if (uiCount > uiBudget) {
             ++uiAttempt;
             if (uiAttempt >= uiMaxAttempt) {
+                ProgressQuiet();
                 bReady = true;
                 std::cout << "Maximum attempts reached" << std::endl;
                 WriteToFile("No guarantee for completeness of the set!", uiSet);
@@ -135,7 +142,10 @@ bool BaseComb(uint32_t uiSet)
             p = 0;
             i = 0;
         }
-        if (bFirstExhausted) return bReady;
+        if (bFirstExhausted) {
+            ProgressQuiet();
+            return bReady;
+        }
     }
 }
 

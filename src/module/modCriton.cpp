@@ -10,6 +10,7 @@
 
 #include "modChecks.h"
 #include "modConfig.h"
+#include "modProgress.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
 
@@ -127,13 +128,16 @@ void four(long liFirst, long liLast, bool bLastPass)
         if (!bLastPass && bFraying) vsFirstCr0.reserve(vsFirstCr0.size() + size_t(liLast - liFirst + 1) / 2);
         const bool bSkipTests = NothingToTest(uiLen);
         std::string sCriton;
+        ProgressQuiet();
         for (long k = liFirst; k <= liLast; ++k) {
+            if ((k & 0xFFFF) == 0) ProgressEnumeration(uiLen, uint64_t(k - liFirst), uint64_t(liLast - liFirst + 1));
             sCriton.clear();
             AppendCriton(sCriton, uint32_t(k));
             if (!bSkipTests && CritonRejected(sCriton)) continue;
             Classify(uint32_t(k), sCriton, bLastPass);
         }
     }
+    ProgressQuiet();
     if (!bLastPass) {
         if (bFraying) std::cout << vsFirstCr0.size() << " sequences stored in First-Vector" << std::endl;
         std::cout << vsBasisCr0.size() << " sequences stored in Basis-Vector" << std::endl;

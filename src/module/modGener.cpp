@@ -6,6 +6,7 @@
 #include "modBaseComb.h"
 #include "modConfig.h"
 #include "modCriton.h"
+#include "modExport.h"
 #include "modOutput.h"
 #include "modRandom.h"
 #include "modSeqFiles.h"
@@ -117,5 +118,12 @@ void SuccessDel(std::string sSequence, bool bDelete, bool bWrite, std::string sN
     const std::string sLine = bNeighboringsequences ? sNeighbor + " " + sSequence : sSequence;
     WriteToFile(sLine, uiSet);
     std::cout << uiSeqCount << ". sequence: " << sLine << std::endl;
-    if (bPostProcess) WriteToFile(PostProcess(sSequence), uiSet);
+    std::string sDeltaG;
+    if (bPostProcess) {
+        const std::string sEnergyLine = PostProcess(sSequence);
+        WriteToFile(sEnergyLine, uiSet);
+        // The value between "# deltaG=" and " kcal/mol", as the set file has it.
+        sDeltaG = sEnergyLine.substr(9, sEnergyLine.size() - 9 - 9);
+    }
+    ExportStrand(uiSet, uiSeqCount, sSequence, sDeltaG, bNeighboringsequences ? sNeighbor : std::string());
 }

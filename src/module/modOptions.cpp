@@ -10,6 +10,9 @@ bool bOptBatch;
 bool bOptSeedGiven;
 uint32_t uiOptSeed;
 std::string sOptOutputDir;
+bool bOptFasta;
+bool bOptTsv;
+bool bOptNoProgress;
 
 void ResetOptions()
 {
@@ -17,6 +20,9 @@ void ResetOptions()
     bOptSeedGiven = false;
     uiOptSeed = 0;
     sOptOutputDir.clear();
+    bOptFasta = false;
+    bOptTsv = false;
+    bOptNoProgress = false;
 }
 
 static void PrintUsage()
@@ -41,6 +47,12 @@ static void PrintUsage()
                  "                   refused with status 1 when DIR holds anything)\n"
                  "  --batch          never read standard input and never pause: every question\n"
                  "                   is answered no, a missing Included file ends the run\n"
+                 "  --fasta          also write SetN.fasta beside each SetN.txt: records\n"
+                 "                   >SetN_I gc=.. [deltaG=..] [neighbour=..], sequence on one line\n"
+                 "  --tsv            also write strands.tsv in the run directory: one row per\n"
+                 "                   strand, columns set, index, sequence, gc, deltaG, neighbour\n"
+                 "  --no-progress    no status line on standard error (shown only on a\n"
+                 "                   terminal, during stretches without other output)\n"
                  "  -h, --help       print this text\n"
                  "  --version        print the version\n"
                  "\n"
@@ -103,6 +115,12 @@ std::vector<char*> ParseOptions(int argc, char** argv)
             ExitProgram(0);
         } else if (sName == "--batch" && !bInline) {
             bOptBatch = true;
+        } else if (sName == "--fasta" && !bInline) {
+            bOptFasta = true;
+        } else if (sName == "--tsv" && !bInline) {
+            bOptTsv = true;
+        } else if (sName == "--no-progress" && !bInline) {
+            bOptNoProgress = true;
         } else if (sName == "--seed") {
             std::istringstream issValue(OptionValue(argc, argv, k, sName, bInline, sInline));
             issValue >> uiOptSeed;

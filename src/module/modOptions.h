@@ -11,6 +11,9 @@ extern bool bOptBatch;              // --batch: never read standard input, never
 extern bool bOptSeedGiven;          // --seed N was given
 extern uint32_t uiOptSeed;          // the N of --seed, read like every number
 extern std::string sOptOutputDir;   // -o/--output DIR; empty for a new dated directory
+extern bool bOptFasta;              // --fasta: a SetN.fasta beside each set file
+extern bool bOptTsv;                // --tsv: strands.tsv with every strand of the run
+extern bool bOptNoProgress;         // --no-progress: no status line on a terminal
 
 // Gives every option its initial value (no option given).
 void ResetOptions();

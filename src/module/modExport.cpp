@@ -1,0 +1,53 @@
+#include "modExport.h"
+
+#include <iostream>
+
+#include "modChecks.h"
+#include "modOptions.h"
+#include "modOutput.h"
+#include "modShared.h"
+
+void ResetExport()
+{
+}
+
+// Appends one record to a file of the run directory; a failure ends the run
+// as a failed set-file record does.
+static void AppendRecord(const std::string& sFile, const std::string& sRecord)
+{
+    if (!WriteFileChecked(Name + sFile, "a", sRecord)) {
+        std::cout << "Error writing output-file" << std::endl << "Exit programm with error 3." << std::flush;
+        ExitProgram(3);
+    }
+}
+
+static std::string FastaName(uint32_t uiSet)
+{
+    return "Set" + std::to_string(uiSet) + ".fasta";
+}
+
+void ExportRunStart()
+{
+    if (bOptTsv) AppendRecord("strands.tsv", "set\tindex\tsequence\tgc\tdeltaG\tneighbour\n");
+}
+
+void ExportSetStart(uint32_t uiSet)
+{
+    if (bOptFasta) AppendRecord(FastaName(uiSet), "");
+}
+
+void ExportStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
+                  const std::string& sNeighbour)
+{
+    const std::string sGC = std::to_string(GCcontent(sStrand));
+    if (bOptFasta) {
+        std::string sHeader = ">Set" + std::to_string(uiSet) + "_" + std::to_string(uiIndex) + " gc=" + sGC;
+        if (!sDeltaG.empty()) sHeader += " deltaG=" + sDeltaG;
+        if (!sNeighbour.empty()) sHeader += " neighbour=" + sNeighbour;
+        AppendRecord(FastaName(uiSet), sHeader + "\n" + sStrand + "\n");
+    }
+    if (bOptTsv) {
+        AppendRecord("strands.tsv", std::to_string(uiSet) + "\t" + std::to_string(uiIndex) + "\t" + sStrand + "\t" +
+                                        sGC + "\t" + sDeltaG + "\t" + sNeighbour + "\n");
+    }
+}

@@ -1,0 +1,23 @@
+// Exports for other tools: a FASTA file beside each set file (--fasta) and
+// one table of every strand of the run (--tsv). Both are written record by
+// record through the checked file helpers, like the set files, so a failed
+// write ends the run with status 3 and leaves whole records only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Empties nothing: the exports keep no state beyond the options they read.
+void ResetExport();
+
+// Starts the run's exports: the header row of strands.tsv with --tsv.
+void ExportRunStart();
+
+// Starts the exports of set uiSet: an empty SetN.fasta with --fasta.
+void ExportSetStart(uint32_t uiSet);
+
+// Exports strand number uiIndex of set uiSet. sDeltaG is the deltaG value
+// as the set file writes it (empty when deltaG is off), sNeighbour the
+// strand's neighbouring sequence (empty without neighbours).
+void ExportStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
+                  const std::string& sNeighbour);

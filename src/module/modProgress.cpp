@@ -1,0 +1,110 @@
+#include "modProgress.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "modBaseComb.h"
+#include "modConfig.h"
+#include "modGener.h"
+#include "modOptions.h"
+
+using Clock = std::chrono::steady_clock;
+
+// Quiet stretch after which the line appears, and the least time between
+// two redraws.
+static const Clock::duration durQuiet = std::chrono::milliseconds(1000);
+static const Clock::duration durRedraw = std::chrono::milliseconds(250);
+
+bool bProgressOn;
+
+static bool bShown;                 // a status line stands on the terminal
+static Clock::time_point tQuietSince; // start of the current stretch without console output
+static Clock::time_point tLastDraw;   // when the line was last drawn
+static uint32_t uiProgressSet;      // set whose search the line describes
+static Clock::time_point tSetStart;   // when that set's search began
+
+void ResetProgress()
+{
+    bProgressOn = false;
+    bShown = false;
+    tQuietSince = Clock::now();
+    tLastDraw = Clock::time_point();
+    uiProgressSet = 0;
+    tSetStart = Clock::now();
+}
+
+void ProgressInit()
+{
+    bProgressOn = !bOptNoProgress && isatty(STDERR_FILENO) == 1;
+    tQuietSince = Clock::now();
+}
+
+// Writes straight to the descriptor: the line must not wait in a buffer.
+static void WriteStatus(const std::string& sText)
+{
+    ssize_t iIgnored = write(STDERR_FILENO, sText.data(), sText.size());
+    (void)iIgnored;
+}
+
+void ProgressQuiet()
+{
+    if (!bProgressOn) return;
+    if (bShown) WriteStatus("\r\033[K");
+    bShown = false;
+    tQuietSince = Clock::now();
+}
+
+// True when the line is due: a long enough quiet stretch, and no redraw
+// within the last quarter second.
+static bool Due(Clock::time_point tNow)
+{
+    return tNow - tQuietSince >= durQuiet && tNow - tLastDraw >= durRedraw;
+}
+
+static void Draw(const std::string& sText, Clock::time_point tNow)
+{
+    WriteStatus("\r\033[K" + sText);
+    bShown = true;
+    tLastDraw = tNow;
+}
+
+void ProgressEnumeration(uint32_t uiLen, uint64_t uiDone, uint64_t uiTotal)
+{
+    if (!bProgressOn) return;
+    const Clock::time_point tNow = Clock::now();
+    if (!Due(tNow)) return;
+    const unsigned uiPercent = uiTotal == 0 ? 100u : unsigned(uiDone * 100 / uiTotal);
+    Draw("critons of " + std::to_string(uiLen) + " letters: " + std::to_string(uiPercent) + " % (" +
+             std::to_string(uiDone) + " of " + std::to_string(uiTotal) + ")",
+         tNow);
+}
+
+// Elapsed time as h:mm:ss.
+static std::string Elapsed(Clock::duration dur)
+{
+    const long liSeconds = long(std::chrono::duration_cast<std::chrono::seconds>(dur).count());
+    char acText[32];
+    std::snprintf(acText, sizeof acText, "%ld:%02ld:%02ld", liSeconds / 3600, liSeconds / 60 % 60, liSeconds % 60);
+    return acText;
+}
+
+void ProgressSearch(uint32_t uiSet)
+{
+    if (!bProgressOn) return;
+    const Clock::time_point tNow = Clock::now();
+    if (uiSet != uiProgressSet) {
+        uiProgressSet = uiSet;
+        tSetStart = tNow;
+    }
+    if (!Due(tNow)) return;
+    // At most MaxAttempt - 1 attempts are made, and at least one.
+    const uint32_t uiAttempts = uiMaxAttempt > 2 ? uiMaxAttempt - 1 : 1;
+    const uint32_t uiBudget = static_cast<uint32_t>(vsBasisCr.size()) * uiTerminationFactor;
+    Draw("set " + std::to_string(uiSet) + ": " + std::to_string(uiSeqCount) + " strands, attempt " +
+             std::to_string(uiAttempt) + " of " + std::to_string(uiAttempts) + ", dead ends " +
+             std::to_string(uiCount) + " of " + std::to_string(uiBudget) + ", " + Elapsed(tNow - tSetStart),
+         tNow);
+}

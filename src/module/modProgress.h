@@ -1,0 +1,27 @@
+// Progress: a one-line status on standard error while the program works
+// for more than about a second without console output (the criton
+// enumeration, a long search). Only when standard error is a terminal and
+// --no-progress is not given; the line is erased before the next console
+// line, so that the console text stays exactly as without it.
+#pragma once
+
+#include <cstdint>
+
+extern bool bProgressOn; // the status line may be shown
+
+// Status line off, nothing shown, clocks cleared.
+void ResetProgress();
+
+// Switches the status line on when standard error is a terminal and the
+// option does not forbid it.
+void ProgressInit();
+
+// Console output is about to follow (or just came): erases a shown status
+// line and starts a new quiet stretch.
+void ProgressQuiet();
+
+// During the enumeration: uiDone of uiTotal critons of uiLen letters.
+void ProgressEnumeration(uint32_t uiLen, uint64_t uiDone, uint64_t uiTotal);
+
+// During the search for a strand of set uiSet; reads the engine's counters.
+void ProgressSearch(uint32_t uiSet);

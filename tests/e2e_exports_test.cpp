@@ -1,0 +1,328 @@
+// The exports (--fasta, --tsv) against the set files they mirror, their
+// write-failure path, and the status line on a terminal.
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <thread>
+
+#include "e2e_support.h"
+#include "modExport.h"
+#include "modOptions.h"
+#include "modOutput.h"
+#include "modShared.h"
+
+using namespace e2e;
+
+namespace {
+
+class Exports : public ::testing::Test {
+protected:
+    void SetUp() override { sDir = MakeScratchDir(); }
+    void TearDown() override
+    {
+        if (HasFailure()) std::cerr << "kept working directory " << sDir << std::endl;
+        else fs::remove_all(sDir);
+    }
+    std::string sDir;
+};
+
+// One strand as a set file tells it.
+struct Strand {
+    unsigned uiSet;
+    unsigned uiIndex;
+    std::string sSequence;
+    std::string sDeltaG;
+    std::string sNeighbour;
+};
+
+std::vector<Strand> StrandsOfSetFiles(const std::string& sRunDir, unsigned uiSets, bool bDeltaG)
+{
+    std::vector<Strand> vStrands;
+    for (unsigned uiSet = 1; uiSet <= uiSets; ++uiSet) {
+        const std::vector<std::string> vsLines =
+            SplitLines(ReadTextFile(sRunDir + "/Set" + std::to_string(uiSet) + ".txt"));
+        unsigned uiIndex = 0;
+        for (size_t k = 2; k < vsLines.size(); ++k) {
+            const std::string& sLine = vsLines[k];
+            if (sLine.empty()) break;
+            if (sLine.rfind("# deltaG=", 0) == 0) {
+                vStrands.back().sDeltaG = sLine.substr(9, sLine.size() - 9 - 9);
+                continue;
+            }
+            if (sLine.rfind("No guarantee", 0) == 0) continue;
+            const size_t uiBlank = sLine.find(' ');
+            vStrands.push_back({uiSet, ++uiIndex, StrandOf(sLine),
+                                "", uiBlank == std::string::npos ? "" : sLine.substr(0, uiBlank)});
+        }
+        EXPECT_TRUE(!bDeltaG || vStrands.empty() || !vStrands.back().sDeltaG.empty());
+    }
+    return vStrands;
+}
+
+size_t GC(const std::string& s)
+{
+    return size_t(std::count_if(s.begin(), s.end(), [](char c) { return c == 'G' || c == 'C'; }));
+}
+
+// Each FASTA and TSV record equals its strand in the set files: sequence,
+// GC count, deltaG with the set file's digits, neighbour.
+TEST_F(Exports, RecordsAgreeWithTheSetFiles)
+{
+    struct Case {
+        const char* pcName;
+        bool bDeltaG;
+        bool bNeighbours;
+    };
+    for (const Case& c : {Case{"plain", false, false}, Case{"deltaG", true, false}, Case{"neighbours", true, true}}) {
+        SCOPED_TRACE(c.pcName);
+        const std::string sCase = sDir + "/" + c.pcName;
+        fs::create_directory(sCase);
+        Config config = DefaultConfig();
+        SetKey(config, "SeqMax", "12");
+        SetKey(config, "Seed", "4");
+        SetKey(config, "deltaG", c.bDeltaG ? "y" : "n");
+        if (c.bNeighbours) {
+            SetKey(config, "Neighboring", "nb.txt");
+            SetKey(config, "L_ni[base pairs]", "6");
+            WriteTextFile(sCase, "nb.txt", "GGGATTTACCAGTTTGCAAACCTG\nAAACCCGGGTTTACGTACGTAGCA\nACGTTGCA\n");
+        }
+        WriteTextFile(sCase, "cfg.txt", ConfigText(config));
+        const RunResult run = RunVarno(sCase, {"--batch", "--fasta", "--tsv", "-o", "out", "cfg.txt"});
+        ASSERT_EQ(run.iStatus, 0) << run.sErr;
+        EXPECT_EQ(ListEntries(sCase + "/out"),
+                  (std::vector<std::string>{"Set1.fasta", "Set1.txt", "Set2.fasta", "Set2.txt", "log.txt", "strands.tsv"}));
+        const std::vector<Strand> vStrands = StrandsOfSetFiles(sCase + "/out", 2, c.bDeltaG);
+        ASSERT_GT(vStrands.size(), 12u);
+
+        std::vector<std::string> vsFasta;
+        for (unsigned uiSet = 1; uiSet <= 2; ++uiSet) {
+            std::vector<std::string> vs = SplitLines(ReadTextFile(sCase + "/out/Set" + std::to_string(uiSet) + ".fasta"));
+            EXPECT_EQ(vs.back(), "");
+            vsFasta.insert(vsFasta.end(), vs.begin(), vs.end() - 1);
+        }
+        const std::vector<std::string> vsTsv = SplitLines(ReadTextFile(sCase + "/out/strands.tsv"));
+        ASSERT_EQ(vsFasta.size(), 2 * vStrands.size());
+        ASSERT_EQ(vsTsv.size(), vStrands.size() + 2);
+        EXPECT_EQ(vsTsv[0], "set\tindex\tsequence\tgc\tdeltaG\tneighbour");
+        EXPECT_EQ(vsTsv.back(), "");
+        for (size_t k = 0; k < vStrands.size(); ++k) {
+            const Strand& s = vStrands[k];
+            std::string sHeader = ">Set" + std::to_string(s.uiSet) + "_" + std::to_string(s.uiIndex) +
+                                  " gc=" + std::to_string(GC(s.sSequence));
+            if (c.bDeltaG) sHeader += " deltaG=" + s.sDeltaG;
+            if (c.bNeighbours) sHeader += " neighbour=" + s.sNeighbour;
+            EXPECT_EQ(vsFasta[2 * k], sHeader);
+            EXPECT_EQ(vsFasta[2 * k + 1], s.sSequence);
+            EXPECT_EQ(vsTsv[k + 1], std::to_string(s.uiSet) + "\t" + std::to_string(s.uiIndex) + "\t" + s.sSequence +
+                                        "\t" + std::to_string(GC(s.sSequence)) + "\t" + s.sDeltaG + "\t" +
+                                        s.sNeighbour);
+        }
+        // Without the options the same run writes exactly the same set files.
+        const RunResult runPlain = RunVarno(sCase, {"--batch", "-o", "plain", "cfg.txt"});
+        ASSERT_EQ(runPlain.iStatus, 0);
+        EXPECT_EQ(ListEntries(sCase + "/plain"), (std::vector<std::string>{"Set1.txt", "Set2.txt", "log.txt"}));
+        EXPECT_EQ(SplitLines(runPlain.sOut).size(), SplitLines(run.sOut).size());
+    }
+}
+
+// A set without strands still has its FASTA file, empty.
+TEST_F(Exports, EmptySetHasAnEmptyFastaFile)
+{
+    Config config = DefaultConfig();
+    SetKey(config, "SeqMax", "0");
+    SetKey(config, "SetMax", "1");
+    WriteTextFile(sDir, "cfg.txt", ConfigText(config));
+    const RunResult run = RunVarno(sDir, {"--batch", "--fasta", "--tsv", "-o", "out", "cfg.txt"});
+    ASSERT_EQ(run.iStatus, 0) << run.sErr;
+    EXPECT_EQ(ReadTextFile(sDir + "/out/Set1.fasta"), "");
+    EXPECT_EQ(ReadTextFile(sDir + "/out/strands.tsv"), "set\tindex\tsequence\tgc\tdeltaG\tneighbour\n");
+}
+
+// Struct for the fault-injection case below: the exit hook throws so that
+// the test survives the "exit".
+struct ExitThrown {
+    int iStatus;
+};
+void ThrowExit(int iStatus)
+{
+    throw ExitThrown{iStatus};
+}
+
+// A failed export write ends with status 3 and leaves whole records: each
+// of the four checked steps of the FASTA record (1 to 4) and of the table
+// row (5 to 8) is made to fail in turn.
+TEST_F(Exports, FailedExportWriteEndsWithStatusThree)
+{
+    const std::string sFasta1 = ">Set1_1 gc=4\nACGTACGT\n";
+    const std::string sFasta2 = sFasta1 + ">Set1_2 gc=8 deltaG=-12.5 neighbour=TTTT\nGGGGCCCC\n";
+    const std::string sTsv1 = "set\tindex\tsequence\tgc\tdeltaG\tneighbour\n1\t1\tACGTACGT\t4\t\t\n";
+    for (int iFailAt = 1; iFailAt <= 8; ++iFailAt) {
+        SCOPED_TRACE(iFailAt);
+        ResetOptions();
+        ResetShared();
+        bOptFasta = true;
+        bOptTsv = true;
+        Name = sDir + "/";
+        fs::remove(sDir + "/Set1.fasta");
+        fs::remove(sDir + "/strands.tsv");
+        ExportRunStart();
+        ExportSetStart(1);
+        ExportStrand(1, 1, "ACGTACGT", "", "");
+        pfnExitHook = &ThrowExit;
+        iFileFaultCountdown = iFailAt;
+        std::ostringstream ossOut;
+        std::streambuf* pOld = std::cout.rdbuf(ossOut.rdbuf());
+        int iStatus = -1;
+        try {
+            ExportStrand(1, 2, "GGGGCCCC", "-12.5", "TTTT");
+        } catch (const ExitThrown& thrown) {
+            iStatus = thrown.iStatus;
+        }
+        std::cout.rdbuf(pOld);
+        ResetShared();
+        EXPECT_EQ(iStatus, 3);
+        EXPECT_EQ(ossOut.str(), "Error writing output-file\nExit programm with error 3.");
+        EXPECT_EQ(ReadTextFile(sDir + "/Set1.fasta"), iFailAt <= 4 ? sFasta1 : sFasta2);
+        EXPECT_EQ(ReadTextFile(sDir + "/strands.tsv"), sTsv1);
+    }
+    ResetOptions();
+    Name.clear();
+}
+
+// ------------------------------------------------------------ status line
+
+// Starts varno with standard error on a new pseudo-terminal and standard
+// output on a pipe; returns the terminal's master side.
+struct TerminalChild {
+    pid_t pid = -1;
+    int iMaster = -1;
+    int iOut = -1;
+};
+
+TerminalChild StartOnTerminal(const std::string& sDir, const std::vector<std::string>& vsArgs)
+{
+    TerminalChild child;
+    child.iMaster = posix_openpt(O_RDWR | O_NOCTTY);
+    if (child.iMaster < 0 || grantpt(child.iMaster) != 0 || unlockpt(child.iMaster) != 0) return child;
+    const std::string sSlave = ptsname(child.iMaster);
+    int aiOut[2];
+    if (pipe(aiOut) != 0) return child;
+    std::vector<std::string> vsArgv{VARNO_BINARY};
+    vsArgv.insert(vsArgv.end(), vsArgs.begin(), vsArgs.end());
+    std::vector<char*> vpcArgv;
+    for (std::string& s : vsArgv) vpcArgv.push_back(s.data());
+    vpcArgv.push_back(nullptr);
+    child.pid = fork();
+    if (child.pid == 0) {
+        const int iSlave = open(sSlave.c_str(), O_RDWR | O_NOCTTY);
+        if (iSlave < 0 || chdir(sDir.c_str()) != 0) _exit(126);
+        const int iNull = open("/dev/null", O_RDONLY);
+        dup2(iNull, 0);
+        dup2(aiOut[1], 1);
+        dup2(iSlave, 2);
+        close(aiOut[0]);
+        close(child.iMaster);
+        execv(vpcArgv[0], vpcArgv.data());
+        _exit(127);
+    }
+    close(aiOut[1]);
+    child.iOut = aiOut[0];
+    fcntl(child.iOut, F_SETFL, O_NONBLOCK);
+    fcntl(child.iMaster, F_SETFL, O_NONBLOCK);
+    return child;
+}
+
+void Drain(int iFd, std::string& sText)
+{
+    char acBuffer[4096];
+    ssize_t iRead;
+    while ((iRead = read(iFd, acBuffer, sizeof acBuffer)) > 0) sText.append(acBuffer, size_t(iRead));
+}
+
+// A configuration whose search runs long enough to be stopped in the middle.
+Config LongSearch()
+{
+    Config config = DefaultConfig();
+    for (const auto& [sKey, sValue] : std::vector<std::pair<std::string, std::string>>{
+             {"L_s[bases]", "32"}, {"L_c[bases]", "8"}, {"L_hp[base pairs]", "4"}, {"L_sc[bases]", "6"},
+             {"GC_min[bases]", "14"}, {"GC_max[bases]", "18"}, {"L_sl[bases]", "8"}, {"SeqMax", "100000"},
+             {"SetMax", "1"}, {"MaxAttempt", "5"}, {"Seed", "42"}})
+        SetKey(config, sKey, sValue);
+    return config;
+}
+
+// On a terminal the status line appears after a quiet second (made here by
+// stopping the process for a while in the middle of the search), holds the
+// search's figures, and stays on one line.
+TEST_F(Exports, StatusLineOnATerminal)
+{
+    WriteTextFile(sDir, "cfg.txt", ConfigText(LongSearch()));
+    TerminalChild child = StartOnTerminal(sDir, {"--batch", "-o", "out", "cfg.txt"});
+    ASSERT_GT(child.pid, 0);
+    std::string sOut, sTerminal;
+    const auto tGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Contains(sOut, "1. sequence: ") && std::chrono::steady_clock::now() < tGiveUp) {
+        Drain(child.iOut, sOut);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // A pause of the process is a quiet stretch like any other; after it the
+    // line comes at the next look at the clock.
+    for (int iTry = 0; iTry < 5 && !Contains(sTerminal, " strands, attempt "); ++iTry) {
+        kill(child.pid, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+        kill(child.pid, SIGCONT);
+        for (int k = 0; k < 100 && !Contains(sTerminal, " strands, attempt "); ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Drain(child.iMaster, sTerminal);
+            Drain(child.iOut, sOut);
+        }
+    }
+    kill(child.pid, SIGKILL);
+    int iWait = 0;
+    waitpid(child.pid, &iWait, 0);
+    close(child.iMaster);
+    close(child.iOut);
+    EXPECT_TRUE(Contains(sTerminal, "\r\033[Kset 1: ")) << sTerminal;
+    EXPECT_TRUE(Contains(sTerminal, " strands, attempt ")) << sTerminal;
+    EXPECT_TRUE(Contains(sTerminal, " of 4, dead ends ")) << sTerminal;
+    EXPECT_EQ(sTerminal.find('\n'), std::string::npos) << sTerminal;
+    EXPECT_FALSE(Contains(sOut, "\033")) << "the status line goes to standard error only";
+}
+
+// With --no-progress, or standard error not a terminal, nothing is shown.
+TEST_F(Exports, NoStatusLineWithoutATerminal)
+{
+    WriteTextFile(sDir, "cfg.txt", ConfigText(LongSearch()));
+    TerminalChild child = StartOnTerminal(sDir, {"--batch", "--no-progress", "-o", "out", "cfg.txt"});
+    ASSERT_GT(child.pid, 0);
+    std::string sOut, sTerminal;
+    while (!Contains(sOut, "1. sequence: ")) {
+        Drain(child.iOut, sOut);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(child.pid, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    kill(child.pid, SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Drain(child.iMaster, sTerminal);
+    kill(child.pid, SIGKILL);
+    int iWait = 0;
+    waitpid(child.pid, &iWait, 0);
+    close(child.iMaster);
+    close(child.iOut);
+    EXPECT_EQ(sTerminal, "");
+
+    // Standard error on a pipe: the same stop leaves it empty.
+    Child piped = StartVarno(sDir, {"--batch", "-o", "piped", "cfg.txt"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(piped.pid, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    kill(piped.pid, SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(piped.pid, SIGKILL);
+    const RunResult run = WaitVarno(piped);
+    EXPECT_EQ(run.sErr, "");
+}
+
+}  // namespace
