@@ -22,6 +22,13 @@ if [ ${#need[@]} -gt 0 ]; then
   fi
 fi
 
+# Optional: the workflow test runs Snakemake where it can be installed and
+# is skipped with a message otherwise.
+if ! command -v snakemake >/dev/null && [ "$(id -u)" = 0 ]; then
+  { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq snakemake </dev/null >/dev/null; } ||
+    echo "snakemake could not be installed: the workflow test will be skipped" >&2
+fi
+
 jobs=$(nproc 2>/dev/null || echo 2)
 for variant in release asan; do
   dir=build
