@@ -16,16 +16,7 @@ using namespace e2e;
 
 namespace {
 
-class Exports : public ::testing::Test {
-protected:
-    void SetUp() override { sDir = MakeScratchDir(); }
-    void TearDown() override
-    {
-        if (HasFailure()) std::cerr << "kept working directory " << sDir << std::endl;
-        else fs::remove_all(sDir);
-    }
-    std::string sDir;
-};
+using Exports = E2eTest;
 
 // One strand as a set file tells it.
 struct Strand {
@@ -233,6 +224,14 @@ TerminalChild StartOnTerminal(const std::string& sDir, const std::vector<std::st
     return child;
 }
 
+// Stops the process for a while: a quiet stretch like any other.
+void Pause(pid_t pid)
+{
+    kill(pid, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    kill(pid, SIGCONT);
+}
+
 void Drain(int iFd, std::string& sText)
 {
     char acBuffer[4096];
@@ -269,9 +268,7 @@ TEST_F(Exports, StatusLineOnATerminal)
     // A pause of the process is a quiet stretch like any other; after it the
     // line comes at the next look at the clock.
     for (int iTry = 0; iTry < 5 && !Contains(sTerminal, " strands, attempt "); ++iTry) {
-        kill(child.pid, SIGSTOP);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-        kill(child.pid, SIGCONT);
+        Pause(child.pid);
         for (int k = 0; k < 100 && !Contains(sTerminal, " strands, attempt "); ++k) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             Drain(child.iMaster, sTerminal);
@@ -301,9 +298,7 @@ TEST_F(Exports, NoStatusLineWithoutATerminal)
         Drain(child.iOut, sOut);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    kill(child.pid, SIGSTOP);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-    kill(child.pid, SIGCONT);
+    Pause(child.pid);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Drain(child.iMaster, sTerminal);
     kill(child.pid, SIGKILL);
@@ -316,9 +311,7 @@ TEST_F(Exports, NoStatusLineWithoutATerminal)
     // Standard error on a pipe: the same stop leaves it empty.
     Child piped = StartVarno(sDir, {"--batch", "-o", "piped", "cfg.txt"});
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    kill(piped.pid, SIGSTOP);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-    kill(piped.pid, SIGCONT);
+    Pause(piped.pid);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(piped.pid, SIGKILL);
     const RunResult run = WaitVarno(piped);

@@ -12,16 +12,7 @@ using namespace e2e;
 
 namespace {
 
-class Scripting : public ::testing::Test {
-protected:
-    void SetUp() override { sDir = MakeScratchDir(); }
-    void TearDown() override
-    {
-        if (HasFailure()) std::cerr << "kept working directory " << sDir << std::endl;
-        else fs::remove_all(sDir);
-    }
-    std::string sDir;
-};
+using Scripting = E2eTest;
 
 // The default settings, one small set, seeded.
 Config SmallConfig(const std::string& sSeed = "5")
