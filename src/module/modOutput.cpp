@@ -39,12 +39,11 @@ const char* BuildStamp()
 
 std::string NameFolder()
 {
-    std::time_t tNow = std::time(nullptr);
-    std::tm* ptmNow = std::localtime(&tNow);
+    const std::tm tmNow = LocalClock(ClockNow());
     std::ostringstream ossName;
-    ossName << (ptmNow->tm_year + 1900) << std::setfill('0') << std::setw(2) << (ptmNow->tm_mon + 1)
-            << std::setw(2) << ptmNow->tm_mday << '_' << std::setw(2) << ptmNow->tm_hour << std::setw(2)
-            << ptmNow->tm_min << std::setw(2) << ptmNow->tm_sec;
+    ossName << (tmNow.tm_year + 1900) << std::setfill('0') << std::setw(2) << (tmNow.tm_mon + 1) << std::setw(2)
+            << tmNow.tm_mday << '_' << std::setw(2) << tmNow.tm_hour << std::setw(2) << tmNow.tm_min << std::setw(2)
+            << tmNow.tm_sec;
     return ossName.str();
 }
 
@@ -57,13 +56,30 @@ void CreateOutputDirectory()
     }
 }
 
+static std::string SetFilePath(uint32_t uiSet)
+{
+    return Name + "Set" + std::to_string(uiSet) + ".txt";
+}
+
+[[noreturn]] static void SetFileFailure()
+{
+    std::cout << "Error writing output-file" << std::endl << "Exit programm with error 3." << std::flush;
+    ExitProgram(3);
+}
+
 void WriteToFile(std::string sRecord, uint32_t uiSet)
 {
-    const std::string sPath = Name + "Set" + std::to_string(uiSet) + ".txt";
-    if (!WriteFileChecked(sPath, "a", sRecord + "\n")) {
-        std::cout << "Error writing output-file" << std::endl << "Exit programm with error 3." << std::flush;
-        ExitProgram(3);
-    }
+    if (!WriteFileChecked(SetFilePath(uiSet), "a", sRecord + "\n")) SetFileFailure();
+}
+
+void SyncSetFile(uint32_t uiSet)
+{
+    if (!SyncFileChecked(SetFilePath(uiSet))) SetFileFailure();
+}
+
+void SyncOutputDirectory()
+{
+    if (!SyncFileChecked(Name)) SetFileFailure();
 }
 
 // Line of a flag-dependent pair: sOn with a value when the flag is set.
@@ -133,7 +149,8 @@ void WriteLog()
     std::ostringstream ossLog;
     LogSettings(ossLog);
     LogFilesAndNotice(ossLog);
-    if (!WriteFileChecked(Name + "log.txt", "w", ossLog.str())) {
+    const std::string sPath = Name + "log.txt";
+    if (!WriteFileChecked(sPath, "w", ossLog.str()) || !SyncFileChecked(sPath)) {
         std::cout << "Error writing output-file" << std::endl << "Exit program with error 3." << std::flush;
         ExitProgram(3);
     }
