@@ -12,6 +12,7 @@
 
 #include "modDriver.h"
 #include "modRandom.h"
+#include "module/modBaseComb.h"
 #include "module/modConfig.h"
 #include "module/modCriton.h"
 #include "module/modOutput.h"
@@ -41,6 +42,7 @@ static int Run(int argc, char** argv)
     CheckParameters(argc, argv);
     CheckValidConfigFile();
     CheckLibraryMemory();
+    BoundDeadEnds();
     // A seed from the configuration replaces the clock seed; no number has
     // been drawn yet, so the draws are exactly those of srand(Seed).
     if (bSeedGiven) SeedRandom(uiSeed);

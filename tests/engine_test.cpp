@@ -392,7 +392,8 @@ TEST(EngineLimits, OverlongStrandIsAConfigurationError)
                           Case{"L_s[bases]=-1", true}, Case{"L_s[bases]=99999999999", true}}) {
         varno_unit::ResetAllModules();
         const varno_unit::Outcome outcome = RunCaptured([&] {
-            ReadConfigLines(ConfigWith({c.pcLength, "GC_min[bases]=", "GC_max[bases]="}));
+            // L_sl 7: 4^7 windows leave room for a strand of 10000 bases.
+            ReadConfigLines(ConfigWith({c.pcLength, "GC_min[bases]=", "GC_max[bases]=", "L_sl[bases]=7"}));
             CheckValidConfigFile();
         });
         EXPECT_EQ(outcome.bExited, c.bError) << c.pcLength;
