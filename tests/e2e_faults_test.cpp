@@ -721,7 +721,9 @@ TEST_F(FaultFiles, GCEndsWithOneCritonPerStrand)
 std::string StracePrefix(const fs::path& pathTrace, const char* pcCalls)
 {
     if (Shell("strace -o /dev/null true") != 0) return "";
-    return std::string("strace -f -y -s 8 -e trace=") + pcCalls + " -o " + Quote(pathTrace.string());
+    // The leak checker of a sanitizer build cannot work under ptrace.
+    return std::string(bSanitizerBuild ? "env ASAN_OPTIONS=detect_leaks=0 " : "") + "strace -f -y -s 8 -e trace=" +
+           pcCalls + " -o " + Quote(pathTrace.string());
 }
 
 // Records longer than a stream buffer (5000 bases): each goes out in one
