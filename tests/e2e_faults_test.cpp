@@ -654,17 +654,17 @@ TEST_F(FaultFiles, MemoryCgroupLimit)
     EXPECT_EQ(OutputDirs(pathWork).size(), 1u);
 }
 
-// A strand length that no strand can reach: a configuration error when
-// sliding proves it; otherwise the dead ends pile up until their bound
-// (half the memory left) ends the run with status 4 and a message, and
-// the set file holds whole records.
-TEST_F(FaultFiles, StrandLengthThatNoStrandReaches)
+// Strands of 300 bases with no 4-base stretch twice, and a large budget.
+const std::map<std::string, std::string> mapUnreachable = {
+    {"L_s[bases]", "300"}, {"L_c[bases]", "4"}, {"L_hp[base pairs]", ""}, {"L_sc[bases]", ""},
+    {"GC_min[bases]", ""}, {"GC_max[bases]", ""}, {"L_sl[bases]", "4"}, {"TerminationFactor", "100000"}};
+
+// A strand length that sliding proves unreachable is a configuration
+// error, reported before anything is made.
+TEST_F(FaultFiles, StrandLengthThatSlidingRulesOut)
 {
-    const std::map<std::string, std::string> mapUnreachable = {
-        {"L_s[bases]", "300"}, {"L_c[bases]", "4"}, {"L_hp[base pairs]", ""}, {"L_sc[bases]", ""},
-        {"GC_min[bases]", ""}, {"GC_max[bases]", ""}, {"L_sl[bases]", "4"}, {"TerminationFactor", "100000"}};
     WriteFile(pathWork / "proven.txt", Config(mapUnreachable));
-    Outcome out = RunVarno(pathWork, {"proven.txt"});
+    const Outcome out = RunVarno(pathWork, {"proven.txt"});
     ExpectCleanEnd(out);
     EXPECT_EQ(out.iStatus, 5);
     EXPECT_NE(out.sErr.find("No strand can be made: a strand of 300 bases holds 297 windows of L_sl[bases] 4, "
@@ -672,7 +672,13 @@ TEST_F(FaultFiles, StrandLengthThatNoStrandReaches)
               std::string::npos)
         << out.sErr;
     EXPECT_TRUE(OutputDirs(pathWork).empty());
+}
 
+// A strand that no check rules out but none can reach: the dead ends pile
+// up until their bound (half the memory left) ends the run with status 4
+// and a message, and the set file holds whole records.
+TEST_F(FaultFiles, DeadEndsOfAStrandNoCheckRulesOut)
+{
     if (bSanitizerBuild) GTEST_SKIP() << "sanitizer builds cannot run under a small address space";
     if (Shell("command -v prlimit") != 0) GTEST_SKIP() << "prlimit is missing";
     // 259 bases can hold every 4-base window once, but not without the
@@ -684,7 +690,7 @@ TEST_F(FaultFiles, StrandLengthThatNoStrandReaches)
     RunOptions opt;
     opt.sPrefix = "prlimit --as=" + std::to_string(48 << 20);
     opt.iTimeoutSeconds = 120;
-    out = RunVarno(pathWork, {"hidden.txt"}, opt);
+    const Outcome out = RunVarno(pathWork, {"hidden.txt"}, opt);
     ExpectCleanEnd(out);
     EXPECT_EQ(out.iStatus, 4) << out.sErr;
     EXPECT_NE(out.sErr.find("Not enough memory for the dead ends of the search: about "), std::string::npos)
@@ -807,6 +813,7 @@ TEST_F(FaultFiles, ResultsSyncedBeforeTheFinalReport)
     while (std::getline(iss, sLine)) {
         const bool bSync = sLine.find("fsync(") != std::string::npos;
         if (bSync && sLine.find(sDir + ">") != std::string::npos) vsOrder.push_back("sync directory");
+        if (bSync && sLine.find(pathWork.string() + ">") != std::string::npos) vsOrder.push_back("sync working directory");
         for (const char* pcFile : {"log.txt", "Set1.txt", "Set2.txt"}) {
             if (sLine.find(sDir + "/" + pcFile + ">") == std::string::npos) continue;
             if (bSync) vsOrder.push_back(std::string("sync ") + pcFile);
@@ -816,7 +823,8 @@ TEST_F(FaultFiles, ResultsSyncedBeforeTheFinalReport)
         if (!bSync && sLine.find("\"Program \"") != std::string::npos) vsOrder.push_back("finished");
     }
     EXPECT_EQ(vsOrder, (std::vector<std::string>{"sync log.txt", "timing Set1.txt", "sync Set1.txt", "timing Set2.txt",
-                                                 "sync Set2.txt", "sync directory", "finished"}));
+                                                 "sync Set2.txt", "sync directory", "sync working directory",
+                                                 "finished"}));
 }
 
 // The preloadable fake clock, or empty when it is not installed.

@@ -1,7 +1,9 @@
 #include "modOutput.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <fstream>
@@ -80,6 +82,13 @@ void SyncSetFile(uint32_t uiSet)
 void SyncOutputDirectory()
 {
     if (!SyncFileChecked(Name)) SetFileFailure();
+    // The entry of the run's directory lives in the working directory. A
+    // working directory that may not be read cannot be synced; it is not
+    // the run's own, and that is no failure of the run.
+    const int iFd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (iFd < 0) return;
+    close(iFd);
+    if (!SyncFileChecked(".")) SetFileFailure();
 }
 
 // Line of a flag-dependent pair: sOn with a value when the flag is set.

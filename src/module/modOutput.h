@@ -30,8 +30,9 @@ void WriteToFile(std::string sRecord, uint32_t uiSet);
 // Ends the process with status 3 (as WriteToFile) when the sync fails.
 void SyncSetFile(uint32_t uiSet);
 
-// Forces the output directory itself (its entries) to disk, so that the
-// files of the run survive a crash right after the program has ended.
+// Forces the output directory (its entries) and the working directory
+// (the entry of the output directory) to disk, so that the files of the
+// run survive a crash right after the program has ended.
 // Ends the process with status 3 when the sync fails.
 void SyncOutputDirectory();
 

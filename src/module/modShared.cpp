@@ -102,7 +102,10 @@ bool WriteFileChecked(const std::string& sPath, const char* pcMode, const std::s
 bool SyncFileChecked(const std::string& sPath)
 {
     if (InjectedFault()) return false;
-    const int iFd = open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Any descriptor can be synced: a file that its mode (the umask) keeps
+    // from being read is opened for writing instead.
+    int iFd = open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (iFd < 0 && errno == EACCES) iFd = open(sPath.c_str(), O_WRONLY | O_CLOEXEC);
     if (iFd < 0) return false;
     bool bOk = !InjectedFault() && fsync(iFd) == 0;
     if (close(iFd) != 0) bOk = false;
