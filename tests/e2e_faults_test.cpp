@@ -599,6 +599,12 @@ TEST_F(FaultFiles, FileSizeLimitOfABatchScheduler)
     ExpectWholeRecords(sSet, 60, 50);
 }
 
+// True when a shell can move itself into the cgroup sDir.
+bool CanJoinCgroup(const std::string& sDir)
+{
+    return Shell("sh -c " + Quote("echo $$ > " + Quote(sDir + "/cgroup.procs"))) == 0;
+}
+
 // A memory cgroup of uiBytes for one run, v2 (a child of the root, when
 // the root hands out the memory controller) or v1 (a child of this
 // process's memory cgroup). Empty, with the reason, when neither can be made.
@@ -609,7 +615,7 @@ std::string MakeMemoryCgroup(uint64_t uiBytes, std::string& sWhyNot)
         const std::string sDir = "/sys/fs/cgroup/" + sName;
         if (mkdir(sDir.c_str(), 0755) == 0) {
             std::ofstream(sDir + "/memory.max") << uiBytes;
-            if (ReadFile(sDir + "/memory.max") == std::to_string(uiBytes) + "\n") return sDir;
+            if (ReadFile(sDir + "/memory.max") == std::to_string(uiBytes) + "\n" && CanJoinCgroup(sDir)) return sDir;
             rmdir(sDir.c_str());
         }
     }
@@ -623,7 +629,8 @@ std::string MakeMemoryCgroup(uint64_t uiBytes, std::string& sWhyNot)
         const std::string sDir = "/sys/fs/cgroup/memory" + sPath + "/" + sName;
         if (mkdir(sDir.c_str(), 0755) != 0) break;
         std::ofstream(sDir + "/memory.limit_in_bytes") << uiBytes;
-        if (ReadFile(sDir + "/memory.limit_in_bytes") == std::to_string(uiBytes) + "\n") return sDir;
+        if (ReadFile(sDir + "/memory.limit_in_bytes") == std::to_string(uiBytes) + "\n" && CanJoinCgroup(sDir))
+            return sDir;
         rmdir(sDir.c_str());
     }
     sWhyNot = "no memory cgroup can be made here (neither v2 with the memory controller nor v1)";
