@@ -2,7 +2,9 @@
 # Builds VARNO twice (Release, and AddressSanitizer+UBSan with checked
 # containers) and runs every test in both builds; then builds the fuzz
 # targets with clang (build-fuzz) and runs each for a few seconds. Installs
-# the build tools it needs when they are missing and it runs as root.
+# the build tools it needs when they are missing and it runs as root; so
+# too the tools of the fault tests (a fake clock, a system-call tracer),
+# whose tests are skipped with a message when those are absent.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,13 +15,23 @@ command -v python3 >/dev/null || need+=(python3)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 command -v clang++ >/dev/null || need+=(clang)
 compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null || need+=(libclang-rt-14-dev)
+if [ ${#need[@]} -gt 0 ] && [ "$(id -u)" != 0 ]; then
+  echo "missing build tools: ${need[*]} (install them, e.g. with apt-get)" >&2
+  exit 1
+fi
+optional=()
+compgen -G "/usr/lib/*/faketime/libfaketime.so.1" >/dev/null || optional+=(faketime)
+command -v strace >/dev/null || optional+=(strace)
+[ "$(id -u)" = 0 ] || optional=()
+if [ $(( ${#need[@]} + ${#optional[@]} )) -gt 0 ]; then
+  apt-get update -qq || [ ${#need[@]} -eq 0 ]
+fi
 if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" </dev/null
-  else
-    echo "missing build tools: ${need[*]} (install them, e.g. with apt-get)" >&2
-    exit 1
-  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" </dev/null
+fi
+if [ ${#optional[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${optional[@]}" </dev/null ||
+    echo "could not install ${optional[*]}: their fault tests are skipped" >&2
 fi
 
 # Optional: the workflow test runs Snakemake where it can be installed and

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <new>
@@ -12,6 +13,7 @@
 
 #include "modDriver.h"
 #include "modRandom.h"
+#include "module/modBaseComb.h"
 #include "module/modConfig.h"
 #include "module/modCriton.h"
 #include "module/modExport.h"
@@ -45,18 +47,20 @@ static int Run(int argc, char** argv)
     CheckParameters(int(vpcArgs.size()), vpcArgs.data());
     CheckValidConfigFile();
     CheckLibraryMemory();
+    BoundDeadEnds();
     // A seed from the command line or the configuration replaces the clock
     // seed; no number has been drawn yet, so the draws are exactly those of
     // srand(seed).
     if (bOptSeedGiven) SeedRandom(uiOptSeed);
     else if (bSeedGiven) SeedRandom(uiSeed);
-    const std::time_t tRunStart = std::time(nullptr);
+    // The clock is checked before the directory named after it is made.
+    const std::time_t tRunStart = ClockNow();
     CreateOutputDirectory();
     WriteLog();
     ExportRunStart();
     Read();
     BasisSeq();
-    const std::time_t tLibrary = std::time(nullptr);
+    const std::time_t tLibrary = ClockNow();
     RunSets();
     FinalReport(tRunStart, tLibrary);
     return 0;
@@ -65,6 +69,11 @@ static int Run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     OpenClosedStandardStreams();
+    // Under a file-size limit (ulimit -f, as batch schedulers set it) the
+    // kernel would kill the process in the middle of a record; ignored, a
+    // write past the limit fails with EFBIG, is cut back, and the run ends
+    // with its write-failure message and status 3.
+    std::signal(SIGXFSZ, SIG_IGN);
     // A failed allocation ends the run with a message and status 4.
     std::set_new_handler(&OutOfMemory);
     try {

@@ -9,6 +9,7 @@
 #include "module/modExport.h"
 #include "module/modGener.h"
 #include "module/modOutput.h"
+#include "module/modShared.h"
 
 // Width of the banner box, asterisks included.
 static const size_t uiBannerWidth = 59;
@@ -43,23 +44,30 @@ void RunSets()
     for (uint32_t uiSet = 1; uiSet <= uiSetMax && uiSet != 0; ++uiSet) {
         std::cout << "Starting with set number " << uiSet << std::endl;
         bReady = false;
-        const std::time_t tSetStart = std::time(nullptr);
-        WriteToFile("Set Number " + std::to_string(uiSet) + " - " + std::ctime(&tSetStart), uiSet);
+        const std::time_t tSetStart = ClockNow();
+        WriteToFile("Set Number " + std::to_string(uiSet) + " - " + ClockText(tSetStart), uiSet);
         ExportSetStart(uiSet);
         std::cout << "Starting 1. attempt." << std::endl;
         SeqGener(uiSet);
-        const std::time_t tSetEnd = std::time(nullptr);
-        std::cout << std::ctime(&tSetEnd) << std::endl;
+        const std::time_t tSetEnd = ClockNow();
+        std::cout << ClockText(tSetEnd) << std::endl;
         std::ostringstream ossTiming;
         ossTiming << "\nTime needed to generate set takes " << std::difftime(tSetEnd, tSetStart) << " seconds\n";
         WriteToFile(ossTiming.str(), uiSet);
+        // The set is complete: it reaches the disk before the next begins.
+        SyncSetFile(uiSet);
+        ExportSetEnd(uiSet);
     }
 }
 
 void FinalReport(std::time_t tRunStart, std::time_t tLibrary)
 {
-    const std::time_t tRunEnd = std::time(nullptr);
-    std::cout << std::endl << "Program finished - " << std::ctime(&tRunEnd) << std::endl;
+    // "Program finished" promises results on disk: the directory entries of
+    // the set files and the log are forced there first.
+    ExportRunEnd();
+    SyncOutputDirectory();
+    const std::time_t tRunEnd = ClockNow();
+    std::cout << std::endl << "Program finished - " << ClockText(tRunEnd) << std::endl;
     std::cout << "Overall: " << std::difftime(tRunEnd, tRunStart) << " s" << std::endl;
     std::cout << "Create vectors: " << std::difftime(tLibrary, tRunStart) << " s" << std::endl;
     std::cout << "Create sequences: " << std::difftime(tRunEnd, tLibrary) << " s" << std::endl;

@@ -14,6 +14,7 @@
 #include <random>
 #include <thread>
 
+#include "e2e_support.h"
 #include "faults_support.h"
 #include "modShared.h"
 
@@ -76,8 +77,8 @@ bool IsRecord(const std::string& sLine, size_t uiStrandLength)
 }
 
 // Every line of a set file is a whole record, and the file ends with a line
-// end; at least one strand was written.
-void ExpectWholeRecords(const std::string& sSetFile, size_t uiStrandLength)
+// end; at least uiLeastStrands strands were written.
+void ExpectWholeRecords(const std::string& sSetFile, size_t uiStrandLength, size_t uiLeastStrands = 1)
 {
     ASSERT_FALSE(sSetFile.empty());
     EXPECT_EQ(sSetFile.back(), '\n') << "the last record is cut off";
@@ -88,7 +89,7 @@ void ExpectWholeRecords(const std::string& sSetFile, size_t uiStrandLength)
         EXPECT_TRUE(IsRecord(sLine, uiStrandLength)) << "not a whole record: '" << sLine << "'";
         if (sLine.size() == uiStrandLength && sLine[0] != '#') ++uiStrands;
     }
-    EXPECT_GT(uiStrands, 0u);
+    EXPECT_GE(uiStrands, uiLeastStrands);
 }
 
 // ------------------------------------------------------ configuration file
@@ -588,6 +589,310 @@ TEST_F(FaultFiles, InterruptDuringASet)
         EXPECT_TRUE(WIFSIGNALED(iWait) && WTERMSIG(iWait) == iSignal);
         ExpectWholeRecords(ReadFile(pathSet), 60);
         for (const fs::path& path : OutputDirs(pathWork)) fs::remove_all(path);
+    }
+}
+
+// ------------------------------------- batch schedulers and odd clocks
+
+// A run started by fork and exec, for the tests that need the child itself
+// (a signal to send, a limit the shell would not pass on).
+void ExpectCleanEnd(const e2e::RunResult& res)
+{
+    EXPECT_FALSE(res.bTimedOut) << "the run hung and was stopped by the timeout";
+    EXPECT_LT(res.iStatus, 128) << "the run ended by a signal";
+    EXPECT_EQ(res.sErr.find("Sanitizer"), std::string::npos) << res.sErr;
+    EXPECT_EQ(res.sErr.find("runtime error"), std::string::npos) << res.sErr;
+}
+
+// A file-size limit as a batch scheduler sets it, with SIGXFSZ left fatal:
+// the write past the limit fails instead of killing the run, the record is
+// cut back, and the run ends with the write-failure message.
+TEST_F(FaultFiles, FileSizeLimitOfABatchScheduler)
+{
+    WriteFile(pathWork / "cfg.txt", Config(mapLongSet));
+    e2e::RunOptions opt;
+    opt.llFileSizeLimit = 20000;
+    opt.bIgnoreFileSizeSignal = false;
+    opt.iTimeoutSeconds = 60;
+    const e2e::RunResult res = e2e::RunVarno(pathWork.string(), {"cfg.txt"}, opt);
+    ExpectCleanEnd(res);
+    EXPECT_EQ(res.iStatus, 3) << res.sErr;
+    EXPECT_NE(res.sOut.find("Error writing output-file\nExit programm with error 3."), std::string::npos);
+    const std::vector<fs::path> vDirs = OutputDirs(pathWork);
+    ASSERT_EQ(vDirs.size(), 1u);
+    const std::string sSet = ReadFile(vDirs[0] / "Set1.txt");
+    EXPECT_LE(sSet.size(), 20000u);
+    ExpectWholeRecords(sSet, 60, 50);
+}
+
+// True when a shell can move itself into the cgroup sDir.
+bool CanJoinCgroup(const std::string& sDir)
+{
+    return Shell("sh -c " + Quote("echo $$ > " + Quote(sDir + "/cgroup.procs"))) == 0;
+}
+
+// A memory cgroup of uiBytes for one run, v2 (a child of the root, when
+// the root hands out the memory controller) or v1 (a child of this
+// process's memory cgroup). Empty, with the reason, when neither can be made.
+std::string MakeMemoryCgroup(uint64_t uiBytes, std::string& sWhyNot)
+{
+    const std::string sName = "varno-test-" + std::to_string(getpid());
+    if (ReadFile("/sys/fs/cgroup/cgroup.subtree_control").find("memory") != std::string::npos) {
+        const std::string sDir = "/sys/fs/cgroup/" + sName;
+        if (mkdir(sDir.c_str(), 0755) == 0) {
+            std::ofstream(sDir + "/memory.max") << uiBytes;
+            if (ReadFile(sDir + "/memory.max") == std::to_string(uiBytes) + "\n" && CanJoinCgroup(sDir)) return sDir;
+            rmdir(sDir.c_str());
+        }
+    }
+    std::istringstream issCgroups(ReadFile("/proc/self/cgroup"));
+    std::string sLine;
+    while (std::getline(issCgroups, sLine)) {
+        const size_t uiColon = sLine.find(":memory:");
+        if (uiColon == std::string::npos) continue;
+        std::string sPath = sLine.substr(uiColon + 8);
+        if (sPath == "/") sPath.clear();
+        const std::string sDir = "/sys/fs/cgroup/memory" + sPath + "/" + sName;
+        if (mkdir(sDir.c_str(), 0755) != 0) break;
+        std::ofstream(sDir + "/memory.limit_in_bytes") << uiBytes;
+        if (ReadFile(sDir + "/memory.limit_in_bytes") == std::to_string(uiBytes) + "\n" && CanJoinCgroup(sDir))
+            return sDir;
+        rmdir(sDir.c_str());
+    }
+    sWhyNot = "no memory cgroup can be made here (neither v2 with the memory controller nor v1)";
+    return "";
+}
+
+// In a memory cgroup of 1 GiB (a container, a batch job) the library of
+// L_c 14 does not fit: status 4 with a message before anything is written,
+// not a kill by the kernel. A run that fits goes through.
+TEST_F(FaultFiles, MemoryCgroupLimit)
+{
+    std::string sWhyNot;
+    const std::string sCgroup = MakeMemoryCgroup(uint64_t(1) << 30, sWhyNot);
+    if (sCgroup.empty()) GTEST_SKIP() << sWhyNot;
+    RunOptions opt;
+    opt.sSetup = "echo $$ > " + Quote(sCgroup + "/cgroup.procs");
+    opt.iTimeoutSeconds = 60;
+    WriteFile(pathWork / "big.txt", Config({{"L_c[bases]", "14"}}));
+    WriteFile(pathWork / "small.txt", Config());
+    const Outcome outBig = RunVarno(pathWork, {"big.txt"}, opt);
+    const Outcome outSmall = RunVarno(pathWork, {"small.txt"}, opt);
+    rmdir(sCgroup.c_str());
+    ExpectCleanEnd(outBig);
+    EXPECT_EQ(outBig.iStatus, 4) << outBig.sErr;
+    EXPECT_NE(outBig.sErr.find("Not enough memory for the criton library: about 2"), std::string::npos) << outBig.sErr;
+    ExpectCleanEnd(outSmall);
+    EXPECT_EQ(outSmall.iStatus, 0) << outSmall.sErr;
+    EXPECT_EQ(OutputDirs(pathWork).size(), 1u);
+}
+
+// Strands of 300 bases with no 4-base stretch twice, and a large budget.
+const std::map<std::string, std::string> mapUnreachable = {
+    {"L_s[bases]", "300"}, {"L_c[bases]", "4"}, {"L_hp[base pairs]", ""}, {"L_sc[bases]", ""},
+    {"GC_min[bases]", ""}, {"GC_max[bases]", ""}, {"L_sl[bases]", "4"}, {"TerminationFactor", "100000"}};
+
+// A strand length that sliding proves unreachable is a configuration
+// error, reported before anything is made.
+TEST_F(FaultFiles, StrandLengthThatSlidingRulesOut)
+{
+    WriteFile(pathWork / "proven.txt", Config(mapUnreachable));
+    const Outcome out = RunVarno(pathWork, {"proven.txt"});
+    ExpectCleanEnd(out);
+    EXPECT_EQ(out.iStatus, 5);
+    EXPECT_NE(out.sErr.find("No strand can be made: a strand of 300 bases holds 297 windows of L_sl[bases] 4, "
+                            "but only 256 different ones exist."),
+              std::string::npos)
+        << out.sErr;
+    EXPECT_TRUE(OutputDirs(pathWork).empty());
+}
+
+// A strand that no check rules out but none can reach: the dead ends pile
+// up until their bound (half the memory left) ends the run with status 4
+// and a message, and the set file holds whole records.
+TEST_F(FaultFiles, DeadEndsOfAStrandNoCheckRulesOut)
+{
+    if (bSanitizerBuild) GTEST_SKIP() << "sanitizer builds cannot run under a small address space";
+    if (Shell("command -v prlimit") != 0) GTEST_SKIP() << "prlimit is missing";
+    // 259 bases can hold every 4-base window once, but not without the
+    // self-complementary ones that L_sc 4 forbids: no check sees that.
+    std::map<std::string, std::string> mapHidden = mapUnreachable;
+    mapHidden["L_s[bases]"] = "259";
+    mapHidden["L_sc[bases]"] = "4";
+    WriteFile(pathWork / "hidden.txt", Config(mapHidden));
+    RunOptions opt;
+    opt.sPrefix = "prlimit --as=" + std::to_string(48 << 20);
+    opt.iTimeoutSeconds = 120;
+    const Outcome out = RunVarno(pathWork, {"hidden.txt"}, opt);
+    ExpectCleanEnd(out);
+    EXPECT_EQ(out.iStatus, 4) << out.sErr;
+    EXPECT_NE(out.sErr.find("Not enough memory for the dead ends of the search: about "), std::string::npos)
+        << out.sErr;
+    const std::vector<fs::path> vDirs = OutputDirs(pathWork);
+    ASSERT_EQ(vDirs.size(), 1u);
+    ExpectWholeRecords(ReadFile(vDirs[0] / "Set1.txt"), 259, 0);
+}
+
+// GC ends with one criton per strand: the strand's both ends are the
+// criton's, and both are G or C.
+TEST_F(FaultFiles, GCEndsWithOneCritonPerStrand)
+{
+    WriteFile(pathWork / "cfg.txt", Config({{"L_s[bases]", "5"}, {"GC_min[bases]", ""}, {"GC_max[bases]", ""},
+                                            {"L_hp[base pairs]", ""}, {"L_sl[bases]", ""}, {"GC_ends", "y"},
+                                            {"SeqMax", "50"}}));
+    const Outcome out = RunVarno(pathWork, {"cfg.txt"});
+    ExpectCleanEnd(out);
+    ASSERT_EQ(out.iStatus, 0) << out.sErr;
+    const std::vector<fs::path> vDirs = OutputDirs(pathWork);
+    ASSERT_EQ(vDirs.size(), 1u);
+    const std::string sSet = ReadFile(vDirs[0] / "Set1.txt");
+    ExpectWholeRecords(sSet, 5, 20);
+    std::istringstream iss(sSet);
+    std::string sLine;
+    while (std::getline(iss, sLine)) {
+        if (sLine.size() != 5 || !AllOf(sLine, "ATGC")) continue;
+        EXPECT_TRUE(AllOf(sLine.substr(0, 1), "GC") && AllOf(sLine.substr(4), "GC")) << sLine;
+    }
+}
+
+// The write calls of a run traced by strace into the file sTrace, or an
+// empty prefix when strace is missing or may not trace here.
+std::string StracePrefix(const fs::path& pathTrace, const char* pcCalls)
+{
+    if (Shell("strace -o /dev/null true") != 0) return "";
+    // The leak checker of a sanitizer build cannot work under ptrace.
+    return std::string(bSanitizerBuild ? "env ASAN_OPTIONS=detect_leaks=0 " : "") + "strace -f -y -s 8 -e trace=" +
+           pcCalls + " -o " + Quote(pathTrace.string());
+}
+
+// Records longer than a stream buffer (5000 bases): each goes out in one
+// write call, so a SIGKILL at any moment leaves whole records only.
+TEST_F(FaultFiles, LongRecordsUnderSigkill)
+{
+    std::map<std::string, std::string> mapLong = {
+        {"L_s[bases]", "5000"}, {"L_c[bases]", "8"}, {"L_hp[base pairs]", ""}, {"L_sc[bases]", ""},
+        {"GC_min[bases]", ""}, {"GC_max[bases]", ""}, {"L_sl[bases]", ""}, {"SeqMax", "100000"}};
+    WriteFile(pathWork / "cfg.txt", Config(mapLong));
+    for (int iPoint = 0; iPoint < 12; ++iPoint) {
+        SCOPED_TRACE("kill point " + std::to_string(iPoint));
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (chdir(pathWork.c_str()) != 0) _exit(126);
+            if (!freopen("/dev/null", "r", stdin) || !freopen("/dev/null", "w", stdout)) _exit(126);
+            execl(VARNO_BINARY, VARNO_BINARY, "cfg.txt", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // From the first record on, kill after a growing pause.
+        fs::path pathSet;
+        for (int k = 0; k < 2000 && pathSet.empty(); ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            for (const fs::path& path : OutputDirs(pathWork))
+                if (fs::exists(path / "Set1.txt")) pathSet = path / "Set1.txt";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(17 * iPoint));
+        kill(pid, SIGKILL);
+        int iWait = 0;
+        ASSERT_EQ(waitpid(pid, &iWait, 0), pid);
+        ASSERT_FALSE(pathSet.empty()) << "no set file in 10 seconds";
+        ExpectWholeRecords(ReadFile(pathSet), 5000, 0);
+        for (const fs::path& path : OutputDirs(pathWork)) fs::remove_all(path);
+    }
+    // Traced: one write call per record, header, three strands, count and
+    // timing.
+    const std::string sPrefix = StracePrefix(pathBase / "trace.txt", "write");
+    if (sPrefix.empty()) GTEST_SKIP() << "strace is missing or may not trace here";
+    mapLong["SeqMax"] = "3";
+    WriteFile(pathWork / "cfg.txt", Config(mapLong));
+    RunOptions opt;
+    opt.sPrefix = sPrefix;
+    opt.iTimeoutSeconds = 120;
+    const Outcome out = RunVarno(pathWork, {"cfg.txt"}, opt);
+    ExpectCleanEnd(out);
+    ASSERT_EQ(out.iStatus, 0) << out.sErr;
+    std::istringstream iss(ReadFile(pathBase / "trace.txt"));
+    std::string sLine;
+    std::vector<std::string> vsLengths;
+    while (std::getline(iss, sLine)) {
+        if (sLine.find("write(") == std::string::npos || sLine.find("/Set1.txt>") == std::string::npos) continue;
+        vsLengths.push_back(sLine.substr(sLine.rfind(" = ") + 3));
+    }
+    ASSERT_EQ(vsLengths.size(), 6u);
+    vsLengths.pop_back();  // the timing record, as long as its number of seconds
+    EXPECT_EQ(vsLengths, (std::vector<std::string>{"41", "5001", "5001", "5001", "24"}));
+}
+
+// "Program finished" and status 0 come after the results are on disk: each
+// set file is synced when its set ends, the log after it is written, and
+// the run's directory before the final report.
+TEST_F(FaultFiles, ResultsSyncedBeforeTheFinalReport)
+{
+    const std::string sPrefix = StracePrefix(pathBase / "trace.txt", "fsync,write");
+    if (sPrefix.empty()) GTEST_SKIP() << "strace is missing or may not trace here";
+    WriteFile(pathWork / "cfg.txt", Config({{"SetMax", "2"}}));
+    RunOptions opt;
+    opt.sPrefix = sPrefix;
+    opt.iTimeoutSeconds = 120;
+    const Outcome out = RunVarno(pathWork, {"cfg.txt"}, opt);
+    ExpectCleanEnd(out);
+    ASSERT_EQ(out.iStatus, 0) << out.sErr;
+    const std::vector<fs::path> vDirs = OutputDirs(pathWork);
+    ASSERT_EQ(vDirs.size(), 1u);
+    const std::string sDir = vDirs[0].filename().string();
+    // The order of the calls that matter, in the trace.
+    std::istringstream iss(ReadFile(pathBase / "trace.txt"));
+    std::string sLine;
+    std::vector<std::string> vsOrder;
+    while (std::getline(iss, sLine)) {
+        const bool bSync = sLine.find("fsync(") != std::string::npos;
+        if (bSync && sLine.find(sDir + ">") != std::string::npos) vsOrder.push_back("sync directory");
+        if (bSync && sLine.find(pathWork.string() + ">") != std::string::npos) vsOrder.push_back("sync working directory");
+        for (const char* pcFile : {"log.txt", "Set1.txt", "Set2.txt"}) {
+            if (sLine.find(sDir + "/" + pcFile + ">") == std::string::npos) continue;
+            if (bSync) vsOrder.push_back(std::string("sync ") + pcFile);
+            else if (sLine.find("\"Time nee\"") != std::string::npos || sLine.find("\"\\nTime ne\"") != std::string::npos)
+                vsOrder.push_back(std::string("timing ") + pcFile);
+        }
+        if (!bSync && sLine.find("\"Program \"") != std::string::npos) vsOrder.push_back("finished");
+    }
+    EXPECT_EQ(vsOrder, (std::vector<std::string>{"sync log.txt", "timing Set1.txt", "sync Set1.txt", "timing Set2.txt",
+                                                 "sync Set2.txt", "sync directory", "sync working directory",
+                                                 "finished"}));
+}
+
+// The preloadable fake clock, or empty when it is not installed.
+std::string FakeClockLibrary()
+{
+    for (const char* pcPath : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                               "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+                               "/usr/lib/faketime/libfaketime.so.1", "/usr/local/lib/faketime/libfaketime.so.1"})
+        if (fs::exists(pcPath)) return pcPath;
+    return "";
+}
+
+// A clock beyond what the calendar functions can show: localtime gives
+// nothing, or a year that overflows an int. The run ends with status 7 and
+// a message before any directory is made, with no crash and no overflow.
+TEST_F(FaultFiles, ClockBeyondTheCalendar)
+{
+    const std::string sLibrary = FakeClockLibrary();
+    if (sLibrary.empty()) GTEST_SKIP() << "libfaketime is not installed (Debian package faketime)";
+    WriteFile(pathWork / "cfg.txt", Config());
+    // A year before the last one that localtime can give, 2147485547.
+    const long long llYearOverflow = 67768036191676799LL - 400LL * 86400 - std::time(nullptr);
+    for (const std::string& sOffset : {std::string("+2200000000y"), "+" + std::to_string(llYearOverflow)}) {
+        SCOPED_TRACE(sOffset);
+        RunOptions opt;
+        opt.sPrefix = "env LD_PRELOAD=" + Quote(sLibrary) + " FAKETIME=" + Quote(sOffset);
+        // The sanitizer runtime must come first; here it is loaded after
+        // the fake clock, which it does not mind.
+        if (bSanitizerBuild) opt.sPrefix += " ASAN_OPTIONS=verify_asan_link_order=0";
+        const Outcome out = RunVarno(pathWork, {"cfg.txt"}, opt);
+        ExpectCleanEnd(out);
+        EXPECT_EQ(out.iStatus, 7) << out.sErr;
+        EXPECT_NE(out.sErr.find("cannot be shown as a local date and time"), std::string::npos) << out.sErr;
+        for (const auto& entry : fs::directory_iterator(pathWork))
+            EXPECT_EQ(entry.path().filename(), "cfg.txt") << "no directory may be made";
     }
 }
 

@@ -36,6 +36,8 @@ namespace fs = std::filesystem;
 struct RunOptions {
     std::string sStdin;               // written to the program, then end of input
     long long llFileSizeLimit = -1;   // RLIMIT_FSIZE of the child in bytes; -1 for none
+    bool bIgnoreFileSizeSignal = true; // under the limit, start the child with SIGXFSZ ignored;
+                                       // false leaves it fatal, as a batch scheduler does
     int iTimeoutSeconds = 120;        // the child is killed after this
     bool bHoldInputOpen = false;      // keep standard input open (never at its end) until the child ends
 };
@@ -86,7 +88,7 @@ inline Child StartVarno(const std::string& sDir, const std::vector<std::string>&
         std::signal(SIGPIPE, SIG_DFL);
         if (options.llFileSizeLimit >= 0) {
             // Ignored, the signal becomes a plain write error (EFBIG).
-            std::signal(SIGXFSZ, SIG_IGN);
+            std::signal(SIGXFSZ, options.bIgnoreFileSizeSignal ? SIG_IGN : SIG_DFL);
             const rlimit limit{rlim_t(options.llFileSizeLimit), rlim_t(options.llFileSizeLimit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }

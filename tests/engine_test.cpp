@@ -126,6 +126,24 @@ TEST_F(EngineTest, LengthTwoWithoutGCEndsLastEqualsBasis)
     EXPECT_EQ(sOut.find("First-Vector"), std::string::npos);
 }
 
+// A strand of one criton takes it from the last vector alone: under GC
+// ends that criton must begin and end with G or C. With two critons or
+// more only the last base is the last vector's business.
+TEST_F(EngineTest, OneCritonStrandUnderGCEndsHasBothEnds)
+{
+    struct Case { uint32_t uiS; const char* pcLast; };
+    for (const Case& c : {Case{2, "GG CG GC CC"}, Case{4, "AG TG GG CG AC TC GC CC"}}) {
+        SCOPED_TRACE(c.uiS);
+        varno_unit::ResetAllModules();
+        Lengths(c.uiS, 2);
+        bFraying = true;
+        testing::internal::CaptureStdout();
+        BasisSeq();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Texts(vsLastCr0), Split(c.pcLast));
+    }
+}
+
 TEST_F(EngineTest, ForbiddenEntryAWithShortEnd)
 {
     Lengths(5, 2);
@@ -365,6 +383,25 @@ TEST_F(EngineTest, AttemptLimitWritesNoGuaranteeLine)
     EXPECT_EQ(uiCount, 1u);
 }
 
+// Past its bound the dead-end store ends the run with status 4 and a
+// message, instead of growing until the kernel kills the process.
+TEST_F(EngineTest, DeadEndStoreBeyondItsBoundEndsTheRun)
+{
+    Lengths(4, 2);
+    uiDeadEndLimit = 100;
+    uiSeqMax = 5;
+    uiMaxAttempt = 50;
+    vsBasisCr0 = {CritonCode("GA"), CritonCode("CA")};
+    vsLastCr0 = {CritonCode("TC")};
+    vsForb0 = {"ATC", "GATC"};
+    const varno_unit::Outcome outcome = varno_unit::RunCaptured([] { SeqGener(1); });
+    EXPECT_TRUE(outcome.bExited);
+    EXPECT_EQ(outcome.iStatus, 4);
+    EXPECT_NE(outcome.sErr.find("Not enough memory for the dead ends of the search"), std::string::npos)
+        << outcome.sErr;
+    EXPECT_EQ(setForbTemp.size(), 2u);
+}
+
 TEST_F(EngineTest, RestartReshufflesAndKeepsDeadEnds)
 {
     Lengths(4, 2);
@@ -373,6 +410,49 @@ TEST_F(EngineTest, RestartReshufflesAndKeepsDeadEnds)
                         "Shuffle sequences in last-vector (contain: 1 sequences).\nDone!\n"),
               std::string::npos)
         << sOut;
+}
+
+// The cgroup limits from a hand-made tree: the least room over the cgroup
+// and its ancestors, for the unified (v2) and the memory (v1) hierarchy.
+TEST_F(EngineTest, CgroupMemoryLeftFromAFakeTree)
+{
+    const std::filesystem::path pathRoot = sDir / "cgroup";
+    auto Put = [&](const std::string& sFile, const std::string& sText) {
+        std::filesystem::create_directories((pathRoot / sFile).parent_path());
+        std::ofstream(pathRoot / sFile) << sText;
+    };
+    sCgroupRoot = pathRoot.string();
+    sProcCgroup = (sDir / "proc-cgroup").string();
+    struct Case { const char* pcName; std::string sProc; std::vector<std::pair<std::string, std::string>> vFiles;
+                  uint64_t uiLeft; };
+    const std::vector<Case> vCases = {
+        {"no limit anywhere", "0::/job\n", {{"job/memory.max", "max"}, {"job/memory.current", "5000"}}, UINT64_MAX},
+        {"v2, the parent is tighter", "0::/job/step\n",
+         {{"job/memory.max", "1000000"}, {"job/memory.current", "400000"},
+          {"job/step/memory.max", "900000"}, {"job/step/memory.current", "100000"}}, 600000},
+        {"v2, page cache counts as free", "0::/job\n",
+         {{"job/memory.max", "1000000"}, {"job/memory.current", "700000"},
+          {"job/memory.stat", "anon 100000\ninactive_file 300000\n"}}, 600000},
+        {"v2, over the limit", "0::/job\n", {{"job/memory.max", "1000"}, {"job/memory.current", "2000"}}, 0},
+        {"v1 memory line among others", "5:cpu,cpuacct:/x\n4:memory:/slurm/job\n0::/\n",
+         {{"memory/slurm/memory.limit_in_bytes", "9223372036854771712"},
+          {"memory/slurm/job/memory.limit_in_bytes", "1073741824"},
+          {"memory/slurm/job/memory.usage_in_bytes", "73741824"}}, 1000000000},
+        {"hybrid: v2 under unified", "0::/unit\n",
+         {{"unified/unit/memory.max", "5000"}, {"unified/unit/memory.current", "1000"}}, 4000},
+        {"namespaced: the own cgroup is the mount's root", "0::/\n",
+         {{"memory.max", "8000"}, {"memory.current", "3000"}}, 5000},
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.pcName);
+        std::filesystem::remove_all(pathRoot);
+        std::filesystem::create_directories(pathRoot);
+        std::ofstream(sProcCgroup) << c.sProc;
+        for (const auto& [sFile, sText] : c.vFiles) Put(sFile, sText);
+        EXPECT_EQ(CgroupMemoryLeft(), c.uiLeft);
+    }
+    sProcCgroup = (sDir / "missing").string();
+    EXPECT_EQ(CgroupMemoryLeft(), UINT64_MAX);
 }
 
 }  // namespace
@@ -392,13 +472,36 @@ TEST(EngineLimits, OverlongStrandIsAConfigurationError)
                           Case{"L_s[bases]=-1", true}, Case{"L_s[bases]=99999999999", true}}) {
         varno_unit::ResetAllModules();
         const varno_unit::Outcome outcome = RunCaptured([&] {
-            ReadConfigLines(ConfigWith({c.pcLength, "GC_min[bases]=", "GC_max[bases]="}));
+            // L_sl 7: 4^7 windows leave room for a strand of 10000 bases.
+            ReadConfigLines(ConfigWith({c.pcLength, "GC_min[bases]=", "GC_max[bases]=", "L_sl[bases]=7"}));
             CheckValidConfigFile();
         });
-        EXPECT_EQ(outcome.bExited, c.bError) << c.pcLength;
+        EXPECT_EQ(outcome.bExited, c.bError) << c.pcLength << outcome.sErr;
         EXPECT_EQ(outcome.sErr.find("Sequence-length must not be bigger than 10000 bases!") != std::string::npos,
                   c.bError)
             << c.pcLength << outcome.sErr;
+    }
+    varno_unit::ResetAllModules();
+}
+
+// A strand with more windows of L_sl bases than there are texts of that
+// length cannot pass the sliding test: a configuration error.
+TEST(EngineLimits, SlidingThatNoStrandCanMeetIsAConfigurationError)
+{
+    struct Case { const char* pcLength; const char* pcSliding; bool bError; };
+    for (const Case& c : {Case{"300", "4", true}, Case{"259", "4", false}, Case{"18", "2", true},
+                          Case{"17", "2", false}, Case{"5", "1", true}, Case{"300", "", false},
+                          Case{"10000", "6", true}, Case{"10000", "7", false}}) {
+        SCOPED_TRACE(std::string(c.pcLength) + "/" + c.pcSliding);
+        varno_unit::ResetAllModules();
+        const varno_unit::Outcome outcome = RunCaptured([&] {
+            ReadConfigLines(ConfigWith({std::string("L_s[bases]=") + c.pcLength, std::string("L_sl[bases]=") + c.pcSliding,
+                                        "GC_min[bases]=", "GC_max[bases]=", "L_hp[base pairs]=", "L_c[bases]=1"}));
+            CheckValidConfigFile();
+        });
+        EXPECT_EQ(outcome.bExited, c.bError) << outcome.sErr;
+        EXPECT_EQ(outcome.sErr.find("No strand can be made: a strand of ") != std::string::npos, c.bError)
+            << outcome.sErr;
     }
     varno_unit::ResetAllModules();
 }

@@ -335,4 +335,40 @@ TEST_F(UnitOutput, UnwritableLogEndsTheRunWithStatus3)
     EXPECT_EQ(outcome.sOut, "Error writing output-file\nExit program with error 3.");
 }
 
+// A set file, the output directory or the log that cannot be forced to
+// disk (its open or its fsync fails) is a failed write: status 3.
+TEST_F(UnitOutput, FailedSyncIsAWriteFailure)
+{
+    struct Case { const char* pcName; void (*pfnSync)(); int iFirstStep; const char* pcOut; };
+    const Case aCases[] = {
+        {"set file", [] { SyncSetFile(1); }, 1, pcSetFileError},
+        {"directory", [] { SyncOutputDirectory(); }, 1, pcSetFileError},
+        // The log's own write takes four checked steps before its sync.
+        {"log", [] { WriteLog(); }, 5, "Error writing output-file\nExit program with error 3."},
+    };
+    for (const Case& c : aCases) {
+        for (int iStep = c.iFirstStep; iStep <= c.iFirstStep + 1; ++iStep) {
+            SCOPED_TRACE(std::string(c.pcName) + ", failing step " + std::to_string(iStep));
+            ResetAllModules();
+            RunCaptured([] { ReadConfigLines(DefaultConfigLines()); });
+            std::filesystem::remove_all("out");
+            ASSERT_EQ(mkdir("out", 0755), 0);
+            Name = "out/";
+            WriteTextFile("out/Set1.txt", "first\n");
+            iFileFaultCountdown = iStep;
+            const Outcome outcome = RunCaptured(c.pfnSync);
+            EXPECT_TRUE(outcome.bExited);
+            EXPECT_EQ(outcome.iStatus, 3);
+            EXPECT_EQ(outcome.sOut, c.pcOut);
+            EXPECT_EQ(ReadTextFile("out/Set1.txt"), "first\n");
+        }
+    }
+    // Without a fault each of them succeeds.
+    iFileFaultCountdown = 0;
+    EXPECT_FALSE(RunCaptured([] {
+                     SyncSetFile(1);
+                     SyncOutputDirectory();
+                 }).bExited);
+}
+
 }  // namespace

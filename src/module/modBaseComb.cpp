@@ -10,6 +10,7 @@
 #include "modProgress.h"
 #include "modRandom.h"
 #include "modSeqFiles.h"
+#include "modShared.h"
 
 std::vector<std::string> vsForbTemp;
 SubstringIndex idxForbTemp;
@@ -18,6 +19,8 @@ uint32_t uiStartsequences;
 uint32_t uiCount;
 uint32_t uiAttempt;
 bool bReady;
+uint64_t uiDeadEndBytes;
+uint64_t uiDeadEndLimit = UINT64_MAX;  // also before any reset: no bound
 
 void ResetBaseComb()
 {
@@ -28,6 +31,31 @@ void ResetBaseComb()
     uiCount = 0;
     uiAttempt = 0;
     bReady = false;
+    uiDeadEndBytes = 0;
+    uiDeadEndLimit = UINT64_MAX;
+}
+
+void BoundDeadEnds()
+{
+    const uint64_t uiAvailable = MemoryAvailable();
+    const uint64_t uiNeed = LibraryMemoryNeed();
+    uiDeadEndLimit = uiAvailable > uiNeed ? (uiAvailable - uiNeed) / 2 : 0;
+}
+
+// Records a dead end. The store is not emptied by restarts, and settings
+// that allow no strand (for reasons no check foresees) would fill it
+// until the kernel kills the process; past its bound the run ends instead.
+static void RecordDeadEnd(const std::string& sH, uint32_t uiSet)
+{
+    // A tree node with its string, plus the heap block of a long string.
+    uiDeadEndBytes += 80 + (sH.size() > 15 ? sH.size() + 24 : 0);
+    setForbTemp.insert(sH);
+    if (uiDeadEndBytes <= uiDeadEndLimit) return;
+    const uint64_t uiMiB = 1024 * 1024;
+    std::cerr << "Not enough memory for the dead ends of the search: about " << uiDeadEndBytes / uiMiB
+              << " MiB held in set " << uiSet << " without completing a strand. The settings may allow no "
+              << "strand; relax them, or lower TerminationFactor or MaxAttempt." << std::endl;
+    ExitProgram(4);
 }
 
 // The vector serving position p: the last one at the last position, the
@@ -88,6 +116,7 @@ bool BaseComb(uint32_t uiSet)
     uiAttempt = 1;
     std::string sH;
     setForbTemp.clear();
+    uiDeadEndBytes = 0;
     std::string sNeighbour;
     if (bNeighboringsequences) {
         sNeighbour = vsStartsequences[uiStartsequences];
@@ -120,7 +149,7 @@ bool BaseComb(uint32_t uiSet)
         if (bFirstExhausted) {
             bReady = true;
         } else {
-            setForbTemp.insert(sH);
+            RecordDeadEnd(sH, uiSet);
             ++uiCount;
             sH.resize(size_t(uiCriton) * (p - 1));
             --p;

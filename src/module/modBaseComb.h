@@ -18,13 +18,20 @@ extern uint32_t uiStartsequences;                     // index of the next neigh
 extern uint32_t uiCount;                              // dead ends since the last restart; kept across strands and sets
 extern uint32_t uiAttempt;                            // number of the current attempt at this strand
 extern bool bReady;                                   // the current set is finished
+extern uint64_t uiDeadEndBytes;                       // estimated memory held by setForbTemp
+extern uint64_t uiDeadEndLimit;                       // bound on uiDeadEndBytes; no bound until BoundDeadEnds
 
 // Gives the assembly state its program-start values.
 void ResetBaseComb();
 
+// Sets uiDeadEndLimit to half the memory this process may still use beside
+// the criton library (MemoryAvailable less LibraryMemoryNeed).
+void BoundDeadEnds();
+
 // Assembles one strand for set uiSet and hands it to SuccessDel (twice);
 // sets bReady when no strand can be started or the attempts are used up.
-// Returns bReady.
+// Returns bReady. Ends the process with status 4 and a message on standard
+// error when the dead ends of the strand outgrow uiDeadEndLimit.
 bool BaseComb(uint32_t uiSet);
 
 // Appends every L_ni window of the reverse complement of sNeighbour to

@@ -484,10 +484,28 @@ static void CheckGCContent()
     }
 }
 
+// A strand of L_s bases holds L_s - L_sl + 1 windows of L_sl bases, which
+// the sliding test wants all different; when there are more windows than
+// the 4^L_sl texts of that length, no strand can exist and the search
+// would only pile up dead ends.
+static void CheckSlidingReach()
+{
+    if (uiSlidingLength >= 16) return;  // 4^16 windows exceed every allowed L_s
+    const uint64_t uiWindows = uint64_t(uiLength) - uiSlidingLength + 1;
+    const uint64_t uiTexts = uint64_t(1) << (2 * uiSlidingLength);
+    if (uiWindows <= uiTexts) return;
+    const std::string sMessage = "No strand can be made: a strand of " + std::to_string(uiLength) + " bases holds " +
+                                 std::to_string(uiWindows) + " windows of L_sl[bases] " +
+                                 std::to_string(uiSlidingLength) + ", but only " + std::to_string(uiTexts) +
+                                 " different ones exist. Lower L_s[bases] or raise L_sl[bases]!";
+    ConfigError(sMessage.c_str());
+}
+
 static void CheckRemaining()
 {
     if (puiSlidingLength == nullptr) ConfigError("Line with \"L_sl=\" is missing in the config-file!");
     else if (bSliding && (uiSlidingLength == 0 || uiSlidingLength >= uiLength)) ConfigError("Check L_sl[bases]");
+    else if (bSliding && puiLength != nullptr) CheckSlidingReach();
     if (puiSeqMax == nullptr) ConfigError("No maximum number of sequences are given in the config-file!");
     if (puiSetMax == nullptr) ConfigError("No number of sets are given in the config-file!");
     if (puiMaxAttempt == nullptr) ConfigError("No maximum number of attempts are given in the config-file!");

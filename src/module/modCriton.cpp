@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 
@@ -17,12 +18,19 @@
 std::vector<uint32_t> vsFirstCr0;
 std::vector<uint32_t> vsBasisCr0;
 std::vector<uint32_t> vsLastCr0;
+std::string sCgroupRoot;
+std::string sProcCgroup;
+// The cgroup paths get their values from ResetCriton at program start too.
+static const bool bCritonInitialised = (ResetCriton(), true);
 
 void ResetCriton()
 {
+    (void)bCritonInitialised;
     vsFirstCr0.clear();
     vsBasisCr0.clear();
     vsLastCr0.clear();
+    sCgroupRoot = "/sys/fs/cgroup";
+    sProcCgroup = "/proc/self/cgroup";
 }
 
 void SwitchFour(uint32_t n)
@@ -86,13 +94,15 @@ static bool CritonRejected(std::string_view sCriton)
 }
 
 // Classifies a criton that passed: first pass into the first and basis
-// vectors, second pass into the last vector.
+// vectors, second pass into the last vector. A strand of one criton takes
+// it from the last vector alone, so under GC ends that criton must also
+// begin with G or C: both ends of the strand are its ends.
 static void Classify(uint32_t uiCode, std::string_view sCriton, bool bLastPass)
 {
     if (!bLastPass) {
         if (bFraying && IsGC(sCriton.front())) vsFirstCr0.push_back(uiCode);
         vsBasisCr0.push_back(uiCode);
-    } else if (!bFraying || IsGC(sCriton.back())) {
+    } else if (!bFraying || (IsGC(sCriton.back()) && (uiQuantCriton != 1 || IsGC(sCriton.front())))) {
         vsLastCr0.push_back(uiCode);
     }
 }
@@ -169,9 +179,77 @@ uint64_t LibraryMemoryNeed()
     return uiNeed;
 }
 
-// Memory this process may still use: the smaller of the memory the system
-// reports available and the address-space limit.
-static uint64_t MemoryAvailable()
+// The number in a cgroup file, or UINT64_MAX when the file is missing or
+// holds "max" (no limit).
+static uint64_t CgroupNumber(const std::string& sPath)
+{
+    std::ifstream ifs(sPath);
+    std::string sValue;
+    if (!(ifs >> sValue) || sValue.find_first_not_of("0123456789") != std::string::npos) return UINT64_MAX;
+    return std::strtoull(sValue.c_str(), nullptr, 10);
+}
+
+// Page cache that the kernel drops before it kills: the inactive file
+// pages of memory.stat (v1 counts the subtree as total_inactive_file).
+static uint64_t CgroupReclaimable(const std::string& sDir, const char* pcKey)
+{
+    std::ifstream ifs(sDir + "/memory.stat");
+    std::string sKey;
+    uint64_t uiValue = 0;
+    while (ifs >> sKey >> uiValue)
+        if (sKey == pcKey) return uiValue;
+    return 0;
+}
+
+// Least room left over the cgroup sPath and its ancestors below sMount:
+// limit minus usage (less reclaimable page cache) at every level that has
+// a limit. Levels that are not visible in this mount are passed over.
+static uint64_t CgroupChainLeft(const std::string& sMount, std::string sPath, const char* pcLimit,
+                                const char* pcUsage, const char* pcReclaim)
+{
+    uint64_t uiLeft = UINT64_MAX;
+    for (;;) {
+        const std::string sDir = sMount + (sPath == "/" ? "" : sPath);
+        const uint64_t uiLimit = CgroupNumber(sDir + "/" + pcLimit);
+        uint64_t uiUsage = CgroupNumber(sDir + "/" + pcUsage);
+        if (uiLimit != UINT64_MAX) {
+            if (uiUsage == UINT64_MAX) uiUsage = 0;
+            uiUsage -= std::min(uiUsage, CgroupReclaimable(sDir, pcReclaim));
+            uiLeft = std::min(uiLeft, uiLimit > uiUsage ? uiLimit - uiUsage : 0);
+        }
+        const size_t uiSlash = sPath.rfind('/');
+        if (sPath.empty() || sPath == "/" || uiSlash == std::string::npos) return uiLeft;
+        sPath = uiSlash == 0 ? "/" : sPath.substr(0, uiSlash);
+    }
+}
+
+uint64_t CgroupMemoryLeft()
+{
+    uint64_t uiLeft = UINT64_MAX;
+    std::ifstream ifs(sProcCgroup);
+    std::string sLine;
+    // Each line is "id:controllers:path": the v2 line has id 0 and no
+    // controllers; a v1 line names the memory controller in its list.
+    while (std::getline(ifs, sLine)) {
+        const size_t uiFirst = sLine.find(':');
+        const size_t uiSecond = uiFirst == std::string::npos ? uiFirst : sLine.find(':', uiFirst + 1);
+        if (uiSecond == std::string::npos) continue;
+        const std::string sControllers = sLine.substr(uiFirst + 1, uiSecond - uiFirst - 1);
+        const std::string sPath = sLine.substr(uiSecond + 1);
+        if (sControllers.empty()) {
+            for (const char* pcMount : {"", "/unified"})
+                uiLeft = std::min(uiLeft, CgroupChainLeft(sCgroupRoot + pcMount, sPath, "memory.max",
+                                                          "memory.current", "inactive_file"));
+        } else if (("," + sControllers + ",").find(",memory,") != std::string::npos) {
+            uiLeft = std::min(uiLeft, CgroupChainLeft(sCgroupRoot + "/" + sControllers, sPath,
+                                                      "memory.limit_in_bytes", "memory.usage_in_bytes",
+                                                      "total_inactive_file"));
+        }
+    }
+    return uiLeft;
+}
+
+uint64_t MemoryAvailable()
 {
     uint64_t uiAvailable = UINT64_MAX;
     std::ifstream ifsMeminfo("/proc/meminfo");
@@ -193,7 +271,9 @@ static uint64_t MemoryAvailable()
     if (getrlimit(RLIMIT_AS, &rlAddress) == 0 && rlAddress.rlim_cur != RLIM_INFINITY) {
         uiAvailable = std::min<uint64_t>(uiAvailable, rlAddress.rlim_cur);
     }
-    return uiAvailable;
+    // A container, a batch job or a systemd unit caps the memory of its
+    // cgroup; beyond that the kernel kills the process without a word.
+    return std::min(uiAvailable, CgroupMemoryLeft());
 }
 
 void CheckLibraryMemory()

@@ -14,8 +14,10 @@
 extern std::vector<uint32_t> vsFirstCr0; // critons that may open a strand (GC ends only)
 extern std::vector<uint32_t> vsBasisCr0; // every criton of length L_c that passed
 extern std::vector<uint32_t> vsLastCr0;  // end critons of length uiShortEndNumber
+extern std::string sCgroupRoot;          // where the cgroup hierarchies are mounted; tests point it elsewhere
+extern std::string sProcCgroup;          // file listing this process's cgroups (/proc/self/cgroup)
 
-// Empties the three master vectors.
+// Empties the three master vectors and restores the cgroup paths.
 void ResetCriton();
 
 // Sets li_min/li_max to 4^n and 2*4^n - 1 for n in 1..14; otherwise no change.
@@ -48,6 +50,16 @@ void BasisSeq();
 
 // Estimated peak memory of the criton library and its working copies, in bytes.
 uint64_t LibraryMemoryNeed();
+
+// Memory the cgroups of this process still allow: over v2 (memory.max
+// less memory.current) and v1 (memory.limit_in_bytes less
+// memory.usage_in_bytes), the least room at the cgroup or an ancestor,
+// reclaimable page cache counted as free. UINT64_MAX when nothing limits.
+uint64_t CgroupMemoryLeft();
+
+// Memory this process may still use: the least of the memory the system
+// reports available, the address-space limit and CgroupMemoryLeft.
+uint64_t MemoryAvailable();
 
 // Ends the process with status 4 and a message on standard error when the
 // criton library of the validated settings cannot fit into the memory that

@@ -11,14 +11,17 @@ void ResetExport()
 {
 }
 
-// Appends one record to a file of the run directory; a failure ends the run
-// as a failed set-file record does.
+// A failed export ends the run as a failed set-file record does.
+[[noreturn]] static void ExportFailed()
+{
+    std::cout << "Error writing output-file" << std::endl << "Exit programm with error 3." << std::flush;
+    ExitProgram(3);
+}
+
+// Appends one record to a file of the run directory.
 static void AppendRecord(const std::string& sFile, const std::string& sRecord)
 {
-    if (!WriteFileChecked(Name + sFile, "a", sRecord)) {
-        std::cout << "Error writing output-file" << std::endl << "Exit programm with error 3." << std::flush;
-        ExitProgram(3);
-    }
+    if (!WriteFileChecked(Name + sFile, "a", sRecord)) ExportFailed();
 }
 
 static std::string FastaName(uint32_t uiSet)
@@ -34,6 +37,22 @@ void ExportRunStart()
 void ExportSetStart(uint32_t uiSet)
 {
     if (bOptFasta) AppendRecord(FastaName(uiSet), "");
+}
+
+// Forces an export file to disk; a failure is a failed write.
+static void SyncRecordFile(const std::string& sFile)
+{
+    if (!SyncFileChecked(Name + sFile)) ExportFailed();
+}
+
+void ExportSetEnd(uint32_t uiSet)
+{
+    if (bOptFasta) SyncRecordFile(FastaName(uiSet));
+}
+
+void ExportRunEnd()
+{
+    if (bOptTsv) SyncRecordFile("strands.tsv");
 }
 
 void ExportStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,

@@ -16,6 +16,12 @@ void ExportRunStart();
 // Starts the exports of set uiSet: an empty SetN.fasta with --fasta.
 void ExportSetStart(uint32_t uiSet);
 
+// Ends the exports of set uiSet: its FASTA file is forced to disk.
+void ExportSetEnd(uint32_t uiSet);
+
+// Ends the run's exports: strands.tsv is forced to disk.
+void ExportRunEnd();
+
 // Exports strand number uiIndex of set uiSet. sDeltaG is the deltaG value
 // as the set file writes it (empty when deltaG is off), sNeighbour the
 // strand's neighbouring sequence (empty without neighbours).

@@ -74,6 +74,7 @@ static void PrintUsage()
                  "     or a missing neighbouring (in batch mode also included) file\n"
                  "  4  not enough memory\n"
                  "  5  the configuration has errors\n"
+                 "  7  the system clock cannot be read as a local date and time\n"
               << std::flush;
 }
 

@@ -1,8 +1,10 @@
 #include "modOutput.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -45,12 +47,11 @@ const char* BuildStamp()
 
 std::string NameFolder()
 {
-    std::time_t tNow = std::time(nullptr);
-    std::tm* ptmNow = std::localtime(&tNow);
+    const std::tm tmNow = LocalClock(ClockNow());
     std::ostringstream ossName;
-    ossName << (ptmNow->tm_year + 1900) << std::setfill('0') << std::setw(2) << (ptmNow->tm_mon + 1)
-            << std::setw(2) << ptmNow->tm_mday << '_' << std::setw(2) << ptmNow->tm_hour << std::setw(2)
-            << ptmNow->tm_min << std::setw(2) << ptmNow->tm_sec;
+    ossName << (tmNow.tm_year + 1900) << std::setfill('0') << std::setw(2) << (tmNow.tm_mon + 1) << std::setw(2)
+            << tmNow.tm_mday << '_' << std::setw(2) << tmNow.tm_hour << std::setw(2) << tmNow.tm_min << std::setw(2)
+            << tmNow.tm_sec;
     return ossName.str();
 }
 
@@ -108,12 +109,49 @@ void CreateOutputDirectory()
     if (mkdir(Name.c_str(), 0755) != 0) OutputDirectoryFailed(Name.substr(0, Name.size() - 1), std::strerror(errno));
 }
 
+static std::string SetFilePath(uint32_t uiSet)
+{
+    return Name + "Set" + std::to_string(uiSet) + ".txt";
+}
+
+[[noreturn]] static void SetFileFailure()
+{
+    std::cout << "Error writing output-file" << std::endl << "Exit programm with error 3." << std::flush;
+    ExitProgram(3);
+}
+
 void WriteToFile(std::string sRecord, uint32_t uiSet)
 {
-    const std::string sPath = Name + "Set" + std::to_string(uiSet) + ".txt";
-    if (!WriteFileChecked(sPath, "a", sRecord + "\n")) {
-        std::cout << "Error writing output-file" << std::endl << "Exit programm with error 3." << std::flush;
-        ExitProgram(3);
+    if (!WriteFileChecked(SetFilePath(uiSet), "a", sRecord + "\n")) SetFileFailure();
+}
+
+void SyncSetFile(uint32_t uiSet)
+{
+    if (!SyncFileChecked(SetFilePath(uiSet))) SetFileFailure();
+}
+
+// Syncs a directory that holds an entry of the run; one that may not be
+// read is not the run's own, and that is no failure of the run.
+static void SyncHoldingDirectory(const std::string& sDir)
+{
+    const int iFd = open(sDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (iFd < 0) return;
+    close(iFd);
+    if (!SyncFileChecked(sDir)) SetFileFailure();
+}
+
+void SyncOutputDirectory()
+{
+    if (!SyncFileChecked(Name)) SetFileFailure();
+    // The run directory's entry lives in its parent, and the entries of the
+    // parents that -o may have made in theirs: each is synced, up to the
+    // working directory (or the root).
+    std::string sDir = Name.substr(0, Name.find_last_not_of('/') + 1);
+    for (;;) {
+        const std::string::size_type uiSlash = sDir.find_last_of('/');
+        sDir = uiSlash == std::string::npos ? std::string(".") : uiSlash == 0 ? std::string("/") : sDir.substr(0, uiSlash);
+        SyncHoldingDirectory(sDir);
+        if (sDir == "." || sDir == "/") break;
     }
 }
 
@@ -183,7 +221,8 @@ void WriteLog()
     std::ostringstream ossLog;
     LogSettings(ossLog);
     LogFilesAndNotice(ossLog);
-    if (!WriteFileChecked(Name + "log.txt", "w", ossLog.str())) {
+    const std::string sPath = Name + "log.txt";
+    if (!WriteFileChecked(sPath, "w", ossLog.str()) || !SyncFileChecked(sPath)) {
         std::cout << "Error writing output-file" << std::endl << "Exit program with error 3." << std::flush;
         ExitProgram(3);
     }

@@ -14,7 +14,8 @@ void ResetOutput();
 // Build date and time of the program, "Mmm dd yyyy hh:mm:ss" (20 characters).
 const char* BuildStamp();
 
-// Directory name for the current local time, YYYYMMDD_hhmmss.
+// Directory name for the current local time, YYYYMMDD_hhmmss. Ends the
+// process with status 7 when the clock gives no local time (ClockNow).
 std::string NameFolder();
 
 // Sets Name and creates the directory (mode 755): the dated one, or the
@@ -26,6 +27,17 @@ void CreateOutputDirectory();
 // with status 3 when the file cannot be opened, written, flushed or closed.
 void WriteToFile(std::string sRecord, uint32_t uiSet);
 
-// Writes Name + "log.txt" with the settings in effect. Ends the process
-// with status 3 when the log cannot be written completely.
+// Forces the set file of uiSet to disk; called when its set is complete.
+// Ends the process with status 3 (as WriteToFile) when the sync fails.
+void SyncSetFile(uint32_t uiSet);
+
+// Forces the output directory (its entries) and the working directory
+// (the entry of the output directory) to disk, so that the files of the
+// run survive a crash right after the program has ended.
+// Ends the process with status 3 when the sync fails.
+void SyncOutputDirectory();
+
+// Writes Name + "log.txt" with the settings in effect and forces it to
+// disk. Ends the process with status 3 when the log cannot be written
+// completely.
 void WriteLog();

@@ -1,9 +1,13 @@
 #include "modShared.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <climits>
+
 #include <cstdlib>
 #include <iostream>
 
@@ -51,22 +55,40 @@ bool ReadTextLine(std::istream& isFile, std::string& sLine)
     return true;
 }
 
-// Open, write, flush and close; a failed append is truncated back to the
-// size the file had, so that no partial record stays behind.
+// Writes the whole text at the descriptor's position. A record normally
+// goes out in one write(2), so that a process killed between two calls
+// never leaves part of it behind; only a short write (a size limit or a
+// full device reached) is continued, and the call after it reports why.
+static bool WriteAll(int iFd, const std::string& sText)
+{
+    size_t uiDone = 0;
+    while (uiDone < sText.size()) {
+        const ssize_t iWritten = write(iFd, sText.data() + uiDone, sText.size() - uiDone);
+        if (iWritten < 0 && errno == EINTR) continue;
+        if (iWritten <= 0) return false;
+        uiDone += size_t(iWritten);
+    }
+    return true;
+}
+
+// Open, write and close, with a fault check at each step; a failed append
+// is truncated back to the size the file had, so that no partial record
+// stays behind.
 static bool WriteWhole(const std::string& sPath, const char* pcMode, const std::string& sText)
 {
     if (InjectedFault()) return false;
-    std::FILE* pFile = std::fopen(sPath.c_str(), pcMode);
-    if (pFile == nullptr) return false;
     const bool bAppend = pcMode[0] == 'a';
-    long liOldSize = -1;
-    if (bAppend && std::fseek(pFile, 0, SEEK_END) == 0) liOldSize = std::ftell(pFile);
+    const int iFlags = O_WRONLY | O_CREAT | O_CLOEXEC | (bAppend ? O_APPEND : O_TRUNC);
+    const int iFd = open(sPath.c_str(), iFlags, 0666);
+    if (iFd < 0) return false;
+    off_t liOldSize = -1;
+    struct stat stFile;
+    if (bAppend && fstat(iFd, &stFile) == 0) liOldSize = stFile.st_size;
     bool bOk = !InjectedFault();
-    if (bOk && !sText.empty()) bOk = std::fwrite(sText.data(), 1, sText.size(), pFile) == sText.size();
+    if (bOk) bOk = WriteAll(iFd, sText);
     if (InjectedFault()) bOk = false;
-    if (std::fflush(pFile) != 0) bOk = false;
     if (InjectedFault()) bOk = false;
-    if (std::fclose(pFile) != 0) bOk = false;
+    if (close(iFd) != 0) bOk = false;
     if (!bOk && liOldSize >= 0) (void)truncate(sPath.c_str(), liOldSize);
     return bOk;
 }
@@ -82,4 +104,57 @@ bool WriteFileChecked(const std::string& sPath, const char* pcMode, const std::s
     const bool bOk = WriteWhole(sPath, pcMode, sText);
     sigprocmask(SIG_SETMASK, &setBefore, nullptr);
     return bOk;
+}
+
+bool SyncFileChecked(const std::string& sPath)
+{
+    if (InjectedFault()) return false;
+    // Any descriptor can be synced: a file that its mode (the umask) keeps
+    // from being read is opened for writing instead.
+    int iFd = open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (iFd < 0 && errno == EACCES) iFd = open(sPath.c_str(), O_WRONLY | O_CLOEXEC);
+    if (iFd < 0) return false;
+    bool bOk = !InjectedFault() && fsync(iFd) == 0;
+    if (close(iFd) != 0) bOk = false;
+    return bOk;
+}
+
+// A reading of the clock is usable when the calendar functions can turn it
+// into a local date with its year in an int and into the ctime text.
+static bool ClockUsable(std::time_t tNow)
+{
+    if (tNow == std::time_t(-1)) return false;
+    std::tm tmNow;
+    if (localtime_r(&tNow, &tmNow) == nullptr || tmNow.tm_year > INT_MAX - 1900) return false;
+    char acText[64];
+    return ctime_r(&tNow, acText) != nullptr;
+}
+
+[[noreturn]] static void ClockFailure(std::time_t tNow)
+{
+    std::cerr << "The system clock reads " << static_cast<long long>(tNow)
+              << " seconds since 1970, which cannot be shown as a local date and time. Set the clock right."
+              << std::endl;
+    ExitProgram(7);
+}
+
+std::time_t ClockNow()
+{
+    const std::time_t tNow = std::time(nullptr);
+    if (!ClockUsable(tNow)) ClockFailure(tNow);
+    return tNow;
+}
+
+std::string ClockText(std::time_t tWhen)
+{
+    char acText[64];
+    if (!ClockUsable(tWhen) || ctime_r(&tWhen, acText) == nullptr) ClockFailure(tWhen);
+    return acText;
+}
+
+std::tm LocalClock(std::time_t tWhen)
+{
+    std::tm tmWhen;
+    if (!ClockUsable(tWhen) || localtime_r(&tWhen, &tmWhen) == nullptr) ClockFailure(tWhen);
+    return tmWhen;
 }

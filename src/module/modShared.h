@@ -1,9 +1,11 @@
-// Shared helpers of every module: the one exit path of the program and the
+// Shared helpers of every module: the one exit path of the program, the
 // checked file helpers through which all output files are written, so that
-// a failed open, write, flush or close is caught in one place.
+// a failed open, write, sync or close is caught in one place, and the
+// checked readings of the clock.
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <istream>
 #include <string>
 
@@ -28,8 +30,8 @@ void ResetShared();
 // allocation anywhere ends the run with a message instead of an abort.
 [[noreturn]] void OutOfMemory();
 
-// Writes sText to the file sPath, opened in mode pcMode ("a" or "w"), then
-// flushes and closes it. Returns false when any of these steps failed; a
+// Writes sText to the file sPath, opened in mode pcMode ("a" or "w"), in
+// one write(2) call, then closes it. Returns false when any step failed; a
 // failed append is cut back to the file's previous end, so that the file
 // holds whole records only. Interrupt and termination signals are held off
 // until the record is complete and take effect right after it.
@@ -39,6 +41,23 @@ bool WriteFileChecked(const std::string& sPath, const char* pcMode, const std::s
 // carriage return at its end, so that files with Windows line ends read
 // like the same files with plain ones.
 bool ReadTextLine(std::istream& isFile, std::string& sLine);
+
+// Forces the file or directory sPath to disk (fsync). Returns false when it
+// cannot be opened or synced; the caller treats that as a failed write.
+bool SyncFileChecked(const std::string& sPath);
+
+// The current calendar time. Ends the process with status 7 and a message
+// on standard error when the clock fails or reads a time that the calendar
+// functions cannot show as a local date (a year beyond an int, or none).
+std::time_t ClockNow();
+
+// The ctime text of tWhen (24 characters and a line break for years up to
+// 9999); ends the process like ClockNow when there is none.
+std::string ClockText(std::time_t tWhen);
+
+// The local broken-down time of tWhen; ends the process like ClockNow when
+// there is none.
+std::tm LocalClock(std::time_t tWhen);
 
 // Ends the process with iStatus and "Error reading <<sName>>. Exit programm."
 // on standard error when an input file that opened could not be read to its
