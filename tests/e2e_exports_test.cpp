@@ -228,7 +228,7 @@ TerminalChild StartOnTerminal(const std::string& sDir, const std::vector<std::st
 void Pause(pid_t pid)
 {
     kill(pid, SIGSTOP);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     kill(pid, SIGCONT);
 }
 
@@ -266,8 +266,9 @@ TEST_F(Exports, StatusLineOnATerminal)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     // A pause of the process is a quiet stretch like any other; after it the
-    // line comes at the next look at the clock.
-    for (int iTry = 0; iTry < 5 && !Contains(sTerminal, " strands, attempt "); ++iTry) {
+    // line comes at the next look at the clock, if the pause fell into the
+    // search itself (a pause during a shuffle is followed by its "Done!").
+    for (int iTry = 0; iTry < 30 && !Contains(sTerminal, " strands, attempt "); ++iTry) {
         Pause(child.pid);
         for (int k = 0; k < 100 && !Contains(sTerminal, " strands, attempt "); ++k) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
