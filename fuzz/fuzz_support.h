@@ -25,6 +25,7 @@
 #include "modSeqFiles.h"
 #include "modShared.h"
 #include "modThermo.h"
+#include "modVerify.h"
 
 // Where the program would end the process, the status is thrown instead and
 // caught by the harness.
@@ -46,6 +47,7 @@ inline void FuzzResetAll()
     ResetRandom();
     ResetThermo();
     ResetOptions();
+    ResetVerify();
     pfnExitHook = &FuzzThrowExit;
 }
 

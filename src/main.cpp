@@ -19,6 +19,7 @@
 #include "module/modSeqFiles.h"
 #include "module/modShared.h"
 #include "module/modThermo.h"
+#include "module/modVerify.h"
 
 // A closed standard stream would be handed to the next file the program
 // opens, so console text would land in a set file and answers would be read
@@ -38,9 +39,11 @@ static int Run(int argc, char** argv)
     std::vector<char*> vpcArgs = ParseOptions(argc, argv);
     FillPostProcessVectors();
     SeedGenerator();
-    Intro();
+    // A check prints no banner: its output is meant for scripts.
+    if (sOptCheckFile.empty()) Intro();
     CheckParameters(int(vpcArgs.size()), vpcArgs.data());
     CheckValidConfigFile();
+    if (!sOptCheckFile.empty()) RunCheck(sOptCheckFile);
     CheckLibraryMemory();
     // A seed from the command line or the configuration replaces the clock
     // seed; no number has been drawn yet, so the draws are exactly those of

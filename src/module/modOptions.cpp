@@ -10,6 +10,7 @@ bool bOptBatch;
 bool bOptSeedGiven;
 uint32_t uiOptSeed;
 std::string sOptOutputDir;
+std::string sOptCheckFile;
 
 void ResetOptions()
 {
@@ -17,6 +18,7 @@ void ResetOptions()
     bOptSeedGiven = false;
     uiOptSeed = 0;
     sOptOutputDir.clear();
+    sOptCheckFile.clear();
 }
 
 static void PrintUsage()
@@ -41,6 +43,10 @@ static void PrintUsage()
                  "                   refused with status 1 when DIR holds anything)\n"
                  "  --batch          never read standard input and never pause: every question\n"
                  "                   is answered no, a missing Included file ends the run\n"
+                 "  --check FILE     check the strands of FILE (a set file, FASTA, or one strand\n"
+                 "                   per line) against the configuration instead of a run: one\n"
+                 "                   line per violation, then a summary; implies --batch and\n"
+                 "                   creates nothing; status 0 when all pass, 6 otherwise\n"
                  "  -h, --help       print this text\n"
                  "  --version        print the version\n"
                  "\n"
@@ -58,10 +64,12 @@ static void PrintUsage()
                  "  0  the run completed (or --help, --version)\n"
                  "  1  the output directory could not be created\n"
                  "  2  bad command line, declined default config.txt, unreadable configuration\n"
+                 "     or unreadable --check FILE\n"
                  "  3  an output file could not be written, a sequence file could not be read,\n"
                  "     or a missing neighbouring (in batch mode also included) file\n"
                  "  4  not enough memory\n"
                  "  5  the configuration has errors\n"
+                 "  6  --check: a strand broke a rule, or FILE holds no strand\n"
               << std::flush;
 }
 
@@ -107,6 +115,11 @@ std::vector<char*> ParseOptions(int argc, char** argv)
             std::istringstream issValue(OptionValue(argc, argv, k, sName, bInline, sInline));
             issValue >> uiOptSeed;
             bOptSeedGiven = true;
+        } else if (sName == "--check") {
+            sOptCheckFile = OptionValue(argc, argv, k, sName, bInline, sInline);
+            if (sOptCheckFile.empty()) RefuseArgument("option '--check' needs a file name");
+            // A check writes nothing and nobody answers its questions.
+            bOptBatch = true;
         } else if (sName == "-o" || sName == "--output") {
             sOptOutputDir = OptionValue(argc, argv, k, sName, bInline, sInline);
             if (sOptOutputDir.empty()) RefuseArgument("option '" + sName + "' needs a directory name");

@@ -11,6 +11,7 @@ extern bool bOptBatch;              // --batch: never read standard input, never
 extern bool bOptSeedGiven;          // --seed N was given
 extern uint32_t uiOptSeed;          // the N of --seed, read like every number
 extern std::string sOptOutputDir;   // -o/--output DIR; empty for a new dated directory
+extern std::string sOptCheckFile;   // --check FILE: check FILE instead of a run; empty for a run
 
 // Gives every option its initial value (no option given).
 void ResetOptions();
