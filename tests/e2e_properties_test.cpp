@@ -217,6 +217,14 @@ size_t CheckCase(const std::string& sDir, const PropertyCase& c)
             for (const std::string& w : Windows(literal::Comp(s), c.uiLc)) setTaken.insert(w);
             ++uiRunStrand;
         }
+        // The program's own checker agrees: the set passes --check.
+        const std::string sSetFile = OutputDir(sDir) + "/Set" + std::to_string(uiSet) + ".txt";
+        const RunResult check = RunVarno(sDir, {"--check", sSetFile, "config.txt"});
+        EXPECT_EQ(check.iStatus, 0) << check.sOut << check.sErr;
+        EXPECT_TRUE(HasLine(check.sOut, std::to_string(set.vsLines.size()) + " strand" +
+                                            (set.vsLines.size() == 1 ? "" : "s") + " checked: " +
+                                            std::to_string(set.vsLines.size()) + " pass, 0 fail (0 violations)"))
+            << check.sOut;
     }
     ResetConfig();
     std::cout << c.pcName << ": " << uiRunStrand << " strands checked" << std::endl;
