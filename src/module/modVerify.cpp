@@ -41,6 +41,8 @@ static ViewMap mapNeighbourPieces;             // L_ni pieces of the neighbours 
 static std::vector<std::string> vsPieceOwners; // neighbours whose pieces are held, in file order
 static std::vector<uint64_t> vuiWindowOwner;   // open-addressed table: window code << 32 | strand + 1
 static size_t uiWindowsHeld;                   // occupied slots of vuiWindowOwner
+static std::vector<uint32_t> vuiStrandCodes;   // window codes of the strand being checked
+static std::vector<uint32_t> vuiStrandOwners;  // their owners before it, 0 for none
 static std::string sOutput;                    // violation lines not written yet
 static std::ostream* posOutput;                // where CheckSet writes them
 static bool bStrandFailed;                     // the strand being checked has a violation
@@ -59,6 +61,8 @@ void ResetVerify()
     vsPieceOwners.clear();
     vuiWindowOwner.clear();
     uiWindowsHeld = 0;
+    vuiStrandCodes.clear();
+    vuiStrandOwners.clear();
     sOutput.clear();
     posOutput = nullptr;
     bStrandFailed = false;
@@ -257,10 +261,17 @@ static uint32_t CanonicalCode(std::string_view svWindow)
     return uiFwd < uiRev ? uiFwd : uiRev;
 }
 
+// The slot where the search for a window starts.
+static size_t HomeSlot(uint32_t uiCode)
+{
+    return size_t((uint64_t(uiCode) * 0x9E3779B97F4A7C15ull >> 20) & (vuiWindowOwner.size() - 1));
+}
+
+// The slot that holds the window, or the empty slot where it would go.
 static size_t WindowSlot(uint32_t uiCode)
 {
     const uint64_t uiMask = vuiWindowOwner.size() - 1;
-    size_t uiSlot = size_t((uint64_t(uiCode) * 0x9E3779B97F4A7C15ull >> 20) & uiMask);
+    size_t uiSlot = HomeSlot(uiCode);
     while (vuiWindowOwner[uiSlot] != 0 && (vuiWindowOwner[uiSlot] >> 32) != uiCode) uiSlot = (uiSlot + 1) & uiMask;
     return uiSlot;
 }
@@ -272,16 +283,22 @@ static uint32_t WindowOwner(uint32_t uiCode)
     return uint32_t(vuiWindowOwner[WindowSlot(uiCode)]);
 }
 
-// Records the strand as owner of the window unless one is recorded; the
-// table doubles before it is half full.
+// Sizes the table for uiWindows windows at most three quarters full, so that
+// a check of known size never has to grow it.
+static void SizeWindowTable(uint64_t uiWindows)
+{
+    size_t uiSlots = 1024;
+    while (uiSlots / 4 * 3 < uiWindows) uiSlots *= 2;
+    std::vector<uint64_t> vuiOld(uiSlots, 0);
+    vuiOld.swap(vuiWindowOwner);
+    for (uint64_t uiEntry : vuiOld)
+        if (uiEntry != 0) vuiWindowOwner[WindowSlot(uint32_t(uiEntry >> 32))] = uiEntry;
+}
+
+// Records the strand as owner of the window unless one is recorded.
 static void HoldWindow(uint32_t uiCode, uint32_t uiStrand)
 {
-    if (2 * (uiWindowsHeld + 1) > vuiWindowOwner.size()) {
-        std::vector<uint64_t> vuiOld(std::max<size_t>(1024, 2 * vuiWindowOwner.size()), 0);
-        vuiOld.swap(vuiWindowOwner);
-        for (uint64_t uiEntry : vuiOld)
-            if (uiEntry != 0) vuiWindowOwner[WindowSlot(uint32_t(uiEntry >> 32))] = uiEntry;
-    }
+    if (uiWindowsHeld + 1 > vuiWindowOwner.size() / 4 * 3) SizeWindowTable(2 * (uiWindowsHeld + 1));
     const size_t uiSlot = WindowSlot(uiCode);
     if (vuiWindowOwner[uiSlot] != 0) return;
     vuiWindowOwner[uiSlot] = (uint64_t(uiCode) << 32) | uiStrand;
@@ -303,6 +320,10 @@ static void PrepareCheck()
         for (const std::string& sEntry : *pvsEntries) mapForbidden[sEntry.size()].insert(sEntry);
     for (const std::string& sEntry : vsForb0)
         if (sEntry.size() == uiCriton) setFileWindows.insert(sEntry);
+    // Distinct windows: at most one per position, at most 4^L_c.
+    uint64_t uiWindows = 0;
+    for (const std::string& s : vsCheckStrands) uiWindows += s.size() >= uiCriton ? s.size() - uiCriton + 1 : 0;
+    SizeWindowTable(std::min<uint64_t>(uiWindows, uint64_t(1) << (2 * uiCriton)));
     if (!bNeighboringsequences) return;
     for (const std::string& sLine : vsStartsequences) {
         setNeighbourLines.insert(sLine);
@@ -424,14 +445,26 @@ static void CheckNeighbour(uint32_t uiNo, const std::string& s, const std::strin
 static void CheckShared(uint32_t uiNo, const std::string& s)
 {
     const size_t L = uiCriton;
+    if (s.size() < L) return;
+    // Each window is looked up once: its code and owner are kept for the
+    // report and for recording the strand's own windows afterwards.
+    vuiStrandCodes.resize(s.size() - L + 1);
+    vuiStrandOwners.resize(s.size() - L + 1);
+    // The table is far larger than the caches: its slots are fetched for
+    // all windows at once before any of them is read.
+    for (size_t p = 0; p < vuiStrandCodes.size(); ++p) {
+        vuiStrandCodes[p] = CanonicalCode(std::string_view(s).substr(p, L));
+        __builtin_prefetch(&vuiWindowOwner[HomeSlot(vuiStrandCodes[p])]);
+    }
+    for (size_t p = 0; p < vuiStrandCodes.size(); ++p) vuiStrandOwners[p] = WindowOwner(vuiStrandCodes[p]);
     ReportWindows(uiNo, s, L, [&](size_t p) -> std::string {
-        const uint32_t uiOwner = WindowOwner(CanonicalCode(std::string_view(s).substr(p, L)));
+        const uint32_t uiOwner = vuiStrandOwners[p];
         if (uiOwner == 0 || uiOwner == uiNo) return "";
         const bool bDirect = vsCheckStrands[uiOwner - 1].find(s.substr(p, L)) != std::string::npos;
         return std::string("also in ") + (bDirect ? "" : "the reverse complement of ") + "strand " +
                std::to_string(uiOwner);
     });
-    for (size_t p = 0; p + L <= s.size(); ++p) HoldWindow(CanonicalCode(std::string_view(s).substr(p, L)), uiNo);
+    for (uint32_t uiCode : vuiStrandCodes) HoldWindow(uiCode, uiNo);
 }
 
 static void CheckStrand(uint32_t uiNo, const std::string& s, const std::string& sNeighbour)
