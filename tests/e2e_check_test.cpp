@@ -161,6 +161,12 @@ TEST_F(Check, BadInputEndsWithADefinedStatus)
     const RunResult noConfig = RunVarno(sBare, {"--check", "strands.txt"}, answerYes);
     EXPECT_EQ(noConfig.iStatus, 2);
     EXPECT_EQ(ListEntries(sBare), std::vector<std::string>{"strands.txt"});
+    // A forbidden.txt that cannot be read ends the check as it ends a run.
+    WriteTextFile(sBare, "config.txt", ConfigText(DefaultConfig()));
+    fs::create_directory(fs::path(sBare) / "forbidden.txt");
+    const RunResult unreadable = RunVarno(sBare, {"--check", "strands.txt", "config.txt"});
+    EXPECT_EQ(unreadable.iStatus, 3);
+    EXPECT_TRUE(Contains(unreadable.sErr, "Error reading <<forbidden.txt>>")) << unreadable.sErr;
     fs::remove_all(sBare);
 }
 

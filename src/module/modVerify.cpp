@@ -39,7 +39,7 @@ static ViewSet setNeighbourLines;              // the lines of the neighbouring 
 static std::map<size_t, ViewSet> mapForbidden; // forbidden.txt entries by length
 static ViewMap mapNeighbourPieces;             // L_ni pieces of the neighbours seen -> index in vsPieceOwners
 static std::vector<std::string> vsPieceOwners; // neighbours whose pieces are held, in file order
-static std::vector<uint64_t> vuiWindowOwner;   // open-addressed table: window code << 32 | strand + 1
+static std::vector<uint64_t> vuiWindowOwner;   // open-addressed table: window code << 32 | strand number; 0 free
 static size_t uiWindowsHeld;                   // occupied slots of vuiWindowOwner
 static std::vector<uint32_t> vuiStrandCodes;   // window codes of the strand being checked
 static std::vector<uint32_t> vuiStrandOwners;  // their owners before it, 0 for none
@@ -47,10 +47,9 @@ static std::string sOutput;                    // violation lines not written ye
 static std::ostream* posOutput;                // where CheckSet writes them
 static bool bStrandFailed;                     // the strand being checked has a violation
 
-void ResetVerify()
+// Empties what one CheckSet builds and counts, the strands aside.
+static void ClearCheckState()
 {
-    vsCheckStrands.clear();
-    vsCheckNeighbours.clear();
     uiCheckViolations = 0;
     uiCheckFailed = 0;
     setFileWindows.clear();
@@ -66,6 +65,13 @@ void ResetVerify()
     sOutput.clear();
     posOutput = nullptr;
     bStrandFailed = false;
+}
+
+void ResetVerify()
+{
+    vsCheckStrands.clear();
+    vsCheckNeighbours.clear();
+    ClearCheckState();
 }
 
 static char Complement(char c)
@@ -487,6 +493,7 @@ static void CheckStrand(uint32_t uiNo, const std::string& s, const std::string& 
 
 void CheckSet(std::ostream& os)
 {
+    ClearCheckState();
     posOutput = &os;
     PrepareCheck();
     for (size_t k = 0; k < vsCheckStrands.size(); ++k)
