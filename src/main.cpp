@@ -23,6 +23,7 @@
 #include "module/modSeqFiles.h"
 #include "module/modShared.h"
 #include "module/modThermo.h"
+#include "module/modVerify.h"
 
 // A closed standard stream would be handed to the next file the program
 // opens, so console text would land in a set file and answers would be read
@@ -43,9 +44,11 @@ static int Run(int argc, char** argv)
     ProgressInit();
     FillPostProcessVectors();
     SeedGenerator();
-    Intro();
+    // A check prints no banner: its output is meant for scripts.
+    if (sOptCheckFile.empty()) Intro();
     CheckParameters(int(vpcArgs.size()), vpcArgs.data());
     CheckValidConfigFile();
+    if (!sOptCheckFile.empty()) RunCheck(sOptCheckFile);
     CheckLibraryMemory();
     BoundDeadEnds();
     // A seed from the command line or the configuration replaces the clock

@@ -109,6 +109,11 @@ TEST_F(Exports, RecordsAgreeWithTheSetFiles)
                                         "\t" + std::to_string(GC(s.sSequence)) + "\t" + s.sDeltaG + "\t" +
                                         s.sNeighbour);
         }
+        // Other tools read what VARNO reads: the FASTA files pass the check.
+        for (const char* pcFasta : {"out/Set1.fasta", "out/Set2.fasta"}) {
+            const RunResult runCheck = RunVarno(sCase, {"--check", pcFasta, "cfg.txt"});
+            EXPECT_EQ(runCheck.iStatus, 0) << runCheck.sOut << runCheck.sErr;
+        }
         // Without the options the same run writes exactly the same set files.
         const RunResult runPlain = RunVarno(sCase, {"--batch", "-o", "plain", "cfg.txt"});
         ASSERT_EQ(runPlain.iStatus, 0);

@@ -139,12 +139,9 @@ void CheckStrand(const std::string& s, const Effective& e, const std::vector<std
         EXPECT_LE(uiGC, e.uiGCmax);
     }
     if (e.bGCEnds) {
-        // A strand of one criton comes from the last vector alone, which
-        // holds the end to G or C only.
+        // Both ends, also for a strand of one criton.
         EXPECT_TRUE(IsGC(s.back()));
-        if (e.uiQuant > 1) {
-            EXPECT_TRUE(IsGC(s.front()));
-        }
+        EXPECT_TRUE(IsGC(s.front()));
     }
     EXPECT_FALSE(literal::SelfCompAndStem(s));
     EXPECT_FALSE(literal::Sliding(s));
@@ -217,6 +214,14 @@ size_t CheckCase(const std::string& sDir, const PropertyCase& c)
             for (const std::string& w : Windows(literal::Comp(s), c.uiLc)) setTaken.insert(w);
             ++uiRunStrand;
         }
+        // The program's own checker agrees: the set passes --check.
+        const std::string sSetFile = OutputDir(sDir) + "/Set" + std::to_string(uiSet) + ".txt";
+        const RunResult check = RunVarno(sDir, {"--check", sSetFile, "config.txt"});
+        EXPECT_EQ(check.iStatus, 0) << check.sOut << check.sErr;
+        EXPECT_TRUE(HasLine(check.sOut, std::to_string(set.vsLines.size()) + " strand" +
+                                            (set.vsLines.size() == 1 ? "" : "s") + " checked: " +
+                                            std::to_string(set.vsLines.size()) + " pass, 0 fail (0 violations)"))
+            << check.sOut;
     }
     ResetConfig();
     std::cout << c.pcName << ": " << uiRunStrand << " strands checked" << std::endl;

@@ -130,8 +130,8 @@ def parse_set(path, number_, rules):
     return entries
 
 
-def check_run(workdir, rules):
-    """Checks the output of a finished run; returns the set files' texts with times masked."""
+def check_run(binary, workdir, rules):
+    """Checks the output of a finished run, also with --check; returns the set files' texts with times masked."""
     outdirs = [d for d in os.listdir(workdir) if re.fullmatch(r"\d{8}_\d{6}", d)]
     assert len(outdirs) == 1, f"output directories: {outdirs}"
     out = os.path.join(workdir, outdirs[0])
@@ -160,6 +160,10 @@ def check_run(workdir, rules):
             own = windows(strand, rules.lc)
             problems += [f"{where} {strand}: {w} repeats an earlier strand" for w in own if w in taken]
             taken.update(own + windows(comp(strand), rules.lc))
+        check = subprocess.run([binary, "--check", path, "config.txt"], cwd=workdir, stdin=subprocess.DEVNULL,
+                               capture_output=True, timeout=120)
+        if check.returncode != 0:
+            problems.append(f"Set{n}: --check gave status {check.returncode}\n{check.stdout.decode()}")
         masked[n] = ["<T>" if TIMING.match(line) else CTIME.sub("<CTIME>", line) for line in read_lines(path)]
     assert not problems, "\n".join(problems)
     return masked, open(os.path.join(out, "log.txt")).read()
@@ -173,7 +177,7 @@ def run_example(binary, example):
                               capture_output=True, timeout=120)
         assert proc.returncode == 0, f"exit status {proc.returncode}\n{proc.stderr.decode()}"
         assert proc.stderr == b"", f"unexpected messages: {proc.stderr.decode()}"
-        return check_run(work, Rules(read_config(os.path.join(work, "config.txt")), work))
+        return check_run(binary, work, Rules(read_config(os.path.join(work, "config.txt")), work))
     finally:
         shutil.rmtree(work)
 

@@ -13,6 +13,7 @@ std::string sOptOutputDir;
 bool bOptFasta;
 bool bOptTsv;
 bool bOptNoProgress;
+std::string sOptCheckFile;
 
 void ResetOptions()
 {
@@ -23,6 +24,7 @@ void ResetOptions()
     bOptFasta = false;
     bOptTsv = false;
     bOptNoProgress = false;
+    sOptCheckFile.clear();
 }
 
 static void PrintUsage()
@@ -53,6 +55,10 @@ static void PrintUsage()
                  "                   strand, columns set, index, sequence, gc, deltaG, neighbour\n"
                  "  --no-progress    no status line on standard error (shown only on a\n"
                  "                   terminal, during stretches without other output)\n"
+                 "  --check FILE     check the strands of FILE (a set file, FASTA, or one strand\n"
+                 "                   per line) against the configuration instead of a run: one\n"
+                 "                   line per violation, then a summary; implies --batch and\n"
+                 "                   creates nothing; status 0 when all pass, 6 otherwise\n"
                  "  -h, --help       print this text\n"
                  "  --version        print the version\n"
                  "\n"
@@ -70,10 +76,12 @@ static void PrintUsage()
                  "  0  the run completed (or --help, --version)\n"
                  "  1  the output directory could not be created\n"
                  "  2  bad command line, declined default config.txt, unreadable configuration\n"
+                 "     or unreadable --check FILE\n"
                  "  3  an output file could not be written, a sequence file could not be read,\n"
                  "     or a missing neighbouring (in batch mode also included) file\n"
                  "  4  not enough memory\n"
                  "  5  the configuration has errors\n"
+                 "  6  --check: a strand broke a rule, or FILE holds no strand\n"
                  "  7  the system clock cannot be read as a local date and time\n"
               << std::flush;
 }
@@ -126,6 +134,11 @@ std::vector<char*> ParseOptions(int argc, char** argv)
             std::istringstream issValue(OptionValue(argc, argv, k, sName, bInline, sInline));
             issValue >> uiOptSeed;
             bOptSeedGiven = true;
+        } else if (sName == "--check") {
+            sOptCheckFile = OptionValue(argc, argv, k, sName, bInline, sInline);
+            if (sOptCheckFile.empty()) RefuseArgument("option '--check' needs a file name");
+            // A check writes nothing and nobody answers its questions.
+            bOptBatch = true;
         } else if (sName == "-o" || sName == "--output") {
             sOptOutputDir = OptionValue(argc, argv, k, sName, bInline, sInline);
             if (sOptOutputDir.empty()) RefuseArgument("option '" + sName + "' needs a directory name");

@@ -153,6 +153,12 @@ const std::vector<std::string>* ForbiddenEntries()
     return bForbiddenFound ? &vsForbiddenLines : nullptr;
 }
 
+bool ForbiddenFileBroken()
+{
+    LoadForbiddenFile();
+    return bForbiddenBroken;
+}
+
 void Read()
 {
     LoadForbiddenFile();

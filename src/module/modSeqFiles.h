@@ -43,6 +43,9 @@ void LoadForbiddenFile();
 // has not been read yet); null when there is no forbidden.txt.
 const std::vector<std::string>* ForbiddenEntries();
 
+// True when forbidden.txt opened but could not be read to its end.
+bool ForbiddenFileBroken();
+
 // Appends the entries of forbidden.txt, each whole, to vsForb0; prints a
 // note when there is no such file, ends with status 3 when it could not be
 // read to its end.

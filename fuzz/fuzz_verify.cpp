@@ -1,0 +1,89 @@
+// The checker on arbitrary check files, settings and lists: it must never
+// crash, every line it writes must be a violation of a strand it read, its
+// counters must match its lines, and a strand it passes must pass the plain
+// rules of literal_checks.h.
+// Input: 7 bytes of settings, then sections split at the line "%%": the
+// check file, forbidden.txt, the neighbouring lines, the vsForb0 entries.
+#include <cstdint>
+#include <set>
+
+#include "fuzz_support.h"
+#include "literal_checks.h"
+#include "modVerify.h"
+
+// Settings within the ranges that validation guarantees.
+static void DecodeSettings(const uint8_t* puiData)
+{
+    uiCriton = 1 + puiData[0] % 14;
+    uiLength = uiCriton + puiData[1] % 24;
+    bSelfCompl = puiData[2] & 1;
+    bHairpin = puiData[2] & 2;
+    bSliding = puiData[2] & 4;
+    bGCCount = puiData[2] & 8;
+    bFraying = puiData[2] & 16;
+    bNeighboringsequences = puiData[2] & 32;
+    uiSelfCompl = 2 + 2 * (puiData[3] % 4);
+    uiStem = 1 + (puiData[3] >> 4) % 5;
+    uiSlidingLength = 1 + puiData[4] % 8;
+    uiGCmin = puiData[5] % 8;
+    uiGCmax = uiGCmin + (puiData[5] >> 3) % 16;
+    uiHairpinStartsequences = 1 + puiData[6] % 8;
+}
+
+static std::vector<std::string> NonEmptyLines(const std::string& sText)
+{
+    std::vector<std::string> vsLines;
+    for (const std::string& sLine : FuzzSplit(sText, "\n"))
+        if (!sLine.empty()) vsLines.push_back(sLine);
+    return vsLines;
+}
+
+// A strand with no violation line passes the plain rules.
+static void CheckPassed(const std::string& s, const std::vector<std::string>& vsForbidden)
+{
+    if (s.size() != uiLength) FuzzFail("passed with a wrong length: " + s);
+    const unsigned uiGC = literal::GCcontent(s);
+    if (bGCCount && (uiGC < uiGCmin || uiGC > uiGCmax)) FuzzFail("passed outside the GC window: " + s);
+    if (literal::SelfCompAndStem(s) || literal::Sliding(s)) FuzzFail("passed a structure rule: " + s);
+    for (const std::string& sEntry : vsForbidden)
+        if (s.find(sEntry) != std::string::npos) FuzzFail("passed with forbidden " + sEntry + ": " + s);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* puiData, size_t uiSize)
+{
+    if (uiSize < 7) return 0;
+    FuzzResetAll();
+    DecodeSettings(puiData);
+    std::vector<std::string> vsSections = FuzzSplit(std::string(puiData + 7, puiData + uiSize), "\n%%\n");
+    vsSections.resize(4);
+    FuzzEnterWorkDir();
+    FuzzSetConsole("");
+    FuzzWriteFile("forbidden.txt", vsSections[1]);
+    vsStartsequences = NonEmptyLines(vsSections[2]);
+    vsForb0 = NonEmptyLines(vsSections[3]);
+    std::istringstream issCheck(vsSections[0]);
+    ReadCheckStrands(issCheck);
+    std::ostringstream ossOut;
+    try {
+        CheckSet(ossOut);
+    } catch (int) {
+        FuzzFail("the check ended the program");
+    }
+    const std::vector<std::string>* pvsForbidden = ForbiddenEntries();
+    const std::vector<std::string> vsForbidden = pvsForbidden ? *pvsForbidden : std::vector<std::string>{};
+    FuzzLeaveWorkDir();
+
+    std::set<size_t> setFailed;
+    size_t uiLines = 0;
+    for (const std::string& sLine : NonEmptyLines(ossOut.str())) {
+        ++uiLines;
+        size_t uiNo = 0;
+        if (std::sscanf(sLine.c_str(), "strand %zu ", &uiNo) != 1 || uiNo == 0 || uiNo > vsCheckStrands.size())
+            FuzzFail("not a violation line: " + sLine);
+        setFailed.insert(uiNo);
+    }
+    if (uiLines != uiCheckViolations || setFailed.size() != uiCheckFailed) FuzzFail("counters do not match the lines");
+    for (size_t k = 0; k < vsCheckStrands.size(); ++k)
+        if (!setFailed.count(k + 1)) CheckPassed(vsCheckStrands[k], vsForbidden);
+    return 0;
+}

@@ -1,0 +1,56 @@
+// Verification of a finished set of strands against the configuration: every
+// strand rule and the set rule, written as plain scans that share nothing
+// with the generation engine's fast checks, so that they can also judge what
+// the engine makes. Used by --check and by the tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+extern std::vector<std::string> vsCheckStrands;    // strands read for checking, in file order, upper case
+extern std::vector<std::string> vsCheckNeighbours; // neighbour written before each strand; empty when none
+extern uint64_t uiCheckViolations;                 // violation lines written by the last CheckSet
+extern uint64_t uiCheckFailed;                     // strands with at least one violation in it
+
+// Empties the strand lists and the counters.
+void ResetVerify();
+
+// Reverse complement: reversed, A<->T and G<->C; other characters unchanged.
+std::string VerifyComp(std::string_view svStrand);
+
+// Number of G and C letters.
+uint32_t VerifyGCCount(std::string_view svStrand);
+
+// Start of the first window of L_sc letters that equals its own reverse
+// complement; npos when there is none or the test is off.
+size_t FindSelfComplementary(std::string_view svStrand);
+
+// The first hairpin stem: two non-overlapping windows of L_hp letters, the
+// later (at uiLate) the reverse complement of the earlier (at uiEarly), with
+// any loop between them, none included. False when none or the test is off.
+bool FindHairpin(std::string_view svStrand, size_t& uiEarly, size_t& uiLate);
+
+// The first window of L_sl letters that occurs again (overlaps count): its
+// start and the start of its next occurrence. False when none or off.
+bool FindRepeat(std::string_view svStrand, size_t& uiFirst, size_t& uiAgain);
+
+// Reads the strands of a set file, a FASTA file or a file of one strand per
+// line into vsCheckStrands and vsCheckNeighbours (see the .cpp for the
+// formats). Appends to what is there.
+void ReadCheckStrands(std::istream& isText);
+
+// Tests every strand of vsCheckStrands against the settings, forbidden.txt,
+// the windows of the included and neighbouring files (vsForb0 as the
+// configuration left it, before forbidden.txt is added) and against the
+// other strands; writes one line per violation to os and sets the counters.
+void CheckSet(std::ostream& os);
+
+// The whole --check: reads sPath (status 2 when it cannot be read), checks
+// it, writes the violations and a summary line to standard output, and ends
+// with status 0 when every strand passes, 6 otherwise or when none was found.
+[[noreturn]] void RunCheck(const std::string& sPath);

@@ -1,0 +1,196 @@
+// Black-box tests of --check: valid sets in every file format pass, a table
+// of planted faults (one per rule) fails with status 6 and names the fault,
+// and bad input ends with a defined status without creating anything.
+// VARNO's own sets are checked by the property tests.
+#include "e2e_support.h"
+
+using namespace e2e;
+
+namespace {
+
+// 16-base strands with 4-base critons, GC ends, forbidden.txt and an
+// included file; the four strands below pass every rule together.
+Config CheckConfig()
+{
+    Config config = DefaultConfig();
+    SetKey(config, "L_s[bases]", "16");
+    SetKey(config, "L_c[bases]", "4");
+    SetKey(config, "GC_min[bases]", "7");
+    SetKey(config, "GC_max[bases]", "9");
+    SetKey(config, "GC_ends", "y");
+    SetKey(config, "Included", "included.txt");
+    return config;
+}
+
+// The same with a neighbouring file instead of the included one, L_ni 3.
+Config NeighbourConfig()
+{
+    Config config = CheckConfig();
+    SetKey(config, "Included", "");
+    SetKey(config, "Neighboring", "neighbours.txt");
+    SetKey(config, "L_ni[base pairs]", "3");
+    return config;
+}
+
+const char* const apcValid[] = {"CCAGGAAAGTAACGAC", "GTATGGGTAGTTCTCC", "CGGTGTGCTGAATGAC", "CTGCGATTAGAGTCCG"};
+
+class Check : public E2eTest {
+protected:
+    void SetUp() override
+    {
+        E2eTest::SetUp();
+        Write("forbidden.txt", "GATTAC\n");
+        Write("included.txt", "TTTGCA\n");
+        Write("neighbours.txt", "GTGATGTA\n");
+    }
+
+    RunResult RunCheck(const Config& config, const std::string& sFileText)
+    {
+        Write("config.txt", ConfigText(config));
+        Write("strands.txt", sFileText);
+        return RunVarno(sDir, {"--check", "strands.txt", "config.txt"});
+    }
+};
+
+// The violation lines of a check's output.
+std::vector<std::string> ViolationLines(const std::string& sOut)
+{
+    std::vector<std::string> vsLines;
+    for (const std::string& sLine : SplitLines(sOut))
+        if (sLine.rfind("strand ", 0) == 0) vsLines.push_back(sLine);
+    return vsLines;
+}
+
+}  // namespace
+
+TEST_F(Check, ValidSetPassesInEveryFormat)
+{
+    std::string sFasta, sSetFile = "Set Number 1 - Fri Dec 18 10:09:37 2026\n\n", sList = "my strands\n\n";
+    for (const char* pc : apcValid) {
+        const std::string s = pc;
+        // FASTA over two lines, in lower case.
+        sFasta += ">strand\n" + std::string(s.begin(), s.begin() + 8) + "\n";
+        for (char c : s.substr(8)) sFasta += char(std::tolower(c));
+        sFasta += "\r\n";
+        sSetFile += s + "\n# deltaG=-20.5 kcal/mol\n";
+        sList += s + "\n";
+    }
+    sSetFile += "\n4 sequences generated.\n\nTime needed to generate set takes 0 seconds\n\n";
+    for (const std::string& sText : {sFasta, sSetFile, sList}) {
+        Write("config.txt", ConfigText(CheckConfig()));
+        Write("strands.txt", sText);
+        const std::vector<std::string> vsBefore = ListEntries(sDir);
+        const RunResult run = RunVarno(sDir, {"--check", "strands.txt", "config.txt"});
+        EXPECT_EQ(run.iStatus, 0) << run.sOut << run.sErr;
+        EXPECT_TRUE(HasLine(run.sOut, "4 strands checked: 4 pass, 0 fail (0 violations)")) << run.sOut;
+        EXPECT_FALSE(Contains(run.sOut, "*****")) << "no banner in check mode";
+        EXPECT_EQ(ListEntries(sDir), vsBefore) << "a check creates nothing";
+    }
+}
+
+TEST_F(Check, PlantedFaultsFailWithStatus6)
+{
+    const std::string s0 = apcValid[0];
+    struct Fault {
+        const char* pcRule;
+        bool bNeighbours;
+        std::string sFile;
+        std::string sLine;  // the one violation expected
+    };
+    const Fault aFaults[] = {
+        {"length", false, "CCAGGAAAGTAACGACC\n", "strand 1 CCAGGAAAGTAACGACC: length 17, not 16"},
+        {"GC window", false, "CTACACTAACTTGAAC\n", "strand 1 CTACACTAACTTGAAC: GC content 6 outside 7..9"},
+        {"first base", false, "AGCGTAAGCGAACAGG\n", "strand 1 AGCGTAAGCGAACAGG: first base A is not G or C"},
+        {"last base", false, "CAGTGTGAATCGCTTA\n", "strand 1 CAGTGTGAATCGCTTA: last base A is not G or C"},
+        {"self-complementary", false, "CGCATGATACCTCTCC\n",
+         "strand 1 CGCATGATACCTCTCC: window CATG at 3 is self-complementary"},
+        {"hairpin", false, "GGCATTTCTGGATGGC\n", "strand 1 GGCATTTCTGGATGGC: hairpin stem CAT at 3 pairs with ATG at 12"},
+        {"sliding", false, "GCTACACCATACCATC\n", "strand 1 GCTACACCATACCATC: window ACCAT at 6 occurs again at 11"},
+        {"forbidden.txt", false, "CTACAAGATTACCGAG\n", "strand 1 CTACAAGATTACCGAG: forbidden piece GATTAC at 7"},
+        {"included file", false, "GCTTTTTGTCTCCCAG\n", "strand 1 GCTTTTTGTCTCCCAG: window TTTG at 5 from the included file"},
+        {"shared window", false, s0 + "\nCTGTGACCTAACTCTG\n", "strand 2 CTGTGACCTAACTCTG: window TAAC at 9 also in strand 1"},
+        {"shared with the reverse complement", false, s0 + "\nGGATGTCTGGTAGTGC\n",
+         "strand 2 GGATGTCTGGTAGTGC: window CTGG at 7 also in the reverse complement of strand 1"},
+        {"letter in FASTA", false, ">a\nCCAGGAAANTAACGAC\n", "strand 1 CCAGGAAANTAACGAC: letter N at 9 is not a base"},
+        {"neighbouring file", true, "GTGATGTA CTGTGACCTAACTCTG\n",
+         "strand 1 CTGTGACCTAACTCTG: window GTGA at 3 from the neighbouring file"},
+        {"neighbour piece", true, "GTGATGTA CTCAAGTAAGTCCTCG\n",
+         "strand 1 CTCAAGTAAGTCCTCG: window TCA at 2 pairs with neighbour GTGATGTA"},
+        {"unknown neighbour", true, "GGGGGGGG " + s0 + "\n",
+         "strand 1 " + s0 + ": neighbour GGGGGGGG is not in the neighbouring file"},
+    };
+    for (const Fault& fault : aFaults) {
+        SCOPED_TRACE(fault.pcRule);
+        const RunResult run = RunCheck(fault.bNeighbours ? NeighbourConfig() : CheckConfig(), fault.sFile);
+        EXPECT_EQ(run.iStatus, 6) << run.sOut << run.sErr;
+        EXPECT_EQ(ViolationLines(run.sOut), std::vector<std::string>{fault.sLine}) << run.sOut;
+        EXPECT_TRUE(Contains(run.sOut, " pass, 1 fail (1 violation)\n")) << run.sOut;
+    }
+}
+
+// GC ends hold at both ends also for strands of a single criton.
+TEST_F(Check, OneCritonStrandsNeedBothEnds)
+{
+    Config config = CheckConfig();
+    for (const auto& [sKey, sValue] : std::vector<std::pair<std::string, std::string>>{
+             {"L_s[bases]", "5"}, {"L_c[bases]", "5"}, {"L_hp[base pairs]", ""}, {"L_sc[bases]", ""},
+             {"GC_min[bases]", ""}, {"GC_max[bases]", ""}, {"L_sl[bases]", ""}, {"GC_ends", "y"}})
+        SetKey(config, sKey, sValue);
+    const RunResult run = RunCheck(config, "GATTC\nATTGC\n");
+    EXPECT_EQ(run.iStatus, 6) << run.sOut << run.sErr;
+    EXPECT_EQ(ViolationLines(run.sOut), std::vector<std::string>{"strand 2 ATTGC: first base A is not G or C"})
+        << run.sOut;
+}
+
+TEST_F(Check, BadInputEndsWithADefinedStatus)
+{
+    Write("config.txt", ConfigText(CheckConfig()));
+    fs::create_directory(fs::path(sDir) / "folder");
+    Write("empty.txt", "Set Number 1 - Fri Dec 18 10:09:37 2026\n\n\n0 sequences generated.\n");
+    const RunResult missing = RunVarno(sDir, {"--check", "nothing.txt", "config.txt"});
+    EXPECT_EQ(missing.iStatus, 2);
+    EXPECT_TRUE(Contains(missing.sErr, "cannot open <<nothing.txt>>")) << missing.sErr;
+    const RunResult folder = RunVarno(sDir, {"--check=folder", "config.txt"});
+    EXPECT_EQ(folder.iStatus, 2);
+    EXPECT_TRUE(Contains(folder.sErr, "cannot read <<folder>>")) << folder.sErr;
+    const RunResult empty = RunVarno(sDir, {"--check", "empty.txt", "config.txt"});
+    EXPECT_EQ(empty.iStatus, 6);
+    EXPECT_TRUE(HasLine(empty.sOut, "0 strands checked: no strands found in empty.txt")) << empty.sOut;
+    EXPECT_EQ(RunVarno(sDir, {"--check"}).iStatus, 2);
+    EXPECT_EQ(RunVarno(sDir, {"--check="}).iStatus, 2);
+
+    // The configuration is read and validated as for a run, with no
+    // question asked: errors give 5, a missing config.txt 2, and nothing is
+    // created.
+    Config broken = CheckConfig();
+    SetKey(broken, "GC_min[bases]", "12");
+    Write("broken.txt", ConfigText(broken));
+    const RunResult bad = RunVarno(sDir, {"--check", "empty.txt", "broken.txt"});
+    EXPECT_EQ(bad.iStatus, 5);
+    EXPECT_TRUE(Contains(bad.sErr, "GC_min could not be bigger than GC_max!")) << bad.sErr;
+    const std::string sBare = MakeScratchDir();
+    WriteTextFile(sBare, "strands.txt", std::string(apcValid[0]) + "\n");
+    RunOptions answerYes;
+    answerYes.sStdin = "y\n";
+    const RunResult noConfig = RunVarno(sBare, {"--check", "strands.txt"}, answerYes);
+    EXPECT_EQ(noConfig.iStatus, 2);
+    EXPECT_EQ(ListEntries(sBare), std::vector<std::string>{"strands.txt"});
+    // A forbidden.txt that cannot be read ends the check as it ends a run.
+    WriteTextFile(sBare, "config.txt", ConfigText(DefaultConfig()));
+    fs::create_directory(fs::path(sBare) / "forbidden.txt");
+    const RunResult unreadable = RunVarno(sBare, {"--check", "strands.txt", "config.txt"});
+    EXPECT_EQ(unreadable.iStatus, 3);
+    EXPECT_TRUE(Contains(unreadable.sErr, "Error reading <<forbidden.txt>>")) << unreadable.sErr;
+    fs::remove_all(sBare);
+}
+
+// In neighbour mode a file without neighbour columns is checked for every
+// other rule, with a note that the neighbour pieces were not.
+TEST_F(Check, ListWithoutNeighboursInNeighbourMode)
+{
+    std::string sList;
+    for (const char* pc : apcValid) sList += std::string(pc) + "\n";
+    const RunResult run = RunCheck(NeighbourConfig(), sList);
+    EXPECT_EQ(run.iStatus, 0) << run.sOut << run.sErr;
+    EXPECT_TRUE(Contains(run.sErr, "names no neighbours")) << run.sErr;
+}
