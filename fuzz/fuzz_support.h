@@ -20,6 +20,7 @@
 #include "modCriton.h"
 #include "modGener.h"
 #include "modOutput.h"
+#include "modProbe.h"
 #include "modRandom.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
@@ -41,6 +42,7 @@ inline void FuzzResetAll()
     ResetOutput();
     ResetCriton();
     ResetBaseComb();
+    ResetProbe();
     ResetGener();
     ResetRandom();
     ResetThermo();

@@ -20,6 +20,7 @@
 #include "modCriton.h"
 #include "modGener.h"
 #include "modOutput.h"
+#include "modProbe.h"
 #include "modRandom.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
@@ -137,6 +138,7 @@ inline void ResetAllModules()
     ResetCriton();
     ResetGener();
     ResetBaseComb();
+    ResetProbe();
     ResetThermo();
     ResetOutput();
     ResetRandom();

@@ -7,6 +7,7 @@
 #include "modCriton.h"
 #include "modGener.h"
 #include "modOutput.h"
+#include "modProbe.h"
 #include "modRandom.h"
 #include "modSeqFiles.h"
 
@@ -30,12 +31,18 @@ void ResetBaseComb()
 }
 
 // The vector serving position p: the last one at the last position, the
-// first one at position 0 under GC ends, the basis vector otherwise.
-static std::vector<uint32_t>& ServingVector(uint32_t p)
+// first one at position 0 under GC ends, the basis vector otherwise; its
+// number (0 first, 1 basis, 2 last) names its position map.
+static int ServingIndex(uint32_t p)
 {
-    if (p + 1 == uiQuantCriton) return vsLastCr;
-    if (p == 0 && bFraying) return vsFirstCr;
-    return vsBasisCr;
+    if (p + 1 == uiQuantCriton) return 2;
+    if (p == 0 && bFraying) return 0;
+    return 1;
+}
+
+static std::vector<uint32_t>& ServingVector(int iVector)
+{
+    return iVector == 2 ? vsLastCr : iVector == 0 ? vsFirstCr : vsBasisCr;
 }
 
 static void AnnounceAndShuffle(const char* pcWhich, std::vector<uint32_t>& vsVector)
@@ -67,17 +74,33 @@ static void AcceptStrand(const std::string& sStrand, const std::string& sNeighbo
     }
 }
 
-// Tests the probe sH + criton. The partial strand sH passed every test in
-// this call and the forbidden lists have not changed since, so only the
-// windows that reach into the new criton need a look.
+// Tests the probe sH + criton with the checks themselves. The partial
+// strand sH passed every test in this call and the forbidden lists have
+// not changed since, so only the windows that reach into the new criton
+// need a look.
 static bool ProbePasses(std::string& sH, uint32_t uiCode)
 {
     const size_t uiOld = sH.size();
     AppendCriton(sH, uiCode);
     const std::string_view svProbe(sH);
     const bool bPass = InSeqTestFrom(svProbe, uiOld) && !ForbiddenInProbeFrom(svProbe, uiOld);
-    if (!bPass) sH.resize(uiOld);
+    sH.resize(uiOld);
     return bPass;
+}
+
+// Index of the next passing candidate at the position, SIZE_MAX when the
+// position is exhausted. Settings the letter-wise decision cannot take are
+// probed candidate by candidate.
+static size_t NextCandidate(bool bLetterWise, const std::string& sH, int iVector, ProbePosition& pos)
+{
+    std::vector<uint32_t>& vsServing = ServingVector(iVector);
+    if (bLetterWise) return ProbeNextPassing(vsServing, iVector, pos);
+    std::string sProbeText = sH;
+    while (pos.uiNext < vsServing.size()) {
+        const size_t i = pos.uiNext++;
+        if (ProbePasses(sProbeText, vsServing[i])) return i;
+    }
+    return SIZE_MAX;
 }
 
 bool BaseComb(uint32_t uiSet)
@@ -91,22 +114,32 @@ bool BaseComb(uint32_t uiSet)
         sNeighbour = vsStartsequences[uiStartsequences];
         CutToForbTemp(sNeighbour);
     }
+    const bool bLetterWise = ProbeUsable();
+    if (bLetterWise) {
+        ProbeBeginCall();
+        ProbeSetPrefix(sH);
+    }
+    // Where the search stands at each position. After a dead end the
+    // previous position resumes after the candidate that led into it: the
+    // candidates before it failed and fail again (the lists have not
+    // changed, or they are recorded dead ends), and that candidate is a
+    // recorded dead end now, so a rescan from the first candidate would
+    // visit exactly the same strands.
+    std::vector<ProbePosition> vPositions(uiQuantCriton + 1);
     uint32_t p = 0;
-    size_t i = 0;
     for (;;) {
         // 4. Search step: extend by the next candidate that passes.
         if (p == uiQuantCriton) {
             AcceptStrand(sH, sNeighbour, uiSet);
             return bReady;
         }
-        std::vector<uint32_t>& vsServing = ServingVector(p);
-        if (i < vsServing.size()) {
-            const uint32_t uiCandidate = vsServing[i];
-            ++i;
-            if (ProbePasses(sH, uiCandidate)) {
-                ++p;
-                i = 0;
-            }
+        const int iVector = ServingIndex(p);
+        const size_t i = NextCandidate(bLetterWise, sH, iVector, vPositions[p]);
+        if (i != SIZE_MAX) {
+            AppendCriton(sH, ServingVector(iVector)[i]);
+            ++p;
+            vPositions[p] = ProbePosition();
+            if (bLetterWise) ProbeSetPrefix(sH);
             continue;
         }
         // 5. Position exhausted: at 0 the set is finished, else a dead end.
@@ -118,7 +151,7 @@ bool BaseComb(uint32_t uiSet)
             ++uiCount;
             sH.resize(size_t(uiCriton) * (p - 1));
             --p;
-            i = 0;
+            if (bLetterWise) ProbeSetPrefix(sH);
         }
         // 6. Budget check after every exhausted position.
         const uint32_t uiBudget = static_cast<uint32_t>(vsBasisCr.size()) * uiTerminationFactor;
@@ -133,7 +166,11 @@ bool BaseComb(uint32_t uiSet)
             sH.clear();
             Restart();
             p = 0;
-            i = 0;
+            vPositions[0] = ProbePosition();
+            if (bLetterWise) {
+                ProbeBeginCall();
+                ProbeSetPrefix(sH);
+            }
         }
         if (bFirstExhausted) return bReady;
     }
