@@ -30,6 +30,8 @@ struct WindowSet {
     std::array<uint64_t, uiFilterBits / 64> auiFilter;
 };
 
+size_t uiProbeScanFirst;
+
 // Probe letters and, per position, the codes of the windows ending there:
 // vuiFwd holds the last 32 letters with the newest in the top bits (the
 // window of the last L letters is vuiFwd >> (64 - 2L)), vuiRev the
@@ -66,6 +68,7 @@ static ProbePosition* pListPos;
 
 void ResetProbe()
 {
+    uiProbeScanFirst = 48;
     sProbe.clear();
     vuiFwd.clear();
     vuiRev.clear();

@@ -27,8 +27,8 @@ struct ProbePosition {
 };
 
 // Candidates tried one by one at a position before its passing candidates
-// are listed at once.
-constexpr size_t uiProbeScanFirst = 48;
+// are listed at once (48; tests set fewer to list more often).
+extern size_t uiProbeScanFirst;
 
 // Longest criton for which the passing candidates are listed at once (the
 // position map of a vector holds 4^L entries).
