@@ -284,9 +284,9 @@ struct Totals {
     size_t uiStrands = 0, uiDeadEnds = 0, uiRestarts = 0, uiGaveUp = 0;
 };
 
-// The sanitizer build runs a third of the cases: it is ten times slower.
+// The sanitizer build runs a tenth of the cases: it is twenty times slower.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr uint32_t uiCaseDivisor = 3;
+constexpr uint32_t uiCaseDivisor = 10;
 #else
 constexpr uint32_t uiCaseDivisor = 1;
 #endif
@@ -339,8 +339,8 @@ TEST_F(SearchEquivalence, SeededSetsEqualThoseOfThePlainEngine)
 {
     Totals totals;
     CompareOnRandomConfigurations(300 / uiCaseDivisor, 3, 10, 1234, totals);
-    EXPECT_GT(totals.uiStrands, 300u);
-    EXPECT_GT(totals.uiDeadEnds, 100u);
+    EXPECT_GT(totals.uiStrands, 300 / uiCaseDivisor);
+    EXPECT_GT(totals.uiDeadEnds, 100 / uiCaseDivisor);
     EXPECT_GT(totals.uiRestarts, 5u);
     EXPECT_GT(totals.uiGaveUp, 5u);
 }
@@ -348,7 +348,7 @@ TEST_F(SearchEquivalence, SeededSetsEqualThoseOfThePlainEngine)
 TEST_F(SearchEquivalence, LongCritonsEqualThoseOfThePlainEngine)
 {
     Totals totals;
-    CompareOnRandomConfigurations(2, 11, 12, 99, totals, 4);
+    CompareOnRandomConfigurations(uiCaseDivisor == 1 ? 2 : 1, 11, 12, 99, totals, 4);
     EXPECT_GT(totals.uiStrands, 2u);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "modBaseComb.h"
@@ -12,6 +13,10 @@
 
 // Letters of the 2-bit codes: A 0, T 1, G 2, C 3; a complement is code XOR 1.
 static const char acLetter[4] = {'A', 'T', 'G', 'C'};
+
+// Longest list of passing candidates that is sorted; a longer one is
+// handed out from a bitmap.
+static const size_t uiSortedListMax = 256;
 
 // Bits of the filter that answers most "is this window code among the
 // prefix windows" questions without a scan.
@@ -340,6 +345,25 @@ static void ListFrom(uint32_t t, size_t uiDigits)
     }
 }
 
+// Hands out the next marked index of a long list, from pos.uiNext on.
+static size_t NextMarked(ProbePosition& pos)
+{
+    const std::vector<uint64_t>& vuiBits = pos.vuiPassBits;
+    size_t w = pos.uiNext >> 6;
+    if (w >= vuiBits.size()) return SIZE_MAX;
+    uint64_t uiWord = vuiBits[w] & (~uint64_t(0) << (pos.uiNext & 63));
+    while (uiWord == 0) {
+        if (++w == vuiBits.size()) {
+            pos.uiNext = w * 64;
+            return SIZE_MAX;
+        }
+        uiWord = vuiBits[w];
+    }
+    const size_t i = w * 64 + size_t(std::countr_zero(uiWord));
+    pos.uiNext = i + 1;
+    return i;
+}
+
 size_t ProbeNextPassing(const std::vector<uint32_t>& vuiVector, int iVector, ProbePosition& pos)
 {
     if (!pos.bListed) {
@@ -358,11 +382,21 @@ size_t ProbeNextPassing(const std::vector<uint32_t>& vuiVector, int iVector, Pro
         pListMap = &map;
         pListPos = &pos;
         pos.vuiPassing.clear();
+        pos.vuiPassBits.clear();
         ListFrom(0, 0);
-        std::sort(pos.vuiPassing.begin(), pos.vuiPassing.end());
+        // A long list is handed out from a bitmap over the vector's indexes
+        // rather than sorted.
+        if (pos.vuiPassing.size() > uiSortedListMax) {
+            pos.vuiPassBits.assign((vuiVector.size() + 63) / 64, 0);
+            for (uint32_t i : pos.vuiPassing) pos.vuiPassBits[i >> 6] |= uint64_t(1) << (i & 63);
+            pos.vuiPassing.clear();
+        } else {
+            std::sort(pos.vuiPassing.begin(), pos.vuiPassing.end());
+        }
         pos.uiListNext = 0;
         pos.bListed = true;
     }
+    if (!pos.vuiPassBits.empty()) return NextMarked(pos);
     if (pos.uiListNext == pos.vuiPassing.size()) return SIZE_MAX;
     const size_t i = pos.vuiPassing[pos.uiListNext++];
     pos.uiNext = i + 1;
