@@ -66,8 +66,7 @@ static void Restart()
 // Accepts the complete strand and advances the neighbour rotation.
 static void AcceptStrand(const std::string& sStrand, const std::string& sNeighbour, uint32_t uiSet)
 {
-    SuccessDel(sStrand, true, true, bNeighboringsequences ? sNeighbour : sStrand, uiSet);
-    SuccessDel(Comp(sStrand), true, false, sStrand, uiSet);
+    SuccessDelStrandAndComplement(sStrand, bNeighboringsequences ? sNeighbour : sStrand, uiSet);
     if (bNeighboringsequences) {
         ++uiStartsequences;
         if (uiStartsequences == vsStartsequences.size()) uiStartsequences = 0;

@@ -22,7 +22,8 @@ extern bool bReady;                                   // the current set is fini
 // Gives the assembly state its program-start values.
 void ResetBaseComb();
 
-// Assembles one strand for set uiSet and hands it to SuccessDel (twice);
+// Assembles one strand for set uiSet and hands it, and its reverse
+// complement, to strand acceptance (SuccessDelStrandAndComplement);
 // sets bReady when no strand can be started or the attempts are used up.
 // Returns bReady.
 bool BaseComb(uint32_t uiSet);

@@ -134,10 +134,10 @@ static void RemoveCritons(std::vector<uint32_t>& vsVector, const std::vector<uin
     vsVector.erase(itEnd, vsVector.end());
 }
 
-void SuccessDel(std::string sSequence, bool bDelete, bool bWrite, std::string sNeighbor, uint32_t uiSet)
+// Appends every L_c window of sSequence to vsForb and the code of each
+// window that can equal a criton to vuiCodes.
+static void CollectWindows(const std::string& sSequence, std::vector<uint32_t>& vuiCodes)
 {
-    if (!bDelete) return;
-    std::vector<uint32_t> vuiCodes;
     for (size_t i = 0; i + uiCriton <= sSequence.size(); ++i) {
         const std::string_view svWindow = std::string_view(sSequence).substr(i, uiCriton);
         vsForb.emplace_back(svWindow);
@@ -145,13 +145,41 @@ void SuccessDel(std::string sSequence, bool bDelete, bool bWrite, std::string sN
         if (uiCriton <= 14 && svWindow.find_first_not_of("ATGC") == std::string_view::npos)
             vuiCodes.push_back(CritonCode(svWindow));
     }
+}
+
+static void PruneVectors(const std::vector<uint32_t>& vuiCodes)
+{
     RemoveCritons(vsBasisCr, vuiCodes);
     if (bFraying) RemoveCritons(vsFirstCr, vuiCodes);
     if (bSameLength) RemoveCritons(vsLastCr, vuiCodes);
-    if (!bWrite) return;
+}
+
+// Counts, prints and writes the strand line (and its deltaG line).
+static void RecordStrand(const std::string& sSequence, const std::string& sNeighbor, uint32_t uiSet)
+{
     ++uiSeqCount;
     const std::string sLine = bNeighboringsequences ? sNeighbor + " " + sSequence : sSequence;
     WriteToFile(sLine, uiSet);
     std::cout << uiSeqCount << ". sequence: " << sLine << std::endl;
     if (bPostProcess) WriteToFile(PostProcess(sSequence), uiSet);
+}
+
+void SuccessDel(std::string sSequence, bool bDelete, bool bWrite, std::string sNeighbor, uint32_t uiSet)
+{
+    if (!bDelete) return;
+    std::vector<uint32_t> vuiCodes;
+    CollectWindows(sSequence, vuiCodes);
+    PruneVectors(vuiCodes);
+    if (bWrite) RecordStrand(sSequence, sNeighbor, uiSet);
+}
+
+void SuccessDelStrandAndComplement(const std::string& sStrand, const std::string& sNeighbor, uint32_t uiSet)
+{
+    // Nothing reads the criton vectors between the two calls, so the
+    // windows of both are removed together, in one pass per vector.
+    std::vector<uint32_t> vuiCodes;
+    CollectWindows(sStrand, vuiCodes);
+    RecordStrand(sStrand, sNeighbor, uiSet);
+    CollectWindows(Comp(sStrand), vuiCodes);
+    PruneVectors(vuiCodes);
 }
