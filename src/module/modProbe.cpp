@@ -35,7 +35,7 @@ struct WindowSet {
     std::array<uint64_t, uiFilterBits / 64> auiFilter;
 };
 
-size_t uiProbeScanFirst;
+size_t uiProbeScanFirst = 48;
 
 // Probe letters and, per position, the codes of the windows ending there:
 // vuiFwd holds the last 32 letters with the newest in the top bits (the
