@@ -3,8 +3,9 @@
 
 Usage: gen_probe_wraps.py LIBRARY NM OUT_CPP OUT_RSP
 
-Every function named InSeqTest... or ForbiddenInProbe... that one object of
-the library calls in another (strand assembly calling the checks) gets a
+Every function named InSeqTest..., ProbeNextPassing... or ForbiddenInProbe...
+that one object of the library calls in another (strand assembly calling the
+checks) gets a
 linker --wrap: the wrapper counts the call and jumps on to the real function
 with all registers as they were, so it fits any signature. OUT_RSP holds the
 --wrap options for the link, OUT_CPP the wrappers.
@@ -13,7 +14,9 @@ import re
 import subprocess
 import sys
 
-FAMILIES = {"InSeqTest": "uiVarnoProbes", "ForbiddenInProbe": "uiVarnoForbTests"}
+# A call of ProbeNextPassing decides a whole position (the next passing
+# candidate, or none); it is counted where a plain search counts a probe.
+FAMILIES = {"InSeqTest": "uiVarnoProbes", "ProbeNextPassing": "uiVarnoProbes", "ForbiddenInProbe": "uiVarnoForbTests"}
 
 
 def function_name(symbol):
@@ -41,7 +44,7 @@ def main():
             if name.startswith(family):
                 wraps.append((symbol, counter))
     if not any(c == "uiVarnoProbes" for _, c in wraps):
-        print("gen_probe_wraps: no call of an InSeqTest function between library objects; "
+        print("gen_probe_wraps: no call of an InSeqTest or ProbeNextPassing function between library objects; "
               "varno-probes will count no probes", file=sys.stderr)
     body = []
     for symbol, counter in wraps:

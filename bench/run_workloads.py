@@ -14,6 +14,13 @@ and the cost per probe over the first and the last tenth of the accepted
 strands. With a plain varno those columns read n/a; the time per strand over
 the two tenths comes from the console lines and is there in both cases.
 
+Decisions: a build whose strand assembly decides a position at once
+(ProbeNextPassing) has those calls counted in the probe columns instead:
+one per position decision (the next passing candidate, or none).
+
+Both builds in one run: --base BASE_VARNO runs every workload with BASE_VARNO
+first and then with VARNO, gives both rows and the ratios of their times.
+
 Usage: run_workloads.py [options] VARNO [WORKLOAD ...]
   WORKLOAD: W1 W2 W3 W4 W5 (default: all five), W3-lc10 .. W3-lc13 (W3 at a
   smaller L_c, to estimate the memory W3 needs), W3-est (all four of those).
@@ -283,7 +290,8 @@ def report(results, varno, cap_bytes, timeout, markdown):
     print("# strands = strand lines in all set files; setup = start to the first probe (configuration, criton "
           "library); s/strand first|last 10% = time per strand over the first and the last tenth of the accepted "
           "strands (all sets in order); tail = time after the last accepted strand (the failing end)")
-    print("# probes (varno-probes only) = calls of the in-strand test by strand assembly, one per candidate; "
+    print("# probes (varno-probes only) = calls of the in-strand test by strand assembly, one per candidate, or "
+          "position decisions where the build decides a position at once; "
           "probes/s = probes / search time (first probe to exit); us/probe first|last 10% = time / probes over "
           "the same tenths")
     cols = ["workload", "status", "wall s", "peak RSS MiB", "strands", "setup s", "s/strand first 10%",
@@ -292,7 +300,7 @@ def report(results, varno, cap_bytes, timeout, markdown):
     rows = []
     for r in results:
         fg = figures(r)
-        rows.append([r["name"], r["status"], fmt(r["wall"], ".2f"), fmt(r["rss_kib"] / 1024, ".1f"),
+        rows.append([r.get("label", r["name"]), r["status"], fmt(r["wall"], ".2f"), fmt(r["rss_kib"] / 1024, ".1f"),
                      str(r["strands"]), fmt(fg["setup"], ".2f"), fmt_num(fg["first_s"]), fmt_num(fg["last_s"]),
                      fmt(fg["tail"], ".2f"), fmt(fg["probes"], "d"), fmt_num(fg["pps"]),
                      fmt_num(fg["first_us"]), fmt_num(fg["last_us"]), fmt(fg["ratio"], ".2f")])
@@ -308,7 +316,7 @@ def report(results, varno, cap_bytes, timeout, markdown):
             print("  ".join(v.ljust(w) for v, w in zip(row, widths)))
     print()
     for r in results:
-        line = f"{r['name']}: {WORKLOADS[r['name']][0]}; strands per set {r['per_set'] or 'n/a'}"
+        line = f"{r.get('label', r['name'])}: {WORKLOADS[r['name']][0]}; strands per set {r['per_set'] or 'n/a'}"
         tr = r["trace"]
         if tr:
             _, p, f = tr["marks"][-1]
@@ -346,6 +354,7 @@ def main():
     ap.add_argument("--mem-cap", type=float, default=16, help="address-space cap per workload in GiB (16)")
     ap.add_argument("--keep", action="store_true", help="keep the temporary run directories")
     ap.add_argument("--markdown", action="store_true", help="print the table as Markdown")
+    ap.add_argument("--base", help="a second varno (the build to compare with), run before VARNO on every workload")
     args = ap.parse_args()
     varno = os.path.abspath(args.varno)
     if not os.access(varno, os.X_OK):
@@ -357,13 +366,26 @@ def main():
         if w not in WORKLOADS:
             sys.exit(f"unknown workload: {w}")
     cap = int(args.mem_cap * GIB)
+    builds = [("", varno)]
+    if args.base:
+        builds = [(" base", os.path.abspath(args.base)), (" new", varno)]
     results = []
     for w in names:
-        results.append(run_one(varno, w, args.timeout, cap, args.keep))
-        r = results[-1]
-        print(f"  {w}: {r['status']}, {r['wall']:.2f} s, {r['rss_kib'] / 1024:.1f} MiB, {r['strands']} strands"
-              + (f"  (kept in {r['work']})" if args.keep else ""), file=sys.stderr, flush=True)
-    report(results, varno, cap, args.timeout, args.markdown)
+        for label, binary in builds:
+            r = run_one(binary, w, args.timeout, cap, args.keep)
+            r["label"] = w + label
+            results.append(r)
+            print(f"  {r['label']}: {r['status']}, {r['wall']:.2f} s, {r['rss_kib'] / 1024:.1f} MiB, "
+                  f"{r['strands']} strands" + (f"  (kept in {r['work']})" if args.keep else ""), file=sys.stderr,
+                  flush=True)
+    report(results, " and ".join(b for _, b in builds), cap, args.timeout, args.markdown)
+    if args.base:
+        print()
+        for k in range(0, len(results), 2):
+            b, n = results[k], results[k + 1]
+            same = "same strands" if b["strands"] == n["strands"] else "DIFFERENT strand counts"
+            print(f"{b['name']}: base {b['wall']:.2f} s, new {n['wall']:.2f} s, "
+                  f"{b['wall'] / max(n['wall'], 0.005):.0f} times faster (wall; 0.005 s floor); {same}")
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@
 
 #include "fuzz_support.h"
 #include "literal_checks.h"
+#include "modProbe.h"
 
 // Mostly A, T, G and C; now and then a letter a strand should not hold.
 static char Letter(uint8_t uiByte)
@@ -98,6 +99,36 @@ static void CheckFrom(const std::string& sProbe, size_t uiFrom, const PlainAnswe
         FuzzFail("ForbiddenInProbeFrom" + sWhere + Describe(sProbe));
 }
 
+// The letter-wise decision of strand assembly, for a prefix that passed:
+// one candidate (the rest of the probe, when it fits a criton code), and
+// the passing candidates of a vector of every criton of up to three
+// letters, listed at once, against the plain answers for each.
+static void CheckLetterWise(const std::string& sProbe, size_t uiFrom, const PlainAnswers& head,
+                            const PlainAnswers& full)
+{
+    if (!ProbeUsable() || !head.bInSeqTest || head.bForbidden) return;
+    if (sProbe.find_first_not_of("ATGC") != std::string::npos) return;
+    const std::string sPrefix = sProbe.substr(0, uiFrom);
+    ProbeBeginCall();
+    ProbeSetPrefix(sPrefix);
+    const std::string sWhere = " from " + std::to_string(uiFrom) + ": ";
+    const size_t uiTail = sProbe.size() - uiFrom;
+    if (uiTail >= 1 && uiTail <= 14 && ProbeCandidate(CritonCode(sProbe.substr(uiFrom))) != (full.bInSeqTest && !full.bForbidden))
+        FuzzFail("ProbeCandidate" + sWhere + Describe(sProbe));
+    const uint32_t L = 1 + uiFrom % 3;
+    std::vector<uint32_t> vuiVector;
+    for (uint32_t k = 0; k < (1u << (2 * L)); ++k) vuiVector.push_back((1u << (2 * L)) | ((k * 37 + uiFrom) & ((1u << (2 * L)) - 1)));
+    std::vector<size_t> vuiPlain, vuiFast;
+    for (size_t i = 0; i < vuiVector.size(); ++i) {
+        const std::string sCandidate = sPrefix + CritonText(vuiVector[i]);
+        if (literal::InSeqTest(sCandidate) && !LiteralForbidden(sCandidate)) vuiPlain.push_back(i);
+    }
+    uiProbeScanFirst = uiFrom % 4;
+    ProbePosition pos;
+    for (size_t i; (i = ProbeNextPassing(vuiVector, 1, pos)) != SIZE_MAX;) vuiFast.push_back(i);
+    if (vuiFast != vuiPlain) FuzzFail("ProbeNextPassing" + sWhere + Describe(sProbe));
+}
+
 static void CheckOne(const std::string& sProbe)
 {
     const PlainAnswers full = Plain(sProbe);
@@ -113,6 +144,7 @@ static void CheckOne(const std::string& sProbe)
     const size_t n = sProbe.size();
     const std::set<size_t> setFrom = {0, n / 2, n >= uiCriton ? n - uiCriton : 0, n ? n - 1 : 0, n};
     for (size_t uiFrom : setFrom) CheckFrom(sProbe, uiFrom, full);
+    for (size_t uiFrom : setFrom) CheckLetterWise(sProbe, uiFrom, Plain(sProbe.substr(0, uiFrom)), full);
 }
 
 // The probe and its prefixes, as strand assembly tests partial strands: all

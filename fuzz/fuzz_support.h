@@ -23,6 +23,7 @@
 #include "modOutput.h"
 #include "modProgress.h"
 #include "modExport.h"
+#include "modProbe.h"
 #include "modRandom.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
@@ -45,6 +46,7 @@ inline void FuzzResetAll()
     ResetOutput();
     ResetCriton();
     ResetBaseComb();
+    ResetProbe();
     ResetGener();
     ResetRandom();
     ResetThermo();

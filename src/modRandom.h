@@ -52,9 +52,20 @@ void shuffle_vec(std::vector<T>& vVector)
     const size_t n = vVector.size();
     using std::swap;
     if (pfnDraw == &DrawFast && n <= UINT32_MAX) {
-        for (uint32_t k = 1; k < n; ++k) {
-            const uint32_t j = uint32_t(DrawFastInline()) % (k + 1);
-            swap(vVector[k], vVector[j]);
+        // The draws do not depend on the vector, so a block of partner
+        // indexes is drawn ahead and their elements fetched into the cache
+        // before the exchanges; the exchanges themselves keep their order.
+        constexpr uint32_t uiBlock = 64;
+        uint32_t auiPartner[uiBlock];
+        const uint32_t uiN = uint32_t(n);
+        for (uint32_t k0 = 1; k0 < uiN; k0 += uiBlock) {
+            const uint32_t uiEnd = uiN - k0 < uiBlock ? uiN : k0 + uiBlock;
+            for (uint32_t k = k0; k < uiEnd; ++k) {
+                const uint32_t j = uint32_t(DrawFastInline()) % (k + 1);
+                auiPartner[k - k0] = j;
+                __builtin_prefetch(&vVector[j], 1);
+            }
+            for (uint32_t k = k0; k < uiEnd; ++k) swap(vVector[k], vVector[auiPartner[k - k0]]);
         }
         return;
     }

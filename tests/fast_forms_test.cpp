@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <random>
 
 #include "literal_checks.h"
 #include "modBaseComb.h"
 #include "modChecks.h"
 #include "modConfig.h"
+#include "modCriton.h"
 #include "modGener.h"
+#include "modProbe.h"
 #include "modRandom.h"
 
 namespace {
@@ -137,6 +140,62 @@ TEST(FastForms, IncrementalForbiddenInProbeMatchesPlainScan)
                 << s << " from " << sPrefix.size();
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The letter-wise decision of strand assembly against the plain checks: a
+// prefix that passed, every criton of a short vector as candidate, decided
+// one by one (ProbeCandidate) and listed at once (ProbeNextPassing, which
+// must hand out exactly the passing indexes in the vector's order). The
+// forbidden lists hold entries of many lengths, longer than 32 letters and
+// in lower case among them.
+TEST(FastForms, LetterWiseDecisionMatchesPlainChecks)
+{
+    std::mt19937 rng(31);
+    size_t uiPassing = 0;
+    for (int iCase = 0; iCase < 3000; ++iCase) {
+        ResetBaseComb();
+        ResetGener();
+        ResetProbe();
+        RandomSettings(rng);
+        vsForbTemp = RandomList(rng, rng() % 10);
+        vsForb = RandomList(rng, rng() % 60);
+        if (iCase % 5 == 0) vsForb.push_back(RandomStrand(rng, 33 + rng() % 6, false));
+        const uint32_t L = 1 + rng() % 4;
+        std::vector<uint32_t> vuiVector;
+        for (uint32_t k = 0; k < (1u << (2 * L)); ++k)
+            if (rng() % 4 != 0) vuiVector.push_back((1u << (2 * L)) | k);
+        std::shuffle(vuiVector.begin(), vuiVector.end(), rng);
+        std::string sPrefix = RandomStrand(rng, rng() % 30, false);
+        while (!sPrefix.empty() &&
+               !(literal::InSeqTest(sPrefix) && !literal::ForbiddenInProbe(sPrefix, vsForbTemp, setForbTemp, vsForb)))
+            sPrefix.pop_back();
+        // Some candidates are dead ends already.
+        for (int k = 0; k < 3 && !vuiVector.empty(); ++k)
+            setForbTemp.insert(sPrefix + CritonText(vuiVector[rng() % vuiVector.size()]));
+        if (!ProbeUsable()) continue;
+        ProbeBeginCall();
+        ProbeSetPrefix(sPrefix);
+        std::vector<size_t> vuiPlain;
+        for (size_t i = 0; i < vuiVector.size(); ++i) {
+            const std::string s = sPrefix + CritonText(vuiVector[i]);
+            const bool bPlain = literal::InSeqTest(s) && !literal::ForbiddenInProbe(s, vsForbTemp, setForbTemp, vsForb);
+            ASSERT_EQ(ProbeCandidate(vuiVector[i]), bPlain) << s;
+            if (bPlain) vuiPlain.push_back(i);
+        }
+        uiPassing += vuiPlain.size();
+        uiProbeScanFirst = rng() % 3 == 0 ? 48 : rng() % 4;
+        ProbePosition pos;
+        pos.uiNext = rng() % 3 == 0 ? rng() % (vuiVector.size() + 1) : 0;
+        vuiPlain.erase(vuiPlain.begin(), std::lower_bound(vuiPlain.begin(), vuiPlain.end(), pos.uiNext));
+        std::vector<size_t> vuiFast;
+        for (size_t i; (i = ProbeNextPassing(vuiVector, iCase % 3, pos)) != SIZE_MAX;) vuiFast.push_back(i);
+        ASSERT_EQ(vuiFast, vuiPlain) << "prefix " << sPrefix << " L " << L;
+    }
+    EXPECT_GT(uiPassing, 10000u);
 }
 
 }  // namespace

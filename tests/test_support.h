@@ -23,6 +23,7 @@
 #include "modOutput.h"
 #include "modProgress.h"
 #include "modExport.h"
+#include "modProbe.h"
 #include "modRandom.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
@@ -141,6 +142,7 @@ inline void ResetAllModules()
     ResetCriton();
     ResetGener();
     ResetBaseComb();
+    ResetProbe();
     ResetThermo();
     ResetOutput();
     ResetRandom();

@@ -8,6 +8,7 @@
 #include "modGener.h"
 #include "modOutput.h"
 #include "modProgress.h"
+#include "modProbe.h"
 #include "modRandom.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
@@ -59,12 +60,18 @@ static void RecordDeadEnd(const std::string& sH, uint32_t uiSet)
 }
 
 // The vector serving position p: the last one at the last position, the
-// first one at position 0 under GC ends, the basis vector otherwise.
-static std::vector<uint32_t>& ServingVector(uint32_t p)
+// first one at position 0 under GC ends, the basis vector otherwise; its
+// number (0 first, 1 basis, 2 last) names its position map.
+static int ServingIndex(uint32_t p)
 {
-    if (p + 1 == uiQuantCriton) return vsLastCr;
-    if (p == 0 && bFraying) return vsFirstCr;
-    return vsBasisCr;
+    if (p + 1 == uiQuantCriton) return 2;
+    if (p == 0 && bFraying) return 0;
+    return 1;
+}
+
+static std::vector<uint32_t>& ServingVector(int iVector)
+{
+    return iVector == 2 ? vsLastCr : iVector == 0 ? vsFirstCr : vsBasisCr;
 }
 
 static void AnnounceAndShuffle(const char* pcWhich, std::vector<uint32_t>& vsVector)
@@ -89,25 +96,40 @@ static void Restart()
 // Accepts the complete strand and advances the neighbour rotation.
 static void AcceptStrand(const std::string& sStrand, const std::string& sNeighbour, uint32_t uiSet)
 {
-    SuccessDel(sStrand, true, true, bNeighboringsequences ? sNeighbour : sStrand, uiSet);
-    SuccessDel(Comp(sStrand), true, false, sStrand, uiSet);
+    SuccessDelStrandAndComplement(sStrand, bNeighboringsequences ? sNeighbour : sStrand, uiSet);
     if (bNeighboringsequences) {
         ++uiStartsequences;
         if (uiStartsequences == vsStartsequences.size()) uiStartsequences = 0;
     }
 }
 
-// Tests the probe sH + criton. The partial strand sH passed every test in
-// this call and the forbidden lists have not changed since, so only the
-// windows that reach into the new criton need a look.
+// Tests the probe sH + criton with the checks themselves. The partial
+// strand sH passed every test in this call and the forbidden lists have
+// not changed since, so only the windows that reach into the new criton
+// need a look.
 static bool ProbePasses(std::string& sH, uint32_t uiCode)
 {
     const size_t uiOld = sH.size();
     AppendCriton(sH, uiCode);
     const std::string_view svProbe(sH);
     const bool bPass = InSeqTestFrom(svProbe, uiOld) && !ForbiddenInProbeFrom(svProbe, uiOld);
-    if (!bPass) sH.resize(uiOld);
+    sH.resize(uiOld);
     return bPass;
+}
+
+// Index of the next passing candidate at the position, SIZE_MAX when the
+// position is exhausted. Settings the letter-wise decision cannot take are
+// probed candidate by candidate.
+static size_t NextCandidate(bool bLetterWise, const std::string& sH, int iVector, ProbePosition& pos)
+{
+    std::vector<uint32_t>& vsServing = ServingVector(iVector);
+    if (bLetterWise) return ProbeNextPassing(vsServing, iVector, pos);
+    std::string sProbeText = sH;
+    while (pos.uiNext < vsServing.size()) {
+        const size_t i = pos.uiNext++;
+        if (ProbePasses(sProbeText, vsServing[i])) return i;
+    }
+    return SIZE_MAX;
 }
 
 bool BaseComb(uint32_t uiSet)
@@ -122,8 +144,19 @@ bool BaseComb(uint32_t uiSet)
         sNeighbour = vsStartsequences[uiStartsequences];
         CutToForbTemp(sNeighbour);
     }
+    const bool bLetterWise = ProbeUsable();
+    if (bLetterWise) {
+        ProbeBeginCall();
+        ProbeSetPrefix(sH);
+    }
+    // Where the search stands at each position. After a dead end the
+    // previous position resumes after the candidate that led into it: the
+    // candidates before it failed and fail again (the lists have not
+    // changed, or they are recorded dead ends), and that candidate is a
+    // recorded dead end now, so a rescan from the first candidate would
+    // visit exactly the same strands.
+    std::vector<ProbePosition> vPositions(uiQuantCriton + 1);
     uint32_t p = 0;
-    size_t i = 0;
     ProgressQuiet();
     for (uint32_t uiSteps = 0;; ++uiSteps) {
         // The status line looks at the clock every few dozen steps.
@@ -134,14 +167,13 @@ bool BaseComb(uint32_t uiSet)
             AcceptStrand(sH, sNeighbour, uiSet);
             return bReady;
         }
-        std::vector<uint32_t>& vsServing = ServingVector(p);
-        if (i < vsServing.size()) {
-            const uint32_t uiCandidate = vsServing[i];
-            ++i;
-            if (ProbePasses(sH, uiCandidate)) {
-                ++p;
-                i = 0;
-            }
+        const int iVector = ServingIndex(p);
+        const size_t i = NextCandidate(bLetterWise, sH, iVector, vPositions[p]);
+        if (i != SIZE_MAX) {
+            AppendCriton(sH, ServingVector(iVector)[i]);
+            ++p;
+            vPositions[p] = ProbePosition();
+            if (bLetterWise) ProbeSetPrefix(sH);
             continue;
         }
         // 5. Position exhausted: at 0 the set is finished, else a dead end.
@@ -153,7 +185,7 @@ bool BaseComb(uint32_t uiSet)
             ++uiCount;
             sH.resize(size_t(uiCriton) * (p - 1));
             --p;
-            i = 0;
+            if (bLetterWise) ProbeSetPrefix(sH);
         }
         // 6. Budget check after every exhausted position.
         const uint32_t uiBudget = static_cast<uint32_t>(vsBasisCr.size()) * uiTerminationFactor;
@@ -169,7 +201,11 @@ bool BaseComb(uint32_t uiSet)
             sH.clear();
             Restart();
             p = 0;
-            i = 0;
+            vPositions[0] = ProbePosition();
+            if (bLetterWise) {
+                ProbeBeginCall();
+                ProbeSetPrefix(sH);
+            }
         }
         if (bFirstExhausted) {
             ProgressQuiet();

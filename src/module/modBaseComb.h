@@ -28,7 +28,8 @@ void ResetBaseComb();
 // the criton library (MemoryAvailable less LibraryMemoryNeed).
 void BoundDeadEnds();
 
-// Assembles one strand for set uiSet and hands it to SuccessDel (twice);
+// Assembles one strand for set uiSet and hands it, and its reverse
+// complement, to strand acceptance (SuccessDelStrandAndComplement);
 // sets bReady when no strand can be started or the attempts are used up.
 // Returns bReady. Ends the process with status 4 and a message on standard
 // error when the dead ends of the strand outgrow uiDeadEndLimit.

@@ -268,6 +268,15 @@ static int64_t BitsetCode(std::string_view sText)
     return iCode;
 }
 
+// 2-bit code of a text of at most 32 letters A, T, G, C, first letter lowest.
+static uint64_t WindowCode(std::string_view sText)
+{
+    uint64_t uiCode = 0;
+    for (size_t t = 0; t < sText.size(); ++t)
+        uiCode |= uint64_t(aiBaseCode[static_cast<unsigned char>(sText[t])]) << (2 * t);
+    return uiCode;
+}
+
 void IndexClear(SubstringIndex& idx)
 {
     idx.mapSlots.clear();
@@ -284,9 +293,14 @@ void IndexAdd(SubstringIndex& idx, std::string_view sEntry)
         return;
     }
     IndexSlot& slot = idx.mapSlots[sEntry.size()];
+    const bool bBases = AllBases(sEntry);
+    if (bBases && sEntry.size() > uiMaxBitsetLength && sEntry.size() <= uiMaxCodeLength) {
+        slot.setCodes.insert(WindowCode(sEntry));
+        return;
+    }
     int64_t iCode = sEntry.size() <= uiMaxBitsetLength ? BitsetCode(sEntry) : -1;
     if (iCode < 0) {
-        slot.setOther.emplace(sEntry);
+        if (slot.setOther.emplace(sEntry).second && bBases) ++slot.uiOtherBases;
         return;
     }
     if (slot.vuiBits.empty()) slot.vuiBits.assign(((size_t(1) << (2 * sEntry.size())) + 63) / 64, 0);
@@ -318,6 +332,10 @@ void IndexSync(SubstringIndex& idx, const std::vector<std::string>& vsSource)
 // True when an entry of the slot equals the window.
 static bool SlotHolds(const IndexSlot& slot, std::string_view sWindow)
 {
+    if (!slot.setCodes.empty() && sWindow.size() > uiMaxBitsetLength && sWindow.size() <= uiMaxCodeLength &&
+        AllBases(sWindow)) {
+        return slot.setCodes.count(WindowCode(sWindow)) != 0;
+    }
     if (!slot.vuiBits.empty()) {
         int64_t iCode = BitsetCode(sWindow);
         if (iCode >= 0) return (slot.vuiBits[size_t(iCode) >> 6] >> (iCode & 63)) & 1;

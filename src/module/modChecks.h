@@ -19,10 +19,13 @@ struct StringViewHash {
 };
 
 // Entries of one length: a bitset over the 2-bit codes of entries made of
-// A, T, G, C (short lengths), and a hash set for every other entry.
+// A, T, G, C (short lengths), a hash set of the 64-bit codes of such entries
+// up to 32 letters, and a hash set of the texts of every other entry.
 struct IndexSlot {
     std::vector<uint64_t> vuiBits;
+    std::unordered_set<uint64_t> setCodes;
     std::unordered_set<std::string, StringViewHash, std::equal_to<>> setOther;
+    size_t uiOtherBases = 0; // entries of setOther made of A, T, G, C only (longer than 32 letters)
 };
 
 // Index of a forbidden list for containment queries: a probe contains an
@@ -37,6 +40,9 @@ struct SubstringIndex {
 
 // Longest entry indexed in a bitset (4^11 bits, 512 KiB) rather than a hash set.
 constexpr size_t uiMaxBitsetLength = 11;
+
+// Longest entry indexed by its 64-bit code rather than by its text.
+constexpr size_t uiMaxCodeLength = 32;
 
 // Reverse complement: reversed, A<->T and G<->C; other characters unchanged.
 std::string Comp(const std::string& sSequence);

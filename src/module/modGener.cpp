@@ -1,6 +1,10 @@
 #include "modGener.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <iostream>
 
 #include "modBaseComb.h"
@@ -16,6 +20,12 @@
 // pass that marks the windows in a bitset over the criton codes.
 static const size_t uiSinglePassThreshold = 4096;
 
+// Bits of the filter of the codes being pruned in one pass.
+static const uint32_t uiPruneFilterBits = 4096;
+
+// Working vectors from this size on are asked for 2 MiB pages.
+static const size_t uiHugePageBytes = size_t(8) << 20;
+
 std::vector<uint32_t> vsFirstCr;
 std::vector<uint32_t> vsBasisCr;
 std::vector<uint32_t> vsLastCr;
@@ -23,8 +33,6 @@ std::vector<std::string> vsForb;
 SubstringIndex idxForb;
 uint32_t uiSeqCount;
 
-// Marks of the criton codes being pruned, for the single-pass removal.
-static std::vector<uint64_t> vuiPruneMarks;
 
 void ResetGener()
 {
@@ -34,7 +42,29 @@ void ResetGener()
     vsForb.clear();
     IndexClear(idxForb);
     uiSeqCount = 0;
-    vuiPruneMarks.clear();
+}
+
+static uint32_t PruneFilterBit(uint32_t uiCode)
+{
+    return (uiCode * 0x9E3779B1u) >> 20;
+}
+
+// Makes vDst a copy of vSrc. A large vector is shuffled by exchanges all
+// over it, which on 2 MiB pages miss the address translation cache far
+// less often, so its storage is allocated with that advice before it is
+// first written. The advice is a hint; when the system declines it nothing
+// else changes.
+static void RestoreFrom(std::vector<uint32_t>& vDst, const std::vector<uint32_t>& vSrc)
+{
+    if (vSrc.size() * sizeof(uint32_t) >= uiHugePageBytes && vDst.capacity() < vSrc.size()) {
+        std::vector<uint32_t>().swap(vDst);
+        vDst.reserve(vSrc.size());
+        const uintptr_t uiPage = uintptr_t(2) << 20;
+        const uintptr_t uiBegin = (reinterpret_cast<uintptr_t>(vDst.data()) + uiPage - 1) & ~(uiPage - 1);
+        const uintptr_t uiEnd = reinterpret_cast<uintptr_t>(vDst.data() + vDst.capacity()) & ~(uiPage - 1);
+        if (uiEnd > uiBegin) madvise(reinterpret_cast<void*>(uiBegin), uiEnd - uiBegin, MADV_HUGEPAGE);
+    }
+    vDst.assign(vSrc.begin(), vSrc.end());
 }
 
 // Prints the shuffle announcement of a vector, shuffles it, prints "Done!".
@@ -52,13 +82,13 @@ void SeqGener(uint32_t uiSet)
     // silently drop that criton or forbidden entry for the whole run.
     if (!vsBasisCr0.empty()) {
         if (bFraying) {
-            vsFirstCr = vsFirstCr0;
+            RestoreFrom(vsFirstCr, vsFirstCr0);
             AnnounceAndShuffle("first", vsFirstCr);
         }
-        vsBasisCr = vsBasisCr0;
+        RestoreFrom(vsBasisCr, vsBasisCr0);
         AnnounceAndShuffle("base", vsBasisCr);
     }
-    if (!vsLastCr0.empty()) vsLastCr = vsLastCr0;
+    if (!vsLastCr0.empty()) RestoreFrom(vsLastCr, vsLastCr0);
     vsForb.clear();
     if (!vsForb0.empty()) vsForb = vsForb0;
     IndexClear(idxForb);
@@ -79,7 +109,10 @@ void SeqGener(uint32_t uiSet)
 
 // Removes the elements equal to any of the codes, keeping the order of the
 // others. Each criton occurs at most once in a vector, so this is the same
-// as removing the first element equal to each window in turn.
+// as removing the first element equal to each window in turn. A large
+// vector is filtered in one pass; a small filter that stays in the first-
+// level cache answers for almost every element, and only its hits are
+// looked up among the codes.
 static void RemoveCritons(std::vector<uint32_t>& vsVector, const std::vector<uint32_t>& vuiCodes)
 {
     if (vsVector.size() < uiSinglePassThreshold) {
@@ -89,20 +122,23 @@ static void RemoveCritons(std::vector<uint32_t>& vsVector, const std::vector<uin
         }
         return;
     }
-    const size_t uiWords = ((size_t(1) << (2 * uiCriton + 1)) + 63) / 64;
-    if (vuiPruneMarks.size() < uiWords) vuiPruneMarks.assign(uiWords, 0);
-    for (uint32_t uiCode : vuiCodes) vuiPruneMarks[uiCode >> 6] |= uint64_t(1) << (uiCode & 63);
-    auto itEnd = std::remove_if(vsVector.begin(), vsVector.end(), [](uint32_t uiCode) {
-        return size_t(uiCode >> 6) < vuiPruneMarks.size() && ((vuiPruneMarks[uiCode >> 6] >> (uiCode & 63)) & 1);
+    std::array<uint64_t, uiPruneFilterBits / 64> auiFilter{};
+    for (uint32_t uiCode : vuiCodes) {
+        const uint32_t b = PruneFilterBit(uiCode);
+        auiFilter[b >> 6] |= uint64_t(1) << (b & 63);
+    }
+    auto itEnd = std::remove_if(vsVector.begin(), vsVector.end(), [&](uint32_t uiCode) {
+        const uint32_t b = PruneFilterBit(uiCode);
+        if (((auiFilter[b >> 6] >> (b & 63)) & 1) == 0) return false;
+        return std::find(vuiCodes.begin(), vuiCodes.end(), uiCode) != vuiCodes.end();
     });
     vsVector.erase(itEnd, vsVector.end());
-    for (uint32_t uiCode : vuiCodes) vuiPruneMarks[uiCode >> 6] &= ~(uint64_t(1) << (uiCode & 63));
 }
 
-void SuccessDel(std::string sSequence, bool bDelete, bool bWrite, std::string sNeighbor, uint32_t uiSet)
+// Appends every L_c window of sSequence to vsForb and the code of each
+// window that can equal a criton to vuiCodes.
+static void CollectWindows(const std::string& sSequence, std::vector<uint32_t>& vuiCodes)
 {
-    if (!bDelete) return;
-    std::vector<uint32_t> vuiCodes;
     for (size_t i = 0; i + uiCriton <= sSequence.size(); ++i) {
         const std::string_view svWindow = std::string_view(sSequence).substr(i, uiCriton);
         vsForb.emplace_back(svWindow);
@@ -110,10 +146,18 @@ void SuccessDel(std::string sSequence, bool bDelete, bool bWrite, std::string sN
         if (uiCriton <= 14 && svWindow.find_first_not_of("ATGC") == std::string_view::npos)
             vuiCodes.push_back(CritonCode(svWindow));
     }
+}
+
+static void PruneVectors(const std::vector<uint32_t>& vuiCodes)
+{
     RemoveCritons(vsBasisCr, vuiCodes);
     if (bFraying) RemoveCritons(vsFirstCr, vuiCodes);
     if (bSameLength) RemoveCritons(vsLastCr, vuiCodes);
-    if (!bWrite) return;
+}
+
+// Counts, prints and writes the strand line (and its deltaG line).
+static void RecordStrand(const std::string& sSequence, const std::string& sNeighbor, uint32_t uiSet)
+{
     ++uiSeqCount;
     const std::string sLine = bNeighboringsequences ? sNeighbor + " " + sSequence : sSequence;
     WriteToFile(sLine, uiSet);
@@ -126,4 +170,24 @@ void SuccessDel(std::string sSequence, bool bDelete, bool bWrite, std::string sN
         sDeltaG = sEnergyLine.substr(9, sEnergyLine.size() - 9 - 9);
     }
     ExportStrand(uiSet, uiSeqCount, sSequence, sDeltaG, bNeighboringsequences ? sNeighbor : std::string());
+}
+
+void SuccessDel(std::string sSequence, bool bDelete, bool bWrite, std::string sNeighbor, uint32_t uiSet)
+{
+    if (!bDelete) return;
+    std::vector<uint32_t> vuiCodes;
+    CollectWindows(sSequence, vuiCodes);
+    PruneVectors(vuiCodes);
+    if (bWrite) RecordStrand(sSequence, sNeighbor, uiSet);
+}
+
+void SuccessDelStrandAndComplement(const std::string& sStrand, const std::string& sNeighbor, uint32_t uiSet)
+{
+    // Nothing reads the criton vectors between the two calls, so the
+    // windows of both are removed together, in one pass per vector.
+    std::vector<uint32_t> vuiCodes;
+    CollectWindows(sStrand, vuiCodes);
+    RecordStrand(sStrand, sNeighbor, uiSet);
+    CollectWindows(Comp(sStrand), vuiCodes);
+    PruneVectors(vuiCodes);
 }

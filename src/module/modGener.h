@@ -28,3 +28,8 @@ void SeqGener(uint32_t uiSet);
 // appends it to vsForb; with bWrite also counts, prints and writes the
 // strand line (and its deltaG line). Does nothing when bDelete is false.
 void SuccessDel(std::string sSequence, bool bDelete, bool bWrite, std::string sNeighbor, uint32_t uiSet);
+
+// The same as SuccessDel(sStrand, true, true, sNeighbor, uiSet) followed by
+// SuccessDel(Comp(sStrand), true, false, sStrand, uiSet), with the windows
+// of both pruned in one pass per criton vector.
+void SuccessDelStrandAndComplement(const std::string& sStrand, const std::string& sNeighbor, uint32_t uiSet);
