@@ -66,8 +66,8 @@ struct VectorMap {
 };
 static VectorMap aMaps[3];
 
-// State of the listing pass: the vector map, the position's entry, the
-// first index that counts.
+// State of the listing pass: the map of the vector being listed and the
+// position's entry, whose uiNext is the first index that counts.
 static const VectorMap* pListMap;
 static ProbePosition* pListPos;
 
