@@ -9,6 +9,7 @@
 #include "module/modExport.h"
 #include "module/modGener.h"
 #include "module/modOutput.h"
+#include "module/modProgress.h"
 #include "module/modShared.h"
 
 // Width of the banner box, asterisks included.
@@ -43,6 +44,7 @@ void RunSets()
 {
     for (uint32_t uiSet = 1; uiSet <= uiSetMax && uiSet != 0; ++uiSet) {
         std::cout << "Starting with set number " << uiSet << std::endl;
+        ProgressSetStart(uiSet);
         bReady = false;
         const std::time_t tSetStart = ClockNow();
         WriteToFile("Set Number " + std::to_string(uiSet) + " - " + ClockText(tSetStart), uiSet);

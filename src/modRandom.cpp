@@ -8,11 +8,13 @@ int (*pfnDraw)() = &std::rand;
 int32_t aiDrawState[31];
 int iDrawFront;
 int iDrawRear;
+void (*pfnShuffleTick)() = nullptr;
 uint32_t uiSeedUsed;
 
 void ResetRandom()
 {
     pfnDraw = &std::rand;
+    pfnShuffleTick = nullptr;
     uiSeedUsed = 0;
 }
 

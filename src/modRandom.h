@@ -17,6 +17,7 @@ extern int (*pfnDraw)();     // source of draws: std::rand, DrawFast, or a test'
 extern int32_t aiDrawState[31]; // state of DrawFast
 extern int iDrawFront;       // index of the word that receives the sum
 extern int iDrawRear;        // index of the word added to it
+extern void (*pfnShuffleTick)(); // called every 4096 exchanges of a shuffle when set (the status line)
 extern uint32_t uiSeedUsed;  // the seed last handed to srand by SeedRandom (the run's seed)
 
 // Restores the C library's rand as the source of draws.
@@ -59,6 +60,7 @@ void shuffle_vec(std::vector<T>& vVector)
         uint32_t auiPartner[uiBlock];
         const uint32_t uiN = uint32_t(n);
         for (uint32_t k0 = 1; k0 < uiN; k0 += uiBlock) {
+            if (pfnShuffleTick != nullptr && (k0 & 0xFFF) < uiBlock) pfnShuffleTick();
             const uint32_t uiEnd = uiN - k0 < uiBlock ? uiN : k0 + uiBlock;
             for (uint32_t k = k0; k < uiEnd; ++k) {
                 const uint32_t j = uint32_t(DrawFastInline()) % (k + 1);
@@ -70,6 +72,7 @@ void shuffle_vec(std::vector<T>& vVector)
         return;
     }
     for (size_t k = 1; k < n; ++k) {
+        if (pfnShuffleTick != nullptr && (k & 0xFFF) == 0) pfnShuffleTick();
         const size_t j = static_cast<size_t>(static_cast<unsigned>(pfnDraw())) % (k + 1);
         swap(vVector[k], vVector[j]);
     }

@@ -251,31 +251,28 @@ Config LongSearch()
     for (const auto& [sKey, sValue] : std::vector<std::pair<std::string, std::string>>{
              {"L_s[bases]", "32"}, {"L_c[bases]", "8"}, {"L_hp[base pairs]", "4"}, {"L_sc[bases]", "6"},
              {"GC_min[bases]", "14"}, {"GC_max[bases]", "18"}, {"L_sl[bases]", "8"}, {"SeqMax", "100000"},
-             {"SetMax", "1"}, {"MaxAttempt", "5"}, {"Seed", "42"}})
+             {"SetMax", "100"}, {"MaxAttempt", "5"}, {"Seed", "42"}})
         SetKey(config, sKey, sValue);
     return config;
 }
 
-// On a terminal the status line appears after a quiet second (made here by
-// stopping the process for a while in the middle of the search), holds the
-// search's figures, and stays on one line.
-TEST_F(Exports, StatusLineOnATerminal)
+// Runs varno on a terminal, waits for sTrigger on standard output, then
+// pauses the process (a quiet stretch like any other) until sWanted shows
+// on the terminal, at most a few times; returns the terminal's text.
+std::string TerminalAfterPause(const std::string& sDir, const std::string& sTrigger, const std::string& sWanted,
+                               std::string& sOut)
 {
-    WriteTextFile(sDir, "cfg.txt", ConfigText(LongSearch()));
     TerminalChild child = StartOnTerminal(sDir, {"--batch", "-o", "out", "cfg.txt"});
-    ASSERT_GT(child.pid, 0);
-    std::string sOut, sTerminal;
+    if (child.pid <= 0) return "";
+    std::string sTerminal;
     const auto tGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!Contains(sOut, "1. sequence: ") && std::chrono::steady_clock::now() < tGiveUp) {
+    while (!Contains(sOut, sTrigger) && std::chrono::steady_clock::now() < tGiveUp) {
         Drain(child.iOut, sOut);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    // A pause of the process is a quiet stretch like any other; after it the
-    // line comes at the next look at the clock, if the pause fell into the
-    // search itself (a pause during a shuffle is followed by its "Done!").
-    for (int iTry = 0; iTry < 30 && !Contains(sTerminal, " strands, attempt "); ++iTry) {
+    for (int iTry = 0; iTry < 10 && !Contains(sTerminal, sWanted); ++iTry) {
         Pause(child.pid);
-        for (int k = 0; k < 100 && !Contains(sTerminal, " strands, attempt "); ++k) {
+        for (int k = 0; k < 100 && !Contains(sTerminal, sWanted); ++k) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             Drain(child.iMaster, sTerminal);
             Drain(child.iOut, sOut);
@@ -286,11 +283,37 @@ TEST_F(Exports, StatusLineOnATerminal)
     waitpid(child.pid, &iWait, 0);
     close(child.iMaster);
     close(child.iOut);
-    EXPECT_TRUE(Contains(sTerminal, "\r\033[Kset 1: ")) << sTerminal;
+    return sTerminal;
+}
+
+// On a terminal the status line appears after a quiet second, holds the
+// search's figures, and stays on one line; nothing of it reaches standard
+// output.
+TEST_F(Exports, StatusLineOnATerminal)
+{
+    WriteTextFile(sDir, "cfg.txt", ConfigText(LongSearch()));
+    std::string sOut;
+    const std::string sTerminal = TerminalAfterPause(sDir, "1. sequence: ", " strands, attempt ", sOut);
+    EXPECT_TRUE(Contains(sTerminal, "\r\033[Kset ")) << sTerminal;
     EXPECT_TRUE(Contains(sTerminal, " strands, attempt ")) << sTerminal;
     EXPECT_TRUE(Contains(sTerminal, " of 4, dead ends ")) << sTerminal;
     EXPECT_EQ(sTerminal.find('\n'), std::string::npos) << sTerminal;
     EXPECT_FALSE(Contains(sOut, "\033")) << "the status line goes to standard error only";
+}
+
+// The enumeration of a large library shows how far it is.
+TEST_F(Exports, StatusLineDuringTheEnumeration)
+{
+    Config config = DefaultConfig();
+    SetKey(config, "L_s[bases]", "22");
+    SetKey(config, "L_c[bases]", "11");
+    SetKey(config, "SetMax", "0");
+    WriteTextFile(sDir, "cfg.txt", ConfigText(config));
+    std::string sOut;
+    const std::string sTerminal =
+        TerminalAfterPause(sDir, "No file with forbidden sequences found.", "critons of 11 letters: ", sOut);
+    EXPECT_TRUE(Contains(sTerminal, "\r\033[Kcritons of 11 letters: ")) << sTerminal;
+    EXPECT_TRUE(Contains(sTerminal, " of 4194304)")) << sTerminal;
 }
 
 // With --no-progress, or standard error not a terminal, nothing is shown.

@@ -76,9 +76,11 @@ static std::vector<uint32_t>& ServingVector(int iVector)
 
 static void AnnounceAndShuffle(const char* pcWhich, std::vector<uint32_t>& vsVector)
 {
+    ProgressQuiet();
     std::cout << "Shuffle sequences in " << pcWhich << "-vector (contain: " << vsVector.size() << " sequences)."
               << std::endl;
     shuffle_vec(vsVector);
+    ProgressQuiet();
 }
 
 // Starts a new attempt: empty strand, fresh budget, reshuffled vectors.
@@ -158,9 +160,10 @@ bool BaseComb(uint32_t uiSet)
     std::vector<ProbePosition> vPositions(uiQuantCriton + 1);
     uint32_t p = 0;
     ProgressQuiet();
-    for (uint32_t uiSteps = 0;; ++uiSteps) {
-        // The status line looks at the clock every few dozen steps.
-        if ((uiSteps & 63) == 0) ProgressSearch(uiSet);
+    for (;;) {
+        // The status line looks at the clock once per position decision,
+        // which takes microseconds; it returns at once when it is off.
+        ProgressSearch(uiSet);
         // 4. Search step: extend by the next candidate that passes.
         if (p == uiQuantCriton) {
             ProgressQuiet();

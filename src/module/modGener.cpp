@@ -12,6 +12,7 @@
 #include "modCriton.h"
 #include "modExport.h"
 #include "modOutput.h"
+#include "modProgress.h"
 #include "modRandom.h"
 #include "modSeqFiles.h"
 #include "modThermo.h"
@@ -70,9 +71,11 @@ static void RestoreFrom(std::vector<uint32_t>& vDst, const std::vector<uint32_t>
 // Prints the shuffle announcement of a vector, shuffles it, prints "Done!".
 static void AnnounceAndShuffle(const char* pcWhich, std::vector<uint32_t>& vsVector)
 {
+    ProgressQuiet();
     std::cout << "Shuffle sequences in " << pcWhich << "-vector (contain: " << vsVector.size() << " sequences)."
               << std::endl;
     shuffle_vec(vsVector);
+    ProgressQuiet();
     std::cout << "Done!" << std::endl;
 }
 
@@ -99,6 +102,7 @@ void SeqGener(uint32_t uiSet)
         BaseComb(uiSet);
     }
 
+    ProgressQuiet();
     std::cout << uiSeqCount << " sequences generated. Maximum numbers of sequences was set to " << uiSeqMax << "."
               << std::endl;
     std::string sSummary = "\n";
@@ -161,6 +165,7 @@ static void RecordStrand(const std::string& sSequence, const std::string& sNeigh
     ++uiSeqCount;
     const std::string sLine = bNeighboringsequences ? sNeighbor + " " + sSequence : sSequence;
     WriteToFile(sLine, uiSet);
+    ProgressQuiet();
     std::cout << uiSeqCount << ". sequence: " << sLine << std::endl;
     std::string sDeltaG;
     if (bPostProcess) {

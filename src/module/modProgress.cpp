@@ -10,6 +10,7 @@
 #include "modConfig.h"
 #include "modGener.h"
 #include "modOptions.h"
+#include "modRandom.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -36,10 +37,23 @@ void ResetProgress()
     tSetStart = Clock::now();
 }
 
+// The shuffles of the search look at the clock through this.
+static void ShuffleTick()
+{
+    ProgressSearch(uiProgressSet);
+}
+
 void ProgressInit()
 {
     bProgressOn = !bOptNoProgress && isatty(STDERR_FILENO) == 1;
     tQuietSince = Clock::now();
+    if (bProgressOn) pfnShuffleTick = &ShuffleTick;
+}
+
+void ProgressSetStart(uint32_t uiSet)
+{
+    uiProgressSet = uiSet;
+    tSetStart = Clock::now();
 }
 
 // Writes straight to the descriptor: the line must not wait in a buffer.

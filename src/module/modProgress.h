@@ -23,5 +23,9 @@ void ProgressQuiet();
 // During the enumeration: uiDone of uiTotal critons of uiLen letters.
 void ProgressEnumeration(uint32_t uiLen, uint64_t uiDone, uint64_t uiTotal);
 
-// During the search for a strand of set uiSet; reads the engine's counters.
+// The search of set uiSet begins: the line's set and its elapsed time.
+void ProgressSetStart(uint32_t uiSet);
+
+// During the search for a strand of set uiSet (the shuffles included);
+// reads the engine's counters.
 void ProgressSearch(uint32_t uiSet);
