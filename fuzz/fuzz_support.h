@@ -19,6 +19,7 @@
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modGener.h"
+#include "modImprove.h"
 #include "modOptions.h"
 #include "modOutput.h"
 #include "modProgress.h"
@@ -50,6 +51,7 @@ inline void FuzzResetAll()
     ResetOptions();
     ResetProgress();
     ResetExport();
+    ResetImprove();
     pfnExitHook = &FuzzThrowExit;
 }
 

@@ -6,6 +6,10 @@
 #include "modConfig.h"
 #include "modShared.h"
 
+// Defaults of the improvement options.
+static const uint32_t uiDefaultImproveTime = 60;
+static const uint32_t uiDefaultJobs = 1;
+
 bool bOptBatch;
 bool bOptSeedGiven;
 uint32_t uiOptSeed;
@@ -13,6 +17,9 @@ std::string sOptOutputDir;
 bool bOptFasta;
 bool bOptTsv;
 bool bOptNoProgress;
+bool bOptImprove;
+uint32_t uiOptImproveTime = uiDefaultImproveTime;  // before any reset too: --help shows it
+uint32_t uiOptJobs = uiDefaultJobs;
 
 void ResetOptions()
 {
@@ -23,6 +30,9 @@ void ResetOptions()
     bOptFasta = false;
     bOptTsv = false;
     bOptNoProgress = false;
+    bOptImprove = false;
+    uiOptImproveTime = uiDefaultImproveTime;
+    uiOptJobs = uiDefaultJobs;
 }
 
 static void PrintUsage()
@@ -53,6 +63,14 @@ static void PrintUsage()
                  "                   strand, columns set, index, sequence, gc, deltaG, neighbour\n"
                  "  --no-progress    no status line on standard error (shown only on a\n"
                  "                   terminal, during stretches without other output)\n"
+                 "  --improve        after each set's search, keep growing the set by taking\n"
+                 "                   strands out and packing more into the freed windows;\n"
+                 "                   the set file is then replaced by the larger set\n"
+                 "  --improve-time SECONDS\n"
+                 "                   bound on the improvement of one set (default "
+              << uiOptImproveTime << ")\n"
+                 "  --jobs N         threads of the improvement (default " << uiOptJobs << "); a seeded run\n"
+                 "                   that stops by its own rule gives the same sets for the same N\n"
                  "  -h, --help       print this text\n"
                  "  --version        print the version\n"
                  "\n"
@@ -93,6 +111,17 @@ static std::string OptionValue(int argc, char** argv, int& k, const std::string&
     return argv[++k];
 }
 
+// A whole number from 1 to uiMost, or the command line is refused.
+static uint32_t BoundedNumber(const std::string& sValue, const std::string& sName, uint32_t uiMost)
+{
+    const bool bDigits = !sValue.empty() && sValue.size() <= 9 && sValue.find_first_not_of("0123456789") == std::string::npos;
+    const uint32_t uiValue = bDigits ? uint32_t(std::stoul(sValue)) : 0;
+    if (uiValue < 1 || uiValue > uiMost)
+        RefuseArgument("option '" + sName + "' needs a whole number from 1 to " + std::to_string(uiMost) + ", not '" +
+                       sValue + "'");
+    return uiValue;
+}
+
 std::vector<char*> ParseOptions(int argc, char** argv)
 {
     std::vector<char*> vpcRest{argv[0]};
@@ -122,6 +151,12 @@ std::vector<char*> ParseOptions(int argc, char** argv)
             bOptTsv = true;
         } else if (sName == "--no-progress" && !bInline) {
             bOptNoProgress = true;
+        } else if (sName == "--improve" && !bInline) {
+            bOptImprove = true;
+        } else if (sName == "--improve-time") {
+            uiOptImproveTime = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 86400);
+        } else if (sName == "--jobs") {
+            uiOptJobs = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 256);
         } else if (sName == "--seed") {
             std::istringstream issValue(OptionValue(argc, argv, k, sName, bInline, sInline));
             issValue >> uiOptSeed;

@@ -14,6 +14,9 @@ extern std::string sOptOutputDir;   // -o/--output DIR; empty for a new dated di
 extern bool bOptFasta;              // --fasta: a SetN.fasta beside each set file
 extern bool bOptTsv;                // --tsv: strands.tsv with every strand of the run
 extern bool bOptNoProgress;         // --no-progress: no status line on a terminal
+extern bool bOptImprove;            // --improve: grow each set further after its search
+extern uint32_t uiOptImproveTime;   // --improve-time SECONDS: bound per set, 1..86400
+extern uint32_t uiOptJobs;          // --jobs N: threads of the improvement, 1..256
 
 // Gives every option its initial value (no option given).
 void ResetOptions();
