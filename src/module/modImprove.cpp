@@ -38,6 +38,12 @@ static const uint64_t uiNoGainLimit = 4000;
 // Window codes up to this length index a flat owner table (4^11 entries).
 static const uint32_t uiFlatOwnerLength = 11;
 static const uint32_t uiNoDeadline = std::numeric_limits<uint32_t>::max();
+// Up to this criton length a move first works out, for every (L_c - 1)-letter
+// end, how many more letters can follow over free windows, and the listing
+// cuts off every branch that cannot reach the full length.
+static const uint32_t uiReachLength = 8;
+// Up to this criton length membership in a master vector is a bitset look-up.
+static const uint32_t uiBitsetCritonLength = 12;
 
 uint32_t uiImproveBefore;
 uint32_t uiImproveAfter;
@@ -58,6 +64,8 @@ static std::vector<uint32_t> vuiFirstSorted, vuiBasisSorted, vuiLastSorted;
 static const std::vector<uint32_t>* pvuiFirst = &vuiFirstSorted;
 static const std::vector<uint32_t>* pvuiBasis = &vuiBasisSorted;
 static const std::vector<uint32_t>* pvuiLast = &vuiLastSorted;
+// The same as bitsets over the criton codes, for short critons (else empty).
+static std::vector<uint64_t> vuiFirstBits, vuiBasisBits, vuiLastBits;
 
 void ResetImprove()
 {
@@ -78,6 +86,9 @@ void ResetImprove()
     pvuiFirst = &vuiFirstSorted;
     pvuiBasis = &vuiBasisSorted;
     pvuiLast = &vuiLastSorted;
+    vuiFirstBits.clear();
+    vuiBasisBits.clear();
+    vuiLastBits.clear();
 }
 
 // ---- Random numbers of the search: splitmix64, seeded from the run's seed ----
@@ -216,6 +227,9 @@ static bool CritonAllowed(std::string_view sv)
         return true;
     }
     const uint32_t uiCode = CritonCode(sv.substr(uiStart));
+    const std::vector<uint64_t>& vuiBits =
+        pvuiServing == pvuiLast ? vuiLastBits : pvuiServing == pvuiFirst ? vuiFirstBits : vuiBasisBits;
+    if (!vuiBits.empty()) return size_t(uiCode >> 6) < vuiBits.size() && ((vuiBits[uiCode >> 6] >> (uiCode & 63)) & 1);
     return std::binary_search(pvuiServing->begin(), pvuiServing->end(), uiCode);
 }
 
@@ -247,6 +261,7 @@ struct MoveWork {
     std::string sBuf;                   // the strand being grown
     uint64_t uiExtensions = 0;
     uint64_t uiRng = 0;
+    std::vector<uint8_t> vuiReach;      // [d * 4^(L_c-1) + end]: d more letters can follow that end
     std::vector<int> viChosen;          // candidates of the best packing
     uint32_t uiChosenClasses = 0;
     uint32_t uiRemovedClasses = 0;
@@ -277,6 +292,10 @@ static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC)
             const int32_t iOwner = OwnerOf(uiCodeNew);
             if (iOwner >= 0 && !w.vbRemoved[size_t(iOwner)]) continue;
         }
+        if (!w.vuiReach.empty() && n + 1 >= uiCriton - 1) {
+            const size_t uiEnds = size_t(1) << (2 * (uiCriton - 1));
+            if (!w.vuiReach[(uiLength - n - 1) * uiEnds + (uiCodeNew & (uiEnds - 1))]) continue;
+        }
         w.sBuf.push_back(c);
         const std::string_view sv(w.sBuf);
         if (CritonAllowed(sv) && NewestLetterPasses(sv) && !IndexFindIn(idxForb0, sv, n, SIZE_MAX))
@@ -290,6 +309,7 @@ static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC)
 struct Packing {
     std::vector<std::vector<uint64_t>> vvuiBits; // per candidate: its classes as a bitset over the pool
     std::vector<uint32_t> vuiSize;               // per candidate: number of classes
+    std::vector<uint64_t> vuiContest;            // per candidate: how many candidates share its classes
     size_t uiWords = 0;
     uint32_t uiPool = 0;
     uint32_t uiMinSize = 1;
@@ -319,7 +339,13 @@ static Packing BuildPacking(const std::vector<std::string>& vsCand)
     pk.uiPool = uint32_t(mapIndex.size());
     pk.uiWords = (pk.uiPool + 63) / 64;
     pk.uiMinSize = std::numeric_limits<uint32_t>::max();
+    std::vector<uint64_t> vuiFrequency(pk.uiPool, 0);
+    for (const std::vector<uint32_t>& vuiClasses : vvuiClasses)
+        for (uint32_t uiClass : vuiClasses) ++vuiFrequency[mapIndex[uiClass]];
     for (const std::vector<uint32_t>& vuiClasses : vvuiClasses) {
+        uint64_t uiContest = 0;
+        for (uint32_t uiClass : vuiClasses) uiContest += vuiFrequency[mapIndex[uiClass]];
+        pk.vuiContest.push_back(uiContest);
         std::vector<uint64_t> vuiBits(pk.uiWords, 0);
         for (uint32_t uiClass : vuiClasses) {
             const uint32_t uiIndex = mapIndex[uiClass];
@@ -389,12 +415,18 @@ static std::vector<int> PackGreedy(const Packing& pk, const std::vector<int>& vi
     return viChosen;
 }
 
-// The candidates in order of fewest classes first, ties in random order.
-static std::vector<int> SizeOrder(const Packing& pk, uint64_t& uiRng)
+// The candidates in order of fewest classes first, then of the least
+// contested classes (a candidate whose classes few others want blocks
+// little), each contest count scaled by a random factor of 1 to 2 when
+// bNoise; remaining ties in random order.
+static std::vector<int> SizeOrder(const Packing& pk, uint64_t& uiRng, bool bNoise)
 {
     std::vector<std::pair<uint64_t, int>> vKeys;
-    for (size_t c = 0; c < pk.vuiSize.size(); ++c)
-        vKeys.emplace_back((uint64_t(pk.vuiSize[c]) << 40) | (NextRandom(uiRng) >> 24), int(c));
+    for (size_t c = 0; c < pk.vuiSize.size(); ++c) {
+        uint64_t uiContest = std::min<uint64_t>(pk.vuiContest[c], uint64_t(1) << 24);
+        if (bNoise) uiContest += uiContest * RandomBelow(uiRng, 1024) / 1024;
+        vKeys.emplace_back((uint64_t(pk.vuiSize[c]) << 48) | (uiContest << 20) | (NextRandom(uiRng) >> 44), int(c));
+    }
     std::sort(vKeys.begin(), vKeys.end());
     std::vector<int> viOrder;
     for (const auto& key : vKeys) viOrder.push_back(key.second);
@@ -407,7 +439,7 @@ static void PackBest(MoveWork& w)
     w.uiChosenClasses = 0;
     if (w.vsCand.empty()) return;
     const Packing pk = BuildPacking(w.vsCand);
-    std::vector<int> viOrder = SizeOrder(pk, w.uiRng);
+    std::vector<int> viOrder = SizeOrder(pk, w.uiRng, false);
     w.viChosen = PackGreedy(pk, viOrder, w.uiChosenClasses);
     if (w.vsCand.size() <= uiExactCandidates) {
         ExactSearch es;
@@ -421,13 +453,9 @@ static void PackBest(MoveWork& w)
         w.uiChosenClasses = es.uiBestClasses;
         if (es.uiNodes <= uiExactNodes) return;
     }
-    // Greedy packings in randomised orders: shuffled a little within the size order.
+    // Greedy packings in randomised orders of the same kind.
     for (uint32_t t = 0; t < uiGreedyPackings; ++t) {
-        std::vector<int> viTry = viOrder;
-        for (size_t k = 1; k < viTry.size(); ++k) {
-            const size_t j = k - std::min<size_t>(k, RandomBelow(w.uiRng, 1 + viTry.size() / 8));
-            std::swap(viTry[k], viTry[j]);
-        }
+        const std::vector<int> viTry = SizeOrder(pk, w.uiRng, true);
         uint32_t uiClasses = 0;
         std::vector<int> viGot = PackGreedy(pk, viTry, uiClasses);
         if (Better(viGot.size(), uiClasses, w.viChosen.size(), w.uiChosenClasses)) {
@@ -469,6 +497,32 @@ static void ChooseRemoved(MoveWork& w, uint64_t uiMove)
     for (int i : w.viRemoved) w.uiRemovedClasses += uint32_t(StrandClasses(vsStrands[size_t(i)]).size());
 }
 
+// For every (L_c - 1)-letter end: whether d more letters can follow it
+// over windows that are free or the removed strands' own, for d up to L_s.
+static void ComputeReach(MoveWork& w)
+{
+    w.vuiReach.clear();
+    if (uiCriton > uiReachLength || uiCriton < 2) return;
+    const size_t uiEnds = size_t(1) << (2 * (uiCriton - 1));
+    std::vector<uint8_t> vuiAllowed(uiEnds * 4);
+    for (size_t uiCode = 0; uiCode < uiEnds * 4; ++uiCode) {
+        const int32_t iOwner = OwnerOf(uint32_t(uiCode));
+        vuiAllowed[uiCode] = iOwner < 0 || w.vbRemoved[size_t(iOwner)];
+    }
+    w.vuiReach.assign((size_t(uiLength) + 1) * uiEnds, 0);
+    std::fill(w.vuiReach.begin(), w.vuiReach.begin() + std::ptrdiff_t(uiEnds), 1);
+    for (size_t d = 1; d <= uiLength; ++d) {
+        const uint8_t* puiBefore = &w.vuiReach[(d - 1) * uiEnds];
+        uint8_t* puiNow = &w.vuiReach[d * uiEnds];
+        for (size_t uiEnd = 0; uiEnd < uiEnds; ++uiEnd) {
+            for (size_t x = 0; x < 4 && !puiNow[uiEnd]; ++x) {
+                const size_t uiCode = (uiEnd << 2) | x;
+                if (vuiAllowed[uiCode] && puiBefore[uiCode & (uiEnds - 1)]) puiNow[uiEnd] = 1;
+            }
+        }
+    }
+}
+
 // Runs one move on the current set without changing it.
 static void EvaluateMove(MoveWork& w, uint64_t uiSeedBase, uint64_t uiMove)
 {
@@ -480,6 +534,7 @@ static void EvaluateMove(MoveWork& w, uint64_t uiSeedBase, uint64_t uiMove)
     w.vuiDeadline.clear();
     w.sBuf.clear();
     w.uiExtensions = 0;
+    ComputeReach(w);
     Grow(w, 0, 0);
     PackBest(w);
 }
@@ -556,12 +611,25 @@ static void CollectPieces()
     }
 }
 
+// A bitset over the criton codes of a master vector, for short critons.
+static void MasterBits(const std::vector<uint32_t>& vuiMaster, std::vector<uint64_t>& vuiBits)
+{
+    vuiBits.clear();
+    if (uiCriton > uiBitsetCritonLength) return;
+    vuiBits.assign(((size_t(1) << (2 * uiCriton + 1)) + 63) / 64, 0);
+    for (uint32_t uiCode : vuiMaster)
+        if (size_t(uiCode >> 6) < vuiBits.size()) vuiBits[uiCode >> 6] |= uint64_t(1) << (uiCode & 63);
+}
+
 static void SetUpSearch(const std::vector<std::string>& vsGreedy)
 {
     IndexSync(idxForb0, vsForb0);
     pvuiFirst = SortedMaster(vsFirstCr0, vuiFirstSorted);
     pvuiBasis = SortedMaster(vsBasisCr0, vuiBasisSorted);
     pvuiLast = SortedMaster(vsLastCr0, vuiLastSorted);
+    MasterBits(*pvuiFirst, vuiFirstBits);
+    MasterBits(*pvuiBasis, vuiBasisBits);
+    MasterBits(*pvuiLast, vuiLastBits);
     mapOwner.clear();
     viOwnerFlat.clear();
     if (uiCriton <= uiFlatOwnerLength) viOwnerFlat.assign(size_t(1) << (2 * uiCriton), -1);
