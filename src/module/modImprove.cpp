@@ -33,8 +33,6 @@ static const uint64_t uiMaxExtensions = 3000000;
 static const size_t uiExactCandidates = 3000;
 static const uint64_t uiExactNodes = 300000;
 static const uint32_t uiGreedyPackings = 8;
-// The search ends after this many moves in a row without a gain.
-static const uint64_t uiNoGainLimit = 4000;
 // Window codes up to this length index a flat owner table (4^11 entries).
 static const uint32_t uiFlatOwnerLength = 11;
 static const uint32_t uiNoDeadline = std::numeric_limits<uint32_t>::max();
@@ -44,6 +42,8 @@ static const uint32_t uiNoDeadline = std::numeric_limits<uint32_t>::max();
 static const uint32_t uiReachLength = 8;
 // Up to this criton length membership in a master vector is a bitset look-up.
 static const uint32_t uiBitsetCritonLength = 12;
+// Up to this length the neighbour pieces are also held in a flat table.
+static const uint32_t uiFlatPieceLength = 10;
 
 uint32_t uiImproveBefore;
 uint32_t uiImproveAfter;
@@ -59,6 +59,7 @@ static std::vector<int32_t> viOwnerFlat;                 // window code -> stran
 static std::unordered_map<uint32_t, int32_t> mapOwner;  // the same for long critons
 // Neighbour pieces of the set: piece -> first position whose strand must avoid it.
 static std::unordered_map<std::string, uint32_t> mapPieceFrom;
+static std::vector<uint32_t> vuiPieceFromFlat;  // the same by window code, for short pieces (else empty)
 // The master criton vectors in ascending code order, for membership tests.
 static std::vector<uint32_t> vuiFirstSorted, vuiBasisSorted, vuiLastSorted;
 static const std::vector<uint32_t>* pvuiFirst = &vuiFirstSorted;
@@ -80,6 +81,7 @@ void ResetImprove()
     viOwnerFlat.clear();
     mapOwner.clear();
     mapPieceFrom.clear();
+    vuiPieceFromFlat.clear();
     vuiFirstSorted.clear();
     vuiBasisSorted.clear();
     vuiLastSorted.clear();
@@ -249,6 +251,18 @@ static uint32_t StrandDeadline(std::string_view sv)
     return uiDeadline;
 }
 
+// The first position whose strand must avoid the neighbour piece that ends
+// at the last letter of sv; uiNoDeadline when there is none.
+static uint32_t PieceFrom(std::string_view sv)
+{
+    const size_t L = uiHairpinStartsequences;
+    if (mapPieceFrom.empty() || L == 0 || sv.size() < L) return uiNoDeadline;
+    const std::string_view svPiece = sv.substr(sv.size() - L);
+    if (!vuiPieceFromFlat.empty()) return vuiPieceFromFlat[WindowCode(svPiece)];
+    auto it = mapPieceFrom.find(std::string(svPiece));
+    return it == mapPieceFrom.end() ? uiNoDeadline : it->second;
+}
+
 // ---- Listing the strands that fit into the free windows ----
 
 // What one move works with; each move has its own, so that moves can run
@@ -261,6 +275,7 @@ struct MoveWork {
     std::string sBuf;                   // the strand being grown
     uint64_t uiExtensions = 0;
     uint64_t uiRng = 0;
+    uint32_t uiKept = 0;                // strands the move keeps: a new one must fit behind them
     std::vector<uint8_t> vuiReach;      // [d * 4^(L_c-1) + end]: d more letters can follow that end
     std::vector<int> viChosen;          // candidates of the best packing
     uint32_t uiChosenClasses = 0;
@@ -298,6 +313,10 @@ static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC)
         }
         w.sBuf.push_back(c);
         const std::string_view sv(w.sBuf);
+        if (PieceFrom(sv) <= w.uiKept) {
+            w.sBuf.pop_back();
+            continue;
+        }
         if (CritonAllowed(sv) && NewestLetterPasses(sv) && !IndexFindIn(idxForb0, sv, n, SIZE_MAX))
             Grow(w, uiCodeNew, uiGCNew);
         w.sBuf.pop_back();
@@ -530,6 +549,7 @@ static void EvaluateMove(MoveWork& w, uint64_t uiSeedBase, uint64_t uiMove)
     NextRandom(w.uiRng);
     w.uiRemovedClasses = 0;
     ChooseRemoved(w, uiMove);
+    w.uiKept = uint32_t(vsStrands.size() - w.viRemoved.size());
     w.vsCand.clear();
     w.vuiDeadline.clear();
     w.sBuf.clear();
@@ -608,6 +628,14 @@ static void CollectPieces()
     for (size_t k = 0; k < uiPositions; ++k) {
         const std::string sRev = Comp(NeighbourAt(k));
         for (size_t i = 0; i + L <= sRev.size(); ++i) mapPieceFrom.emplace(sRev.substr(i, L), uint32_t(k));
+    }
+    if (L == 0 || L > uiFlatPieceLength) return;
+    vuiPieceFromFlat.assign(size_t(1) << (2 * L), uiNoDeadline);
+    for (const auto& [sPiece, uiFrom] : mapPieceFrom) {
+        // A piece of other letters than A, C, G, T never occurs in a strand.
+        if (sPiece.size() != L || sPiece.find_first_not_of("ACGT") != std::string::npos) continue;
+        uint32_t& uiAt = vuiPieceFromFlat[WindowCode(sPiece)];
+        uiAt = std::min(uiAt, uiFrom);
     }
 }
 
@@ -767,7 +795,7 @@ static void RunMoves(uint32_t uiSet)
     dImproveToFinal = 0;
     for (;;) {
         if (vsStrands.size() >= uiSeqMax) { sImproveStop = "set is full (SeqMax)"; return; }
-        if (uiSinceGain >= uiNoGainLimit) { sImproveStop = "no gain in " + std::to_string(uiSinceGain) + " moves"; return; }
+        if (uiSinceGain >= uiOptPatience) { sImproveStop = "no gain in " + std::to_string(uiSinceGain) + " moves"; return; }
         if (Elapsed() >= double(uiOptImproveTime)) {
             sImproveStop = "time limit of " + std::to_string(uiOptImproveTime) + " s";
             return;

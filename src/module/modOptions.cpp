@@ -9,6 +9,7 @@
 // Defaults of the improvement options.
 static const uint32_t uiDefaultImproveTime = 60;
 static const uint32_t uiDefaultJobs = 1;
+static const uint32_t uiDefaultPatience = 4000;
 
 bool bOptBatch;
 bool bOptSeedGiven;
@@ -20,6 +21,7 @@ bool bOptNoProgress;
 bool bOptImprove;
 uint32_t uiOptImproveTime = uiDefaultImproveTime;  // before any reset too: --help shows it
 uint32_t uiOptJobs = uiDefaultJobs;
+uint32_t uiOptPatience = uiDefaultPatience;
 
 void ResetOptions()
 {
@@ -33,6 +35,7 @@ void ResetOptions()
     bOptImprove = false;
     uiOptImproveTime = uiDefaultImproveTime;
     uiOptJobs = uiDefaultJobs;
+    uiOptPatience = uiDefaultPatience;
 }
 
 static void PrintUsage()
@@ -69,8 +72,11 @@ static void PrintUsage()
                  "  --improve-time SECONDS\n"
                  "                   bound on the improvement of one set (default "
               << uiOptImproveTime << ")\n"
-                 "  --jobs N         threads of the improvement (default " << uiOptJobs << "); a seeded run\n"
-                 "                   that stops by its own rule gives the same sets for the same N\n"
+                 "  --improve-patience N\n"
+                 "                   the improvement stops after N moves without a gain\n"
+                 "                   (default " << uiOptPatience << "); a seeded run that stops so is reproducible\n"
+                 "  --jobs N         threads of the improvement (default " << uiOptJobs << "); the sets of a\n"
+                 "                   seeded run depend on N but never on timing\n"
                  "  -h, --help       print this text\n"
                  "  --version        print the version\n"
                  "\n"
@@ -114,12 +120,13 @@ static std::string OptionValue(int argc, char** argv, int& k, const std::string&
 // A whole number from 1 to uiMost, or the command line is refused.
 static uint32_t BoundedNumber(const std::string& sValue, const std::string& sName, uint32_t uiMost)
 {
-    const bool bDigits = !sValue.empty() && sValue.size() <= 9 && sValue.find_first_not_of("0123456789") == std::string::npos;
-    const uint32_t uiValue = bDigits ? uint32_t(std::stoul(sValue)) : 0;
+    const bool bDigits =
+        !sValue.empty() && sValue.size() <= 10 && sValue.find_first_not_of("0123456789") == std::string::npos;
+    const uint64_t uiValue = bDigits ? std::stoull(sValue) : 0;
     if (uiValue < 1 || uiValue > uiMost)
         RefuseArgument("option '" + sName + "' needs a whole number from 1 to " + std::to_string(uiMost) + ", not '" +
                        sValue + "'");
-    return uiValue;
+    return uint32_t(uiValue);
 }
 
 std::vector<char*> ParseOptions(int argc, char** argv)
@@ -155,6 +162,8 @@ std::vector<char*> ParseOptions(int argc, char** argv)
             bOptImprove = true;
         } else if (sName == "--improve-time") {
             uiOptImproveTime = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 86400);
+        } else if (sName == "--improve-patience") {
+            uiOptPatience = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 1000000000);
         } else if (sName == "--jobs") {
             uiOptJobs = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 256);
         } else if (sName == "--seed") {
