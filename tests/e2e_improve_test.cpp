@@ -5,7 +5,8 @@
 // during the improvement leaves one whole set.
 #include <csignal>
 #include <map>
-#include <regex>
+#include <iomanip>
+#include <sstream>
 #include <thread>
 
 #include "e2e_support.h"
@@ -16,7 +17,7 @@ using namespace e2e;
 namespace {
 
 // A short patience keeps the runs to seconds and makes them stop by the rule.
-const std::vector<std::string> vsImprove = {"--batch", "--improve", "--improve-patience", "150"};
+const std::vector<std::string> vsImprove = {"--batch", "--improve", "--improve-patience", "60"};
 
 struct ImproveCase {
     const char* pcName;
@@ -26,17 +27,33 @@ struct ImproveCase {
     std::map<std::string, std::string> mapFiles;  // input files to write
 };
 
-// The sizes the console reports for each improved set, in order.
+// The sizes the console reports for each improved set, in order, from
+// lines "Improvement: A -> B strands (+K), stopped: WHY; M moves, final
+// size after T s"; a line of another form fails the test.
 std::vector<std::pair<unsigned, unsigned>> ReportedSizes(const std::string& sOut)
 {
     std::vector<std::pair<unsigned, unsigned>> v;
-    static const std::regex re(R"(Improvement: (\d+) -> (\d+) strands \(\+(\d+)\), stopped: ([^;]+); \d+ moves, final size after [0-9.e+-]+ s)");
-    for (auto it = std::sregex_iterator(sOut.begin(), sOut.end(), re); it != std::sregex_iterator(); ++it) {
-        const unsigned uiBefore = unsigned(std::stoul((*it)[1])), uiAfter = unsigned(std::stoul((*it)[2]));
-        EXPECT_EQ(uiAfter - uiBefore, unsigned(std::stoul((*it)[3])));
+    for (const std::string& sLine : SplitLines(sOut)) {
+        if (sLine.rfind("Improvement: ", 0) != 0) continue;
+        unsigned uiBefore = 0, uiAfter = 0, uiAdded = 0;
+        char acArrow[3] = {}, acWord[8] = {};
+        std::istringstream iss(sLine.substr(13));
+        iss >> uiBefore >> std::setw(3) >> acArrow >> uiAfter >> std::setw(8) >> acWord;
+        iss.ignore(2) >> uiAdded;
+        EXPECT_TRUE(iss && std::string(acArrow) == "->" && std::string(acWord) == "strands") << sLine;
+        EXPECT_EQ(uiAfter - uiBefore, uiAdded) << sLine;
+        EXPECT_TRUE(Contains(sLine, "), stopped: ") && Contains(sLine, " moves, final size after ")) << sLine;
         v.emplace_back(uiBefore, uiAfter);
     }
     return v;
+}
+
+// The number of moves without gain after which the run says it stopped, or -1.
+long StoppedAfterNoGain(const std::string& sOut)
+{
+    const std::string sKey = "stopped: no gain in ";
+    const size_t uiAt = sOut.find(sKey);
+    return uiAt == std::string::npos ? -1 : std::stol(sOut.substr(uiAt + sKey.size()));
 }
 
 Config WithKeys(std::vector<std::pair<std::string, std::string>> vKeys)
@@ -185,7 +202,9 @@ TEST_F(Improve, SeededRunsRepeatThemselves)
             vsArgs.insert(vsArgs.end(), {"--jobs", pcJobs, "-o", std::string(pcOut) + pcJobs, "config.txt"});
             const RunResult run = RunVarno(sDir, vsArgs);
             ASSERT_EQ(run.iStatus, 0) << run.sErr;
-            EXPECT_TRUE(std::regex_search(run.sOut, std::regex("stopped: no gain in 15[0-9] moves")));
+            // Moves run in rounds of one per thread: the count may pass 60 by a round.
+            EXPECT_GE(StoppedAfterNoGain(run.sOut), 60);
+            EXPECT_LT(StoppedAfterNoGain(run.sOut), 63);
             const SetFile set = ParseSetFile(ReadTextFile(sDir + "/" + pcOut + pcJobs + "/Set1.txt"), 1, false);
             std::string sSet;
             for (const std::string& s : set.vsLines) sSet += s + "\n";
