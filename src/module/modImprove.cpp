@@ -44,6 +44,8 @@ static const uint32_t uiReachLength = 8;
 static const uint32_t uiBitsetCritonLength = 12;
 // Up to this length the neighbour pieces are also held in a flat table.
 static const uint32_t uiFlatPieceLength = 10;
+// Moves each thread makes per round when there are several.
+static const uint32_t uiMovesPerThread = 8;
 
 uint32_t uiImproveBefore;
 uint32_t uiImproveAfter;
@@ -270,6 +272,7 @@ static uint32_t PieceFrom(std::string_view sv)
 struct MoveWork {
     std::vector<char> vbRemoved;        // per strand of the set: taken out by this move
     std::vector<int> viRemoved;         // their indices
+    std::vector<std::string> vsRemoved; // and the strands themselves
     std::vector<std::string> vsCand;    // candidate strands listed
     std::vector<uint32_t> vuiDeadline;  // their deadlines
     std::string sBuf;                   // the strand being grown
@@ -513,7 +516,11 @@ static void ChooseRemoved(MoveWork& w, uint64_t uiMove)
         w.vbRemoved[size_t(i)] = 1;
         w.viRemoved.push_back(i);
     }
-    for (int i : w.viRemoved) w.uiRemovedClasses += uint32_t(StrandClasses(vsStrands[size_t(i)]).size());
+    w.vsRemoved.clear();
+    for (int i : w.viRemoved) {
+        w.uiRemovedClasses += uint32_t(StrandClasses(vsStrands[size_t(i)]).size());
+        w.vsRemoved.push_back(vsStrands[size_t(i)]);
+    }
 }
 
 // For every (L_c - 1)-letter end: whether d more letters can follow it
@@ -559,6 +566,13 @@ static void EvaluateMove(MoveWork& w, uint64_t uiSeedBase, uint64_t uiMove)
     PackBest(w);
 }
 
+// Runs the moves uiFirst + t, uiFirst + t + uiStep, ... of a round, one thread's share.
+static void EvaluateMoves(std::vector<MoveWork>& vWork, uint64_t uiSeedBase, uint64_t uiFirst, uint32_t t,
+                          uint32_t uiStep)
+{
+    for (size_t j = t; j < vWork.size(); j += uiStep) EvaluateMove(vWork[j], uiSeedBase, uiFirst + j);
+}
+
 // Deadlines of the strands of the set, in order.
 static std::vector<uint32_t> SetDeadlines()
 {
@@ -576,7 +590,11 @@ static int ApplyMove(const MoveWork& w)
     // The removed strands must still be there, and the new ones must use only
     // windows that are free or the removed strands' own.
     std::vector<char> vbGone(vsStrands.size(), 0);
-    for (int i : w.viRemoved) vbGone[size_t(i)] = 1;
+    for (const std::string& sRemoved : w.vsRemoved) {
+        auto it = std::find(vsStrands.begin(), vsStrands.end(), sRemoved);
+        if (it == vsStrands.end()) return -1;
+        vbGone[size_t(it - vsStrands.begin())] = 1;
+    }
     for (int c : w.viChosen) {
         const std::string& s = w.vsCand[size_t(c)];
         for (size_t i = 0; i + uiCriton <= s.size(); ++i) {
@@ -789,7 +807,10 @@ static void RunMoves(uint32_t uiSet)
     uint64_t uiSeedBase = (uint64_t(uiSeedUsed) << 32) ^ uiSet;
     NextRandom(uiSeedBase);
     const uint32_t uiJobs = std::max<uint32_t>(1, uiOptJobs);
-    std::vector<MoveWork> vWork(uiJobs);
+    // With threads, each takes several moves per round, so that starting
+    // and joining them costs little against the moves.
+    const uint32_t uiRound = uiJobs == 1 ? 1 : uiJobs * uiMovesPerThread;
+    std::vector<MoveWork> vWork(uiRound);
     uint64_t uiSinceGain = 0;
     uiImproveMoves = 0;
     dImproveToFinal = 0;
@@ -801,26 +822,25 @@ static void RunMoves(uint32_t uiSet)
             return;
         }
         // One round: uiJobs moves on the same set, side by side, then applied
-        // in their fixed order, so the outcome does not depend on timing.
+        // in a fixed order (larger gains first, then by number), each only
+        // if it still fits the set as the earlier ones left it; so the
+        // outcome does not depend on timing.
         std::vector<std::thread> vThreads;
-        for (uint32_t j = 1; j < uiJobs; ++j)
-            vThreads.emplace_back(EvaluateMove, std::ref(vWork[j]), uiSeedBase, uiImproveMoves + j);
-        EvaluateMove(vWork[0], uiSeedBase, uiImproveMoves);
+        for (uint32_t t = 1; t < uiJobs; ++t)
+            vThreads.emplace_back(EvaluateMoves, std::ref(vWork), uiSeedBase, uiImproveMoves, t, uiJobs);
+        EvaluateMoves(vWork, uiSeedBase, uiImproveMoves, 0, uiJobs);
         for (std::thread& th : vThreads) th.join();
-        for (uint32_t j = 0; j < uiJobs; ++j) {
-            const int iGain = ApplyMove(vWork[j]);
-            ++uiImproveMoves;
-            ++uiSinceGain;
-            if (iGain > 0) {
-                uiSinceGain = 0;
-                dImproveToFinal = Elapsed();
-            }
-            if (iGain >= 0 && j + 1 < uiJobs) {
-                // Later moves of the round were made on the set before this one.
-                for (uint32_t k = j + 1; k < uiJobs; ++k) vWork[k].viChosen.clear(), vWork[k].viRemoved.clear();
-            }
-        }
-        if (uiImproveMoves == uiJobs && vsStrands.empty()) { sImproveStop = "no strand fits"; return; }
+        std::vector<std::pair<long, uint32_t>> vOrder;
+        for (uint32_t j = 0; j < uiRound; ++j)
+            vOrder.emplace_back(long(vWork[j].viRemoved.size()) - long(vWork[j].viChosen.size()), j);
+        std::sort(vOrder.begin(), vOrder.end());
+        bool bGained = false;
+        for (const auto& [iLoss, j] : vOrder)
+            if (ApplyMove(vWork[j]) > 0) bGained = true;
+        uiImproveMoves += uiRound;
+        uiSinceGain = bGained ? 0 : uiSinceGain + uiRound;
+        if (bGained) dImproveToFinal = Elapsed();
+        if (uiImproveMoves == uiRound && vsStrands.empty()) { sImproveStop = "no strand fits"; return; }
     }
 }
 
