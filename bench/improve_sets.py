@@ -9,6 +9,7 @@ Prints a Markdown table of min / median / max of both, the time to reach
 the final size and how the runs stopped.
 
     bench/improve_sets.py BINARY [--seeds N] [--parallel P] [--time S] [--jobs J]
+                         [--patience M] [--cases NAME,NAME]
 
 Each run is single-threaded unless --jobs is given; P runs go side by side
 (keep P at most the number of idle cores, so each run has a core).
@@ -75,13 +76,13 @@ def violations(strands, cfg):
     return ""
 
 
-def run(binary, case, seed, limit, jobs):
+def run(binary, case, seed, limit, jobs, patience):
     cfg = dict(BASE, **CASES[case])
     with tempfile.TemporaryDirectory() as d:
         with open(os.path.join(d, "config.txt"), "w") as f:
             f.write("".join(f"{k}={v}\n" for k, v in cfg.items()))
         args = [binary, "--batch", "--seed", str(seed), "--improve", "--improve-time", str(limit),
-                "--jobs", str(jobs), "-o", "out", "config.txt"]
+                "--jobs", str(jobs), "--improve-patience", str(patience), "-o", "out", "config.txt"]
         out = subprocess.run(args, cwd=d, capture_output=True, text=True, check=True).stdout
         m = re.search(r"Improvement: (\d+) -> (\d+) strands .*stopped: (.*); (\d+) moves, final size after ([0-9.e+-]+) s", out)
         with open(os.path.join(d, "out", "Set1.txt")) as f:
@@ -104,11 +105,12 @@ def main():
     ap.add_argument("--parallel", type=int, default=2)
     ap.add_argument("--time", type=int, default=60)
     ap.add_argument("--jobs", type=int, default=1)
+    ap.add_argument("--patience", type=int, default=4000)
     ap.add_argument("--cases", default=",".join(CASES))
     a = ap.parse_args()
     cases = a.cases.split(",")
     with concurrent.futures.ThreadPoolExecutor(a.parallel) as pool:
-        futures = {(c, s): pool.submit(run, os.path.abspath(a.binary), c, s, a.time, a.jobs)
+        futures = {(c, s): pool.submit(run, os.path.abspath(a.binary), c, s, a.time, a.jobs, a.patience)
                    for c in cases for s in range(1, a.seeds + 1)}
         results = {k: f.result() for k, f in futures.items()}
     print(f"| configuration | plain search min / median / max | --improve min / median / max "

@@ -100,6 +100,10 @@ protected:
             const SetFile set = ParseSetFile(ReadOutputFile(sDir, "Set" + std::to_string(uiSet) + ".txt"), uiSet,
                                              KeyValue(c.config, "deltaG") == "y");
             EXPECT_EQ(set.sProblem, "");
+            // The rewritten file keeps the attempt-limit line of the search.
+            if (uiSets == 1) {
+                EXPECT_EQ(set.bNoGuarantee, Contains(run.sOut, "Maximum attempts reached"));
+            }
             EXPECT_EQ(set.vsLines.size(), vSizes[uiSet - 1].second);
             EXPECT_GE(vSizes[uiSet - 1].second, vSizes[uiSet - 1].first);
             EXPECT_EQ(plain::SetProblem(set.vsLines, c.rules, uiRunBefore), "");
@@ -141,6 +145,8 @@ TEST_F(Improve, ImprovedSetsHoldEveryRule)
                            {"L_hp[base pairs]", ""}, {"L_sc[bases]", ""}, {"GC_min[bases]", ""},
                            {"GC_max[bases]", ""}}),
          rulesOpen, {}, {}},
+        {"attempt-limit", WithKeys({{"Seed", "9"}, {"MaxAttempt", "2"}, {"TerminationFactor", "0"}}), rulesDefault, {},
+         {}},
         {"forbidden-included", WithKeys({{"Seed", "4"}, {"Included", "included.txt"}}), rulesFiles, {},
          {{"forbidden.txt", "GGGG\nACGTAC\nTTAA\n"}, {"included.txt", "ATTGCCGATTAGGCA\nCCCCGGGGAAAATTTT\n"}}},
         {"neighbours-two-sets", WithKeys({{"Seed", "5"}, {"SetMax", "2"}, {"Neighboring", "neighbours.txt"},

@@ -44,6 +44,9 @@ static const uint32_t uiReachLength = 8;
 static const uint32_t uiBitsetCritonLength = 12;
 // Up to this length the neighbour pieces are also held in a flat table.
 static const uint32_t uiFlatPieceLength = 10;
+// A listing cut short is made again with its quota shared out over the
+// letters of this many first positions.
+static const size_t uiSpreadDepth = 6;
 // Moves each thread makes per round when there are several.
 static const uint32_t uiMovesPerThread = 8;
 
@@ -285,9 +288,14 @@ struct MoveWork {
     uint32_t uiRemovedClasses = 0;
 };
 
-static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC)
+// Lists the strands that extend w.sBuf, at most uiQuota of them. With
+// bSpread the quota is shared out among the letters of the first few
+// positions, so that a listing cut short covers every region of the space
+// rather than the first branch alone.
+static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiQuota, bool bSpread)
 {
     const size_t n = w.sBuf.size();
+    const size_t uiStart = w.vsCand.size();
     if (n == uiLength) {
         const uint32_t uiDeadline = StrandDeadline(w.sBuf);
         if (uiDeadline == 0) return;
@@ -299,7 +307,9 @@ static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC)
     // The letters in a random order, so that a listing cut short differs from move to move.
     const uint32_t uiOrder = uint32_t(NextRandom(w.uiRng));
     for (uint32_t k = 0; k < 4; ++k) {
-        if (w.vsCand.size() >= uiMaxCandidates || w.uiExtensions >= uiMaxExtensions) return;
+        const size_t uiLeft = uiQuota - (w.vsCand.size() - uiStart);
+        if (uiLeft == 0 || w.vsCand.size() >= uiMaxCandidates || w.uiExtensions >= uiMaxExtensions) return;
+        const size_t uiChild = bSpread && n < uiSpreadDepth ? (uiLeft + 3 - k) / (4 - k) : uiLeft;
         ++w.uiExtensions;
         const uint32_t d = ((uiOrder & 3) + ((k + (uiOrder >> 2)) & 3) * ((uiOrder >> 4 & 1) ? 3 : 1)) & 3;
         const char c = acDigitBase[d];
@@ -321,7 +331,7 @@ static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC)
             continue;
         }
         if (CritonAllowed(sv) && NewestLetterPasses(sv) && !IndexFindIn(idxForb0, sv, n, SIZE_MAX))
-            Grow(w, uiCodeNew, uiGCNew);
+            Grow(w, uiCodeNew, uiGCNew, uiChild, bSpread);
         w.sBuf.pop_back();
     }
 }
@@ -562,7 +572,14 @@ static void EvaluateMove(MoveWork& w, uint64_t uiSeedBase, uint64_t uiMove)
     w.sBuf.clear();
     w.uiExtensions = 0;
     ComputeReach(w);
-    Grow(w, 0, 0);
+    Grow(w, 0, 0, uiMaxCandidates, false);
+    if (w.vsCand.size() >= uiMaxCandidates) {
+        // Cut short: list again, spread over the whole space.
+        w.vsCand.clear();
+        w.vuiDeadline.clear();
+        w.uiExtensions = 0;
+        Grow(w, 0, 0, uiMaxCandidates, true);
+    }
     PackBest(w);
 }
 
