@@ -19,6 +19,7 @@
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modGener.h"
+#include "modImprove.h"
 #include "modOptions.h"
 #include "modOutput.h"
 #include "modProgress.h"
@@ -54,6 +55,7 @@ inline void FuzzResetAll()
     ResetProgress();
     ResetExport();
     ResetVerify();
+    ResetImprove();
     pfnExitHook = &FuzzThrowExit;
 }
 

@@ -19,6 +19,7 @@
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modGener.h"
+#include "modImprove.h"
 #include "modOptions.h"
 #include "modOutput.h"
 #include "modProgress.h"
@@ -150,6 +151,7 @@ inline void ResetAllModules()
     ResetProgress();
     ResetExport();
     ResetVerify();
+    ResetImprove();
 }
 
 // Every test starts from the program-start state and leaves it behind.

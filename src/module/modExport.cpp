@@ -1,5 +1,7 @@
 #include "modExport.h"
 
+#include <cstdio>
+#include <fstream>
 #include <iostream>
 
 #include "modChecks.h"
@@ -55,18 +57,65 @@ void ExportRunEnd()
     if (bOptTsv) SyncRecordFile("strands.tsv");
 }
 
+// The FASTA record of one strand.
+static std::string FastaRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand,
+                               const std::string& sDeltaG, const std::string& sNeighbour)
+{
+    std::string sHeader = ">Set" + std::to_string(uiSet) + "_" + std::to_string(uiIndex) +
+                          " gc=" + std::to_string(GCcontent(sStrand));
+    if (!sDeltaG.empty()) sHeader += " deltaG=" + sDeltaG;
+    if (!sNeighbour.empty()) sHeader += " neighbour=" + sNeighbour;
+    return sHeader + "\n" + sStrand + "\n";
+}
+
+// The strands.tsv row of one strand.
+static std::string TsvRow(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
+                          const std::string& sNeighbour)
+{
+    return std::to_string(uiSet) + "\t" + std::to_string(uiIndex) + "\t" + sStrand + "\t" +
+           std::to_string(GCcontent(sStrand)) + "\t" + sDeltaG + "\t" + sNeighbour + "\n";
+}
+
 void ExportStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
                   const std::string& sNeighbour)
 {
-    const std::string sGC = std::to_string(GCcontent(sStrand));
+    if (bOptFasta) AppendRecord(FastaName(uiSet), FastaRecord(uiSet, uiIndex, sStrand, sDeltaG, sNeighbour));
+    if (bOptTsv) AppendRecord("strands.tsv", TsvRow(uiSet, uiIndex, sStrand, sDeltaG, sNeighbour));
+}
+
+// Replaces a file of the run directory through a temporary file.
+static void ReplaceRecordFile(const std::string& sFile, const std::string& sText)
+{
+    const std::string sPath = Name + sFile, sTemp = sPath + ".tmp";
+    if (!WriteFileChecked(sTemp, "w", sText) || !SyncFileChecked(sTemp)) ExportFailed();
+    if (std::rename(sTemp.c_str(), sPath.c_str()) != 0) ExportFailed();
+}
+
+void ExportReplaceSet(uint32_t uiSet, const std::vector<std::string>& vsStrands,
+                      const std::vector<std::string>& vsDeltaG, const std::vector<std::string>& vsNeighbours)
+{
     if (bOptFasta) {
-        std::string sHeader = ">Set" + std::to_string(uiSet) + "_" + std::to_string(uiIndex) + " gc=" + sGC;
-        if (!sDeltaG.empty()) sHeader += " deltaG=" + sDeltaG;
-        if (!sNeighbour.empty()) sHeader += " neighbour=" + sNeighbour;
-        AppendRecord(FastaName(uiSet), sHeader + "\n" + sStrand + "\n");
+        std::string sText;
+        for (size_t k = 0; k < vsStrands.size(); ++k)
+            sText += FastaRecord(uiSet, uint32_t(k + 1), vsStrands[k], vsDeltaG[k], vsNeighbours[k]);
+        ReplaceRecordFile(FastaName(uiSet), sText);
     }
     if (bOptTsv) {
-        AppendRecord("strands.tsv", std::to_string(uiSet) + "\t" + std::to_string(uiIndex) + "\t" + sStrand + "\t" +
-                                        sGC + "\t" + sDeltaG + "\t" + sNeighbour + "\n");
+        // The rows of earlier sets stay; this set's rows are the last ones.
+        std::ifstream ifsOld(Name + "strands.tsv", std::ios::binary);
+        std::string sText, sLine;
+        const std::string sPrefix = std::to_string(uiSet) + "\t";
+        bool bFirst = true;
+        while (std::getline(ifsOld, sLine)) {
+            if (bFirst || sLine.rfind(sPrefix, 0) != 0) sText += sLine + "\n";
+            bFirst = false;
+        }
+        if (ifsOld.bad()) ExportFailed();
+        for (size_t k = 0; k < vsStrands.size(); ++k)
+            sText += TsvRow(uiSet, uint32_t(k + 1), vsStrands[k], vsDeltaG[k], vsNeighbours[k]);
+        ReplaceRecordFile("strands.tsv", sText);
+    }
+    if (bOptFasta || bOptTsv) {
+        if (!SyncFileChecked(Name.empty() ? std::string(".") : Name)) ExportFailed();
     }
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Empties nothing: the exports keep no state beyond the options they read.
 void ResetExport();
@@ -27,3 +28,10 @@ void ExportRunEnd();
 // strand's neighbouring sequence (empty without neighbours).
 void ExportStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
                   const std::string& sNeighbour);
+
+// Replaces the exports of set uiSet by the given strands (the improved
+// set): SetN.fasta is rewritten, and the rows of set uiSet in strands.tsv
+// are replaced; each file through a temporary file renamed over it, so an
+// interruption leaves the old or the new records, never a mix.
+void ExportReplaceSet(uint32_t uiSet, const std::vector<std::string>& vsStrands,
+                      const std::vector<std::string>& vsDeltaG, const std::vector<std::string>& vsNeighbours);

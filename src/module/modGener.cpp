@@ -11,6 +11,8 @@
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modExport.h"
+#include "modImprove.h"
+#include "modOptions.h"
 #include "modOutput.h"
 #include "modProgress.h"
 #include "modRandom.h"
@@ -96,11 +98,13 @@ void SeqGener(uint32_t uiSet)
     if (!vsForb0.empty()) vsForb = vsForb0;
     IndexClear(idxForb);
     uiSeqCount = 0;
+    if (bOptImprove) ImproveSetBegin();
 
     while (uiSeqCount < uiSeqMax && !vsBasisCr.empty() && !bReady) {
         AnnounceAndShuffle("base", vsBasisCr);
         BaseComb(uiSet);
     }
+    if (bOptImprove) ImproveSet(uiSet);
 
     ProgressQuiet();
     std::cout << uiSeqCount << " sequences generated. Maximum numbers of sequences was set to " << uiSeqMax << "."

@@ -6,6 +6,11 @@
 #include "modConfig.h"
 #include "modShared.h"
 
+// Defaults of the improvement options.
+static const uint32_t uiDefaultImproveTime = 60;
+static const uint32_t uiDefaultJobs = 1;
+static const uint32_t uiDefaultPatience = 4000;
+
 bool bOptBatch;
 bool bOptSeedGiven;
 uint32_t uiOptSeed;
@@ -14,6 +19,10 @@ bool bOptFasta;
 bool bOptTsv;
 bool bOptNoProgress;
 std::string sOptCheckFile;
+bool bOptImprove;
+uint32_t uiOptImproveTime = uiDefaultImproveTime;  // before any reset too: --help shows it
+uint32_t uiOptJobs = uiDefaultJobs;
+uint32_t uiOptPatience = uiDefaultPatience;
 
 void ResetOptions()
 {
@@ -25,6 +34,10 @@ void ResetOptions()
     bOptTsv = false;
     bOptNoProgress = false;
     sOptCheckFile.clear();
+    bOptImprove = false;
+    uiOptImproveTime = uiDefaultImproveTime;
+    uiOptJobs = uiDefaultJobs;
+    uiOptPatience = uiDefaultPatience;
 }
 
 static void PrintUsage()
@@ -59,6 +72,17 @@ static void PrintUsage()
                  "                   per line) against the configuration instead of a run: one\n"
                  "                   line per violation, then a summary; implies --batch and\n"
                  "                   creates nothing; status 0 when all pass, 6 otherwise\n"
+                 "  --improve        after each set's search, keep growing the set by taking\n"
+                 "                   strands out and packing more into the freed windows;\n"
+                 "                   the set file is then replaced by the larger set\n"
+                 "  --improve-time SECONDS\n"
+                 "                   bound on the improvement of one set (default "
+              << uiOptImproveTime << ")\n"
+                 "  --improve-patience N\n"
+                 "                   the improvement stops after N moves without a gain\n"
+                 "                   (default " << uiOptPatience << "); a seeded run that stops so is reproducible\n"
+                 "  --jobs N         threads of the improvement (default " << uiOptJobs << "); the sets of a\n"
+                 "                   seeded run depend on N but never on timing\n"
                  "  -h, --help       print this text\n"
                  "  --version        print the version\n"
                  "\n"
@@ -101,6 +125,18 @@ static std::string OptionValue(int argc, char** argv, int& k, const std::string&
     return argv[++k];
 }
 
+// A whole number from 1 to uiMost, or the command line is refused.
+static uint32_t BoundedNumber(const std::string& sValue, const std::string& sName, uint32_t uiMost)
+{
+    const bool bDigits =
+        !sValue.empty() && sValue.size() <= 10 && sValue.find_first_not_of("0123456789") == std::string::npos;
+    const uint64_t uiValue = bDigits ? std::stoull(sValue) : 0;
+    if (uiValue < 1 || uiValue > uiMost)
+        RefuseArgument("option '" + sName + "' needs a whole number from 1 to " + std::to_string(uiMost) + ", not '" +
+                       sValue + "'");
+    return uint32_t(uiValue);
+}
+
 std::vector<char*> ParseOptions(int argc, char** argv)
 {
     std::vector<char*> vpcRest{argv[0]};
@@ -130,6 +166,14 @@ std::vector<char*> ParseOptions(int argc, char** argv)
             bOptTsv = true;
         } else if (sName == "--no-progress" && !bInline) {
             bOptNoProgress = true;
+        } else if (sName == "--improve" && !bInline) {
+            bOptImprove = true;
+        } else if (sName == "--improve-time") {
+            uiOptImproveTime = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 86400);
+        } else if (sName == "--improve-patience") {
+            uiOptPatience = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 1000000000);
+        } else if (sName == "--jobs") {
+            uiOptJobs = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 256);
         } else if (sName == "--seed") {
             std::istringstream issValue(OptionValue(argc, argv, k, sName, bInline, sInline));
             issValue >> uiOptSeed;

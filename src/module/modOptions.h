@@ -15,6 +15,10 @@ extern bool bOptFasta;              // --fasta: a SetN.fasta beside each set fil
 extern bool bOptTsv;                // --tsv: strands.tsv with every strand of the run
 extern bool bOptNoProgress;         // --no-progress: no status line on a terminal
 extern std::string sOptCheckFile;   // --check FILE: check FILE instead of a run; empty for a run
+extern bool bOptImprove;            // --improve: grow each set further after its search
+extern uint32_t uiOptImproveTime;   // --improve-time SECONDS: bound per set, 1..86400
+extern uint32_t uiOptJobs;          // --jobs N: threads of the improvement, 1..256
+extern uint32_t uiOptPatience;      // --improve-patience N: moves without gain that end it, 1..10^9
 
 // Gives every option its initial value (no option given).
 void ResetOptions();
