@@ -27,6 +27,7 @@
 #include "modSeqFiles.h"
 #include "modShared.h"
 #include "modThermo.h"
+#include "modWalk.h"
 
 // Where the program would end the process, the status is thrown instead and
 // caught by the harness.
@@ -50,6 +51,7 @@ inline void FuzzResetAll()
     ResetOptions();
     ResetProgress();
     ResetExport();
+    ResetWalk();
     pfnExitHook = &FuzzThrowExit;
 }
 

@@ -27,6 +27,7 @@
 #include "modSeqFiles.h"
 #include "modShared.h"
 #include "modThermo.h"
+#include "modWalk.h"
 
 // Kept in a namespace of their own: other test helpers of the same program
 // use some of the same short names.
@@ -146,6 +147,7 @@ inline void ResetAllModules()
     ResetOptions();
     ResetProgress();
     ResetExport();
+    ResetWalk();
 }
 
 // Every test starts from the program-start state and leaves it behind.

@@ -55,18 +55,32 @@ void ExportRunEnd()
     if (bOptTsv) SyncRecordFile("strands.tsv");
 }
 
+std::string FastaRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
+                        const std::string& sNeighbour)
+{
+    std::string sHeader = ">Set" + std::to_string(uiSet) + "_" + std::to_string(uiIndex) +
+                          " gc=" + std::to_string(GCcontent(sStrand));
+    if (!sDeltaG.empty()) sHeader += " deltaG=" + sDeltaG;
+    if (!sNeighbour.empty()) sHeader += " neighbour=" + sNeighbour;
+    return sHeader + "\n" + sStrand + "\n";
+}
+
+std::string TsvRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
+                      const std::string& sNeighbour)
+{
+    return std::to_string(uiSet) + "\t" + std::to_string(uiIndex) + "\t" + sStrand + "\t" +
+           std::to_string(GCcontent(sStrand)) + "\t" + sDeltaG + "\t" + sNeighbour + "\n";
+}
+
 void ExportStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
                   const std::string& sNeighbour)
 {
-    const std::string sGC = std::to_string(GCcontent(sStrand));
-    if (bOptFasta) {
-        std::string sHeader = ">Set" + std::to_string(uiSet) + "_" + std::to_string(uiIndex) + " gc=" + sGC;
-        if (!sDeltaG.empty()) sHeader += " deltaG=" + sDeltaG;
-        if (!sNeighbour.empty()) sHeader += " neighbour=" + sNeighbour;
-        AppendRecord(FastaName(uiSet), sHeader + "\n" + sStrand + "\n");
-    }
-    if (bOptTsv) {
-        AppendRecord("strands.tsv", std::to_string(uiSet) + "\t" + std::to_string(uiIndex) + "\t" + sStrand + "\t" +
-                                        sGC + "\t" + sDeltaG + "\t" + sNeighbour + "\n");
-    }
+    if (bOptFasta) AppendRecord(FastaName(uiSet), FastaRecord(uiSet, uiIndex, sStrand, sDeltaG, sNeighbour));
+    if (bOptTsv) AppendRecord("strands.tsv", TsvRecord(uiSet, uiIndex, sStrand, sDeltaG, sNeighbour));
+}
+
+void ExportRecords(uint32_t uiSet, const std::string& sFasta, const std::string& sTsv)
+{
+    if (bOptFasta && !sFasta.empty()) AppendRecord(FastaName(uiSet), sFasta);
+    if (bOptTsv && !sTsv.empty()) AppendRecord("strands.tsv", sTsv);
 }

@@ -27,3 +27,14 @@ void ExportRunEnd();
 // strand's neighbouring sequence (empty without neighbours).
 void ExportStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
                   const std::string& sNeighbour);
+
+// The FASTA and TSV records of one strand, as ExportStrand writes them.
+std::string FastaRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
+                        const std::string& sNeighbour);
+std::string TsvRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
+                      const std::string& sNeighbour);
+
+// Appends records made by FastaRecord (to SetN.fasta, with --fasta) and
+// TsvRecord (to strands.tsv, with --tsv) in one write each; empty texts
+// write nothing.
+void ExportRecords(uint32_t uiSet, const std::string& sFasta, const std::string& sTsv);

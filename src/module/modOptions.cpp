@@ -13,6 +13,7 @@ std::string sOptOutputDir;
 bool bOptFasta;
 bool bOptTsv;
 bool bOptNoProgress;
+bool bOptWalk;
 
 void ResetOptions()
 {
@@ -23,6 +24,7 @@ void ResetOptions()
     bOptFasta = false;
     bOptTsv = false;
     bOptNoProgress = false;
+    bOptWalk = false;
 }
 
 static void PrintUsage()
@@ -51,6 +53,10 @@ static void PrintUsage()
                  "                   >SetN_I gc=.. [deltaG=..] [neighbour=..], sequence on one line\n"
                  "  --tsv            also write strands.tsv in the run directory: one row per\n"
                  "                   strand, columns set, index, sequence, gc, deltaG, neighbour\n"
+                 "  --walk           make large libraries (10^5 to 10^6 strands) fast: each\n"
+                 "                   strand is walked base by base over the L_c windows still\n"
+                 "                   free, kept in a bitmap instead of criton vectors; same\n"
+                 "                   rules and set files, no per-strand console lines\n"
                  "  --no-progress    no status line on standard error (shown only on a\n"
                  "                   terminal, during stretches without other output)\n"
                  "  -h, --help       print this text\n"
@@ -120,6 +126,8 @@ std::vector<char*> ParseOptions(int argc, char** argv)
             bOptFasta = true;
         } else if (sName == "--tsv" && !bInline) {
             bOptTsv = true;
+        } else if (sName == "--walk" && !bInline) {
+            bOptWalk = true;
         } else if (sName == "--no-progress" && !bInline) {
             bOptNoProgress = true;
         } else if (sName == "--seed") {

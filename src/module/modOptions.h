@@ -14,6 +14,7 @@ extern std::string sOptOutputDir;   // -o/--output DIR; empty for a new dated di
 extern bool bOptFasta;              // --fasta: a SetN.fasta beside each set file
 extern bool bOptTsv;                // --tsv: strands.tsv with every strand of the run
 extern bool bOptNoProgress;         // --no-progress: no status line on a terminal
+extern bool bOptWalk;               // --walk: large libraries from the window walk, no criton library
 
 // Gives every option its initial value (no option given).
 void ResetOptions();

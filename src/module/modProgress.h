@@ -25,3 +25,6 @@ void ProgressEnumeration(uint32_t uiLen, uint64_t uiDone, uint64_t uiTotal);
 
 // During the search for a strand of set uiSet; reads the engine's counters.
 void ProgressSearch(uint32_t uiSet);
+
+// During the window walk of set uiSet: strands made, windows in use of all.
+void ProgressWalk(uint32_t uiSet, uint64_t uiStrands, uint64_t uiInUse, uint64_t uiWindows);
