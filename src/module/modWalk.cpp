@@ -478,6 +478,10 @@ static void StrandWalk(uint32_t uiSet)
 bool WalkTrailCoverApplies()
 {
     if (bGCCount || bFraying || bSelfCompl || bHairpin || bSliding || bNeighboringsequences) return false;
+    // The cover takes each window class once, also within a strand; for
+    // very short windows that leaves too few strands, and the strand walk,
+    // which lets a strand repeat its own windows, makes more.
+    if (WindowCount() < 64 * (uint64_t(uiLength) - uiCriton + 1)) return false;
     for (const std::string& sEntry : vsForb0)
         if (sEntry.size() > uiCriton) return false;
     return true;

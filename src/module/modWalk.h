@@ -7,8 +7,8 @@
 //
 // Two generators share the bitmap. When no strand test can fail on more
 // than one window (no GC window, GC ends, self-complementarity, hairpin,
-// sliding, neighbours, or forbidden entries longer than L_c), the trail
-// cover walks an Euler-like trail through the free window classes and cuts
+// sliding, neighbours, or forbidden entries longer than L_c) and there are
+// at least 64 times as many windows as a strand holds, the trail cover walks an Euler-like trail through the free window classes and cuts
 // it into strands. Otherwise the strand walk grows each strand base by
 // base with the engine's incremental checks, bounded backtracking, and a
 // preference for windows whose end has the fewest free continuations.
@@ -35,7 +35,8 @@ uint32_t WalkCode(const std::string& sText);
 uint32_t WalkRevComp(uint32_t uiCode, uint32_t uiLen);
 
 // True when the settings let the trail cover make the sets: no strand test
-// applies beyond windows of L_c letters (reads the settings and vsForb0).
+// applies beyond windows of L_c letters, and 4^L_c is at least 64 times
+// L_s - L_c + 1 (reads the settings and vsForb0).
 bool WalkTrailCoverApplies();
 
 // Bytes the walk needs at most for the settings (bitmap, trail stack,
