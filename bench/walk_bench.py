@@ -110,6 +110,12 @@ def main():
             ("specified search: GC 10-15, L_hp 5, L_c 12", 25, 12, 20, constrained, False),
         ]
     work = tempfile.mkdtemp(prefix="varno-walk-bench-")
+    # Sets beyond two million strands are checked by a small C++ program.
+    checker = None
+    if shutil.which("g++"):
+        checker = os.path.join(work, "walk_check")
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "walk_check.cpp")
+        subprocess.run(["g++", "-O2", "-std=c++17", "-o", checker, source], check=True)
     print("| case | L_s | L_c | strands | bound | of bound | time s | strands/s | peak MiB | checked |")
     print("|---|---|---|---|---|---|---|---|---|---|")
     try:
@@ -118,8 +124,14 @@ def main():
             checked = "yes"
             if len(strands) <= 2000000:
                 check_set(strands, ls, lc, cons.get("gc", ("", "")), cons.get("lhp", ""))
+            elif checker:
+                set_file = os.path.join(work, f"case{k}", "out", "Set1.txt")
+                p = subprocess.run([checker, set_file, str(lc), str(ls)], stdout=subprocess.PIPE, text=True)
+                if p.returncode != 0:
+                    raise SystemExit(f"{name}: {p.stdout}")
+                checked = "yes (set rule, walk_check)"
             else:
-                checked = "no (too many for the plain check)"
+                checked = "no (too many for the plain check, no g++)"
             b = bound(ls, lc)
             search = max(elapsed - library, 1e-9) if not walk else max(elapsed, 1e-9)
             print(f"| {name} | {ls} | {lc} | {len(strands)} | {b} | {100 * len(strands) / b:.1f} % | "

@@ -249,6 +249,7 @@ static void TrailCover(uint32_t uiSet)
     const uint64_t uiWindows = WindowCount();
     const uint32_t uiNodeMask = uint32_t((uiWindows >> 2) - 1);
     const uint32_t uiNodeShift = Lc >= 2 ? 2 * (Lc - 2) : 0;
+    const uint32_t uiFirstShift = 2 * (Lc - 1);
     const size_t uiPieceLen = size_t(uiLength) - Lc + 1;
     // Each step back needs the first letter of the node it returns to and
     // the letter of the window it came by: one byte per step.
@@ -262,29 +263,41 @@ static void TrailCover(uint32_t uiSet)
     uint32_t uiStart = 0;
     while (NextFreeWindow(uiCursor, uiScanned, uiStart)) {
         if (!EdgeOpen(uiStart)) continue;
+        // The node and the code of its reverse complement, kept in step, so
+        // that the reverse complement of a window costs two shifts.
         uint32_t uiNode = uiStart >> 2;
+        uint32_t uiRevNode = WalkRevComp(uiNode, Lc - 1);
         bool bExpect = false;
         uint32_t uiExpect = 0;
         vuiPiece.clear();
         for (;;) {
             if ((++uiTicks & 0xFFFF) == 0) ProgressWalk(uiSet, uiWalkSeqCount, uiWalkInUse, uiWindows);
+            // The bitmap is far larger than the caches: the words the next
+            // step may read are fetched while this one decides.
+            for (uint32_t y = 0; y < 4; ++y) {
+                __builtin_prefetch(&vuiWalkUsed[(((uiNode << 2) | y) & uiNodeMask) >> 4]);
+                __builtin_prefetch(&vuiWalkUsed[(((3 - y) << uiFirstShift) | uiRevNode) >> 6]);
+            }
             const uint32_t uiTurn = WalkDraw();
             bool bMoved = false;
             for (uint32_t k = 0; k < 4 && !bMoved; ++k) {
                 const uint32_t y = (uiTurn + k) & 3;
                 const uint32_t uiEdge = (uiNode << 2) | y;
                 if (!EdgeOpen(uiEdge)) continue;
-                TakeClass(uiEdge);
+                Take(uiEdge);
+                Take(((3 - y) << uiFirstShift) | uiRevNode);
                 const uint32_t uiDropped = Lc >= 2 ? uiNode >> uiNodeShift : 0;
                 vuiSteps.push_back(uint8_t(uiDropped << 2 | y));
                 uiNode = uiEdge & uiNodeMask;
+                uiRevNode = Lc >= 2 ? ((3 - y) << uiNodeShift) | (uiRevNode >> 2) : 0;
                 bMoved = true;
             }
             if (bMoved) continue;
             if (vuiSteps.empty()) break;
             const uint8_t uiStep = vuiSteps.back();
             vuiSteps.pop_back();
-            const uint32_t uiParent = Lc >= 2 ? (uint32_t(uiStep >> 2) << uiNodeShift) | (uiNode >> 2) : 0;
+            const uint32_t uiDropped = uiStep >> 2;
+            const uint32_t uiParent = Lc >= 2 ? (uiDropped << uiNodeShift) | (uiNode >> 2) : 0;
             if (bExpect && uiNode != uiExpect) {
                 uiWalkWasted += vuiPiece.size();
                 vuiPiece.clear();
@@ -293,6 +306,7 @@ static void TrailCover(uint32_t uiSet)
             uiExpect = uiParent;
             bExpect = true;
             uiNode = uiParent;
+            uiRevNode = Lc >= 2 ? ((uiRevNode & ((uint32_t(1) << uiNodeShift) - 1)) << 2) | (3 - uiDropped) : 0;
             if (vuiPiece.size() < uiPieceLen) continue;
             PieceText(vuiPiece, sStrand);
             vuiPiece.clear();
