@@ -291,7 +291,10 @@ TEST_F(Properties, WalkSetsKeepEveryRule)
         {"walk-strand-of-one-window", 6, 6, "3", "4", "2", "4", "3", true, 100000, 1, 206},
         {"walk-lc1", 8, 1, "", "", "", "", "", false, 100000, 1, 207},
         {"walk-seqmax", 24, 7, "3", "4", "11", "13", "5", false, 37, 2, 208, "TTT\n"},
+        // Below half the bound the trail is cut as it is walked.
         {"walk-seqmax-trail-cover", 24, 7, "", "", "", "", "", false, 41, 2, 211},
+        {"walk-seqmax-trail-included-short-forbidden", 20, 7, "", "", "", "", "", false, 60, 1, 212,
+         "GGGG\nACGTAC\nCA\n", "ATTGCCGATTAGGCA\nCCCCGGGGAAAATTTT\n"},
         {"walk-neighbours-lni-4", 24, 5, "3", "4", "11", "13", "5", false, 100000, 2, 209, nullptr, nullptr,
          "AACCGTTAGCATCGGATTCAGGCA\nGGGCAGTCCATTTGAACGTTCAAT\nCTTAGAGACCGGTATATCGCAAGT\n", 4},
         {"walk-neighbours-lni-7-included", 22, 5, "3", "4", "9", "13", "5", true, 100000, 1, 210, "GATTACAGATTACA\n",

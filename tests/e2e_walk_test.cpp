@@ -142,7 +142,7 @@ TEST_F(Walk, FileSizeLimitLeavesWholeStrandLines)
 }
 
 // The memory check counts the walk's bitmap and trail stack, not a criton
-// library: windows of 14 bases need about 177 MiB for the trail cover and
+// library: windows of 14 bases need about 177 MiB for the whole trail and
 // 48 MiB for the strand walk, so 150 MiB of address space refuse the one
 // and let the other run.
 TEST_F(Walk, MemoryCheckCountsTheBitmap)
@@ -154,7 +154,9 @@ TEST_F(Walk, MemoryCheckCountsTheBitmap)
     faults::RunOptions options;
     options.sPrefix = "prlimit --as=" + std::to_string(150 << 20);
     options.iTimeoutSeconds = 60;
+    // A SeqMax above half the bound: the whole trail, with its stack.
     Config config = WindowsOnly(14, 30);
+    SetKey(config, "SeqMax", "100000000");
     WriteTextFile(pathWork.string(), "cover.txt", ConfigText(config));
     SetKey(config, "L_hp[base pairs]", "5");
     SetKey(config, "SeqMax", "5");

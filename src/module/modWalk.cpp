@@ -235,6 +235,82 @@ static bool EdgeOpen(uint32_t uiEdge)
     return false;
 }
 
+// The bitmap is far larger than the caches: the words that the step after
+// this one may read (the windows out of each next node, and the reverse
+// complement of each window out of this one) are fetched while this step
+// decides.
+static void PrefetchNextWords(uint32_t uiNode, uint32_t uiRevNode)
+{
+    const uint32_t uiNodeMask = uint32_t((WindowCount() >> 2) - 1);
+    const uint32_t uiFirstShift = 2 * (uiCriton - 1);
+    for (uint32_t y = 0; y < 4; ++y) {
+        __builtin_prefetch(&vuiWalkUsed[(((uiNode << 2) | y) & uiNodeMask) >> 4]);
+        __builtin_prefetch(&vuiWalkUsed[(((3 - y) << uiFirstShift) | uiRevNode) >> 6]);
+    }
+}
+
+// Window classes of the set: a window with its reverse complement.
+static uint64_t ClassCount()
+{
+    const uint64_t uiPalindromes = uiCriton % 2 == 0 ? uint64_t(1) << uiCriton : 0;
+    return (WindowCount() + uiPalindromes) / 2;
+}
+
+// True when SeqMax strands take at most half of the window classes: then
+// the trail is cut into strands as it is walked forward, so that the time
+// grows with the strands made, not with the windows there are; the strands
+// lost where it gets stuck do not matter below half of the bound.
+static bool TrailStreams()
+{
+    return uint64_t(uiSeqMax) * (uint64_t(uiLength) - uiCriton + 1) * 2 <= ClassCount();
+}
+
+// The forward walk alone, cut into strands as it goes: every L_s - L_c + 1
+// windows walked make a strand, which ends where the next begins; where it
+// gets stuck, the piece begun is lost and a new walk starts at the cursor.
+static void TrailStream(uint32_t uiSet)
+{
+    const uint32_t Lc = uiCriton;
+    const uint64_t uiWindows = WindowCount();
+    const uint32_t uiNodeMask = uint32_t((uiWindows >> 2) - 1);
+    const uint32_t uiNodeShift = Lc >= 2 ? 2 * (Lc - 2) : 0;
+    const uint32_t uiFirstShift = 2 * (Lc - 1);
+    const size_t uiPieceLen = size_t(uiLength) - Lc + 1;
+    std::string sStrand;
+    uint64_t uiCursor = ((uint64_t(WalkDraw()) << 31) ^ WalkDraw()) % uiWindows;
+    uint64_t uiScanned = 0;
+    uint32_t uiStart = 0;
+    while (NextFreeWindow(uiCursor, uiScanned, uiStart)) {
+        if (!EdgeOpen(uiStart)) continue;
+        uint32_t uiNode = uiStart >> 2;
+        uint32_t uiRevNode = WalkRevComp(uiNode, Lc - 1);
+        sStrand = WindowText(uiNode, Lc - 1);
+        for (;;) {
+            PrefetchNextWords(uiNode, uiRevNode);
+            const uint32_t uiTurn = WalkDraw();
+            bool bMoved = false;
+            for (uint32_t k = 0; k < 4 && !bMoved; ++k) {
+                const uint32_t y = (uiTurn + k) & 3;
+                const uint32_t uiEdge = (uiNode << 2) | y;
+                if (!EdgeOpen(uiEdge)) continue;
+                Take(uiEdge);
+                Take(((3 - y) << uiFirstShift) | uiRevNode);
+                sStrand += acWalkLetter[y];
+                uiNode = uiEdge & uiNodeMask;
+                uiRevNode = Lc >= 2 ? ((3 - y) << uiNodeShift) | (uiRevNode >> 2) : 0;
+                bMoved = true;
+            }
+            if (!bMoved) break;
+            if (sStrand.size() < uiLength) continue;
+            AcceptWalkStrand(sStrand, std::string(), uiSet);
+            ProgressWalk(uiSet, uiWalkSeqCount, uiWalkInUse, uiWindows);
+            if (uiWalkSeqCount >= uiSeqMax) return;
+            sStrand.erase(0, uiPieceLen);
+        }
+        uiWalkWasted += sStrand.size() - (Lc - 1);
+    }
+}
+
 // Hierholzer's walk over the free window classes: go forward along a free
 // window (in a drawn order) while there is one, mark it with its reverse
 // complement, and step back when stuck. The steps back trace the trail
@@ -272,12 +348,7 @@ static void TrailCover(uint32_t uiSet)
         vuiPiece.clear();
         for (;;) {
             if ((++uiTicks & 0xFFFF) == 0) ProgressWalk(uiSet, uiWalkSeqCount, uiWalkInUse, uiWindows);
-            // The bitmap is far larger than the caches: the words the next
-            // step may read are fetched while this one decides.
-            for (uint32_t y = 0; y < 4; ++y) {
-                __builtin_prefetch(&vuiWalkUsed[(((uiNode << 2) | y) & uiNodeMask) >> 4]);
-                __builtin_prefetch(&vuiWalkUsed[(((3 - y) << uiFirstShift) | uiRevNode) >> 6]);
-            }
+            PrefetchNextWords(uiNode, uiRevNode);
             const uint32_t uiTurn = WalkDraw();
             bool bMoved = false;
             for (uint32_t k = 0; k < 4 && !bMoved; ++k) {
@@ -505,7 +576,7 @@ uint64_t WalkMemoryNeed()
 {
     const uint64_t uiWindows = WindowCount();
     uint64_t uiNeed = uiWindows / 8 + 8 + uiWalkSlack;
-    if (WalkTrailCoverApplies()) uiNeed += uiWindows / 2 + 64;
+    if (WalkTrailCoverApplies() && !TrailStreams()) uiNeed += uiWindows / 2 + 64;
     return uiNeed;
 }
 
@@ -560,8 +631,9 @@ void WalkSet(uint32_t uiSet)
     StartWalkSet();
     ProgressQuiet();
     if (uiSeqMax > 0) {
-        if (bWalkTrailCover) TrailCover(uiSet);
-        else StrandWalk(uiSet);
+        if (!bWalkTrailCover) StrandWalk(uiSet);
+        else if (TrailStreams()) TrailStream(uiSet);
+        else TrailCover(uiSet);
     }
     ProgressQuiet();
     FlushBlocks(uiSet);

@@ -8,10 +8,14 @@
 // Two generators share the bitmap. When no strand test can fail on more
 // than one window (no GC window, GC ends, self-complementarity, hairpin,
 // sliding, neighbours, or forbidden entries longer than L_c) and there are
-// at least 64 times as many windows as a strand holds, the trail cover walks an Euler-like trail through the free window classes and cuts
-// it into strands. Otherwise the strand walk grows each strand base by
-// base with the engine's incremental checks, bounded backtracking, and a
-// preference for windows whose end has the fewest free continuations.
+// at least 64 times as many windows as a strand holds, the trail cover
+// walks an Euler-like trail through the free window classes and cuts it
+// into strands: as it walks forward when SeqMax strands take at most half
+// of the classes, else along Hierholzer's steps back, which lose fewer
+// windows but give strands only once the first trail is closed. Otherwise
+// the strand walk grows each strand base by base with the engine's
+// incremental checks, bounded backtracking, and a preference for windows
+// whose end has the fewest free continuations.
 #pragma once
 
 #include <cstdint>
