@@ -9,6 +9,9 @@ reported in strands per second.
 
     python3 bench/walk_bench.py build/varno            # every case
     python3 bench/walk_bench.py build/varno --quick    # without L_c 14 and the specified search
+
+WALK_BENCH_CPU chooses the core (0 by default). The largest cases are
+bound by memory latency: on a shared machine their times vary widely.
 """
 import os
 import re
@@ -69,7 +72,7 @@ def run(varno, work, name, text, walk):
         f.write(text)
     cmd = ["/usr/bin/time", "-f", "%e %M"]
     if shutil.which("taskset"):
-        cmd += ["taskset", "-c", "0"]
+        cmd += ["taskset", "-c", os.environ.get("WALK_BENCH_CPU", "0")]
     cmd += [varno, "--batch", "--no-progress", "-o", "out"] + (["--walk"] if walk else []) + ["config.txt"]
     t0 = time.monotonic()
     p = subprocess.run(cmd, cwd=d, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -105,6 +108,8 @@ def main():
     ]
     if not quick:
         cases += [
+            ("windows, L_c 14, L_s 30, SeqMax 1000000", 30, 14, 1000000, {}, True),
+            ("windows, L_c 14, L_s 30, SeqMax 3000000", 30, 14, 3000000, {}, True),
             ("windows, L_c 14, L_s 30", 30, 14, 100000000, {}, True),
             ("specified search: windows, L_c 12", 25, 12, 20, {}, False),
             ("specified search: GC 10-15, L_hp 5, L_c 12", 25, 12, 20, constrained, False),
