@@ -643,7 +643,11 @@ void WalkSet(uint32_t uiSet)
     }
     std::cout << uiWalkSeqCount << " sequences generated. Maximum numbers of sequences was set to " << uiSeqMax
               << "." << std::endl;
-    std::cout << "Windows in use: " << uiWalkInUse << " of " << WindowCount() << std::endl;
+    std::cout << "Windows in use: " << uiWalkInUse << " of " << WindowCount();
+    // Where the trail got stuck or broke, the windows of the piece begun
+    // stay taken but reach no strand.
+    if (bWalkTrailCover) std::cout << "; window classes walked into no strand: " << uiWalkWasted;
+    std::cout << std::endl;
     std::string sSummary = "\n";
     sSummary += std::to_string(uiWalkSeqCount);
     sSummary += " sequences generated.";

@@ -24,7 +24,7 @@
 
 extern std::vector<uint64_t> vuiWalkUsed; // one bit per window code: taken by a strand of the set, or barred
 extern uint64_t uiWalkInUse;              // bits set in vuiWalkUsed
-extern uint64_t uiWalkWasted;             // windows the trail cover took into no strand (set so far)
+extern uint64_t uiWalkWasted;             // window classes the trail cover walked into no strand (set so far)
 extern uint32_t uiWalkSeqCount;           // strands accepted in the current set
 extern bool bWalkTrailCover;              // the current set is made by the trail cover
 
