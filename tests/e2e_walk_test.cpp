@@ -176,3 +176,39 @@ TEST_F(Walk, MemoryCheckCountsTheBitmap)
     EXPECT_EQ(set.sProblem, "");
     EXPECT_EQ(set.vsLines.size(), 5u);
 }
+
+// A set whose strands are rare: hairpin stems of two bases leave few
+// strands of 60. The walk ends the set at its bound on tests without a
+// strand and says so; with windows of 8 in strands of 30 a whole round of
+// starts finds nothing and the set ends complete. Every strand keeps the
+// rules either way.
+TEST_F(Walk, SetEndsAtThePatienceBoundOrWhenNoStartIsLeft)
+{
+    struct Case {
+        unsigned uiLs, uiLc;
+        bool bGivesUp;
+    };
+    for (const Case& c : {Case{60, 10, true}, Case{30, 8, false}}) {
+        SCOPED_TRACE(c.uiLs);
+        Config config = WindowsOnly(c.uiLc, c.uiLs);
+        SetKey(config, "L_hp[base pairs]", "2");
+        SetKey(config, "SeqMax", "1000");
+        Write("config.txt", ConfigText(config));
+        const std::string sOut = "out" + std::to_string(c.uiLs);
+        const RunResult run = RunVarno(sDir, {"--walk", "--seed", "1", "-o", sOut, "config.txt"});
+        ASSERT_EQ(run.iStatus, 0) << run.sErr;
+        EXPECT_EQ(HasLine(run.sOut, "Walk stopped: 4194304 candidate tests without a strand"), c.bGivesUp);
+        const SetFile set = ParseSetFile(ReadTextFile(sDir + "/" + sOut + "/Set1.txt"), 1, false);
+        ASSERT_EQ(set.sProblem, "");
+        EXPECT_EQ(set.bNoGuarantee, c.bGivesUp);
+        EXPECT_GT(set.vsLines.size(), 100u);
+        EXPECT_LT(set.vsLines.size(), 1000u);
+        ResetConfig();
+        uiLength = c.uiLs;
+        bHairpin = true;
+        uiStem = 2;
+        for (const std::string& s : set.vsLines) EXPECT_FALSE(literal::SelfCompAndStem(s)) << s;
+        ResetConfig();
+        ExpectSetRule(set.vsLines, c.uiLc);
+    }
+}
