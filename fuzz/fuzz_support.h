@@ -30,6 +30,7 @@
 #include "modShared.h"
 #include "modThermo.h"
 #include "modVerify.h"
+#include "modWalk.h"
 
 // Where the program would end the process, the status is thrown instead and
 // caught by the harness.
@@ -56,6 +57,7 @@ inline void FuzzResetAll()
     ResetExport();
     ResetVerify();
     ResetImprove();
+    ResetWalk();
     pfnExitHook = &FuzzThrowExit;
 }
 

@@ -24,6 +24,7 @@
 #include "module/modShared.h"
 #include "module/modThermo.h"
 #include "module/modVerify.h"
+#include "module/modWalk.h"
 
 // A closed standard stream would be handed to the next file the program
 // opens, so console text would land in a set file and answers would be read
@@ -49,8 +50,13 @@ static int Run(int argc, char** argv)
     CheckParameters(int(vpcArgs.size()), vpcArgs.data());
     CheckValidConfigFile();
     if (!sOptCheckFile.empty()) RunCheck(sOptCheckFile);
-    CheckLibraryMemory();
-    BoundDeadEnds();
+    // The walk keeps a bitmap of windows instead of the criton library.
+    if (bOptWalk) {
+        CheckWalkMemory();
+    } else {
+        CheckLibraryMemory();
+        BoundDeadEnds();
+    }
     // A seed from the command line or the configuration replaces the clock
     // seed; no number has been drawn yet, so the draws are exactly those of
     // srand(seed).
@@ -62,7 +68,8 @@ static int Run(int argc, char** argv)
     WriteLog();
     ExportRunStart();
     Read();
-    BasisSeq();
+    if (bOptWalk) WalkAnnounce();
+    else BasisSeq();
     const std::time_t tLibrary = ClockNow();
     RunSets();
     FinalReport(tRunStart, tLibrary);

@@ -8,9 +8,11 @@
 #include "module/modConfig.h"
 #include "module/modExport.h"
 #include "module/modGener.h"
+#include "module/modOptions.h"
 #include "module/modOutput.h"
 #include "module/modProgress.h"
 #include "module/modShared.h"
+#include "module/modWalk.h"
 
 // Width of the banner box, asterisks included.
 static const size_t uiBannerWidth = 59;
@@ -49,8 +51,12 @@ void RunSets()
         const std::time_t tSetStart = ClockNow();
         WriteToFile("Set Number " + std::to_string(uiSet) + " - " + ClockText(tSetStart), uiSet);
         ExportSetStart(uiSet);
-        std::cout << "Starting 1. attempt." << std::endl;
-        SeqGener(uiSet);
+        if (bOptWalk) {
+            WalkSet(uiSet);
+        } else {
+            std::cout << "Starting 1. attempt." << std::endl;
+            SeqGener(uiSet);
+        }
         const std::time_t tSetEnd = ClockNow();
         std::cout << ClockText(tSetEnd) << std::endl;
         std::ostringstream ossTiming;

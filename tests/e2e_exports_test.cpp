@@ -316,6 +316,43 @@ TEST_F(Exports, StatusLineDuringTheEnumeration)
     EXPECT_TRUE(Contains(sTerminal, " of 4194304)")) << sTerminal;
 }
 
+// The window walk shows its own status line: strands and windows in use.
+TEST_F(Exports, WalkStatusLineOnATerminal)
+{
+    Config config = DefaultConfig();
+    for (const auto& [sKey, sValue] : std::vector<std::pair<std::string, std::string>>{
+             {"L_s[bases]", "25"}, {"L_c[bases]", "13"}, {"L_hp[base pairs]", ""}, {"L_sc[bases]", ""},
+             {"GC_min[bases]", ""}, {"GC_max[bases]", ""}, {"L_sl[bases]", ""}, {"SeqMax", "100000000"},
+             {"SetMax", "1"}, {"Seed", "42"}})
+        SetKey(config, sKey, sValue);
+    WriteTextFile(sDir, "cfg.txt", ConfigText(config));
+    TerminalChild child = StartOnTerminal(sDir, {"--batch", "--walk", "-o", "out", "cfg.txt"});
+    ASSERT_GT(child.pid, 0);
+    std::string sOut, sTerminal;
+    const auto tGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Contains(sOut, "Generator: ") && std::chrono::steady_clock::now() < tGiveUp) {
+        Drain(child.iOut, sOut);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (int iTry = 0; iTry < 10 && !Contains(sTerminal, " windows in use "); ++iTry) {
+        Pause(child.pid);
+        for (int k = 0; k < 50 && !Contains(sTerminal, " windows in use "); ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Drain(child.iMaster, sTerminal);
+            Drain(child.iOut, sOut);
+        }
+    }
+    kill(child.pid, SIGKILL);
+    int iWait = 0;
+    waitpid(child.pid, &iWait, 0);
+    close(child.iMaster);
+    close(child.iOut);
+    EXPECT_TRUE(Contains(sTerminal, "\r\033[Kset 1: ")) << sTerminal;
+    EXPECT_TRUE(Contains(sTerminal, " strands, windows in use ")) << sTerminal;
+    EXPECT_TRUE(Contains(sTerminal, " of 67108864), 0:00:")) << sTerminal;
+    EXPECT_EQ(sTerminal.find('\n'), std::string::npos) << sTerminal;
+}
+
 // With --no-progress, or standard error not a terminal, nothing is shown.
 TEST_F(Exports, NoStatusLineWithoutATerminal)
 {

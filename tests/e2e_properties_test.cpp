@@ -149,8 +149,9 @@ void CheckStrand(const std::string& s, const Effective& e, const std::vector<std
     for (const std::string& w : Windows(s, e.uiLc)) EXPECT_EQ(setFileWindows.count(w), 0u) << w;
 }
 
-// Runs one case and checks every set. Returns the total number of strands.
-size_t CheckCase(const std::string& sDir, const PropertyCase& c)
+// Runs one case (with the options in front of the file name) and checks
+// every set. Returns the total number of strands.
+size_t CheckCase(const std::string& sDir, const PropertyCase& c, const std::vector<std::string>& vsOptions = {})
 {
     SCOPED_TRACE(c.pcName);
     const Effective e = EffectiveSettings(c);
@@ -159,7 +160,9 @@ size_t CheckCase(const std::string& sDir, const PropertyCase& c)
     if (c.pcIncluded) WriteTextFile(sDir, "included.txt", c.pcIncluded);
     if (c.pcNeighbours) WriteTextFile(sDir, "neighbours.txt", c.pcNeighbours);
     WriteTextFile(sDir, "config.txt", ConfigText(CaseConfig(c)));
-    const RunResult run = RunVarno(sDir, {"config.txt"});
+    std::vector<std::string> vsArgs = vsOptions;
+    vsArgs.push_back("config.txt");
+    const RunResult run = RunVarno(sDir, vsArgs);
     EXPECT_EQ(run.iStatus, 0) << run.sErr;
 
     std::vector<std::string> vsForbidden;
@@ -273,5 +276,42 @@ TEST_F(Properties, SetsWithFilesAndVariedSettings)
         fs::create_directory(sCase);
         const size_t uiStrands = CheckCase(sCase, c);
         EXPECT_GT(uiStrands, 0u) << c.pcName;
+    }
+}
+
+// The window walk keeps every rule of the search, over both of its
+// generators: the trail cover (no strand test, files of windows and short
+// entries only) and the strand walk (strand tests, long forbidden entries,
+// neighbours). Each case exhausts its sets or stops at SeqMax.
+TEST_F(Properties, WalkSetsKeepEveryRule)
+{
+    const std::vector<PropertyCase> vCases = {
+        {"walk-windows-only", 15, 6, "", "", "", "", "", false, 100000, 2, 201},
+        {"walk-windows-included-short-forbidden", 14, 5, "", "", "", "", "", false, 100000, 1, 202,
+         "GGGG\nACGTA\nCA\n", "ATTGCCGATTAGGCA\nCCCCGGGGAAAATTTT\n"},
+        {"walk-long-forbidden-entry", 14, 4, "", "", "", "", "", false, 100000, 1, 203, "ACGTACG\nTTTAAAC\n"},
+        {"walk-default-settings", 24, 5, "3", "4", "11", "13", "5", false, 100000, 2, 204},
+        {"walk-gc-ends-deltag", 20, 4, "3", "4", "8", "12", "4", true, 100000, 1, 205, nullptr, nullptr, nullptr, 0,
+         true},
+        {"walk-strand-of-one-window", 6, 6, "3", "4", "2", "4", "3", true, 100000, 1, 206},
+        {"walk-lc1", 8, 1, "", "", "", "", "", false, 100000, 1, 207},
+        {"walk-seqmax", 24, 7, "3", "4", "11", "13", "5", false, 37, 2, 208, "TTT\n"},
+        // Below half the bound the trail is cut as it is walked.
+        {"walk-seqmax-trail-cover", 24, 7, "", "", "", "", "", false, 41, 2, 211},
+        {"walk-seqmax-trail-included-short-forbidden", 20, 7, "", "", "", "", "", false, 60, 1, 212,
+         "GGGG\nACGTAC\nCA\n", "ATTGCCGATTAGGCA\nCCCCGGGGAAAATTTT\n"},
+        {"walk-neighbours-lni-4", 24, 5, "3", "4", "11", "13", "5", false, 100000, 2, 209, nullptr, nullptr,
+         "AACCGTTAGCATCGGATTCAGGCA\nGGGCAGTCCATTTGAACGTTCAAT\nCTTAGAGACCGGTATATCGCAAGT\n", 4},
+        {"walk-neighbours-lni-7-included", 22, 5, "3", "4", "9", "13", "5", true, 100000, 1, 210, "GATTACAGATTACA\n",
+         "ACGGATCCTTAG\n", "TTGACCAGGTAACGTAGCATCA\nCAGTTGGCATAACTGAGG", 7, true},
+    };
+    for (const PropertyCase& c : vCases) {
+        const std::string sCase = sDir + "/" + c.pcName;
+        fs::create_directory(sCase);
+        const size_t uiStrands = CheckCase(sCase, c, {"--walk"});
+        EXPECT_GT(uiStrands, 0u) << c.pcName;
+        if (c.uiSeqMax < 100000) {
+            EXPECT_EQ(uiStrands, size_t(c.uiSeqMax) * c.uiSetMax) << c.pcName;
+        }
     }
 }

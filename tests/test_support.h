@@ -30,6 +30,7 @@
 #include "modShared.h"
 #include "modThermo.h"
 #include "modVerify.h"
+#include "modWalk.h"
 
 // Kept in a namespace of their own: other test helpers of the same program
 // use some of the same short names.
@@ -152,6 +153,7 @@ inline void ResetAllModules()
     ResetExport();
     ResetVerify();
     ResetImprove();
+    ResetWalk();
 }
 
 // Every test starts from the program-start state and leaves it behind.

@@ -57,9 +57,8 @@ void ExportRunEnd()
     if (bOptTsv) SyncRecordFile("strands.tsv");
 }
 
-// The FASTA record of one strand.
-static std::string FastaRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand,
-                               const std::string& sDeltaG, const std::string& sNeighbour)
+std::string FastaRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
+                        const std::string& sNeighbour)
 {
     std::string sHeader = ">Set" + std::to_string(uiSet) + "_" + std::to_string(uiIndex) +
                           " gc=" + std::to_string(GCcontent(sStrand));
@@ -68,9 +67,8 @@ static std::string FastaRecord(uint32_t uiSet, uint32_t uiIndex, const std::stri
     return sHeader + "\n" + sStrand + "\n";
 }
 
-// The strands.tsv row of one strand.
-static std::string TsvRow(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
-                          const std::string& sNeighbour)
+std::string TsvRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
+                      const std::string& sNeighbour)
 {
     return std::to_string(uiSet) + "\t" + std::to_string(uiIndex) + "\t" + sStrand + "\t" +
            std::to_string(GCcontent(sStrand)) + "\t" + sDeltaG + "\t" + sNeighbour + "\n";
@@ -80,7 +78,7 @@ void ExportStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, 
                   const std::string& sNeighbour)
 {
     if (bOptFasta) AppendRecord(FastaName(uiSet), FastaRecord(uiSet, uiIndex, sStrand, sDeltaG, sNeighbour));
-    if (bOptTsv) AppendRecord("strands.tsv", TsvRow(uiSet, uiIndex, sStrand, sDeltaG, sNeighbour));
+    if (bOptTsv) AppendRecord("strands.tsv", TsvRecord(uiSet, uiIndex, sStrand, sDeltaG, sNeighbour));
 }
 
 // Replaces a file of the run directory through a temporary file.
@@ -112,10 +110,16 @@ void ExportReplaceSet(uint32_t uiSet, const std::vector<std::string>& vsStrands,
         }
         if (ifsOld.bad()) ExportFailed();
         for (size_t k = 0; k < vsStrands.size(); ++k)
-            sText += TsvRow(uiSet, uint32_t(k + 1), vsStrands[k], vsDeltaG[k], vsNeighbours[k]);
+            sText += TsvRecord(uiSet, uint32_t(k + 1), vsStrands[k], vsDeltaG[k], vsNeighbours[k]);
         ReplaceRecordFile("strands.tsv", sText);
     }
     if (bOptFasta || bOptTsv) {
         if (!SyncFileChecked(Name.empty() ? std::string(".") : Name)) ExportFailed();
     }
+}
+
+void ExportRecords(uint32_t uiSet, const std::string& sFasta, const std::string& sTsv)
+{
+    if (bOptFasta && !sFasta.empty()) AppendRecord(FastaName(uiSet), sFasta);
+    if (bOptTsv && !sTsv.empty()) AppendRecord("strands.tsv", sTsv);
 }

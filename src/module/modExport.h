@@ -23,6 +23,12 @@ void ExportSetEnd(uint32_t uiSet);
 // Ends the run's exports: strands.tsv is forced to disk.
 void ExportRunEnd();
 
+// The FASTA and TSV records of one strand, as ExportStrand writes them.
+std::string FastaRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
+                        const std::string& sNeighbour);
+std::string TsvRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
+                      const std::string& sNeighbour);
+
 // Exports strand number uiIndex of set uiSet. sDeltaG is the deltaG value
 // as the set file writes it (empty when deltaG is off), sNeighbour the
 // strand's neighbouring sequence (empty without neighbours).
@@ -35,3 +41,8 @@ void ExportStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, 
 // interruption leaves the old or the new records, never a mix.
 void ExportReplaceSet(uint32_t uiSet, const std::vector<std::string>& vsStrands,
                       const std::vector<std::string>& vsDeltaG, const std::vector<std::string>& vsNeighbours);
+
+// Appends records made by FastaRecord (to SetN.fasta, with --fasta) and
+// TsvRecord (to strands.tsv, with --tsv) in one write each; empty texts
+// write nothing.
+void ExportRecords(uint32_t uiSet, const std::string& sFasta, const std::string& sTsv);

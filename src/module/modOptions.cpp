@@ -23,6 +23,7 @@ bool bOptImprove;
 uint32_t uiOptImproveTime = uiDefaultImproveTime;  // before any reset too: --help shows it
 uint32_t uiOptJobs = uiDefaultJobs;
 uint32_t uiOptPatience = uiDefaultPatience;
+bool bOptWalk;
 
 void ResetOptions()
 {
@@ -38,6 +39,7 @@ void ResetOptions()
     uiOptImproveTime = uiDefaultImproveTime;
     uiOptJobs = uiDefaultJobs;
     uiOptPatience = uiDefaultPatience;
+    bOptWalk = false;
 }
 
 static void PrintUsage()
@@ -66,6 +68,10 @@ static void PrintUsage()
                  "                   >SetN_I gc=.. [deltaG=..] [neighbour=..], sequence on one line\n"
                  "  --tsv            also write strands.tsv in the run directory: one row per\n"
                  "                   strand, columns set, index, sequence, gc, deltaG, neighbour\n"
+                 "  --walk           make large libraries (10^5 to 10^6 strands) fast: each\n"
+                 "                   strand is walked base by base over the L_c windows still\n"
+                 "                   free, kept in a bitmap instead of criton vectors; same\n"
+                 "                   rules and set files, no per-strand console lines\n"
                  "  --no-progress    no status line on standard error (shown only on a\n"
                  "                   terminal, during stretches without other output)\n"
                  "  --check FILE     check the strands of FILE (a set file, FASTA, or one strand\n"
@@ -164,6 +170,8 @@ std::vector<char*> ParseOptions(int argc, char** argv)
             bOptFasta = true;
         } else if (sName == "--tsv" && !bInline) {
             bOptTsv = true;
+        } else if (sName == "--walk" && !bInline) {
+            bOptWalk = true;
         } else if (sName == "--no-progress" && !bInline) {
             bOptNoProgress = true;
         } else if (sName == "--improve" && !bInline) {

@@ -209,6 +209,7 @@ static void LogFilesAndNotice(std::ostream& os)
     os << "Maximum number of attempts: " << uiMaxAttempt << "\n";
     os << "Termination factor was set to: " << uiTerminationFactor << "\n";
     os << "Random seed: " << uiSeedUsed << "\n";
+    if (bOptWalk) os << "Generator: window walk (--walk)\n";
     os << "\n\n";
     for (int i = 0; i < 9; ++i) os << apcNotice[i] << "\n";
     std::string sLast = apcNotice[9];

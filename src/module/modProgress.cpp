@@ -122,3 +122,19 @@ void ProgressSearch(uint32_t uiSet)
              std::to_string(uiCount) + " of " + std::to_string(uiBudget) + ", " + Elapsed(tNow - tSetStart),
          tNow);
 }
+
+void ProgressWalk(uint32_t uiSet, uint64_t uiStrands, uint64_t uiInUse, uint64_t uiWindows)
+{
+    if (!bProgressOn) return;
+    const Clock::time_point tNow = Clock::now();
+    if (uiSet != uiProgressSet) {
+        uiProgressSet = uiSet;
+        tSetStart = tNow;
+    }
+    if (!Due(tNow)) return;
+    const unsigned uiPercent = uiWindows == 0 ? 100u : unsigned(uiInUse * 100 / uiWindows);
+    Draw("set " + std::to_string(uiSet) + ": " + std::to_string(uiStrands) + " strands, windows in use " +
+             std::to_string(uiPercent) + " % (" + std::to_string(uiInUse) + " of " + std::to_string(uiWindows) +
+             "), " + Elapsed(tNow - tSetStart),
+         tNow);
+}

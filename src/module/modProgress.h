@@ -29,3 +29,6 @@ void ProgressSetStart(uint32_t uiSet);
 // During the search for a strand of set uiSet (the shuffles included);
 // reads the engine's counters.
 void ProgressSearch(uint32_t uiSet);
+
+// During the window walk of set uiSet: strands made, windows in use of all.
+void ProgressWalk(uint32_t uiSet, uint64_t uiStrands, uint64_t uiInUse, uint64_t uiWindows);

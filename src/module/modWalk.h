@@ -1,0 +1,61 @@
+// Large libraries (--walk): strands are built over the L_c windows that are
+// still free in the set, kept as one bit per window (4^L_c bits) instead of
+// criton vectors, so the cost per strand does not grow with the library.
+// Windows are edges of the de Bruijn graph on (L_c-1)-mers and a strand is
+// a walk of L_s - L_c + 1 of them; taking a window takes its reverse
+// complement too.
+//
+// Two generators share the bitmap. When no strand test can fail on more
+// than one window (no GC window, GC ends, self-complementarity, hairpin,
+// sliding, neighbours, or forbidden entries longer than L_c) and there are
+// at least 64 times as many windows as a strand holds, the trail cover
+// walks an Euler-like trail through the free window classes and cuts it
+// into strands: as it walks forward when SeqMax strands take at most half
+// of the classes, else along Hierholzer's steps back, which lose fewer
+// windows but give strands only once the first trail is closed. Otherwise
+// the strand walk grows each strand base by base with the engine's
+// incremental checks, bounded backtracking, and a preference for windows
+// whose end has the fewest free continuations.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern std::vector<uint64_t> vuiWalkUsed; // one bit per window code: taken by a strand of the set, or barred
+extern uint64_t uiWalkInUse;              // bits set in vuiWalkUsed
+extern uint64_t uiWalkWasted;             // window classes the trail cover walked into no strand (set so far)
+extern uint32_t uiWalkSeqCount;           // strands accepted in the current set
+extern bool bWalkTrailCover;              // the current set is made by the trail cover
+
+// Gives the walk state its program-start values and frees the bitmap.
+void ResetWalk();
+
+// Window code of a text of A, C, G, T of at most 16 letters: 2 bits per
+// letter (A 0, C 1, G 2, T 3), the first letter highest.
+uint32_t WalkCode(const std::string& sText);
+
+// Code of the reverse complement of a window code of uiLen letters.
+uint32_t WalkRevComp(uint32_t uiCode, uint32_t uiLen);
+
+// True when the settings let the trail cover make the sets: no strand test
+// applies beyond windows of L_c letters, and 4^L_c is at least 64 times
+// L_s - L_c + 1 (reads the settings and vsForb0).
+bool WalkTrailCoverApplies();
+
+// Bytes the walk needs at most for the settings (bitmap, trail stack,
+// output blocks).
+uint64_t WalkMemoryNeed();
+
+// Ends the process with status 4 and a message on standard error when the
+// walk of the validated settings cannot fit into the memory available.
+void CheckWalkMemory();
+
+// Prints, in place of the criton library's lines, what the walk uses.
+void WalkAnnounce();
+
+// Makes set uiSet: clears the bitmap, bars the windows of vsForb0, walks
+// strands until SeqMax, no start left, or the bound on failed starts (then
+// "No guarantee for completeness of the set!"); writes the strands in
+// blocks (set file, exports) and the summary to the console and the set file.
+void WalkSet(uint32_t uiSet);

@@ -1,0 +1,219 @@
+// The window walk (--walk) as a user meets it: the same seed gives the
+// same sets, large sets are written in whole blocks beside their exports,
+// a write limit leaves whole strand lines, and the memory check counts the
+// bitmap instead of the criton library. Its sets against every rule are
+// checked in e2e_properties_test.cpp.
+#include <set>
+
+#include "e2e_support.h"
+#include "faults_support.h"
+#include "literal_checks.h"
+
+using namespace e2e;
+
+namespace {
+
+using Walk = E2eTest;
+
+// Window rule only, windows of 9 bases in strands of 17: 131072 window
+// classes, 9 windows a strand, so at most 14563 strands.
+Config WindowsOnly(unsigned uiLc = 9, unsigned uiLs = 17)
+{
+    Config config = DefaultConfig();
+    SetKey(config, "L_s[bases]", std::to_string(uiLs));
+    SetKey(config, "L_c[bases]", std::to_string(uiLc));
+    for (const char* pcKey : {"L_hp[base pairs]", "L_sc[bases]", "GC_min[bases]", "GC_max[bases]", "L_sl[bases]"})
+        SetKey(config, pcKey, "");
+    SetKey(config, "SeqMax", "1000000");
+    SetKey(config, "SetMax", "1");
+    return config;
+}
+
+// The set file without its times: the header and timing lines dropped.
+std::string WithoutTimes(const std::string& sSet)
+{
+    std::string sKept;
+    for (const std::string& sLine : SplitLines(sSet))
+        if (sLine.rfind("Set Number ", 0) != 0 && sLine.rfind("Time needed", 0) != 0) sKept += sLine + "\n";
+    return sKept;
+}
+
+// Strands of a parsed set, checked plainly for the set rule: no window of
+// a strand equals a window of an earlier strand or of its reverse complement.
+void ExpectSetRule(const std::vector<std::string>& vsStrands, size_t uiLc)
+{
+    std::set<std::string> setTaken;
+    for (const std::string& s : vsStrands) {
+        for (size_t i = 0; i + uiLc <= s.size(); ++i) ASSERT_EQ(setTaken.count(s.substr(i, uiLc)), 0u) << s;
+        const std::string r = literal::Comp(s);
+        for (size_t i = 0; i + uiLc <= s.size(); ++i) {
+            setTaken.insert(s.substr(i, uiLc));
+            setTaken.insert(r.substr(i, uiLc));
+        }
+    }
+}
+
+}  // namespace
+
+// The same seed gives the same sets, from either generator, and another
+// seed other sets.
+TEST_F(Walk, SameSeedSameSets)
+{
+    Config configCover = WindowsOnly(7, 20);
+    SetKey(configCover, "SetMax", "2");
+    Config configStrand = DefaultConfig();
+    SetKey(configStrand, "L_c[bases]", "6");
+    for (const Config& config : {configCover, configStrand}) {
+        Write("config.txt", ConfigText(config));
+        for (const char* pcRun : {"a", "b", "c"}) {
+            const RunResult run = RunVarno(sDir, {"--walk", "--seed", *pcRun == 'c' ? "8" : "7", "-o", pcRun, "config.txt"});
+            ASSERT_EQ(run.iStatus, 0) << run.sErr;
+        }
+        for (const char* pcSet : {"/Set1.txt", "/Set2.txt"}) {
+            const std::string sA = WithoutTimes(ReadTextFile(sDir + "/a" + pcSet));
+            EXPECT_GT(sA.size(), 200u);
+            EXPECT_EQ(sA, WithoutTimes(ReadTextFile(sDir + "/b" + pcSet)));
+            EXPECT_NE(sA, WithoutTimes(ReadTextFile(sDir + "/c" + pcSet)));
+        }
+        fs::remove_all(sDir + "/a");
+        fs::remove_all(sDir + "/b");
+        fs::remove_all(sDir + "/c");
+    }
+}
+
+// A set of more than three blocks: the console tells what the walk uses in
+// place of the criton library and prints no strand lines, the log names the
+// generator, the set file has the usual layout and comes near the bound,
+// and the exports hold the same strands in the same order.
+TEST_F(Walk, LargeSetWithExports)
+{
+    Write("config.txt", ConfigText(WindowsOnly()));
+    const RunResult run = RunVarno(sDir, {"--walk", "--fasta", "--tsv", "--seed", "3", "-o", "out", "config.txt"});
+    ASSERT_EQ(run.iStatus, 0) << run.sErr;
+    EXPECT_TRUE(HasLine(run.sOut, "Window walk: 262144 windows of 9 bases in a bitmap of 32 KiB, no criton library"))
+        << run.sOut;
+    EXPECT_TRUE(HasLine(run.sOut, "Generator: trail cover (no strand test beyond the windows)"));
+    EXPECT_FALSE(Contains(run.sOut, "sequences stored in"));
+    EXPECT_FALSE(Contains(run.sOut, ". sequence: "));
+    EXPECT_TRUE(HasLine(ReadTextFile(sDir + "/out/log.txt"), "Generator: window walk (--walk)"));
+
+    const SetFile set = ParseSetFile(ReadTextFile(sDir + "/out/Set1.txt"), 1, false);
+    ASSERT_EQ(set.sProblem, "");
+    EXPECT_FALSE(set.bNoGuarantee);
+    EXPECT_GE(set.vsLines.size(), 14563u * 95 / 100);
+    EXPECT_LE(set.vsLines.size(), 14563u);
+    EXPECT_TRUE(HasLine(run.sOut, std::to_string(set.vsLines.size()) +
+                                      " sequences generated. Maximum numbers of sequences was set to 1000000."));
+    for (const std::string& s : set.vsLines) ASSERT_EQ(s.size(), 17u) << s;
+    ExpectSetRule(set.vsLines, 9);
+    const RunResult check = RunVarno(sDir, {"--check", "out/Set1.txt", "config.txt"});
+    EXPECT_EQ(check.iStatus, 0) << check.sErr;
+    EXPECT_TRUE(HasLine(check.sOut, std::to_string(set.vsLines.size()) + " strands checked: " +
+                                        std::to_string(set.vsLines.size()) + " pass, 0 fail (0 violations)"))
+        << check.sOut.substr(0, 2000);
+
+    const std::vector<std::string> vsFasta = SplitLines(ReadTextFile(sDir + "/out/Set1.fasta"));
+    const std::vector<std::string> vsTsv = SplitLines(ReadTextFile(sDir + "/out/strands.tsv"));
+    ASSERT_EQ(vsFasta.size(), 2 * set.vsLines.size() + 1);
+    ASSERT_EQ(vsTsv.size(), set.vsLines.size() + 2);
+    for (size_t k = 0; k < set.vsLines.size(); ++k) {
+        const std::string& s = set.vsLines[k];
+        const std::string sGC = std::to_string(literal::GCcontent(s));
+        ASSERT_EQ(vsFasta[2 * k], ">Set1_" + std::to_string(k + 1) + " gc=" + sGC);
+        ASSERT_EQ(vsFasta[2 * k + 1], s);
+        ASSERT_EQ(vsTsv[k + 1], "1\t" + std::to_string(k + 1) + "\t" + s + "\t" + sGC + "\t\t");
+    }
+}
+
+// Under a file-size limit the block that does not fit is cut back out:
+// the set file keeps whole strand lines, and the run ends with status 3.
+TEST_F(Walk, FileSizeLimitLeavesWholeStrandLines)
+{
+    Write("config.txt", ConfigText(WindowsOnly()));
+    RunOptions options;
+    options.llFileSizeLimit = 100000;
+    const RunResult run = RunVarno(sDir, {"--walk", "--seed", "3", "-o", "out", "config.txt"}, options);
+    EXPECT_EQ(run.iStatus, 3) << run.sErr;
+    EXPECT_TRUE(Contains(run.sOut, "Error writing output-file\nExit programm with error 3."));
+    const std::string sSet = ReadTextFile(sDir + "/out/Set1.txt");
+    EXPECT_LE(sSet.size(), 100000u);
+    const std::vector<std::string> vsLines = SplitLines(sSet);
+    ASSERT_GE(vsLines.size(), 3u);
+    EXPECT_EQ(vsLines.back(), "");
+    for (size_t k = 2; k + 1 < vsLines.size(); ++k) {
+        EXPECT_EQ(vsLines[k].size(), 17u) << vsLines[k];
+        EXPECT_EQ(vsLines[k].find_first_not_of("ACGT"), std::string::npos) << vsLines[k];
+    }
+}
+
+// The memory check counts the walk's bitmap and trail stack, not a criton
+// library: windows of 14 bases need about 177 MiB for the whole trail and
+// 48 MiB for the strand walk, so 150 MiB of address space refuse the one
+// and let the other run.
+TEST_F(Walk, MemoryCheckCountsTheBitmap)
+{
+    if (faults::bSanitizerBuild) GTEST_SKIP() << "sanitizer builds cannot run under a small address space";
+    if (faults::Shell("command -v prlimit") != 0) GTEST_SKIP() << "prlimit is missing";
+    const fs::path pathWork = fs::path(sDir) / "work";
+    fs::create_directory(pathWork);
+    faults::RunOptions options;
+    options.sPrefix = "prlimit --as=" + std::to_string(150 << 20);
+    options.iTimeoutSeconds = 60;
+    // A SeqMax above half the bound: the whole trail, with its stack.
+    Config config = WindowsOnly(14, 30);
+    SetKey(config, "SeqMax", "100000000");
+    WriteTextFile(pathWork.string(), "cover.txt", ConfigText(config));
+    SetKey(config, "L_hp[base pairs]", "5");
+    SetKey(config, "SeqMax", "5");
+    WriteTextFile(pathWork.string(), "strand.txt", ConfigText(config));
+
+    const faults::Outcome outCover = faults::RunVarno(pathWork, {"--walk", "cover.txt"}, options);
+    faults::ExpectCleanEnd(outCover);
+    EXPECT_EQ(outCover.iStatus, 4) << outCover.sErr;
+    EXPECT_TRUE(Contains(outCover.sErr, "Not enough memory for the window walk: about 177 MiB needed for L_c 14"))
+        << outCover.sErr;
+    EXPECT_TRUE(faults::OutputDirs(pathWork).empty());
+
+    const faults::Outcome outStrand = faults::RunVarno(pathWork, {"--walk", "-o", "out", "strand.txt"}, options);
+    faults::ExpectCleanEnd(outStrand);
+    EXPECT_EQ(outStrand.iStatus, 0) << outStrand.sErr;
+    const SetFile set = ParseSetFile(ReadTextFile((pathWork / "out" / "Set1.txt").string()), 1, false);
+    EXPECT_EQ(set.sProblem, "");
+    EXPECT_EQ(set.vsLines.size(), 5u);
+}
+
+// A set whose strands are rare: hairpin stems of two bases leave few
+// strands of 60. The walk ends the set at its bound on tests without a
+// strand and says so; with windows of 8 in strands of 30 a whole round of
+// starts finds nothing and the set ends complete. Every strand keeps the
+// rules either way.
+TEST_F(Walk, SetEndsAtThePatienceBoundOrWhenNoStartIsLeft)
+{
+    struct Case {
+        unsigned uiLs, uiLc;
+        bool bGivesUp;
+    };
+    for (const Case& c : {Case{60, 10, true}, Case{30, 8, false}}) {
+        SCOPED_TRACE(c.uiLs);
+        Config config = WindowsOnly(c.uiLc, c.uiLs);
+        SetKey(config, "L_hp[base pairs]", "2");
+        SetKey(config, "SeqMax", "1000");
+        Write("config.txt", ConfigText(config));
+        const std::string sOut = "out" + std::to_string(c.uiLs);
+        const RunResult run = RunVarno(sDir, {"--walk", "--seed", "1", "-o", sOut, "config.txt"});
+        ASSERT_EQ(run.iStatus, 0) << run.sErr;
+        EXPECT_EQ(HasLine(run.sOut, "Walk stopped: 4194304 candidate tests without a strand"), c.bGivesUp);
+        const SetFile set = ParseSetFile(ReadTextFile(sDir + "/" + sOut + "/Set1.txt"), 1, false);
+        ASSERT_EQ(set.sProblem, "");
+        EXPECT_EQ(set.bNoGuarantee, c.bGivesUp);
+        EXPECT_GT(set.vsLines.size(), 100u);
+        EXPECT_LT(set.vsLines.size(), 1000u);
+        ResetConfig();
+        uiLength = c.uiLs;
+        bHairpin = true;
+        uiStem = 2;
+        for (const std::string& s : set.vsLines) EXPECT_FALSE(literal::SelfCompAndStem(s)) << s;
+        ResetConfig();
+        ExpectSetRule(set.vsLines, c.uiLc);
+    }
+}
