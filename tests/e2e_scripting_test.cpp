@@ -72,7 +72,7 @@ TEST_F(Scripting, UnknownOptionsAreRefused)
     WriteTextFile(sDir, "cfg.txt", ConfigText(SmallConfig()));
     const std::vector<std::vector<std::string>> vCases = {
         {"-V"}, {"-x", "cfg.txt"}, {"--bogus"}, {"-"}, {"--batch=1", "cfg.txt"}, {"--seed"}, {"-o"},
-        {"--output="},
+        {"--output="}, {"--walk", "--improve", "cfg.txt"},
     };
     for (const std::vector<std::string>& vsArgs : vCases) {
         SCOPED_TRACE(vsArgs[0]);

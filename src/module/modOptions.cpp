@@ -198,6 +198,9 @@ std::vector<char*> ParseOptions(int argc, char** argv)
             RefuseArgument("unknown option '" + sArg + "'");
         }
     }
+    // The improvement works on the criton search's sets; the walk makes
+    // none of those, and an option that would be ignored is refused.
+    if (bOptWalk && bOptImprove) RefuseArgument("--improve cannot follow --walk (use one of them)");
     for (; k < argc; ++k) vpcRest.push_back(argv[k]);
     return vpcRest;
 }
