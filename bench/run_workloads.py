@@ -272,8 +272,8 @@ def figures(r):
     return fg
 
 
-def fmt(v, spec):
-    return "n/a" if v is None else format(v, spec)
+def fmt(v, pattern):
+    return "n/a" if v is None else format(v, pattern)
 
 
 def fmt_num(v):

@@ -260,9 +260,11 @@ Config LongSearch()
 // pauses the process (a quiet stretch like any other) until sWanted shows
 // on the terminal, at most a few times; returns the terminal's text.
 std::string TerminalAfterPause(const std::string& sDir, const std::string& sTrigger, const std::string& sWanted,
-                               std::string& sOut)
+                               std::string& sOut, const std::vector<std::string>& vsOptions = {})
 {
-    TerminalChild child = StartOnTerminal(sDir, {"--batch", "-o", "out", "cfg.txt"});
+    std::vector<std::string> vsArgs = vsOptions;
+    vsArgs.insert(vsArgs.end(), {"--batch", "-o", "out", "cfg.txt"});
+    TerminalChild child = StartOnTerminal(sDir, vsArgs);
     if (child.pid <= 0) return "";
     std::string sTerminal;
     const auto tGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -326,27 +328,8 @@ TEST_F(Exports, WalkStatusLineOnATerminal)
              {"SetMax", "1"}, {"Seed", "42"}})
         SetKey(config, sKey, sValue);
     WriteTextFile(sDir, "cfg.txt", ConfigText(config));
-    TerminalChild child = StartOnTerminal(sDir, {"--batch", "--walk", "-o", "out", "cfg.txt"});
-    ASSERT_GT(child.pid, 0);
-    std::string sOut, sTerminal;
-    const auto tGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!Contains(sOut, "Generator: ") && std::chrono::steady_clock::now() < tGiveUp) {
-        Drain(child.iOut, sOut);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    for (int iTry = 0; iTry < 10 && !Contains(sTerminal, " windows in use "); ++iTry) {
-        Pause(child.pid);
-        for (int k = 0; k < 50 && !Contains(sTerminal, " windows in use "); ++k) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            Drain(child.iMaster, sTerminal);
-            Drain(child.iOut, sOut);
-        }
-    }
-    kill(child.pid, SIGKILL);
-    int iWait = 0;
-    waitpid(child.pid, &iWait, 0);
-    close(child.iMaster);
-    close(child.iOut);
+    std::string sOut;
+    const std::string sTerminal = TerminalAfterPause(sDir, "Generator: ", " windows in use ", sOut, {"--walk"});
     EXPECT_TRUE(Contains(sTerminal, "\r\033[Kset 1: ")) << sTerminal;
     EXPECT_TRUE(Contains(sTerminal, " strands, windows in use ")) << sTerminal;
     EXPECT_TRUE(Contains(sTerminal, " of 67108864), 0:00:")) << sTerminal;
