@@ -265,6 +265,28 @@ static bool TrailStreams()
     return uint64_t(uiSeqMax) * (uint64_t(uiLength) - uiCriton + 1) * 2 <= ClassCount();
 }
 
+// One step forward from uiNode along a free window, the letters tried in a
+// drawn order: takes the window and its reverse complement and moves the
+// node and its reverse-complement code on. Returns the letter's digit, or
+// 4 when no window from uiNode is free.
+static uint32_t StepForward(uint32_t& uiNode, uint32_t& uiRevNode, uint32_t uiNodeMask, uint32_t uiNodeShift,
+                            uint32_t uiFirstShift)
+{
+    PrefetchNextWords(uiNode, uiRevNode);
+    const uint32_t uiTurn = WalkDraw();
+    for (uint32_t k = 0; k < 4; ++k) {
+        const uint32_t y = (uiTurn + k) & 3;
+        const uint32_t uiEdge = (uiNode << 2) | y;
+        if (!EdgeOpen(uiEdge)) continue;
+        Take(uiEdge);
+        Take(((3 - y) << uiFirstShift) | uiRevNode);
+        uiNode = uiEdge & uiNodeMask;
+        uiRevNode = uiCriton >= 2 ? ((3 - y) << uiNodeShift) | (uiRevNode >> 2) : 0;
+        return y;
+    }
+    return 4;
+}
+
 // The forward walk alone, cut into strands as it goes: every L_s - L_c + 1
 // windows walked make a strand, which ends where the next begins; where it
 // gets stuck, the piece begun is lost and a new walk starts at the cursor.
@@ -286,21 +308,9 @@ static void TrailStream(uint32_t uiSet)
         uint32_t uiRevNode = WalkRevComp(uiNode, Lc - 1);
         sStrand = WindowText(uiNode, Lc - 1);
         for (;;) {
-            PrefetchNextWords(uiNode, uiRevNode);
-            const uint32_t uiTurn = WalkDraw();
-            bool bMoved = false;
-            for (uint32_t k = 0; k < 4 && !bMoved; ++k) {
-                const uint32_t y = (uiTurn + k) & 3;
-                const uint32_t uiEdge = (uiNode << 2) | y;
-                if (!EdgeOpen(uiEdge)) continue;
-                Take(uiEdge);
-                Take(((3 - y) << uiFirstShift) | uiRevNode);
-                sStrand += acWalkLetter[y];
-                uiNode = uiEdge & uiNodeMask;
-                uiRevNode = Lc >= 2 ? ((3 - y) << uiNodeShift) | (uiRevNode >> 2) : 0;
-                bMoved = true;
-            }
-            if (!bMoved) break;
+            const uint32_t y = StepForward(uiNode, uiRevNode, uiNodeMask, uiNodeShift, uiFirstShift);
+            if (y == 4) break;
+            sStrand += acWalkLetter[y];
             if (sStrand.size() < uiLength) continue;
             AcceptWalkStrand(sStrand, std::string(), uiSet);
             ProgressWalk(uiSet, uiWalkSeqCount, uiWalkInUse, uiWindows);
@@ -348,22 +358,13 @@ static void TrailCover(uint32_t uiSet)
         vuiPiece.clear();
         for (;;) {
             if ((++uiTicks & 0xFFFF) == 0) ProgressWalk(uiSet, uiWalkSeqCount, uiWalkInUse, uiWindows);
-            PrefetchNextWords(uiNode, uiRevNode);
-            const uint32_t uiTurn = WalkDraw();
-            bool bMoved = false;
-            for (uint32_t k = 0; k < 4 && !bMoved; ++k) {
-                const uint32_t y = (uiTurn + k) & 3;
-                const uint32_t uiEdge = (uiNode << 2) | y;
-                if (!EdgeOpen(uiEdge)) continue;
-                Take(uiEdge);
-                Take(((3 - y) << uiFirstShift) | uiRevNode);
-                const uint32_t uiDropped = Lc >= 2 ? uiNode >> uiNodeShift : 0;
+            const uint32_t uiFrom = uiNode;
+            const uint32_t y = StepForward(uiNode, uiRevNode, uiNodeMask, uiNodeShift, uiFirstShift);
+            if (y != 4) {
+                const uint32_t uiDropped = Lc >= 2 ? uiFrom >> uiNodeShift : 0;
                 vuiSteps.push_back(uint8_t(uiDropped << 2 | y));
-                uiNode = uiEdge & uiNodeMask;
-                uiRevNode = Lc >= 2 ? ((3 - y) << uiNodeShift) | (uiRevNode >> 2) : 0;
-                bMoved = true;
+                continue;
             }
-            if (bMoved) continue;
             if (vuiSteps.empty()) break;
             const uint8_t uiStep = vuiSteps.back();
             vuiSteps.pop_back();
