@@ -105,14 +105,19 @@ static std::string Elapsed(Clock::duration dur)
     return acText;
 }
 
+// A line about another set than before restarts the set's elapsed time.
+static void FollowSet(uint32_t uiSet, Clock::time_point tNow)
+{
+    if (uiSet == uiProgressSet) return;
+    uiProgressSet = uiSet;
+    tSetStart = tNow;
+}
+
 void ProgressSearch(uint32_t uiSet)
 {
     if (!bProgressOn) return;
     const Clock::time_point tNow = Clock::now();
-    if (uiSet != uiProgressSet) {
-        uiProgressSet = uiSet;
-        tSetStart = tNow;
-    }
+    FollowSet(uiSet, tNow);
     if (!Due(tNow)) return;
     // At most MaxAttempt - 1 attempts are made, and at least one.
     const uint32_t uiAttempts = uiMaxAttempt > 2 ? uiMaxAttempt - 1 : 1;
@@ -127,10 +132,7 @@ void ProgressWalk(uint32_t uiSet, uint64_t uiStrands, uint64_t uiInUse, uint64_t
 {
     if (!bProgressOn) return;
     const Clock::time_point tNow = Clock::now();
-    if (uiSet != uiProgressSet) {
-        uiProgressSet = uiSet;
-        tSetStart = tNow;
-    }
+    FollowSet(uiSet, tNow);
     if (!Due(tNow)) return;
     const unsigned uiPercent = uiWindows == 0 ? 100u : unsigned(uiInUse * 100 / uiWindows);
     Draw("set " + std::to_string(uiSet) + ": " + std::to_string(uiStrands) + " strands, windows in use " +
