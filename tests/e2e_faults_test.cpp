@@ -167,6 +167,21 @@ TEST(Faults, ConfigurationFileContents)
     }
 }
 
+// Starts varno on cfg.txt in pathWork with standard input and output on
+// /dev/null and the default interrupt action, without waiting for it.
+pid_t StartInBackground(const fs::path& pathWork)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(pathWork.c_str()) != 0) _exit(126);
+        if (!freopen("/dev/null", "r", stdin) || !freopen("/dev/null", "w", stdout)) _exit(126);
+        signal(SIGINT, SIG_DFL);
+        execl(VARNO_BINARY, VARNO_BINARY, "cfg.txt", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
 class FaultFiles : public FaultTest {};
 
 // The argument names something that opens but cannot be read: a directory,
@@ -566,15 +581,8 @@ TEST_F(FaultFiles, InterruptDuringASet)
     WriteFile(pathWork / "cfg.txt", Config(mapLongSet));
     for (const int iSignal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(iSignal == SIGINT ? "SIGINT" : "SIGTERM");
-        const pid_t pid = fork();
+        const pid_t pid = StartInBackground(pathWork);
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (chdir(pathWork.c_str()) != 0) _exit(126);
-            if (!freopen("/dev/null", "r", stdin) || !freopen("/dev/null", "w", stdout)) _exit(126);
-            signal(SIGINT, SIG_DFL);
-            execl(VARNO_BINARY, VARNO_BINARY, "cfg.txt", static_cast<char*>(nullptr));
-            _exit(127);
-        }
         // Wait until a few strands are written, then interrupt.
         fs::path pathSet;
         for (int k = 0; k < 400 && pathSet.empty(); ++k) {
@@ -775,14 +783,8 @@ TEST_F(FaultFiles, LongRecordsUnderSigkill)
     WriteFile(pathWork / "cfg.txt", Config(mapLong));
     for (int iPoint = 0; iPoint < 12; ++iPoint) {
         SCOPED_TRACE("kill point " + std::to_string(iPoint));
-        const pid_t pid = fork();
+        const pid_t pid = StartInBackground(pathWork);
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (chdir(pathWork.c_str()) != 0) _exit(126);
-            if (!freopen("/dev/null", "r", stdin) || !freopen("/dev/null", "w", stdout)) _exit(126);
-            execl(VARNO_BINARY, VARNO_BINARY, "cfg.txt", static_cast<char*>(nullptr));
-            _exit(127);
-        }
         // From the first record on, kill after a growing pause.
         fs::path pathSet;
         for (int k = 0; k < 2000 && pathSet.empty(); ++k) {

@@ -235,17 +235,34 @@ static bool EdgeOpen(uint32_t uiEdge)
     return false;
 }
 
+// The codes of the trail walks, computed once per walk: the windows, the
+// mask of a node, the shifts that keep a node's reverse complement in step,
+// and the windows of one strand.
+struct TrailShape {
+    uint64_t uiWindows;
+    uint32_t uiNodeMask;
+    uint32_t uiNodeShift;
+    uint32_t uiFirstShift;
+    size_t uiPieceLen;
+};
+
+static TrailShape ShapeOfTrails()
+{
+    const uint32_t Lc = uiCriton;
+    const uint64_t uiWindows = WindowCount();
+    return {uiWindows, uint32_t((uiWindows >> 2) - 1), Lc >= 2 ? 2 * (Lc - 2) : 0, 2 * (Lc - 1),
+            size_t(uiLength) - Lc + 1};
+}
+
 // The bitmap is far larger than the caches: the words that the step after
 // this one may read (the windows out of each next node, and the reverse
 // complement of each window out of this one) are fetched while this step
 // decides.
-static void PrefetchNextWords(uint32_t uiNode, uint32_t uiRevNode)
+static void PrefetchNextWords(uint32_t uiNode, uint32_t uiRevNode, const TrailShape& shape)
 {
-    const uint32_t uiNodeMask = uint32_t((WindowCount() >> 2) - 1);
-    const uint32_t uiFirstShift = 2 * (uiCriton - 1);
     for (uint32_t y = 0; y < 4; ++y) {
-        __builtin_prefetch(&vuiWalkUsed[(((uiNode << 2) | y) & uiNodeMask) >> 4]);
-        __builtin_prefetch(&vuiWalkUsed[(((3 - y) << uiFirstShift) | uiRevNode) >> 6]);
+        __builtin_prefetch(&vuiWalkUsed[(((uiNode << 2) | y) & shape.uiNodeMask) >> 4]);
+        __builtin_prefetch(&vuiWalkUsed[(((3 - y) << shape.uiFirstShift) | uiRevNode) >> 6]);
     }
 }
 
@@ -269,19 +286,18 @@ static bool TrailStreams()
 // drawn order: takes the window and its reverse complement and moves the
 // node and its reverse-complement code on. Returns the letter's digit, or
 // 4 when no window from uiNode is free.
-static uint32_t StepForward(uint32_t& uiNode, uint32_t& uiRevNode, uint32_t uiNodeMask, uint32_t uiNodeShift,
-                            uint32_t uiFirstShift)
+static uint32_t StepForward(uint32_t& uiNode, uint32_t& uiRevNode, const TrailShape& shape)
 {
-    PrefetchNextWords(uiNode, uiRevNode);
+    PrefetchNextWords(uiNode, uiRevNode, shape);
     const uint32_t uiTurn = WalkDraw();
     for (uint32_t k = 0; k < 4; ++k) {
         const uint32_t y = (uiTurn + k) & 3;
         const uint32_t uiEdge = (uiNode << 2) | y;
         if (!EdgeOpen(uiEdge)) continue;
         Take(uiEdge);
-        Take(((3 - y) << uiFirstShift) | uiRevNode);
-        uiNode = uiEdge & uiNodeMask;
-        uiRevNode = uiCriton >= 2 ? ((3 - y) << uiNodeShift) | (uiRevNode >> 2) : 0;
+        Take(((3 - y) << shape.uiFirstShift) | uiRevNode);
+        uiNode = uiEdge & shape.uiNodeMask;
+        uiRevNode = uiCriton >= 2 ? ((3 - y) << shape.uiNodeShift) | (uiRevNode >> 2) : 0;
         return y;
     }
     return 4;
@@ -293,11 +309,9 @@ static uint32_t StepForward(uint32_t& uiNode, uint32_t& uiRevNode, uint32_t uiNo
 static void TrailStream(uint32_t uiSet)
 {
     const uint32_t Lc = uiCriton;
-    const uint64_t uiWindows = WindowCount();
-    const uint32_t uiNodeMask = uint32_t((uiWindows >> 2) - 1);
-    const uint32_t uiNodeShift = Lc >= 2 ? 2 * (Lc - 2) : 0;
-    const uint32_t uiFirstShift = 2 * (Lc - 1);
-    const size_t uiPieceLen = size_t(uiLength) - Lc + 1;
+    const TrailShape shape = ShapeOfTrails();
+    const uint64_t uiWindows = shape.uiWindows;
+    const size_t uiPieceLen = shape.uiPieceLen;
     std::string sStrand;
     uint64_t uiCursor = ((uint64_t(WalkDraw()) << 31) ^ WalkDraw()) % uiWindows;
     uint64_t uiScanned = 0;
@@ -308,7 +322,7 @@ static void TrailStream(uint32_t uiSet)
         uint32_t uiRevNode = WalkRevComp(uiNode, Lc - 1);
         sStrand = WindowText(uiNode, Lc - 1);
         for (;;) {
-            const uint32_t y = StepForward(uiNode, uiRevNode, uiNodeMask, uiNodeShift, uiFirstShift);
+            const uint32_t y = StepForward(uiNode, uiRevNode, shape);
             if (y == 4) break;
             sStrand += acWalkLetter[y];
             if (sStrand.size() < uiLength) continue;
@@ -332,11 +346,10 @@ static void TrailStream(uint32_t uiSet)
 static void TrailCover(uint32_t uiSet)
 {
     const uint32_t Lc = uiCriton;
-    const uint64_t uiWindows = WindowCount();
-    const uint32_t uiNodeMask = uint32_t((uiWindows >> 2) - 1);
-    const uint32_t uiNodeShift = Lc >= 2 ? 2 * (Lc - 2) : 0;
-    const uint32_t uiFirstShift = 2 * (Lc - 1);
-    const size_t uiPieceLen = size_t(uiLength) - Lc + 1;
+    const TrailShape shape = ShapeOfTrails();
+    const uint64_t uiWindows = shape.uiWindows;
+    const uint32_t uiNodeShift = shape.uiNodeShift;
+    const size_t uiPieceLen = shape.uiPieceLen;
     // Each step back needs the first letter of the node it returns to and
     // the letter of the window it came by: one byte per step.
     std::vector<uint8_t> vuiSteps;
@@ -359,7 +372,7 @@ static void TrailCover(uint32_t uiSet)
         for (;;) {
             if ((++uiTicks & 0xFFFF) == 0) ProgressWalk(uiSet, uiWalkSeqCount, uiWalkInUse, uiWindows);
             const uint32_t uiFrom = uiNode;
-            const uint32_t y = StepForward(uiNode, uiRevNode, uiNodeMask, uiNodeShift, uiFirstShift);
+            const uint32_t y = StepForward(uiNode, uiRevNode, shape);
             if (y != 4) {
                 const uint32_t uiDropped = Lc >= 2 ? uiFrom >> uiNodeShift : 0;
                 vuiSteps.push_back(uint8_t(uiDropped << 2 | y));
