@@ -16,9 +16,9 @@
 #include "module/modBaseComb.h"
 #include "module/modConfig.h"
 #include "module/modCriton.h"
-#include "module/modExport.h"
 #include "module/modOptions.h"
 #include "module/modOutput.h"
+#include "module/modRecords.h"
 #include "module/modProgress.h"
 #include "module/modSeqFiles.h"
 #include "module/modShared.h"
@@ -66,7 +66,7 @@ static int Run(int argc, char** argv)
     const std::time_t tRunStart = ClockNow();
     CreateOutputDirectory();
     WriteLog();
-    ExportRunStart();
+    RecordRunStart();
     Read();
     if (bOptWalk) WalkAnnounce();
     else BasisSeq();

@@ -1,15 +1,15 @@
 #include "modDriver.h"
 
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "module/modBaseComb.h"
 #include "module/modConfig.h"
-#include "module/modExport.h"
 #include "module/modGener.h"
+#include "module/modImprove.h"
 #include "module/modOptions.h"
 #include "module/modOutput.h"
+#include "module/modRecords.h"
 #include "module/modProgress.h"
 #include "module/modShared.h"
 #include "module/modWalk.h"
@@ -42,6 +42,20 @@ void Intro()
     std::cout << std::endl;
 }
 
+// One set of the criton search; with --improve the improvement grows it
+// between the search and the count line.
+static void GenerateSet(uint32_t uiSet)
+{
+    if (!bOptImprove) {
+        SeqGener(uiSet);
+        return;
+    }
+    ImproveSetBegin();
+    SearchSet(uiSet);
+    ImproveSet(uiSet);
+    SummariseSet(uiSet);
+}
+
 void RunSets()
 {
     for (uint32_t uiSet = 1; uiSet <= uiSetMax && uiSet != 0; ++uiSet) {
@@ -49,22 +63,17 @@ void RunSets()
         ProgressSetStart(uiSet);
         bReady = false;
         const std::time_t tSetStart = ClockNow();
-        WriteToFile("Set Number " + std::to_string(uiSet) + " - " + ClockText(tSetStart), uiSet);
-        ExportSetStart(uiSet);
+        RecordSetHeader(uiSet, tSetStart);
         if (bOptWalk) {
             WalkSet(uiSet);
         } else {
             std::cout << "Starting 1. attempt." << std::endl;
-            SeqGener(uiSet);
+            GenerateSet(uiSet);
         }
         const std::time_t tSetEnd = ClockNow();
         std::cout << ClockText(tSetEnd) << std::endl;
-        std::ostringstream ossTiming;
-        ossTiming << "\nTime needed to generate set takes " << std::difftime(tSetEnd, tSetStart) << " seconds\n";
-        WriteToFile(ossTiming.str(), uiSet);
         // The set is complete: it reaches the disk before the next begins.
-        SyncSetFile(uiSet);
-        ExportSetEnd(uiSet);
+        RecordSetEnd(uiSet, std::difftime(tSetEnd, tSetStart));
     }
 }
 
@@ -72,8 +81,7 @@ void FinalReport(std::time_t tRunStart, std::time_t tLibrary)
 {
     // "Program finished" promises results on disk: the directory entries of
     // the set files and the log are forced there first.
-    ExportRunEnd();
-    SyncOutputDirectory();
+    RecordRunEnd();
     const std::time_t tRunEnd = ClockNow();
     std::cout << std::endl << "Program finished - " << ClockText(tRunEnd) << std::endl;
     std::cout << "Overall: " << std::difftime(tRunEnd, tRunStart) << " s" << std::endl;

@@ -7,10 +7,12 @@
 #include <thread>
 
 #include "e2e_support.h"
-#include "modExport.h"
+#include "modConfig.h"
 #include "modOptions.h"
 #include "modOutput.h"
+#include "modRecords.h"
 #include "modShared.h"
+#include "modThermo.h"
 
 using namespace e2e;
 
@@ -145,44 +147,58 @@ void ThrowExit(int iStatus)
     throw ExitThrown{iStatus};
 }
 
-// A failed export write ends with status 3 and leaves whole records: each
-// of the four checked steps of the FASTA record (1 to 4) and of the table
-// row (5 to 8) is made to fail in turn.
+// A failed write of a strand's records ends with status 3 and leaves whole
+// records: each of the four checked steps of its set-file line (1 to 4),
+// its deltaG line (5 to 8), its FASTA record (9 to 12) and its table row
+// (13 to 16) is made to fail in turn; what came before stays.
 TEST_F(Exports, FailedExportWriteEndsWithStatusThree)
 {
-    const std::string sFasta1 = ">Set1_1 gc=4\nACGTACGT\n";
-    const std::string sFasta2 = sFasta1 + ">Set1_2 gc=8 deltaG=-12.5 neighbour=TTTT\nGGGGCCCC\n";
-    const std::string sTsv1 = "set\tindex\tsequence\tgc\tdeltaG\tneighbour\n1\t1\tACGTACGT\t4\t\t\n";
-    for (int iFailAt = 1; iFailAt <= 8; ++iFailAt) {
+    ResetConfig();
+    ResetThermo();
+    FillPostProcessVectors();
+    const std::string sDeltaG1 = DeltaGText(PostProcess("ACGTACGT"));
+    const std::string sDeltaG2 = DeltaGText(PostProcess("GGGGCCCC"));
+    const std::string sSet1 = "AAAA ACGTACGT\n# deltaG=" + sDeltaG1 + " kcal/mol\n";
+    const std::string sSetLine2 = sSet1 + "TTTT GGGGCCCC\n";
+    const std::string sSet2 = sSetLine2 + "# deltaG=" + sDeltaG2 + " kcal/mol\n";
+    const std::string sFasta1 = ">Set1_1 gc=4 deltaG=" + sDeltaG1 + " neighbour=AAAA\nACGTACGT\n";
+    const std::string sFasta2 = sFasta1 + ">Set1_2 gc=8 deltaG=" + sDeltaG2 + " neighbour=TTTT\nGGGGCCCC\n";
+    const std::string sTsv1 =
+        "set\tindex\tsequence\tgc\tdeltaG\tneighbour\n1\t1\tACGTACGT\t4\t" + sDeltaG1 + "\tAAAA\n";
+    for (int iFailAt = 1; iFailAt <= 16; ++iFailAt) {
         SCOPED_TRACE(iFailAt);
         ResetOptions();
         ResetShared();
         bOptFasta = true;
         bOptTsv = true;
+        bPostProcess = true;
+        bNeighboringsequences = true;
         Name = sDir + "/";
-        fs::remove(sDir + "/Set1.fasta");
-        fs::remove(sDir + "/strands.tsv");
-        ExportRunStart();
-        ExportSetStart(1);
-        ExportStrand(1, 1, "ACGTACGT", "", "");
-        pfnExitHook = &ThrowExit;
-        iFileFaultCountdown = iFailAt;
+        for (const char* pcFile : {"/Set1.txt", "/Set1.fasta", "/strands.tsv"}) fs::remove(sDir + pcFile);
         std::ostringstream ossOut;
         std::streambuf* pOld = std::cout.rdbuf(ossOut.rdbuf());
+        RecordRunStart();
+        RecordStrand(1, 1, "ACGTACGT", "AAAA");
+        ossOut.str("");
+        pfnExitHook = &ThrowExit;
+        iFileFaultCountdown = iFailAt;
         int iStatus = -1;
         try {
-            ExportStrand(1, 2, "GGGGCCCC", "-12.5", "TTTT");
+            RecordStrand(1, 2, "GGGGCCCC", "TTTT");
         } catch (const ExitThrown& thrown) {
             iStatus = thrown.iStatus;
         }
         std::cout.rdbuf(pOld);
         ResetShared();
         EXPECT_EQ(iStatus, 3);
-        EXPECT_EQ(ossOut.str(), "Error writing output-file\nExit programm with error 3.");
-        EXPECT_EQ(ReadTextFile(sDir + "/Set1.fasta"), iFailAt <= 4 ? sFasta1 : sFasta2);
+        const std::string sError = "Error writing output-file\nExit programm with error 3.";
+        EXPECT_EQ(ossOut.str(), (iFailAt <= 4 ? "" : "2. sequence: TTTT GGGGCCCC\n") + sError);
+        EXPECT_EQ(ReadTextFile(sDir + "/Set1.txt"), iFailAt <= 4 ? sSet1 : iFailAt <= 8 ? sSetLine2 : sSet2);
+        EXPECT_EQ(ReadTextFile(sDir + "/Set1.fasta"), iFailAt <= 12 ? sFasta1 : sFasta2);
         EXPECT_EQ(ReadTextFile(sDir + "/strands.tsv"), sTsv1);
     }
     ResetOptions();
+    ResetConfig();
     Name.clear();
 }
 

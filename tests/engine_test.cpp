@@ -251,7 +251,7 @@ TEST_F(EngineTest, SuccessDelNeighbourLineAndDeltaG)
     testing::internal::CaptureStdout();
     SuccessDel("ACGTACGTAC", true, true, "TTTTCCCC", 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "3. sequence: TTTTCCCC ACGTACGTAC\n");
-    EXPECT_EQ(SetFile(1), "TTTTCCCC ACGTACGTAC\n" + PostProcess("ACGTACGTAC") + "\n");
+    EXPECT_EQ(SetFile(1), "TTTTCCCC ACGTACGTAC\n" + DeltaGLine(PostProcess("ACGTACGTAC")) + "\n");
 }
 
 // The single-pass pruning of large vectors against the plain find-and-erase.

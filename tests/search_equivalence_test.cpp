@@ -44,7 +44,7 @@ inline void SuccessDel(const std::string& s, bool bWrite, const std::string& sNe
     const std::string sLine = bNeighboringsequences ? sNeighbor + " " + s : s;
     WriteToFile(sLine, uiSet);
     std::cout << uiSeqCount << ". sequence: " << sLine << std::endl;
-    if (bPostProcess) WriteToFile(PostProcess(s), uiSet);
+    if (bPostProcess) WriteToFile(DeltaGLine(PostProcess(s)), uiSet);
 }
 
 inline void Shuffle(const char* pcWhich, std::vector<uint32_t>& v)

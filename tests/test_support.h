@@ -23,7 +23,7 @@
 #include "modOptions.h"
 #include "modOutput.h"
 #include "modProgress.h"
-#include "modExport.h"
+#include "modRecords.h"
 #include "modProbe.h"
 #include "modRandom.h"
 #include "modSeqFiles.h"
@@ -150,7 +150,7 @@ inline void ResetAllModules()
     ResetRandom();
     ResetOptions();
     ResetProgress();
-    ResetExport();
+    ResetRecords();
     ResetVerify();
     ResetImprove();
     ResetWalk();

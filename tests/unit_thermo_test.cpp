@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "modRecords.h"
 #include "test_support.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST_F(UnitThermo, PrintsTheWorkedValues)
         {"AT", "2.47"},       // AT, AT-Init, symmetry
         {"ACGTACGTACGTACGTACGTACGT", "-30.48"},
     };
-    for (const auto& [s, sValue] : aCases) EXPECT_EQ(PostProcess(s), "# deltaG=" + sValue + " kcal/mol") << s;
+    for (const auto& [s, sValue] : aCases) EXPECT_EQ(DeltaGLine(PostProcess(s)), "# deltaG=" + sValue + " kcal/mol") << s;
 }
 
 }  // namespace

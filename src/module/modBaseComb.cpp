@@ -6,7 +6,7 @@
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modGener.h"
-#include "modOutput.h"
+#include "modRecords.h"
 #include "modProgress.h"
 #include "modProbe.h"
 #include "modRandom.h"
@@ -198,7 +198,7 @@ bool BaseComb(uint32_t uiSet)
                 ProgressQuiet();
                 bReady = true;
                 std::cout << "Maximum attempts reached" << std::endl;
-                WriteToFile("No guarantee for completeness of the set!", uiSet);
+                RecordNoGuarantee(uiSet);
                 return bReady;
             }
             sH.clear();

@@ -10,14 +10,11 @@
 #include "modBaseComb.h"
 #include "modConfig.h"
 #include "modCriton.h"
-#include "modExport.h"
-#include "modImprove.h"
 #include "modOptions.h"
-#include "modOutput.h"
 #include "modProgress.h"
 #include "modRandom.h"
+#include "modRecords.h"
 #include "modSeqFiles.h"
-#include "modThermo.h"
 
 // Below this size a vector is pruned window by window; above it, in one
 // pass that marks the windows in a bitset over the criton codes.
@@ -81,7 +78,7 @@ static void AnnounceAndShuffle(const char* pcWhich, std::vector<uint32_t>& vsVec
     std::cout << "Done!" << std::endl;
 }
 
-void SeqGener(uint32_t uiSet)
+void SearchSet(uint32_t uiSet)
 {
     // A master with a single element is restored too: skipping it would
     // silently drop that criton or forbidden entry for the whole run.
@@ -98,21 +95,24 @@ void SeqGener(uint32_t uiSet)
     if (!vsForb0.empty()) vsForb = vsForb0;
     IndexClear(idxForb);
     uiSeqCount = 0;
-    if (bOptImprove) ImproveSetBegin();
-
     while (uiSeqCount < uiSeqMax && !vsBasisCr.empty() && !bReady) {
         AnnounceAndShuffle("base", vsBasisCr);
         BaseComb(uiSet);
     }
-    if (bOptImprove) ImproveSet(uiSet);
+}
 
+void SummariseSet(uint32_t uiSet)
+{
     ProgressQuiet();
     std::cout << uiSeqCount << " sequences generated. Maximum numbers of sequences was set to " << uiSeqMax << "."
               << std::endl;
-    std::string sSummary = "\n";
-    sSummary += std::to_string(uiSeqCount);
-    sSummary += " sequences generated.";
-    WriteToFile(sSummary, uiSet);
+    RecordSetCount(uiSet, uiSeqCount);
+}
+
+void SeqGener(uint32_t uiSet)
+{
+    SearchSet(uiSet);
+    SummariseSet(uiSet);
 }
 
 // Removes the elements equal to any of the codes, keeping the order of the
@@ -163,22 +163,11 @@ static void PruneVectors(const std::vector<uint32_t>& vuiCodes)
     if (bSameLength) RemoveCritons(vsLastCr, vuiCodes);
 }
 
-// Counts, prints and writes the strand line (and its deltaG line).
-static void RecordStrand(const std::string& sSequence, const std::string& sNeighbor, uint32_t uiSet)
+// Counts the strand and hands it to the set's records.
+static void RecordAccepted(const std::string& sSequence, const std::string& sNeighbor, uint32_t uiSet)
 {
     ++uiSeqCount;
-    const std::string sLine = bNeighboringsequences ? sNeighbor + " " + sSequence : sSequence;
-    WriteToFile(sLine, uiSet);
-    ProgressQuiet();
-    std::cout << uiSeqCount << ". sequence: " << sLine << std::endl;
-    std::string sDeltaG;
-    if (bPostProcess) {
-        const std::string sEnergyLine = PostProcess(sSequence);
-        WriteToFile(sEnergyLine, uiSet);
-        // The value between "# deltaG=" and " kcal/mol", as the set file has it.
-        sDeltaG = sEnergyLine.substr(9, sEnergyLine.size() - 9 - 9);
-    }
-    ExportStrand(uiSet, uiSeqCount, sSequence, sDeltaG, bNeighboringsequences ? sNeighbor : std::string());
+    RecordStrand(uiSet, uiSeqCount, sSequence, sNeighbor);
 }
 
 void SuccessDel(std::string sSequence, bool bDelete, bool bWrite, std::string sNeighbor, uint32_t uiSet)
@@ -187,7 +176,7 @@ void SuccessDel(std::string sSequence, bool bDelete, bool bWrite, std::string sN
     std::vector<uint32_t> vuiCodes;
     CollectWindows(sSequence, vuiCodes);
     PruneVectors(vuiCodes);
-    if (bWrite) RecordStrand(sSequence, sNeighbor, uiSet);
+    if (bWrite) RecordAccepted(sSequence, sNeighbor, uiSet);
 }
 
 void SuccessDelStrandAndComplement(const std::string& sStrand, const std::string& sNeighbor, uint32_t uiSet)
@@ -196,7 +185,7 @@ void SuccessDelStrandAndComplement(const std::string& sStrand, const std::string
     // windows of both are removed together, in one pass per vector.
     std::vector<uint32_t> vuiCodes;
     CollectWindows(sStrand, vuiCodes);
-    RecordStrand(sStrand, sNeighbor, uiSet);
+    RecordAccepted(sStrand, sNeighbor, uiSet);
     CollectWindows(Comp(sStrand), vuiCodes);
     PruneVectors(vuiCodes);
 }

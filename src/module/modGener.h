@@ -19,9 +19,16 @@ extern uint32_t uiSeqCount;                // strands accepted in the current se
 // Empties the working vectors and their index and sets uiSeqCount to 0.
 void ResetGener();
 
-// Generates set uiSet: restores and shuffles the working vectors, calls
-// BaseComb until SeqMax strands, an empty basis vector or bReady, then
-// writes the summary to the console and the set file.
+// The search of set uiSet: restores and shuffles the working vectors and
+// calls BaseComb until SeqMax strands, an empty basis vector or bReady.
+void SearchSet(uint32_t uiSet);
+
+// The end of set uiSet: its size (uiSeqCount) on the console and as the
+// count line of its set file.
+void SummariseSet(uint32_t uiSet);
+
+// Generates set uiSet: SearchSet, then SummariseSet. (The run driver calls
+// the two itself when the improvement runs between them.)
 void SeqGener(uint32_t uiSet);
 
 // Prunes every L_c window of sSequence from the working criton vectors and

@@ -14,14 +14,12 @@
 #include "modChecks.h"
 #include "modConfig.h"
 #include "modCriton.h"
-#include "modExport.h"
 #include "modGener.h"
 #include "modOptions.h"
-#include "modOutput.h"
 #include "modRandom.h"
+#include "modRecords.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
-#include "modThermo.h"
 
 // A move lists at most this many candidate strands, and gives up listing
 // after this many extensions, so that one move stays within milliseconds
@@ -732,50 +730,6 @@ static void OrderForWriting()
     vsStrands = std::move(vsOrdered);
 }
 
-[[noreturn]] static void RewriteFailed()
-{
-    std::cout << "Error writing output-file" << std::endl << "Exit programm with error 3." << std::flush;
-    ExitProgram(3);
-}
-
-// Replaces a file of the run directory by sText: written beside it,
-// forced to disk, renamed over it, the directory forced to disk.
-static void ReplaceFile(const std::string& sPath, const std::string& sText)
-{
-    const std::string sTemp = sPath + ".tmp";
-    if (!WriteFileChecked(sTemp, "w", sText) || !SyncFileChecked(sTemp)) RewriteFailed();
-    if (std::rename(sTemp.c_str(), sPath.c_str()) != 0) RewriteFailed();
-    if (!SyncFileChecked(Name.empty() ? std::string(".") : Name)) RewriteFailed();
-}
-
-static std::string ReadWholeFile(const std::string& sPath)
-{
-    std::ifstream ifs(sPath, std::ios::binary);
-    std::ostringstream oss;
-    oss << ifs.rdbuf();
-    if (!ifs.good() && !ifs.eof()) RewriteFailed();
-    return oss.str();
-}
-
-// Rewrites the set file with the final strands: the header record as
-// written, the strand records, and the attempt-limit line when there was one.
-static void RewriteSetFile(uint32_t uiSet, const std::vector<std::string>& vsLines,
-                           const std::vector<std::string>& vsEnergyLines)
-{
-    const std::string sPath = Name + "Set" + std::to_string(uiSet) + ".txt";
-    const std::string sOld = ReadWholeFile(sPath);
-    const size_t uiFirstEnd = sOld.find('\n');
-    if (uiFirstEnd == std::string::npos || uiFirstEnd + 1 >= sOld.size()) RewriteFailed();
-    std::string sText = sOld.substr(0, uiFirstEnd + 2);
-    for (size_t k = 0; k < vsLines.size(); ++k) {
-        sText += vsLines[k] + "\n";
-        if (bPostProcess) sText += vsEnergyLines[k] + "\n";
-    }
-    const std::string sLimit = "No guarantee for completeness of the set!";
-    if (sOld.find("\n" + sLimit + "\n") != std::string::npos) sText += sLimit + "\n";
-    ReplaceFile(sPath, sText);
-}
-
 // Makes the engine's state what it would be after the final set: the
 // count, and the neighbour rotation and pieces of every strand written.
 static void SyncEngineState()
@@ -786,24 +740,17 @@ static void SyncEngineState()
     uiStartsequences = uint32_t((uiImproveNeighbourAt + vsStrands.size()) % vsStartsequences.size());
 }
 
+// Hands the final strands to the set's records, which replace the set
+// file and the exports, and lists them on the console.
 static void WriteImprovedSet(uint32_t uiSet)
 {
-    std::vector<std::string> vsLines, vsEnergyLines, vsDeltaG, vsNeighbours;
-    for (size_t k = 0; k < vsStrands.size(); ++k) {
-        const std::string sNeighbour = bNeighboringsequences ? NeighbourAt(k) : std::string();
-        vsNeighbours.push_back(sNeighbour);
-        vsLines.push_back(bNeighboringsequences ? sNeighbour + " " + vsStrands[k] : vsStrands[k]);
-        std::string sDeltaG;
-        if (bPostProcess) {
-            vsEnergyLines.push_back(PostProcess(vsStrands[k]));
-            sDeltaG = vsEnergyLines.back().substr(9, vsEnergyLines.back().size() - 9 - 9);
-        }
-        vsDeltaG.push_back(sDeltaG);
-    }
-    RewriteSetFile(uiSet, vsLines, vsEnergyLines);
-    ExportReplaceSet(uiSet, vsStrands, vsDeltaG, vsNeighbours);
+    std::vector<std::string> vsNeighbours;
+    for (size_t k = 0; k < vsStrands.size(); ++k)
+        vsNeighbours.push_back(bNeighboringsequences ? NeighbourAt(k) : std::string());
+    RecordReplaceSet(uiSet, vsStrands, vsNeighbours);
     std::cout << "Improved set:" << std::endl;
-    for (size_t k = 0; k < vsLines.size(); ++k) std::cout << (k + 1) << ". sequence: " << vsLines[k] << std::endl;
+    for (size_t k = 0; k < vsStrands.size(); ++k)
+        std::cout << (k + 1) << ". sequence: " << StrandLine(vsStrands[k], vsNeighbours[k]) << std::endl;
 }
 
 // The outcome line, as the console and log.txt show it.
@@ -913,8 +860,5 @@ void ImproveSet(uint32_t uiSet)
     }
     const std::string sOutcome = OutcomeText();
     std::cout << sOutcome << std::endl;
-    // The log ends without a line break; each outcome line starts with one.
-    const std::string sLog = Name + "log.txt";
-    if (!WriteFileChecked(sLog, "a", "\nSet " + std::to_string(uiSet) + ": " + sOutcome) || !SyncFileChecked(sLog))
-        RewriteFailed();
+    RecordImprovementOutcome(uiSet, sOutcome);
 }

@@ -21,7 +21,7 @@ extern size_t uiImproveForbTempAt;    // size of vsForbTemp when the current set
 // Gives the improvement state its program-start values.
 void ResetImprove();
 
-// Records the neighbour state at the start of a set; SeqGener calls it
+// Records the neighbour state at the start of a set; the run driver calls it
 // before the first strand when --improve is given.
 void ImproveSetBegin();
 

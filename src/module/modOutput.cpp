@@ -1,7 +1,6 @@
 #include "modOutput.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -107,52 +106,6 @@ void CreateOutputDirectory()
     }
     Name = NameFolder() + "/";
     if (mkdir(Name.c_str(), 0755) != 0) OutputDirectoryFailed(Name.substr(0, Name.size() - 1), std::strerror(errno));
-}
-
-static std::string SetFilePath(uint32_t uiSet)
-{
-    return Name + "Set" + std::to_string(uiSet) + ".txt";
-}
-
-[[noreturn]] static void SetFileFailure()
-{
-    std::cout << "Error writing output-file" << std::endl << "Exit programm with error 3." << std::flush;
-    ExitProgram(3);
-}
-
-void WriteToFile(std::string sRecord, uint32_t uiSet)
-{
-    if (!WriteFileChecked(SetFilePath(uiSet), "a", sRecord + "\n")) SetFileFailure();
-}
-
-void SyncSetFile(uint32_t uiSet)
-{
-    if (!SyncFileChecked(SetFilePath(uiSet))) SetFileFailure();
-}
-
-// Syncs a directory that holds an entry of the run; one that may not be
-// read is not the run's own, and that is no failure of the run.
-static void SyncHoldingDirectory(const std::string& sDir)
-{
-    const int iFd = open(sDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (iFd < 0) return;
-    close(iFd);
-    if (!SyncFileChecked(sDir)) SetFileFailure();
-}
-
-void SyncOutputDirectory()
-{
-    if (!SyncFileChecked(Name)) SetFileFailure();
-    // The run directory's entry lives in its parent, and the entries of the
-    // parents that -o may have made in theirs: each is synced, up to the
-    // working directory (or the root).
-    std::string sDir = Name.substr(0, Name.find_last_not_of('/') + 1);
-    for (;;) {
-        const std::string::size_type uiSlash = sDir.find_last_of('/');
-        sDir = uiSlash == std::string::npos ? std::string(".") : uiSlash == 0 ? std::string("/") : sDir.substr(0, uiSlash);
-        SyncHoldingDirectory(sDir);
-        if (sDir == "." || sDir == "/") break;
-    }
 }
 
 // Line of a flag-dependent pair: sOn with a value when the flag is set.

@@ -1,5 +1,5 @@
-// Output: the run's date-and-time directory, the set files (one record per
-// open-append-close), and the run log with the configuration used.
+// Output: the run's date-and-time directory and the run log with the
+// configuration used. The set files and the exports belong to modRecords.
 #pragma once
 
 #include <cstdint>
@@ -22,20 +22,6 @@ std::string NameFolder();
 // directory of -o with its parents, which may exist only when empty. Ends
 // the process with status 1 and the path and reason when that fails.
 void CreateOutputDirectory();
-
-// Appends sRecord and a newline to Name + "Set<uiSet>.txt". Ends the process
-// with status 3 when the file cannot be opened, written, flushed or closed.
-void WriteToFile(std::string sRecord, uint32_t uiSet);
-
-// Forces the set file of uiSet to disk; called when its set is complete.
-// Ends the process with status 3 (as WriteToFile) when the sync fails.
-void SyncSetFile(uint32_t uiSet);
-
-// Forces the output directory (its entries) and the working directory
-// (the entry of the output directory) to disk, so that the files of the
-// run survive a crash right after the program has ended.
-// Ends the process with status 3 when the sync fails.
-void SyncOutputDirectory();
 
 // Writes Name + "log.txt" with the settings in effect and forces it to
 // disk. Ends the process with status 3 when the log cannot be written

@@ -1,7 +1,5 @@
 #include "modThermo.h"
 
-#include <sstream>
-
 #include "modChecks.h"
 
 std::vector<std::string> vsBase;
@@ -32,7 +30,7 @@ static float SpecialTerm(size_t uiFromEnd)
     return vfValue[vfValue.size() - uiFromEnd];
 }
 
-std::string PostProcess(std::string sSequence)
+float PostProcess(std::string sSequence)
 {
     const size_t n = sSequence.size();
     float fSum = 0.0f;
@@ -53,7 +51,5 @@ std::string PostProcess(std::string sSequence)
         fSum = fSum + (bHasGC ? SpecialTerm(4) : SpecialTerm(3));
     }
     if (n % 2 == 0 && sSequence.substr(0, n / 2) == Comp(sSequence.substr(n / 2))) fSum = fSum + SpecialTerm(2);
-    std::ostringstream ossLine;
-    ossLine << "# deltaG=" << static_cast<double>(fSum) << " kcal/mol";
-    return ossLine.str();
+    return fSum;
 }

@@ -15,5 +15,6 @@ void ResetThermo();
 // GC-Init, AT-Init, Symmetry_Correction, 5-T).
 void FillPostProcessVectors();
 
-// The free-energy line of a strand: "# deltaG=" value " kcal/mol".
-std::string PostProcess(std::string sSequence);
+// The free energy deltaG of a strand in kcal/mol, summed in single
+// precision; the records of a set (modRecords) write it as text.
+float PostProcess(std::string sSequence);

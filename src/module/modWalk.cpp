@@ -2,29 +2,21 @@
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <iostream>
 
 #include "modBaseComb.h"
 #include "modChecks.h"
 #include "modConfig.h"
 #include "modCriton.h"
-#include "modExport.h"
 #include "modOptions.h"
-#include "modOutput.h"
 #include "modProgress.h"
 #include "modRandom.h"
+#include "modRecords.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
-#include "modThermo.h"
 
 // Letters of the 2-bit window digits; the complement of digit x is 3 - x.
 static const char acWalkLetter[4] = {'A', 'C', 'G', 'T'};
-
-// Strands held before a block is written to the set file and the exports,
-// and the longest time a finished strand waits in a block.
-static const uint32_t uiBlockStrands = 4096;
-static const std::chrono::steady_clock::duration durBlock = std::chrono::seconds(1);
 
 // Candidate tests one start of the strand walk may spend, per base of the
 // strand, before the start is given up.
@@ -43,11 +35,6 @@ uint64_t uiWalkWasted;
 uint32_t uiWalkSeqCount;
 bool bWalkTrailCover;
 
-static std::string sSetBlock;      // strand (and deltaG) lines not yet written, each ended by a newline
-static std::string sFastaBlock;    // FASTA records not yet written
-static std::string sTsvBlock;      // TSV records not yet written
-static uint32_t uiBlockCount;      // strands in the blocks
-static std::chrono::steady_clock::time_point tBlockStart; // when the blocks were last written
 static bool bShortEntries;         // vsForb0 holds an entry shorter than L_c
 static bool bWalkGaveUp;           // the strand walk ended the set at its patience bound
 
@@ -65,11 +52,6 @@ void ResetWalk()
     uiWalkWasted = 0;
     uiWalkSeqCount = 0;
     bWalkTrailCover = false;
-    sSetBlock.clear();
-    sFastaBlock.clear();
-    sTsvBlock.clear();
-    uiBlockCount = 0;
-    tBlockStart = std::chrono::steady_clock::now();
     bShortEntries = false;
     bWalkGaveUp = false;
     vuiCand.clear();
@@ -172,46 +154,11 @@ static bool NextFreeWindow(uint64_t& uiCursor, uint64_t& uiScanned, uint32_t& ui
     return false;
 }
 
-// ------------------------------------------------------------- blocks
-
-static void FlushBlocks(uint32_t uiSet)
-{
-    if (!sSetBlock.empty()) {
-        // WriteToFile ends the record with the block's last newline.
-        sSetBlock.pop_back();
-        WriteToFile(std::move(sSetBlock), uiSet);
-        ExportRecords(uiSet, sFastaBlock, sTsvBlock);
-    }
-    sSetBlock.clear();
-    sFastaBlock.clear();
-    sTsvBlock.clear();
-    uiBlockCount = 0;
-    tBlockStart = std::chrono::steady_clock::now();
-}
-
-// Counts the strand and adds its records to the blocks; a full block, or
-// one that waited long enough, is written.
+// Counts the strand and hands it to the set's records, which write it in blocks.
 static void AcceptWalkStrand(const std::string& sStrand, const std::string& sNeighbour, uint32_t uiSet)
 {
     ++uiWalkSeqCount;
-    if (bNeighboringsequences) sSetBlock += sNeighbour + " ";
-    sSetBlock += sStrand;
-    sSetBlock += '\n';
-    std::string sDeltaG;
-    if (bPostProcess) {
-        const std::string sEnergyLine = PostProcess(sStrand);
-        sSetBlock += sEnergyLine;
-        sSetBlock += '\n';
-        // The value between "# deltaG=" and " kcal/mol", as the set file has it.
-        sDeltaG = sEnergyLine.substr(9, sEnergyLine.size() - 9 - 9);
-    }
-    const std::string sPaired = bNeighboringsequences ? sNeighbour : std::string();
-    if (bOptFasta) sFastaBlock += FastaRecord(uiSet, uiWalkSeqCount, sStrand, sDeltaG, sPaired);
-    if (bOptTsv) sTsvBlock += TsvRecord(uiSet, uiWalkSeqCount, sStrand, sDeltaG, sPaired);
-    ++uiBlockCount;
-    if (uiBlockCount >= uiBlockStrands ||
-        ((uiBlockCount & 63) == 0 && std::chrono::steady_clock::now() - tBlockStart >= durBlock))
-        FlushBlocks(uiSet);
+    RecordBlockStrand(uiSet, uiWalkSeqCount, sStrand, sNeighbour);
 }
 
 // -------------------------------------------------------- trail cover
@@ -633,11 +580,7 @@ static void StartWalkSet()
     IndexSync(idxForb0, vsForb0);
     IndexSync(idxForbTemp, vsForbTemp);
     bWalkTrailCover = WalkTrailCoverApplies();
-    sSetBlock.clear();
-    sFastaBlock.clear();
-    sTsvBlock.clear();
-    uiBlockCount = 0;
-    tBlockStart = std::chrono::steady_clock::now();
+    RecordBlocksBegin();
 }
 
 void WalkSet(uint32_t uiSet)
@@ -650,10 +593,10 @@ void WalkSet(uint32_t uiSet)
         else TrailCover(uiSet);
     }
     ProgressQuiet();
-    FlushBlocks(uiSet);
+    RecordFlushBlocks(uiSet);
     if (bWalkGaveUp) {
         std::cout << "Walk stopped: " << uiWalkPatience << " candidate tests without a strand" << std::endl;
-        WriteToFile("No guarantee for completeness of the set!", uiSet);
+        RecordNoGuarantee(uiSet);
     }
     std::cout << uiWalkSeqCount << " sequences generated. Maximum numbers of sequences was set to " << uiSeqMax
               << "." << std::endl;
@@ -662,8 +605,5 @@ void WalkSet(uint32_t uiSet)
     // stay taken but reach no strand.
     if (bWalkTrailCover) std::cout << "; window classes walked into no strand: " << uiWalkWasted;
     std::cout << std::endl;
-    std::string sSummary = "\n";
-    sSummary += std::to_string(uiWalkSeqCount);
-    sSummary += " sequences generated.";
-    WriteToFile(sSummary, uiSet);
+    RecordSetCount(uiSet, uiWalkSeqCount);
 }

@@ -1,0 +1,349 @@
+#include "modRecords.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "modChecks.h"
+#include "modConfig.h"
+#include "modOptions.h"
+#include "modOutput.h"
+#include "modProgress.h"
+#include "modShared.h"
+#include "modThermo.h"
+
+// Strands held in the walk's blocks before they are written, and the
+// longest time a finished strand waits in a block.
+static const uint32_t uiBlockStrands = 4096;
+static const std::chrono::steady_clock::duration durBlock = std::chrono::seconds(1);
+
+static const char* const pcNoGuarantee = "No guarantee for completeness of the set!";
+static const char* const pcTsvHeader = "set\tindex\tsequence\tgc\tdeltaG\tneighbour\n";
+
+static std::string sSetBlock;   // strand (and deltaG) lines not yet written, each ended by a newline
+static std::string sFastaBlock; // FASTA records not yet written
+static std::string sTsvBlock;   // TSV records not yet written
+static uint32_t uiBlockCount;   // strands in the blocks
+static std::chrono::steady_clock::time_point tBlockStart; // when the blocks were last written
+
+void ResetRecords()
+{
+    sSetBlock.clear();
+    sFastaBlock.clear();
+    sTsvBlock.clear();
+    uiBlockCount = 0;
+    tBlockStart = std::chrono::steady_clock::now();
+}
+
+void RecordWriteFailed()
+{
+    std::cout << "Error writing output-file" << std::endl << "Exit programm with error 3." << std::flush;
+    ExitProgram(3);
+}
+
+// ------------------------------------------------------------ files
+
+static std::string SetFilePath(uint32_t uiSet)
+{
+    return Name + "Set" + std::to_string(uiSet) + ".txt";
+}
+
+static std::string FastaPath(uint32_t uiSet)
+{
+    return Name + "Set" + std::to_string(uiSet) + ".fasta";
+}
+
+static std::string TsvPath()
+{
+    return Name + "strands.tsv";
+}
+
+// Appends a record (its own line ends included) to a file of the run.
+static void AppendRecord(const std::string& sPath, const std::string& sRecord)
+{
+    if (!WriteFileChecked(sPath, "a", sRecord)) RecordWriteFailed();
+}
+
+static void SyncRecordFile(const std::string& sPath)
+{
+    if (!SyncFileChecked(sPath)) RecordWriteFailed();
+}
+
+// The run directory itself (the working directory when Name is empty).
+static void SyncRunDirectory()
+{
+    SyncRecordFile(Name.empty() ? std::string(".") : Name);
+}
+
+// Replaces a file of the run by sText: written beside it, forced to disk,
+// renamed over it. The directory entry is forced to disk by the caller.
+static void ReplaceWhole(const std::string& sPath, const std::string& sText)
+{
+    const std::string sTemp = sPath + ".tmp";
+    if (!WriteFileChecked(sTemp, "w", sText) || !SyncFileChecked(sTemp)) RecordWriteFailed();
+    if (std::rename(sTemp.c_str(), sPath.c_str()) != 0) RecordWriteFailed();
+}
+
+static std::string ReadWholeFile(const std::string& sPath)
+{
+    std::ifstream ifs(sPath, std::ios::binary);
+    std::ostringstream oss;
+    oss << ifs.rdbuf();
+    if (!ifs.good() && !ifs.eof()) RecordWriteFailed();
+    return oss.str();
+}
+
+void WriteToFile(std::string sRecord, uint32_t uiSet)
+{
+    AppendRecord(SetFilePath(uiSet), sRecord + "\n");
+}
+
+void SyncSetFile(uint32_t uiSet)
+{
+    SyncRecordFile(SetFilePath(uiSet));
+}
+
+// Syncs a directory that holds an entry of the run; one that may not be
+// read is not the run's own, and that is no failure of the run.
+static void SyncHoldingDirectory(const std::string& sDir)
+{
+    const int iFd = open(sDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (iFd < 0) return;
+    close(iFd);
+    SyncRecordFile(sDir);
+}
+
+void SyncOutputDirectory()
+{
+    SyncRecordFile(Name);
+    // The run directory's entry lives in its parent, and the entries of the
+    // parents that -o may have made in theirs: each is synced, up to the
+    // working directory (or the root).
+    std::string sDir = Name.substr(0, Name.find_last_not_of('/') + 1);
+    for (;;) {
+        const std::string::size_type uiSlash = sDir.find_last_of('/');
+        sDir = uiSlash == std::string::npos ? std::string(".") : uiSlash == 0 ? std::string("/") : sDir.substr(0, uiSlash);
+        SyncHoldingDirectory(sDir);
+        if (sDir == "." || sDir == "/") break;
+    }
+}
+
+// ------------------------------------------------------------ lines
+
+std::string DeltaGText(float fDeltaG)
+{
+    std::ostringstream oss;
+    oss << static_cast<double>(fDeltaG);
+    return oss.str();
+}
+
+std::string DeltaGLine(float fDeltaG)
+{
+    return "# deltaG=" + DeltaGText(fDeltaG) + " kcal/mol";
+}
+
+std::string StrandLine(const std::string& sStrand, const std::string& sNeighbour)
+{
+    return bNeighboringsequences ? sNeighbour + " " + sStrand : sStrand;
+}
+
+std::string FastaRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
+                        const std::string& sNeighbour)
+{
+    std::string sHeader = ">Set" + std::to_string(uiSet) + "_" + std::to_string(uiIndex) +
+                          " gc=" + std::to_string(GCcontent(sStrand));
+    if (!sDeltaG.empty()) sHeader += " deltaG=" + sDeltaG;
+    if (!sNeighbour.empty()) sHeader += " neighbour=" + sNeighbour;
+    return sHeader + "\n" + sStrand + "\n";
+}
+
+std::string TsvRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
+                      const std::string& sNeighbour)
+{
+    return std::to_string(uiSet) + "\t" + std::to_string(uiIndex) + "\t" + sStrand + "\t" +
+           std::to_string(GCcontent(sStrand)) + "\t" + sDeltaG + "\t" + sNeighbour + "\n";
+}
+
+// What one strand's records need: its deltaG (when on) as a number and as
+// text, and the neighbour the exports name (empty without neighbours).
+struct StrandValues {
+    float fDeltaG = 0.0f;
+    std::string sDeltaG;
+    std::string sPaired;
+};
+
+static StrandValues ValuesOf(const std::string& sStrand, const std::string& sNeighbour)
+{
+    StrandValues values;
+    if (bPostProcess) {
+        values.fDeltaG = PostProcess(sStrand);
+        values.sDeltaG = DeltaGText(values.fDeltaG);
+    }
+    if (bNeighboringsequences) values.sPaired = sNeighbour;
+    return values;
+}
+
+// ---------------------------------------------------------- the set
+
+void RecordRunStart()
+{
+    if (bOptTsv) AppendRecord(TsvPath(), pcTsvHeader);
+}
+
+void RecordSetHeader(uint32_t uiSet, std::time_t tSetStart)
+{
+    WriteToFile("Set Number " + std::to_string(uiSet) + " - " + ClockText(tSetStart), uiSet);
+    if (bOptFasta) AppendRecord(FastaPath(uiSet), "");
+}
+
+void RecordStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sNeighbour)
+{
+    const std::string sLine = StrandLine(sStrand, sNeighbour);
+    WriteToFile(sLine, uiSet);
+    ProgressQuiet();
+    std::cout << uiIndex << ". sequence: " << sLine << std::endl;
+    const StrandValues values = ValuesOf(sStrand, sNeighbour);
+    if (bPostProcess) WriteToFile(DeltaGLine(values.fDeltaG), uiSet);
+    if (bOptFasta) AppendRecord(FastaPath(uiSet), FastaRecord(uiSet, uiIndex, sStrand, values.sDeltaG, values.sPaired));
+    if (bOptTsv) AppendRecord(TsvPath(), TsvRecord(uiSet, uiIndex, sStrand, values.sDeltaG, values.sPaired));
+}
+
+void RecordFlushBlocks(uint32_t uiSet)
+{
+    if (!sSetBlock.empty()) {
+        // WriteToFile ends the record with the block's last newline.
+        sSetBlock.pop_back();
+        WriteToFile(std::move(sSetBlock), uiSet);
+        if (bOptFasta && !sFastaBlock.empty()) AppendRecord(FastaPath(uiSet), sFastaBlock);
+        if (bOptTsv && !sTsvBlock.empty()) AppendRecord(TsvPath(), sTsvBlock);
+    }
+    RecordBlocksBegin();
+}
+
+void RecordBlocksBegin()
+{
+    sSetBlock.clear();
+    sFastaBlock.clear();
+    sTsvBlock.clear();
+    uiBlockCount = 0;
+    tBlockStart = std::chrono::steady_clock::now();
+}
+
+void RecordBlockStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sNeighbour)
+{
+    if (bNeighboringsequences) sSetBlock += sNeighbour + " ";
+    sSetBlock += sStrand;
+    sSetBlock += '\n';
+    const StrandValues values = ValuesOf(sStrand, sNeighbour);
+    if (bPostProcess) {
+        sSetBlock += DeltaGLine(values.fDeltaG);
+        sSetBlock += '\n';
+    }
+    if (bOptFasta) sFastaBlock += FastaRecord(uiSet, uiIndex, sStrand, values.sDeltaG, values.sPaired);
+    if (bOptTsv) sTsvBlock += TsvRecord(uiSet, uiIndex, sStrand, values.sDeltaG, values.sPaired);
+    ++uiBlockCount;
+    if (uiBlockCount >= uiBlockStrands ||
+        ((uiBlockCount & 63) == 0 && std::chrono::steady_clock::now() - tBlockStart >= durBlock))
+        RecordFlushBlocks(uiSet);
+}
+
+void RecordNoGuarantee(uint32_t uiSet)
+{
+    WriteToFile(pcNoGuarantee, uiSet);
+}
+
+void RecordSetCount(uint32_t uiSet, uint32_t uiCount)
+{
+    // Built step by step: g++ 12 warns falsely about "\n" + std::to_string.
+    std::string sCount = "\n";
+    sCount += std::to_string(uiCount);
+    sCount += " sequences generated.";
+    WriteToFile(sCount, uiSet);
+}
+
+void RecordSetEnd(uint32_t uiSet, double dSeconds)
+{
+    std::ostringstream ossTiming;
+    ossTiming << "\nTime needed to generate set takes " << dSeconds << " seconds\n";
+    WriteToFile(ossTiming.str(), uiSet);
+    SyncSetFile(uiSet);
+    if (bOptFasta) SyncRecordFile(FastaPath(uiSet));
+}
+
+// ------------------------------------------------------ improved set
+
+// The set file with the final strands: the header record as written, the
+// strand records, and the attempt-limit line when there was one.
+static void ReplaceSetFile(uint32_t uiSet, const std::vector<std::string>& vsStrands,
+                           const std::vector<std::string>& vsNeighbours)
+{
+    const std::string sPath = SetFilePath(uiSet);
+    const std::string sOld = ReadWholeFile(sPath);
+    const size_t uiFirstEnd = sOld.find('\n');
+    if (uiFirstEnd == std::string::npos || uiFirstEnd + 1 >= sOld.size()) RecordWriteFailed();
+    std::string sText = sOld.substr(0, uiFirstEnd + 2);
+    for (size_t k = 0; k < vsStrands.size(); ++k) {
+        sText += StrandLine(vsStrands[k], vsNeighbours[k]) + "\n";
+        if (bPostProcess) sText += DeltaGLine(PostProcess(vsStrands[k])) + "\n";
+    }
+    if (sOld.find("\n" + std::string(pcNoGuarantee) + "\n") != std::string::npos)
+        sText += std::string(pcNoGuarantee) + "\n";
+    ReplaceWhole(sPath, sText);
+    SyncRunDirectory();
+}
+
+// The exports of the set with the final strands; the rows of earlier sets
+// in strands.tsv stay, this set's rows become the last ones.
+static void ReplaceExports(uint32_t uiSet, const std::vector<std::string>& vsStrands,
+                           const std::vector<std::string>& vsNeighbours)
+{
+    std::vector<StrandValues> vValues;
+    for (size_t k = 0; k < vsStrands.size(); ++k) vValues.push_back(ValuesOf(vsStrands[k], vsNeighbours[k]));
+    if (bOptFasta) {
+        std::string sText;
+        for (size_t k = 0; k < vsStrands.size(); ++k)
+            sText += FastaRecord(uiSet, uint32_t(k + 1), vsStrands[k], vValues[k].sDeltaG, vValues[k].sPaired);
+        ReplaceWhole(FastaPath(uiSet), sText);
+    }
+    if (bOptTsv) {
+        std::ifstream ifsOld(TsvPath(), std::ios::binary);
+        std::string sText, sLine;
+        const std::string sPrefix = std::to_string(uiSet) + "\t";
+        bool bFirst = true;
+        while (std::getline(ifsOld, sLine)) {
+            if (bFirst || sLine.rfind(sPrefix, 0) != 0) sText += sLine + "\n";
+            bFirst = false;
+        }
+        if (ifsOld.bad()) RecordWriteFailed();
+        for (size_t k = 0; k < vsStrands.size(); ++k)
+            sText += TsvRecord(uiSet, uint32_t(k + 1), vsStrands[k], vValues[k].sDeltaG, vValues[k].sPaired);
+        ReplaceWhole(TsvPath(), sText);
+    }
+    if (bOptFasta || bOptTsv) SyncRunDirectory();
+}
+
+void RecordReplaceSet(uint32_t uiSet, const std::vector<std::string>& vsStrands,
+                      const std::vector<std::string>& vsNeighbours)
+{
+    ReplaceSetFile(uiSet, vsStrands, vsNeighbours);
+    ReplaceExports(uiSet, vsStrands, vsNeighbours);
+}
+
+void RecordImprovementOutcome(uint32_t uiSet, const std::string& sOutcome)
+{
+    // The log ends without a line break; each outcome line starts with one.
+    const std::string sLog = Name + "log.txt";
+    if (!WriteFileChecked(sLog, "a", "\nSet " + std::to_string(uiSet) + ": " + sOutcome) || !SyncFileChecked(sLog))
+        RecordWriteFailed();
+}
+
+void RecordRunEnd()
+{
+    if (bOptTsv) SyncRecordFile(TsvPath());
+    SyncOutputDirectory();
+}

@@ -1,0 +1,101 @@
+// Records of a set: the one owner of what a set leaves in the run
+// directory. It builds and writes every line of a set file (header, strand,
+// deltaG, attempt limit, count, timing), the FASTA and TSV exports, the
+// blocks in which the walk writes its strands, and the atomic replacement
+// of an improved set; every failed write of them ends the run through its
+// one exit (status 3). The search, the walk and the improvement hand it
+// strands and numbers and neither format nor write records themselves.
+//
+// Kept in step with: the set-file and export readers of --check (modVerify),
+// which read these lines back; a change to a line here is a change there.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+// Empties the walk's blocks and restarts their clock.
+void ResetRecords();
+
+// Ends the run after a failed write of a set's records: "Error writing
+// output-file", then "Exit programm with error 3." without a line break.
+[[noreturn]] void RecordWriteFailed();
+
+// Appends sRecord and a newline to Name + "Set<uiSet>.txt". Ends the process
+// with status 3 when the file cannot be opened, written, flushed or closed.
+void WriteToFile(std::string sRecord, uint32_t uiSet);
+
+// Forces the set file of uiSet to disk; called when its set is complete.
+// Ends the process with status 3 (as WriteToFile) when the sync fails.
+void SyncSetFile(uint32_t uiSet);
+
+// Forces the output directory (its entries) and the directories above it,
+// up to the working directory, to disk, so that the files of the run
+// survive a crash right after the program has ended. Status 3 on failure.
+void SyncOutputDirectory();
+
+// The deltaG value as every record writes it: a double in the default
+// format of a text stream (six significant digits, no trailing zeros).
+std::string DeltaGText(float fDeltaG);
+
+// The deltaG line of a set file: "# deltaG=" value " kcal/mol".
+std::string DeltaGLine(float fDeltaG);
+
+// The strand line of a set file: the strand, or with neighbouring
+// sequences in use, the neighbour, a blank and the strand.
+std::string StrandLine(const std::string& sStrand, const std::string& sNeighbour);
+
+// The FASTA and TSV records of strand uiIndex of set uiSet. sDeltaG is the
+// value text (empty when deltaG is off), sNeighbour empty without neighbours.
+std::string FastaRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
+                        const std::string& sNeighbour);
+std::string TsvRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
+                      const std::string& sNeighbour);
+
+// Starts the run's records: the header row of strands.tsv with --tsv.
+void RecordRunStart();
+
+// Starts set uiSet: its header line (tSetStart in ctime form) and, with
+// --fasta, an empty SetN.fasta.
+void RecordSetHeader(uint32_t uiSet, std::time_t tSetStart);
+
+// Accepted strand number uiIndex of set uiSet, written at once: its strand
+// line, the console line "uiIndex. sequence: " with it, its deltaG line when
+// deltaG is on, and its export records.
+void RecordStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sNeighbour);
+
+// The same records for the walk, held in blocks (no console line): a block
+// is written when it holds enough strands or has waited long enough.
+void RecordBlockStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sNeighbour);
+
+// Writes what the blocks hold: the set file first, then the exports.
+void RecordFlushBlocks(uint32_t uiSet);
+
+// Empty blocks and their clock restarted, at the start of a walk's set.
+void RecordBlocksBegin();
+
+// The attempt-limit line: "No guarantee for completeness of the set!".
+void RecordNoGuarantee(uint32_t uiSet);
+
+// The count line of set uiSet, after an empty line: "N sequences generated.".
+void RecordSetCount(uint32_t uiSet, uint32_t uiCount);
+
+// Ends set uiSet: its timing line, then the set file and its FASTA file
+// forced to disk, so the set is whole on disk before the next begins.
+void RecordSetEnd(uint32_t uiSet, double dSeconds);
+
+// Replaces the strand records of set uiSet by vsStrands (vsNeighbours in
+// parallel, empty texts without neighbours): the set file keeps its header
+// and its attempt-limit line; SetN.fasta is rewritten and the set's rows of
+// strands.tsv replaced. Each file goes through a temporary file renamed
+// over it, so an interruption leaves the old or the new records, never a mix.
+void RecordReplaceSet(uint32_t uiSet, const std::vector<std::string>& vsStrands,
+                      const std::vector<std::string>& vsNeighbours);
+
+// Appends the outcome of the improvement of set uiSet to log.txt, on a
+// line of its own, and forces the log to disk.
+void RecordImprovementOutcome(uint32_t uiSet, const std::string& sOutcome);
+
+// Ends the run's records: strands.tsv and the directories forced to disk.
+void RecordRunEnd();
