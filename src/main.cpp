@@ -23,6 +23,7 @@
 #include "module/modSeqFiles.h"
 #include "module/modShared.h"
 #include "module/modThermo.h"
+#include "module/modUsage.h"
 #include "module/modVerify.h"
 #include "module/modWalk.h"
 
@@ -42,6 +43,11 @@ static int Run(int argc, char** argv)
 {
     // Options, usage and version are handled first, without the banner.
     std::vector<char*> vpcArgs = ParseOptions(argc, argv);
+    if (bOptHelp || bOptVersion) {
+        if (bOptHelp) PrintUsage();
+        else PrintVersion();
+        ExitProgram(0);
+    }
     ProgressInit();
     FillPostProcessVectors();
     SeedGenerator();

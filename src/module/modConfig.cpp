@@ -1,14 +1,12 @@
 #include "modConfig.h"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 
+#include "modConsole.h"
 #include "modCriton.h"
-#include "modOptions.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
 
@@ -236,8 +234,7 @@ static void ActNeighbourInteraction(const std::string& sValue)
     std::cout << "File with startsequences given, but no maximum hairpin-size given." << std::endl;
     std::cout << "Please enter a number" << std::endl;
     // In batch mode the question is answered as at the end of input.
-    if (bOptBatch) uiHairpinStartsequences = 0;
-    else std::cin >> uiHairpinStartsequences;
+    ReadConsoleNumber(uiHairpinStartsequences);
 }
 
 // Sets a test length and its flag: blank switches the test off.
@@ -370,7 +367,7 @@ static void UseDefaultConfigFile()
 {
     std::cout << "Using config.txt for the settings. If you would like to use your own settings "
                  "start the programm with your own file as parameter." << std::endl;
-    if (!bOptBatch) sleep(5);
+    ConsolePause(5);
     for (;;) {
         std::ifstream ifsConfig("config.txt");
         if (ifsConfig.is_open()) {
@@ -534,6 +531,6 @@ void CheckValidConfigFile()
         std::cout << "Found " << uiErrorCount << " errors in your config-file. Press any key to exit program."
                   << std::endl;
     }
-    if (!bOptBatch) std::cin.get();
+    ConsoleWaitForKey();
     ExitProgram(5);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+extern bool bOptHelp;               // -h/--help: print the usage text and end (status 0)
+extern bool bOptVersion;            // --version: print the version and end (status 0)
 extern bool bOptBatch;              // --batch: never read standard input, never pause
 extern bool bOptSeedGiven;          // --seed N was given
 extern uint32_t uiOptSeed;          // the N of --seed, read like every number
@@ -25,11 +27,8 @@ extern bool bOptWalk;               // --walk: large libraries from the window w
 void ResetOptions();
 
 // Reads the options from argv[1..]: they come before the file name, and "--"
-// ends them. Answers -h/--help and --version and ends the process with
-// status 0; refuses an unknown option or a missing value with a message and
-// status 2. Returns the remaining arguments, the program name first.
+// ends them. -h/--help and --version set their flag and end the reading
+// (the caller prints the text); an unknown option or a missing value is
+// refused with a message and status 2. Returns the remaining arguments,
+// the program name first.
 std::vector<char*> ParseOptions(int argc, char** argv);
-
-// Reads one answer character from standard input, skipping blanks and line
-// ends; false at the end of input, and always in batch mode.
-bool ReadConsoleChar(char& cAnswer);

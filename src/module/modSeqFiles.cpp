@@ -6,7 +6,7 @@
 
 #include "modChecks.h"
 #include "modConfig.h"
-#include "modOptions.h"
+#include "modConsole.h"
 #include "modShared.h"
 
 std::vector<std::string> vsForb0;
@@ -71,7 +71,7 @@ void LoadIncludedFile()
         std::cout << "File <<" << FileName << ">> not found!" << std::endl;
         // Nobody reads the console of a batch run: a constraint that was
         // asked for must not be dropped silently.
-        if (bOptBatch) {
+        if (!ConsoleAttended()) {
             std::cout << "Exiting program." << std::flush;
             ExitProgram(3);
         }

@@ -1,0 +1,23 @@
+// Console input: every question the program asks and every pause it makes
+// read standard input here, so that a batch run (--batch, --check), which
+// never reads it and never waits, is decided in one place.
+#pragma once
+
+#include <cstdint>
+
+// True unless --batch (or --check) says nobody answers the console.
+bool ConsoleAttended();
+
+// Reads one answer character from standard input, skipping blanks and line
+// ends; false at the end of input, and always in batch mode.
+bool ReadConsoleChar(char& cAnswer);
+
+// Reads a number from standard input as a stream extraction does (0 when
+// none can be read); in batch mode reads nothing and gives 0.
+void ReadConsoleNumber(uint32_t& uiNumber);
+
+// Waits uiSeconds so that a message can be read; not in batch mode.
+void ConsolePause(unsigned uiSeconds);
+
+// Waits for one character (a key press with Enter); not in batch mode.
+void ConsoleWaitForKey();
