@@ -20,8 +20,9 @@ uint32_t uiStartsequences;
 uint32_t uiCount;
 uint32_t uiAttempt;
 bool bReady;
-uint64_t uiDeadEndBytes;
 uint64_t uiDeadEndLimit = UINT64_MAX;  // also before any reset: no bound
+
+static uint64_t uiDeadEndBytes;        // estimated memory held by setForbTemp
 
 void ResetBaseComb()
 {

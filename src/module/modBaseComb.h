@@ -18,8 +18,7 @@ extern uint32_t uiStartsequences;                     // index of the next neigh
 extern uint32_t uiCount;                              // dead ends since the last restart; kept across strands and sets
 extern uint32_t uiAttempt;                            // number of the current attempt at this strand
 extern bool bReady;                                   // the current set is finished
-extern uint64_t uiDeadEndBytes;                       // estimated memory held by setForbTemp
-extern uint64_t uiDeadEndLimit;                       // bound on uiDeadEndBytes; no bound until BoundDeadEnds
+extern uint64_t uiDeadEndLimit;                       // bound on the dead ends' memory; no bound until BoundDeadEnds
 
 // Gives the assembly state its program-start values.
 void ResetBaseComb();

@@ -19,8 +19,7 @@ using Clock = std::chrono::steady_clock;
 static const Clock::duration durQuiet = std::chrono::milliseconds(1000);
 static const Clock::duration durRedraw = std::chrono::milliseconds(250);
 
-bool bProgressOn;
-
+static bool bProgressOn;               // the status line may be shown
 static bool bShown;                 // a status line stands on the terminal
 static Clock::time_point tQuietSince; // start of the current stretch without console output
 static Clock::time_point tLastDraw;   // when the line was last drawn

@@ -7,8 +7,6 @@
 
 #include <cstdint>
 
-extern bool bProgressOn; // the status line may be shown
-
 // Status line off, nothing shown, clocks cleared.
 void ResetProgress();
 

@@ -40,7 +40,9 @@ void ResetRecords()
     tBlockStart = std::chrono::steady_clock::now();
 }
 
-void RecordWriteFailed()
+// The one exit after a failed write of a set's records: "Error writing
+// output-file", then "Exit programm with error 3." without a line break.
+[[noreturn]] static void RecordWriteFailed()
 {
     std::cout << "Error writing output-file" << std::endl << "Exit programm with error 3." << std::flush;
     ExitProgram(3);

@@ -18,10 +18,6 @@
 // Empties the walk's blocks and restarts their clock.
 void ResetRecords();
 
-// Ends the run after a failed write of a set's records: "Error writing
-// output-file", then "Exit programm with error 3." without a line break.
-[[noreturn]] void RecordWriteFailed();
-
 // Appends sRecord and a newline to Name + "Set<uiSet>.txt". Ends the process
 // with status 3 when the file cannot be opened, written, flushed or closed.
 void WriteToFile(std::string sRecord, uint32_t uiSet);

@@ -132,7 +132,9 @@ void LoadNeighbouringFile()
     std::cout << vsStartsequences.size() << " in vsStartsequences" << std::endl;
 }
 
-void LoadForbiddenFile()
+// Reads forbidden.txt once (later calls do nothing): its non-empty lines,
+// with the line ends and letters of ReadSequenceLine, are kept for Read.
+static void LoadForbiddenFile()
 {
     if (bForbiddenLoaded) return;
     bForbiddenLoaded = true;

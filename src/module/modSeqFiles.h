@@ -35,10 +35,6 @@ void LoadIncludedFile();
 // answer but "y" ends the process with status 3.
 void LoadNeighbouringFile();
 
-// Reads forbidden.txt once (later calls do nothing): its non-empty lines,
-// with the line ends and letters of ReadSequenceLine, are kept for Read.
-void LoadForbiddenFile();
-
 // The entries of forbidden.txt as Read uses them (loading the file when it
 // has not been read yet); null when there is no forbidden.txt.
 const std::vector<std::string>* ForbiddenEntries();

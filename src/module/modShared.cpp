@@ -15,6 +15,8 @@ void (*pfnExitHook)(int iStatus) = nullptr;
 int iFileFaultCountdown = 0;
 
 // True when the fault-injection countdown says this operation must fail.
+// Only tests set the countdown; in a run it costs one comparison per file
+// operation, far below the system call beside it, so it stays compiled in.
 static bool InjectedFault()
 {
     if (iFileFaultCountdown <= 0) return false;
@@ -71,9 +73,9 @@ static bool WriteAll(int iFd, const std::string& sText)
     return true;
 }
 
-// Open, write and close, with a fault check at each step; a failed append
-// is truncated back to the size the file had, so that no partial record
-// stays behind.
+// Open, write and close, with a fault check at each of the four steps a
+// record takes (open, write, flush, close); a failed append is truncated
+// back to the size the file had, so that no partial record stays behind.
 static bool WriteWhole(const std::string& sPath, const char* pcMode, const std::string& sText)
 {
     if (InjectedFault()) return false;
@@ -84,10 +86,13 @@ static bool WriteWhole(const std::string& sPath, const char* pcMode, const std::
     off_t liOldSize = -1;
     struct stat stFile;
     if (bAppend && fstat(iFd, &stFile) == 0) liOldSize = stFile.st_size;
-    bool bOk = !InjectedFault();
+    bool bOk = !InjectedFault(); // the write
     if (bOk) bOk = WriteAll(iFd, sText);
+    // The write goes straight to the descriptor, with no buffer to flush;
+    // the flush keeps its fault point so that each record still takes four
+    // steps, as the fault tests count them.
     if (InjectedFault()) bOk = false;
-    if (InjectedFault()) bOk = false;
+    if (InjectedFault()) bOk = false; // the close
     if (close(iFd) != 0) bOk = false;
     if (!bOk && liOldSize >= 0) (void)truncate(sPath.c_str(), liOldSize);
     return bOk;

@@ -29,12 +29,11 @@ static const uint64_t uiWalkPatience = uint64_t(1) << 22;
 // Room for the output blocks and the small vectors of the walk.
 static const uint64_t uiWalkSlack = uint64_t(16) << 20;
 
-std::vector<uint64_t> vuiWalkUsed;
-uint64_t uiWalkInUse;
-uint64_t uiWalkWasted;
-uint32_t uiWalkSeqCount;
-bool bWalkTrailCover;
-
+static std::vector<uint64_t> vuiWalkUsed; // one bit per window code: taken by a strand of the set, or barred
+static uint64_t uiWalkInUse;              // bits set in vuiWalkUsed
+static uint64_t uiWalkWasted;             // window classes the trail cover walked into no strand (set so far)
+static uint32_t uiWalkSeqCount;           // strands accepted in the current set
+static bool bWalkTrailCover;              // the current set is made by the trail cover
 static bool bShortEntries;         // vsForb0 holds an entry shorter than L_c
 static bool bWalkGaveUp;           // the strand walk ended the set at its patience bound
 
@@ -533,7 +532,9 @@ bool WalkTrailCoverApplies()
     return true;
 }
 
-uint64_t WalkMemoryNeed()
+// Bytes the walk needs at most for the settings (bitmap, trail stack,
+// output blocks).
+static uint64_t WalkMemoryNeed()
 {
     const uint64_t uiWindows = WindowCount();
     uint64_t uiNeed = uiWindows / 8 + 8 + uiWalkSlack;

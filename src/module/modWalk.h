@@ -22,12 +22,6 @@
 #include <string>
 #include <vector>
 
-extern std::vector<uint64_t> vuiWalkUsed; // one bit per window code: taken by a strand of the set, or barred
-extern uint64_t uiWalkInUse;              // bits set in vuiWalkUsed
-extern uint64_t uiWalkWasted;             // window classes the trail cover walked into no strand (set so far)
-extern uint32_t uiWalkSeqCount;           // strands accepted in the current set
-extern bool bWalkTrailCover;              // the current set is made by the trail cover
-
 // Gives the walk state its program-start values and frees the bitmap.
 void ResetWalk();
 
@@ -42,10 +36,6 @@ uint32_t WalkRevComp(uint32_t uiCode, uint32_t uiLen);
 // applies beyond windows of L_c letters, and 4^L_c is at least 64 times
 // L_s - L_c + 1 (reads the settings and vsForb0).
 bool WalkTrailCoverApplies();
-
-// Bytes the walk needs at most for the settings (bitmap, trail stack,
-// output blocks).
-uint64_t WalkMemoryNeed();
 
 // Ends the process with status 4 and a message on standard error when the
 // walk of the validated settings cannot fit into the memory available.
