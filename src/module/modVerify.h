@@ -2,6 +2,9 @@
 // strand rule and the set rule, written as plain scans that share nothing
 // with the generation engine's fast checks, so that they can also judge what
 // the engine makes. Used by --check and by the tests.
+//
+// Kept in step with: the writer of set files and exports (modRecords), whose
+// lines the set-file and FASTA readers here take back.
 #pragma once
 
 #include <cstddef>
