@@ -7,6 +7,7 @@
 
 #include "modConsole.h"
 #include "modCriton.h"
+#include "modOptions.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
 
@@ -101,6 +102,9 @@ const char* const version = "1158";
 // starts from the same values a test gets after a reset.
 static const bool bConfigInitialised = (ResetConfig(), true);
 
+static uint32_t uiErrorCount;     // errors found by validation, read errors included
+static uint32_t uiReadErrorCount; // errors found while the configuration and its files were read
+
 void ResetConfig()
 {
     (void)bConfigInitialised;
@@ -151,6 +155,7 @@ void ResetConfig()
     li_min = 16384;
     li_max = 32767;
     bShortEnd = true;
+    uiReadErrorCount = 0;
 }
 
 // ---------------------------------------------------------------- reader
@@ -266,6 +271,21 @@ static bool ActSimpleKey(const std::string& sLine, const std::string& sValue)
         return true;
     }
     return false;
+}
+
+void ConfigReadError(const std::string& sText)
+{
+    std::cerr << sText << std::endl;
+    ++uiReadErrorCount;
+}
+
+void ConfigWarning(const std::string& sText)
+{
+    if (bOptStrict) {
+        ConfigReadError(sText);
+        return;
+    }
+    std::cerr << "Warning: " << sText << std::endl;
 }
 
 void ReadConfigFile(const std::string& sLine)
@@ -419,7 +439,6 @@ void CheckParameters(int argc, char** argv)
 
 // ------------------------------------------------------------ validation
 
-static uint32_t uiErrorCount;
 
 // Longest strand the program accepts.
 static const uint32_t uiMaxLength = 10000;
@@ -519,7 +538,7 @@ static void CheckRemaining()
 
 void CheckValidConfigFile()
 {
-    uiErrorCount = 0;
+    uiErrorCount = uiReadErrorCount;
     CheckLengths();
     CheckStructure();
     CheckGCContent();

@@ -64,6 +64,15 @@ extern const char* const version;        // program version, "1158"
 // Gives every setting, marker and derived value its initial value.
 void ResetConfig();
 
+// A configuration error found while the configuration or a sequence file
+// is read: sText on standard error, counted with the errors of validation,
+// so that CheckValidConfigFile ends the run (status 5).
+void ConfigReadError(const std::string& sText);
+
+// A warning about the configuration or a sequence file: "Warning: " and
+// sText on standard error; with --strict a configuration error instead.
+void ConfigWarning(const std::string& sText);
+
 // Processes one line of the configuration file (without its line end):
 // sets the settings of its key, loads the included or neighbouring file,
 // may ask for L_ni on the console. Never rejects a line.

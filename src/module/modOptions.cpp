@@ -24,6 +24,7 @@ bool bOptImprove;
 uint32_t uiOptImproveTime = uiDefaultImproveTime;  // before any reset too: --help shows it
 uint32_t uiOptJobs = uiDefaultJobs;
 uint32_t uiOptPatience = uiDefaultPatience;
+bool bOptStrict;
 bool bOptWalk;
 
 void ResetOptions()
@@ -42,6 +43,7 @@ void ResetOptions()
     uiOptImproveTime = uiDefaultImproveTime;
     uiOptJobs = uiDefaultJobs;
     uiOptPatience = uiDefaultPatience;
+    bOptStrict = false;
     bOptWalk = false;
 }
 
@@ -100,6 +102,8 @@ std::vector<char*> ParseOptions(int argc, char** argv)
             bOptFasta = true;
         } else if (sName == "--tsv" && !bInline) {
             bOptTsv = true;
+        } else if (sName == "--strict" && !bInline) {
+            bOptStrict = true;
         } else if (sName == "--walk" && !bInline) {
             bOptWalk = true;
         } else if (sName == "--no-progress" && !bInline) {

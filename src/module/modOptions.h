@@ -21,6 +21,7 @@ extern bool bOptImprove;            // --improve: grow each set further after it
 extern uint32_t uiOptImproveTime;   // --improve-time SECONDS: bound per set, 1..86400
 extern uint32_t uiOptJobs;          // --jobs N: threads of the improvement, 1..256
 extern uint32_t uiOptPatience;      // --improve-patience N: moves without gain that end it, 1..10^9
+extern bool bOptStrict;             // --strict: warnings about the configuration and its files are errors
 extern bool bOptWalk;               // --walk: large libraries from the window walk, no criton library
 
 // Gives every option its initial value (no option given).
