@@ -12,6 +12,7 @@
 
 #include "modBaseComb.h"
 #include "modChecks.h"
+#include "modCoding.h"
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modExport.h"
@@ -113,33 +114,12 @@ static uint64_t RandomBelow(uint64_t& uiState, uint64_t uiBound)
     return uiBound == 0 ? 0 : NextRandom(uiState) % uiBound;
 }
 
-// ---- Windows: 2 bits per base (A 0, C 1, G 2, T 3), first base highest ----
-
-static int BaseDigit(char c)
-{
-    return c == 'A' ? 0 : c == 'C' ? 1 : c == 'G' ? 2 : 3;
-}
-
-static const char acDigitBase[4] = {'A', 'C', 'G', 'T'};
-
-static uint32_t WindowCode(std::string_view sv)
-{
-    uint32_t uiCode = 0;
-    for (char c : sv) uiCode = (uiCode << 2) | uint32_t(BaseDigit(c));
-    return uiCode;
-}
-
-static uint32_t ReverseComplementCode(uint32_t uiCode)
-{
-    uint32_t uiRc = 0;
-    for (uint32_t t = 0; t < uiCriton; ++t, uiCode >>= 2) uiRc = (uiRc << 2) | (3 - (uiCode & 3));
-    return uiRc;
-}
+// ---- Windows, in the window code of modCoding.h ----
 
 // The class of a window: the smaller code of the window and its reverse complement.
 static uint32_t ClassCode(uint32_t uiCode)
 {
-    return std::min(uiCode, ReverseComplementCode(uiCode));
+    return std::min(uiCode, WindowRevComp(uiCode, uiCriton));
 }
 
 static int32_t OwnerOf(uint32_t uiCode)
@@ -160,9 +140,9 @@ static void SetOwner(uint32_t uiCode, int32_t iOwner)
 static void MarkStrand(const std::string& sStrand, int32_t iOwner)
 {
     for (size_t i = 0; i + uiCriton <= sStrand.size(); ++i) {
-        const uint32_t uiCode = WindowCode(std::string_view(sStrand).substr(i, uiCriton));
+        const uint32_t uiCode = WindowCodeOf(std::string_view(sStrand).substr(i, uiCriton));
         SetOwner(uiCode, iOwner);
-        SetOwner(ReverseComplementCode(uiCode), iOwner);
+        SetOwner(WindowRevComp(uiCode, uiCriton), iOwner);
     }
 }
 
@@ -171,7 +151,7 @@ static std::vector<uint32_t> StrandClasses(const std::string& sStrand)
 {
     std::vector<uint32_t> vuiClasses;
     for (size_t i = 0; i + uiCriton <= sStrand.size(); ++i)
-        vuiClasses.push_back(ClassCode(WindowCode(std::string_view(sStrand).substr(i, uiCriton))));
+        vuiClasses.push_back(ClassCode(WindowCodeOf(std::string_view(sStrand).substr(i, uiCriton))));
     std::sort(vuiClasses.begin(), vuiClasses.end());
     vuiClasses.erase(std::unique(vuiClasses.begin(), vuiClasses.end()), vuiClasses.end());
     return vuiClasses;
@@ -263,7 +243,7 @@ static uint32_t PieceFrom(std::string_view sv)
     const size_t L = uiHairpinStartsequences;
     if (mapPieceFrom.empty() || L == 0 || sv.size() < L) return uiNoDeadline;
     const std::string_view svPiece = sv.substr(sv.size() - L);
-    if (!vuiPieceFromFlat.empty()) return vuiPieceFromFlat[WindowCode(svPiece)];
+    if (!vuiPieceFromFlat.empty()) return vuiPieceFromFlat[WindowCodeOf(svPiece)];
     auto it = mapPieceFrom.find(std::string(svPiece));
     return it == mapPieceFrom.end() ? uiNoDeadline : it->second;
 }
@@ -312,7 +292,7 @@ static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiQuota, bo
         const size_t uiChild = bSpread && n < uiSpreadDepth ? (uiLeft + 3 - k) / (4 - k) : uiLeft;
         ++w.uiExtensions;
         const uint32_t d = ((uiOrder & 3) + ((k + (uiOrder >> 2)) & 3) * ((uiOrder >> 4 & 1) ? 3 : 1)) & 3;
-        const char c = acDigitBase[d];
+        const char c = acWindowLetter[d];
         const uint32_t uiGCNew = uiGC + (c == 'G' || c == 'C');
         if (bGCCount && (uiGCNew > uiGCmax || (n + 1 - uiGCNew) > size_t(uiLength - uiGCmin))) continue;
         const uint32_t uiCodeNew = ((uiCode << 2) | d) & uiMask;
@@ -615,7 +595,7 @@ static int ApplyMove(const MoveWork& w)
     for (int c : w.viChosen) {
         const std::string& s = w.vsCand[size_t(c)];
         for (size_t i = 0; i + uiCriton <= s.size(); ++i) {
-            const int32_t iOwner = OwnerOf(WindowCode(std::string_view(s).substr(i, uiCriton)));
+            const int32_t iOwner = OwnerOf(WindowCodeOf(std::string_view(s).substr(i, uiCriton)));
             if (iOwner >= 0 && !vbGone[size_t(iOwner)]) return -1;
         }
     }
@@ -669,7 +649,7 @@ static void CollectPieces()
     for (const auto& [sPiece, uiFrom] : mapPieceFrom) {
         // A piece of other letters than A, C, G, T never occurs in a strand.
         if (sPiece.size() != L || sPiece.find_first_not_of("ACGT") != std::string::npos) continue;
-        uint32_t& uiAt = vuiPieceFromFlat[WindowCode(sPiece)];
+        uint32_t& uiAt = vuiPieceFromFlat[WindowCodeOf(sPiece)];
         uiAt = std::min(uiAt, uiFrom);
     }
 }
@@ -891,7 +871,7 @@ void ImproveSet(uint32_t uiSet)
     uiImproveAfter = uiImproveBefore;
     uiImproveMoves = 0;
     dImproveToFinal = 0;
-    if (vsGreedy.size() != uiSeqCount || uiCriton > 14 || uiLength < uiCriton) {
+    if (vsGreedy.size() != uiSeqCount || uiCriton > uiCritonMax || uiLength < uiCriton) {
         sImproveStop = "not run (the set could not be read back)";
     } else {
         SetUpSearch(vsGreedy);

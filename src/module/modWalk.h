@@ -19,7 +19,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 extern std::vector<uint64_t> vuiWalkUsed; // one bit per window code: taken by a strand of the set, or barred
@@ -30,13 +29,6 @@ extern bool bWalkTrailCover;              // the current set is made by the trai
 
 // Gives the walk state its program-start values and frees the bitmap.
 void ResetWalk();
-
-// Window code of a text of A, C, G, T of at most 16 letters: 2 bits per
-// letter (A 0, C 1, G 2, T 3), the first letter highest.
-uint32_t WalkCode(const std::string& sText);
-
-// Code of the reverse complement of a window code of uiLen letters.
-uint32_t WalkRevComp(uint32_t uiCode, uint32_t uiLen);
 
 // True when the settings let the trail cover make the sets: no strand test
 // applies beyond windows of L_c letters, and 4^L_c is at least 64 times
