@@ -99,21 +99,6 @@ void ResetImprove()
     vuiLastBits.clear();
 }
 
-// ---- Random numbers of the search: splitmix64, seeded from the run's seed ----
-
-static uint64_t NextRandom(uint64_t& uiState)
-{
-    uint64_t z = (uiState += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-static uint64_t RandomBelow(uint64_t& uiState, uint64_t uiBound)
-{
-    return uiBound == 0 ? 0 : NextRandom(uiState) % uiBound;
-}
-
 // ---- Windows, in the window code of modCoding.h ----
 
 // The class of a window: the smaller code of the window and its reverse complement.
@@ -285,7 +270,7 @@ static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiQuota, bo
     }
     const uint32_t uiMask = uiCriton >= 16 ? 0xFFFFFFFFu : (uint32_t(1) << (2 * uiCriton)) - 1;
     // The letters in a random order, so that a listing cut short differs from move to move.
-    const uint32_t uiOrder = uint32_t(NextRandom(w.uiRng));
+    const uint32_t uiOrder = uint32_t(SplitMixDraw(w.uiRng));
     for (uint32_t k = 0; k < 4; ++k) {
         const size_t uiLeft = uiQuota - (w.vsCand.size() - uiStart);
         if (uiLeft == 0 || w.vsCand.size() >= uiMaxCandidates || w.uiExtensions >= uiMaxExtensions) return;
@@ -436,8 +421,8 @@ static std::vector<int> SizeOrder(const Packing& pk, uint64_t& uiRng, bool bNois
     std::vector<std::pair<uint64_t, int>> vKeys;
     for (size_t c = 0; c < pk.vuiSize.size(); ++c) {
         uint64_t uiContest = std::min<uint64_t>(pk.vuiContest[c], uint64_t(1) << 24);
-        if (bNoise) uiContest += uiContest * RandomBelow(uiRng, 1024) / 1024;
-        vKeys.emplace_back((uint64_t(pk.vuiSize[c]) << 48) | (uiContest << 20) | (NextRandom(uiRng) >> 44), int(c));
+        if (bNoise) uiContest += uiContest * SplitMixBelow(uiRng, 1024) / 1024;
+        vKeys.emplace_back((uint64_t(pk.vuiSize[c]) << 48) | (uiContest << 20) | (SplitMixDraw(uiRng) >> 44), int(c));
     }
     std::sort(vKeys.begin(), vKeys.end());
     std::vector<int> viOrder;
@@ -497,11 +482,11 @@ static void ChooseRemoved(MoveWork& w, uint64_t uiMove)
     w.vbRemoved.assign(m, 0);
     w.viRemoved.clear();
     if (uiMove == 0 || m == 0) return;
-    const uint64_t uiPick = RandomBelow(w.uiRng, 10);
+    const uint64_t uiPick = SplitMixBelow(w.uiRng, 10);
     size_t r = uiPick < 4 ? 1 : uiPick < 8 ? 2 : 3;
     r = std::min(r, m);
     while (w.viRemoved.size() < r) {
-        const int i = int(RandomBelow(w.uiRng, m));
+        const int i = int(SplitMixBelow(w.uiRng, m));
         if (w.vbRemoved[size_t(i)]) continue;
         w.vbRemoved[size_t(i)] = 1;
         w.viRemoved.push_back(i);
@@ -542,8 +527,7 @@ static void ComputeReach(MoveWork& w)
 // Runs one move on the current set without changing it.
 static void EvaluateMove(MoveWork& w, uint64_t uiSeedBase, uint64_t uiMove)
 {
-    w.uiRng = uiSeedBase ^ (uiMove * 0xD1B54A32D192ED03ull);
-    NextRandom(w.uiRng);
+    w.uiRng = SplitMixSeed(uiSeedBase ^ (uiMove * 0xD1B54A32D192ED03ull));
     w.uiRemovedClasses = 0;
     ChooseRemoved(w, uiMove);
     w.uiKept = uint32_t(vsStrands.size() - w.viRemoved.size());
@@ -801,8 +785,7 @@ static void RunMoves(uint32_t uiSet)
 {
     const auto tStart = std::chrono::steady_clock::now();
     auto Elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count(); };
-    uint64_t uiSeedBase = (uint64_t(uiSeedUsed) << 32) ^ uiSet;
-    NextRandom(uiSeedBase);
+    const uint64_t uiSeedBase = SplitMixSetSeed(uiSet);
     const uint32_t uiJobs = std::max<uint32_t>(1, uiOptJobs);
     // With threads, each takes several moves per round, so that starting
     // and joining them costs little against the moves.
