@@ -20,6 +20,7 @@
 #include "modCriton.h"
 #include "modGener.h"
 #include "modImprove.h"
+#include "modImproveRules.h"
 #include "modOptions.h"
 #include "modOutput.h"
 #include "modProgress.h"
@@ -57,6 +58,7 @@ inline void FuzzResetAll()
     ResetExport();
     ResetVerify();
     ResetImprove();
+    ResetImproveRules();
     ResetWalk();
     pfnExitHook = &FuzzThrowExit;
 }

@@ -20,6 +20,7 @@
 #include "modCriton.h"
 #include "modGener.h"
 #include "modImprove.h"
+#include "modImproveRules.h"
 #include "modOptions.h"
 #include "modOutput.h"
 #include "modProgress.h"
@@ -153,6 +154,7 @@ inline void ResetAllModules()
     ResetExport();
     ResetVerify();
     ResetImprove();
+    ResetImproveRules();
     ResetWalk();
 }
 

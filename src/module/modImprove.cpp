@@ -17,6 +17,7 @@
 #include "modCriton.h"
 #include "modExport.h"
 #include "modGener.h"
+#include "modImproveRules.h"
 #include "modOptions.h"
 #include "modOutput.h"
 #include "modRandom.h"
@@ -41,8 +42,6 @@ static const uint32_t uiNoDeadline = std::numeric_limits<uint32_t>::max();
 // end, how many more letters can follow over free windows, and the listing
 // cuts off every branch that cannot reach the full length.
 static const uint32_t uiReachLength = 8;
-// Up to this criton length membership in a master vector is a bitset look-up.
-static const uint32_t uiBitsetCritonLength = 12;
 // Up to this length the neighbour pieces are also held in a flat table.
 static const uint32_t uiFlatPieceLength = 10;
 // A listing cut short is made again with its quota shared out over the
@@ -66,13 +65,6 @@ static std::unordered_map<uint32_t, int32_t> mapOwner;  // the same for long cri
 // Neighbour pieces of the set: piece -> first position whose strand must avoid it.
 static std::unordered_map<std::string, uint32_t> mapPieceFrom;
 static std::vector<uint32_t> vuiPieceFromFlat;  // the same by window code, for short pieces (else empty)
-// The master criton vectors in ascending code order, for membership tests.
-static std::vector<uint32_t> vuiFirstSorted, vuiBasisSorted, vuiLastSorted;
-static const std::vector<uint32_t>* pvuiFirst = &vuiFirstSorted;
-static const std::vector<uint32_t>* pvuiBasis = &vuiBasisSorted;
-static const std::vector<uint32_t>* pvuiLast = &vuiLastSorted;
-// The same as bitsets over the criton codes, for short critons (else empty).
-static std::vector<uint64_t> vuiFirstBits, vuiBasisBits, vuiLastBits;
 
 void ResetImprove()
 {
@@ -88,15 +80,6 @@ void ResetImprove()
     mapOwner.clear();
     mapPieceFrom.clear();
     vuiPieceFromFlat.clear();
-    vuiFirstSorted.clear();
-    vuiBasisSorted.clear();
-    vuiLastSorted.clear();
-    pvuiFirst = &vuiFirstSorted;
-    pvuiBasis = &vuiBasisSorted;
-    pvuiLast = &vuiLastSorted;
-    vuiFirstBits.clear();
-    vuiBasisBits.clear();
-    vuiLastBits.clear();
 }
 
 // ---- Windows, in the window code of modCoding.h ----
@@ -140,69 +123,6 @@ static std::vector<uint32_t> StrandClasses(const std::string& sStrand)
     std::sort(vuiClasses.begin(), vuiClasses.end());
     vuiClasses.erase(std::unique(vuiClasses.begin(), vuiClasses.end()), vuiClasses.end());
     return vuiClasses;
-}
-
-// ---- Strand rules, applied to the newest letter of a growing strand ----
-
-static char ComplementBase(char c)
-{
-    return c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'G' ? 'C' : 'G';
-}
-
-// True when sv[a, a+L) is the reverse complement of sv[b, b+L).
-static bool PairsWith(std::string_view sv, size_t a, size_t b, size_t L)
-{
-    for (size_t t = 0; t < L; ++t)
-        if (sv[a + t] != ComplementBase(sv[b + L - 1 - t])) return false;
-    return true;
-}
-
-// The structure tests for the windows that end at the last letter of sv:
-// self-complementary window, hairpin stem, repeated window. The earlier
-// windows passed already, so together this is the whole-strand test.
-static bool NewestLetterPasses(std::string_view sv)
-{
-    const size_t n = sv.size();
-    if (bSelfCompl && uiSelfCompl >= 2 && n >= uiSelfCompl) {
-        const size_t h = uiSelfCompl / 2;
-        if (PairsWith(sv, n - uiSelfCompl, n - h, h)) return false;
-    }
-    if (bHairpin && uiStem >= 1 && n >= 2 * size_t(uiStem)) {
-        const size_t L = uiStem, b = n - L;
-        for (size_t a = 0; a + L <= b; ++a)
-            if (PairsWith(sv, a, b, L)) return false;
-    }
-    if (bSliding && uiSlidingLength >= 1 && n > uiSlidingLength) {
-        const size_t L = uiSlidingLength;
-        const std::string_view svNew = sv.substr(n - L);
-        for (size_t i = 0; i + L < n; ++i)
-            if (sv.substr(i, L) == svNew) return false;
-    }
-    return true;
-}
-
-// True when the criton that ends at letter n (if one does) is in the
-// master vector serving its position.
-static bool CritonAllowed(std::string_view sv)
-{
-    const size_t n = sv.size();
-    const size_t uiLast = size_t(uiCriton) * (uiQuantCriton - 1);
-    const std::vector<uint32_t>* pvuiServing = nullptr;
-    size_t uiStart = 0;
-    if (n == uiLength) {
-        pvuiServing = pvuiLast;
-        uiStart = uiLast;
-    } else if (n % uiCriton == 0 && n <= uiLast) {
-        pvuiServing = (n == uiCriton && bFraying) ? pvuiFirst : pvuiBasis;
-        uiStart = n - uiCriton;
-    } else {
-        return true;
-    }
-    const uint32_t uiCode = CritonCode(sv.substr(uiStart));
-    const std::vector<uint64_t>& vuiBits =
-        pvuiServing == pvuiLast ? vuiLastBits : pvuiServing == pvuiFirst ? vuiFirstBits : vuiBasisBits;
-    if (!vuiBits.empty()) return size_t(uiCode >> 6) < vuiBits.size() && ((vuiBits[uiCode >> 6] >> (uiCode & 63)) & 1);
-    return std::binary_search(pvuiServing->begin(), pvuiServing->end(), uiCode);
 }
 
 // The first position at which the strand meets a neighbour piece:
@@ -295,7 +215,7 @@ static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiQuota, bo
             w.sBuf.pop_back();
             continue;
         }
-        if (CritonAllowed(sv) && NewestLetterPasses(sv) && !IndexFindIn(idxForb0, sv, n, SIZE_MAX))
+        if (CritonAllowed(sv) && NewestLetterPasses(sv) && !ForbiddenEntryFrom(sv, n))
             Grow(w, uiCodeNew, uiGCNew, uiChild, bSpread);
         w.sBuf.pop_back();
     }
@@ -600,15 +520,6 @@ static int ApplyMove(const MoveWork& w)
 
 // ---- Setting up and finishing ----
 
-// Points at a master vector when it is sorted, else at a sorted copy.
-static const std::vector<uint32_t>* SortedMaster(const std::vector<uint32_t>& vuiMaster, std::vector<uint32_t>& vuiCopy)
-{
-    if (std::is_sorted(vuiMaster.begin(), vuiMaster.end())) return &vuiMaster;
-    vuiCopy = vuiMaster;
-    std::sort(vuiCopy.begin(), vuiCopy.end());
-    return &vuiCopy;
-}
-
 // The neighbour of position k of the current set.
 static const std::string& NeighbourAt(size_t k)
 {
@@ -638,25 +549,9 @@ static void CollectPieces()
     }
 }
 
-// A bitset over the criton codes of a master vector, for short critons.
-static void MasterBits(const std::vector<uint32_t>& vuiMaster, std::vector<uint64_t>& vuiBits)
-{
-    vuiBits.clear();
-    if (uiCriton > uiBitsetCritonLength) return;
-    vuiBits.assign(((size_t(1) << (2 * uiCriton + 1)) + 63) / 64, 0);
-    for (uint32_t uiCode : vuiMaster)
-        if (size_t(uiCode >> 6) < vuiBits.size()) vuiBits[uiCode >> 6] |= uint64_t(1) << (uiCode & 63);
-}
-
 static void SetUpSearch(const std::vector<std::string>& vsGreedy)
 {
-    IndexSync(idxForb0, vsForb0);
-    pvuiFirst = SortedMaster(vsFirstCr0, vuiFirstSorted);
-    pvuiBasis = SortedMaster(vsBasisCr0, vuiBasisSorted);
-    pvuiLast = SortedMaster(vsLastCr0, vuiLastSorted);
-    MasterBits(*pvuiFirst, vuiFirstBits);
-    MasterBits(*pvuiBasis, vuiBasisBits);
-    MasterBits(*pvuiLast, vuiLastBits);
+    ImproveRulesBegin();
     mapOwner.clear();
     viOwnerFlat.clear();
     if (uiCriton <= uiFlatOwnerLength) viOwnerFlat.assign(size_t(1) << (2 * uiCriton), -1);
