@@ -18,6 +18,7 @@
 #include "modBaseComb.h"
 #include "modConfig.h"
 #include "modCriton.h"
+#include "modDeadlines.h"
 #include "modGener.h"
 #include "modImprove.h"
 #include "modImproveRules.h"
@@ -59,6 +60,7 @@ inline void FuzzResetAll()
     ResetVerify();
     ResetImprove();
     ResetImproveRules();
+    ResetDeadlines();
     ResetWalk();
     pfnExitHook = &FuzzThrowExit;
 }

@@ -18,6 +18,7 @@
 #include "modBaseComb.h"
 #include "modConfig.h"
 #include "modCriton.h"
+#include "modDeadlines.h"
 #include "modGener.h"
 #include "modImprove.h"
 #include "modImproveRules.h"
@@ -155,6 +156,7 @@ inline void ResetAllModules()
     ResetVerify();
     ResetImprove();
     ResetImproveRules();
+    ResetDeadlines();
     ResetWalk();
 }
 

@@ -14,6 +14,7 @@
 #include "modChecks.h"
 #include "modCoding.h"
 #include "modConfig.h"
+#include "modDeadlines.h"
 #include "modCriton.h"
 #include "modExport.h"
 #include "modGener.h"
@@ -37,13 +38,10 @@ static const uint64_t uiExactNodes = 300000;
 static const uint32_t uiGreedyPackings = 8;
 // Window codes up to this length index a flat owner table (4^11 entries).
 static const uint32_t uiFlatOwnerLength = 11;
-static const uint32_t uiNoDeadline = std::numeric_limits<uint32_t>::max();
 // Up to this criton length a move first works out, for every (L_c - 1)-letter
 // end, how many more letters can follow over free windows, and the listing
 // cuts off every branch that cannot reach the full length.
 static const uint32_t uiReachLength = 8;
-// Up to this length the neighbour pieces are also held in a flat table.
-static const uint32_t uiFlatPieceLength = 10;
 // A listing cut short is made again with its quota shared out over the
 // letters of this many first positions.
 static const size_t uiSpreadDepth = 6;
@@ -55,16 +53,11 @@ uint32_t uiImproveAfter;
 uint64_t uiImproveMoves;
 double dImproveToFinal;
 std::string sImproveStop;
-uint32_t uiImproveNeighbourAt;
-size_t uiImproveForbTempAt;
 
 // The set under improvement, in written order, and who owns each window.
 static std::vector<std::string> vsStrands;
 static std::vector<int32_t> viOwnerFlat;                 // window code -> strand index, -1 free
 static std::unordered_map<uint32_t, int32_t> mapOwner;  // the same for long critons
-// Neighbour pieces of the set: piece -> first position whose strand must avoid it.
-static std::unordered_map<std::string, uint32_t> mapPieceFrom;
-static std::vector<uint32_t> vuiPieceFromFlat;  // the same by window code, for short pieces (else empty)
 
 void ResetImprove()
 {
@@ -73,13 +66,9 @@ void ResetImprove()
     uiImproveMoves = 0;
     dImproveToFinal = 0;
     sImproveStop.clear();
-    uiImproveNeighbourAt = 0;
-    uiImproveForbTempAt = 0;
     vsStrands.clear();
     viOwnerFlat.clear();
     mapOwner.clear();
-    mapPieceFrom.clear();
-    vuiPieceFromFlat.clear();
 }
 
 // ---- Windows, in the window code of modCoding.h ----
@@ -123,34 +112,6 @@ static std::vector<uint32_t> StrandClasses(const std::string& sStrand)
     std::sort(vuiClasses.begin(), vuiClasses.end());
     vuiClasses.erase(std::unique(vuiClasses.begin(), vuiClasses.end()), vuiClasses.end());
     return vuiClasses;
-}
-
-// The first position at which the strand meets a neighbour piece:
-// it may be written at positions below this one only.
-static uint32_t StrandDeadline(std::string_view sv)
-{
-    uint32_t uiDeadline = uiNoDeadline;
-    if (!bNeighboringsequences || mapPieceFrom.empty()) return uiDeadline;
-    const size_t L = uiHairpinStartsequences;
-    std::string sWindow;
-    for (size_t i = 0; i + L <= sv.size(); ++i) {
-        sWindow.assign(sv.substr(i, L));
-        auto it = mapPieceFrom.find(sWindow);
-        if (it != mapPieceFrom.end()) uiDeadline = std::min(uiDeadline, it->second);
-    }
-    return uiDeadline;
-}
-
-// The first position whose strand must avoid the neighbour piece that ends
-// at the last letter of sv; uiNoDeadline when there is none.
-static uint32_t PieceFrom(std::string_view sv)
-{
-    const size_t L = uiHairpinStartsequences;
-    if (mapPieceFrom.empty() || L == 0 || sv.size() < L) return uiNoDeadline;
-    const std::string_view svPiece = sv.substr(sv.size() - L);
-    if (!vuiPieceFromFlat.empty()) return vuiPieceFromFlat[WindowCodeOf(svPiece)];
-    auto it = mapPieceFrom.find(std::string(svPiece));
-    return it == mapPieceFrom.end() ? uiNoDeadline : it->second;
 }
 
 // ---- Listing the strands that fit into the free windows ----
@@ -384,16 +345,6 @@ static void PackBest(MoveWork& w)
 
 // ---- Moves ----
 
-// True when the strands can be written in some order in which each stands
-// below its deadline: in order of deadlines, the k-th needs one above k.
-static bool OrderExists(std::vector<uint32_t> vuiDeadlines)
-{
-    std::sort(vuiDeadlines.begin(), vuiDeadlines.end());
-    for (size_t k = 0; k < vuiDeadlines.size(); ++k)
-        if (vuiDeadlines[k] <= k) return false;
-    return true;
-}
-
 // Chooses the strands to take out: none on the very first move (strands
 // that fit as they are), else one to three distinct ones.
 static void ChooseRemoved(MoveWork& w, uint64_t uiMove)
@@ -474,14 +425,6 @@ static void EvaluateMoves(std::vector<MoveWork>& vWork, uint64_t uiSeedBase, uin
     for (size_t j = t; j < vWork.size(); j += uiStep) EvaluateMove(vWork[j], uiSeedBase, uiFirst + j);
 }
 
-// Deadlines of the strands of the set, in order.
-static std::vector<uint32_t> SetDeadlines()
-{
-    std::vector<uint32_t> vuiDeadlines;
-    for (const std::string& s : vsStrands) vuiDeadlines.push_back(StrandDeadline(s));
-    return vuiDeadlines;
-}
-
 // Applies a move to the set when it still fits (moves evaluated side by
 // side may clash) and does not shrink it. Returns the gain, or -1 when not applied.
 static int ApplyMove(const MoveWork& w)
@@ -519,35 +462,6 @@ static int ApplyMove(const MoveWork& w)
 }
 
 // ---- Setting up and finishing ----
-
-// The neighbour of position k of the current set.
-static const std::string& NeighbourAt(size_t k)
-{
-    return vsStartsequences[(uiImproveNeighbourAt + k) % vsStartsequences.size()];
-}
-
-// The pieces each position must avoid: those held when the set began from
-// position 0 on, and those of the neighbour of position k from k on.
-static void CollectPieces()
-{
-    mapPieceFrom.clear();
-    if (!bNeighboringsequences || vsStartsequences.empty()) return;
-    for (size_t i = 0; i < uiImproveForbTempAt && i < vsForbTemp.size(); ++i) mapPieceFrom[vsForbTemp[i]] = 0;
-    const size_t L = uiHairpinStartsequences;
-    const size_t uiPositions = std::min<size_t>(vsStartsequences.size(), uiSeqMax);
-    for (size_t k = 0; k < uiPositions; ++k) {
-        const std::string sRev = Comp(NeighbourAt(k));
-        for (size_t i = 0; i + L <= sRev.size(); ++i) mapPieceFrom.emplace(sRev.substr(i, L), uint32_t(k));
-    }
-    if (L == 0 || L > uiFlatPieceLength) return;
-    vuiPieceFromFlat.assign(size_t(1) << (2 * L), uiNoDeadline);
-    for (const auto& [sPiece, uiFrom] : mapPieceFrom) {
-        // A piece of other letters than A, C, G, T never occurs in a strand.
-        if (sPiece.size() != L || sPiece.find_first_not_of("ACGT") != std::string::npos) continue;
-        uint32_t& uiAt = vuiPieceFromFlat[WindowCodeOf(sPiece)];
-        uiAt = std::min(uiAt, uiFrom);
-    }
-}
 
 static void SetUpSearch(const std::vector<std::string>& vsGreedy)
 {
@@ -723,8 +637,7 @@ static void RunMoves(uint32_t uiSet)
 
 void ImproveSetBegin()
 {
-    uiImproveNeighbourAt = uiStartsequences;
-    uiImproveForbTempAt = vsForbTemp.size();
+    RecordNeighbourStart();
 }
 
 std::vector<std::string> ImproveGreedyStrands()
@@ -753,7 +666,7 @@ void ImproveSet(uint32_t uiSet)
         sImproveStop = "not run (the set could not be read back)";
     } else {
         SetUpSearch(vsGreedy);
-        if (!OrderExists(SetDeadlines()) || !FinalSetHolds(vsGreedy)) {
+        if (!OrderExists(SetDeadlines(vsStrands)) || !FinalSetHolds(vsGreedy)) {
             sImproveStop = "not run (the set breaks a rule as read back)";
         } else {
             RunMoves(uiSet);

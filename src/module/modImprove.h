@@ -15,8 +15,6 @@ extern uint32_t uiImproveAfter;       // strands of it after the search
 extern uint64_t uiImproveMoves;       // moves tried by the last search
 extern double dImproveToFinal;        // seconds the last search took to reach its final size
 extern std::string sImproveStop;      // why the last search stopped, as the console shows it
-extern uint32_t uiImproveNeighbourAt; // neighbour rotation index when the current set began
-extern size_t uiImproveForbTempAt;    // size of vsForbTemp when the current set began
 
 // Gives the improvement state its program-start values.
 void ResetImprove();
