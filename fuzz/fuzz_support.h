@@ -22,6 +22,7 @@
 #include "modGener.h"
 #include "modImprove.h"
 #include "modImproveRules.h"
+#include "modMoves.h"
 #include "modOptions.h"
 #include "modOutput.h"
 #include "modProgress.h"
@@ -61,6 +62,7 @@ inline void FuzzResetAll()
     ResetImprove();
     ResetImproveRules();
     ResetDeadlines();
+    ResetMoves();
     ResetWalk();
     pfnExitHook = &FuzzThrowExit;
 }

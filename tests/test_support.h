@@ -22,6 +22,7 @@
 #include "modGener.h"
 #include "modImprove.h"
 #include "modImproveRules.h"
+#include "modMoves.h"
 #include "modOptions.h"
 #include "modOutput.h"
 #include "modProgress.h"
@@ -157,6 +158,7 @@ inline void ResetAllModules()
     ResetImprove();
     ResetImproveRules();
     ResetDeadlines();
+    ResetMoves();
     ResetWalk();
 }
 
