@@ -6,8 +6,8 @@
 // InSeqTestFrom, SelfCompAndStem and Sliding of modChecks keep static
 // window-code caches, ForbiddenInProbe and IndexSync rewrite the substring
 // indexes in place, and modProbe and modBaseComb hold the state of strand
-// assembly in module globals. So the structure tests and the criton-library test are
-// written here again, for the newest letter of a growing strand.
+// assembly in module globals. So the structure tests and the criton-library
+// test are written here again, for the newest letter of a growing strand.
 //
 // While moves run, these functions read only: the settings of modConfig
 // (uiCriton, uiLength, uiQuantCriton, bFraying, bSelfCompl, uiSelfCompl,
@@ -15,8 +15,8 @@
 // and bitsets of the master vectors, and idxForb0 through IndexFindIn, which
 // only reads an index; they call CritonCode, a pure function. They must not
 // call any of the functions named above. ImproveRulesBegin prepares all of
-// it on the main thread before the first move. The final set is checked
-// once more on the main thread with the engine's own tests (modImprove).
+// it on the main thread before the first move. modImprove checks the final
+// set once more on the main thread, with the engine's InSeqTest among others.
 #pragma once
 
 #include <cstddef>
