@@ -12,16 +12,7 @@
 #include <string>
 #include <vector>
 
-static int Digit(char c)
-{
-    switch (c) {
-    case 'A': return 0;
-    case 'C': return 1;
-    case 'G': return 2;
-    case 'T': return 3;
-    default: return -1;
-    }
-}
+#include "../src/module/modCoding.h"
 
 int main(int argc, char** argv)
 {
@@ -32,12 +23,12 @@ int main(int argc, char** argv)
     std::ifstream ifs(argv[1]);
     const size_t L = std::strtoul(argv[2], nullptr, 10);
     const size_t n = std::strtoul(argv[3], nullptr, 10);
+    if (L < 1 || L > uiCritonMax) {
+        std::cerr << "L_c must be between 1 and " << uiCritonMax << "\n";
+        return 2;
+    }
     std::vector<uint64_t> vuiTaken(((uint64_t(1) << (2 * L)) + 63) / 64, 0);
-    auto Code = [&](const std::string& s, size_t i) {
-        uint64_t c = 0;
-        for (size_t t = 0; t < L; ++t) c = c << 2 | uint64_t(Digit(s[i + t]));
-        return c;
-    };
+    auto Code = [&](const std::string& s, size_t i) { return uint64_t(WindowCodeOf(std::string_view(s).substr(i, L))); };
     std::string sLine;
     std::getline(ifs, sLine);
     std::getline(ifs, sLine);
@@ -45,10 +36,11 @@ int main(int argc, char** argv)
     while (std::getline(ifs, sLine) && !sLine.empty() && sLine.rfind("No guarantee", 0) != 0) {
         const std::string s = sLine.substr(sLine.rfind(' ') + 1);
         bool bBases = s.size() == n;
-        for (char c : s) bBases = bBases && Digit(c) >= 0;
+        for (char c : s) bBases = bBases && WindowDigit(c) >= 0;
+        // The reverse complement; it is read only when every letter is a base.
         std::string r(s.rbegin(), s.rend());
         const std::string* apsBoth[2] = {&s, &r};
-        for (char& c : r) c = "TGCA"[Digit(c)];
+        for (char& c : r) c = acWindowLetter[3 - (WindowDigit(c) & 3)];
         for (size_t i = 0; bBases && i + L <= n; ++i) {
             const uint64_t c = Code(s, i);
             if ((vuiTaken[c >> 6] >> (c & 63)) & 1) bBases = false;

@@ -113,7 +113,7 @@ static void CheckLetterWise(const std::string& sProbe, size_t uiFrom, const Plai
     ProbeSetPrefix(sPrefix);
     const std::string sWhere = " from " + std::to_string(uiFrom) + ": ";
     const size_t uiTail = sProbe.size() - uiFrom;
-    if (uiTail >= 1 && uiTail <= 14 && ProbeCandidate(CritonCode(sProbe.substr(uiFrom))) != (full.bInSeqTest && !full.bForbidden))
+    if (uiTail >= 1 && uiTail <= uiCritonMax && ProbeCandidate(CritonCode(sProbe.substr(uiFrom))) != (full.bInSeqTest && !full.bForbidden))
         FuzzFail("ProbeCandidate" + sWhere + Describe(sProbe));
     const uint32_t L = 1 + uiFrom % 3;
     std::vector<uint32_t> vuiVector;

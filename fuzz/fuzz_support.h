@@ -18,8 +18,11 @@
 #include "modBaseComb.h"
 #include "modConfig.h"
 #include "modCriton.h"
+#include "modDeadlines.h"
 #include "modGener.h"
 #include "modImprove.h"
+#include "modImproveRules.h"
+#include "modMoves.h"
 #include "modOptions.h"
 #include "modOutput.h"
 #include "modProgress.h"
@@ -57,6 +60,9 @@ inline void FuzzResetAll()
     ResetRecords();
     ResetVerify();
     ResetImprove();
+    ResetImproveRules();
+    ResetDeadlines();
+    ResetMoves();
     ResetWalk();
     pfnExitHook = &FuzzThrowExit;
 }

@@ -65,3 +65,8 @@ void SeedGenerator()
     const uint32_t uiNow = static_cast<uint32_t>(std::time(nullptr));
     SeedRandom(uiNow + good_seed());
 }
+
+uint64_t SplitMixSetSeed(uint32_t uiSet)
+{
+    return SplitMixSeed((uint64_t(uiSeedUsed) << 32) ^ uiSet);
+}

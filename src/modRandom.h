@@ -1,11 +1,20 @@
-// Random source: the one seeding of the generator and the shuffle that puts
-// the criton vectors into a random order. Every draw of the program goes
-// through pfnDraw, so tests can seed or stub it.
+// Random source: the program's two generators, their seeding, and the
+// shuffle that puts the criton vectors into a random order. Every draw of
+// the program comes from one of the two:
 //
-// The generator is the C library's rand. After SeedRandom the draws come
-// from DrawFast, our inline copy of the same additive generator (31 words,
-// taps 3 and 31), which yields exactly the numbers rand yields after the
-// same srand but avoids rand's locking in shuffles of millions of critons.
+// - The search's generator, behind pfnDraw, so tests can seed or stub it:
+//   the shuffles of the criton vectors and the window walk draw from it.
+//   It is the C library's rand. After SeedRandom the draws come from
+//   DrawFast, our inline copy of the same additive generator (31 words,
+//   taps 3 and 31), which yields exactly the numbers rand yields after the
+//   same srand but avoids rand's locking in shuffles of millions of critons.
+//
+// - The improvement's stream (--improve): splitmix64 over a state word that
+//   the caller owns, so that moves evaluated side by side on several
+//   threads each draw from a word of their own and the outcome does not
+//   depend on timing. Each set seeds it from the run's seed and the set
+//   number (SplitMixSetSeed) and nothing else; its draws leave the search's
+//   generator untouched.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +53,32 @@ inline int DrawFastInline()
     if (++iDrawRear == 31) iDrawRear = 0;
     return int(uiSum >> 1);
 }
+
+// Next number of the splitmix64 stream whose state word is uiState; advances it.
+inline uint64_t SplitMixDraw(uint64_t& uiState)
+{
+    uint64_t z = (uiState += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// A draw of the stream modulo uiBound; 0, and no draw, when uiBound is 0.
+inline uint64_t SplitMixBelow(uint64_t& uiState, uint64_t uiBound)
+{
+    return uiBound == 0 ? 0 : SplitMixDraw(uiState) % uiBound;
+}
+
+// State word of a stream seeded with uiWord: uiWord with one draw discarded.
+inline uint64_t SplitMixSeed(uint64_t uiWord)
+{
+    SplitMixDraw(uiWord);
+    return uiWord;
+}
+
+// State word of the improvement's stream for set uiSet: seeded with the
+// run's seed (uiSeedUsed) in the high half, XOR the set number.
+uint64_t SplitMixSetSeed(uint32_t uiSet);
 
 // Shuffles in place: for k = 1..n-1, j = draw mod (k + 1), exchange k and j.
 // Draws n - 1 numbers; nothing for n < 2.

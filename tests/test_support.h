@@ -18,8 +18,11 @@
 #include "modBaseComb.h"
 #include "modConfig.h"
 #include "modCriton.h"
+#include "modDeadlines.h"
 #include "modGener.h"
 #include "modImprove.h"
+#include "modImproveRules.h"
+#include "modMoves.h"
 #include "modOptions.h"
 #include "modOutput.h"
 #include "modProgress.h"
@@ -153,6 +156,9 @@ inline void ResetAllModules()
     ResetRecords();
     ResetVerify();
     ResetImprove();
+    ResetImproveRules();
+    ResetDeadlines();
+    ResetMoves();
     ResetWalk();
 }
 

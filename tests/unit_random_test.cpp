@@ -112,4 +112,31 @@ TEST_F(UnitRandom, RealGeneratorMatchesAPlainLoopOverRand)
     }
 }
 
+// The improvement's stream is splitmix64: the published numbers for the
+// seeds 0 and 1234567; a bound of 0 draws nothing; a seeded stream starts
+// after one draw; a set's stream is seeded with the run's seed in the high
+// half XOR the set number.
+TEST_F(UnitRandom, SplitMixStreamGivesTheReferenceNumbers)
+{
+    uint64_t uiState = 0;
+    EXPECT_EQ(SplitMixDraw(uiState), 0xE220A8397B1DCDAFull);
+    EXPECT_EQ(SplitMixDraw(uiState), 0x6E789E6AA1B965F4ull);
+    uiState = 1234567;
+    for (uint64_t uiExpected : {6457827717110365317ull, 3203168211198807973ull, 9817491932198370423ull})
+        EXPECT_EQ(SplitMixDraw(uiState), uiExpected);
+    const uint64_t uiBefore = uiState;
+    EXPECT_EQ(SplitMixBelow(uiState, 0), 0u);
+    EXPECT_EQ(uiState, uiBefore);
+    EXPECT_EQ(SplitMixBelow(uiState, 1000), 4593380528125082431ull % 1000);
+
+    uiState = SplitMixSeed(1234567);
+    EXPECT_EQ(SplitMixDraw(uiState), 3203168211198807973ull);
+    SeedRandom(0);
+    uiState = SplitMixSetSeed(1234567);
+    EXPECT_EQ(SplitMixDraw(uiState), 3203168211198807973ull);
+    SeedRandom(1);
+    uiState = SplitMixSetSeed(1234567);
+    EXPECT_EQ(SplitMixDraw(uiState), 4582415332571963689ull);
+}
+
 }  // namespace

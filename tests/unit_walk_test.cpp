@@ -1,5 +1,6 @@
-// The window codes of the walk and the choice between its two generators.
+// The two letter codings and the choice between the walk's two generators.
 #include "literal_checks.h"
+#include "modCoding.h"
 #include "test_support.h"
 
 using namespace varno_unit;
@@ -8,20 +9,48 @@ namespace {
 
 using WalkUnit = VarnoTest;
 
-// The reverse complement of a code is the code of the reverse complement.
+// The window code (A 0, C 1, G 2, T 3, first letter highest): a code's
+// text is the text, and the reverse complement of a code is the code of
+// the reverse complement.
 TEST_F(WalkUnit, CodesAndReverseComplements)
 {
-    EXPECT_EQ(WalkCode(""), 0u);
-    EXPECT_EQ(WalkCode("A"), 0u);
-    EXPECT_EQ(WalkCode("T"), 3u);
-    EXPECT_EQ(WalkCode("CA"), 4u);
-    EXPECT_EQ(WalkCode("AC"), 1u);
+    EXPECT_EQ(WindowCodeOf(""), 0u);
+    EXPECT_EQ(WindowCodeOf("A"), 0u);
+    EXPECT_EQ(WindowCodeOf("T"), 3u);
+    EXPECT_EQ(WindowCodeOf("CA"), 4u);
+    EXPECT_EQ(WindowCodeOf("AC"), 1u);
     for (const std::string s : {"A", "GATC", "AATGC", "ACGTTGCAAC", "TTTTTTTTTTTTTT", "GCGCATATGCGCAT"}) {
         SCOPED_TRACE(s);
         const uint32_t uiLen = uint32_t(s.size());
-        EXPECT_EQ(WalkRevComp(WalkCode(s), uiLen), WalkCode(literal::Comp(s)));
-        EXPECT_EQ(WalkRevComp(WalkRevComp(WalkCode(s), uiLen), uiLen), WalkCode(s));
+        EXPECT_EQ(WindowTextOf(WindowCodeOf(s), uiLen), s);
+        EXPECT_EQ(WindowRevComp(WindowCodeOf(s), uiLen), WindowCodeOf(literal::Comp(s)));
+        EXPECT_EQ(WindowRevComp(WindowRevComp(WindowCodeOf(s), uiLen), uiLen), WindowCodeOf(s));
     }
+}
+
+// Both codings per byte: the four letters and their digits, -1 for every
+// other byte; the window code reads such a byte as T, CritonCode as A. A
+// complement is 3 - x in the window code and x XOR 1 in the criton order.
+TEST(Coding, LetterAndDigitTablesOfBothCodings)
+{
+    for (int i = 0; i < 256; ++i) {
+        const char c = char(i);
+        const std::string sLetter(1, c);
+        const bool bBase = c == 'A' || c == 'C' || c == 'G' || c == 'T';
+        SCOPED_TRACE(i);
+        EXPECT_EQ(WindowDigit(c) >= 0, bBase);
+        EXPECT_EQ(CritonDigit(c) >= 0, bBase);
+        EXPECT_EQ(WindowCodeOf(sLetter), bBase ? uint32_t(WindowDigit(c)) : 3u);
+        EXPECT_EQ(CritonCode(sLetter), 4u | (bBase ? uint32_t(CritonDigit(c)) : 0u));
+        if (!bBase) continue;
+        EXPECT_EQ(acWindowLetter[WindowDigit(c)], c);
+        EXPECT_EQ(acCritonLetter[CritonDigit(c)], c);
+        const char cComplement = literal::Comp(sLetter)[0];
+        EXPECT_EQ(acWindowLetter[3 - WindowDigit(c)], cComplement);
+        EXPECT_EQ(acCritonLetter[CritonDigit(c) ^ 1], cComplement);
+    }
+    EXPECT_EQ(std::string(acWindowLetter, 4), "ACGT");
+    EXPECT_EQ(std::string(acCritonLetter, 4), "ATGC");
 }
 
 // The trail cover takes each window class at most once and tests nothing

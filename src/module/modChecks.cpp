@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "modBaseComb.h"
+#include "modCoding.h"
 #include "modConfig.h"
 #include "modGener.h"
 
@@ -17,17 +18,6 @@ static const std::array<char, 256> acComplement = [] {
     acTable['G'] = 'C';
     acTable['C'] = 'G';
     return acTable;
-}();
-
-// 2-bit code of a base (A 0, T 1, G 2, C 3), -1 for any other character.
-static const std::array<int8_t, 256> aiBaseCode = [] {
-    std::array<int8_t, 256> aiTable{};
-    aiTable.fill(-1);
-    aiTable['A'] = 0;
-    aiTable['T'] = 1;
-    aiTable['G'] = 2;
-    aiTable['C'] = 3;
-    return aiTable;
 }();
 
 static char Complement(char c)
@@ -74,7 +64,7 @@ static const size_t uiMaxCodeWindow = 32;
 static bool AllBases(std::string_view s)
 {
     for (char c : s) {
-        if (aiBaseCode[static_cast<unsigned char>(c)] < 0) return false;
+        if (CritonDigit(c) < 0) return false;
     }
     return true;
 }
@@ -116,12 +106,12 @@ static const WindowCodeCache& WindowCodes(int iCheck, std::string_view s, size_t
     for (size_t q = uiKept; q < uiWindows; ++q) {
         if (q == uiKept) {
             for (size_t t = 0; t < L; ++t) {
-                const uint64_t uiDigit = uint64_t(aiBaseCode[static_cast<unsigned char>(s[q + t])]);
+                const uint64_t uiDigit = uint64_t(CritonDigit(s[q + t]));
                 uiFwd |= uiDigit << (2 * t);
                 uiRev = ((uiRev << 2) | (uiDigit ^ 1)) & uiMask;
             }
         } else {
-            const uint64_t uiDigit = uint64_t(aiBaseCode[static_cast<unsigned char>(s[q + L - 1])]);
+            const uint64_t uiDigit = uint64_t(CritonDigit(s[q + L - 1]));
             uiFwd = (uiFwd >> 2) | (uiDigit << (2 * (L - 1)));
             uiRev = ((uiRev << 2) | (uiDigit ^ 1)) & uiMask;
         }
@@ -261,7 +251,7 @@ static int64_t BitsetCode(std::string_view sText)
 {
     int64_t iCode = 0;
     for (size_t t = 0; t < sText.size(); ++t) {
-        int iDigit = aiBaseCode[static_cast<unsigned char>(sText[t])];
+        int iDigit = CritonDigit(sText[t]);
         if (iDigit < 0) return -1;
         iCode |= int64_t(iDigit) << (2 * t);
     }
@@ -273,7 +263,7 @@ static uint64_t WindowCode(std::string_view sText)
 {
     uint64_t uiCode = 0;
     for (size_t t = 0; t < sText.size(); ++t)
-        uiCode |= uint64_t(aiBaseCode[static_cast<unsigned char>(sText[t])]) << (2 * t);
+        uiCode |= uint64_t(CritonDigit(sText[t])) << (2 * t);
     return uiCode;
 }
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "modCoding.h"
 #include "modConsole.h"
 #include "modCriton.h"
 #include "modOptions.h"
@@ -459,7 +460,9 @@ static void CheckLengths()
     if (puiCriton == nullptr) {
         ConfigError("No criton-size given!");
     } else {
-        if (uiCriton < 1 || uiCriton > 14) ConfigError("Criton-size must be between 1 and 14!");
+        // The message and the default file's comment state the limit as text.
+        static_assert(uiCritonMax == 14, "the criton-size texts name the limit 14");
+        if (uiCriton < 1 || uiCriton > uiCritonMax) ConfigError("Criton-size must be between 1 and 14!");
         if (puiLength != nullptr && uiLength < uiCriton)
             ConfigError("Criton-size must be smaller or equal sequence-length!");
     }

@@ -9,7 +9,7 @@
 
 // ---- Keyed settings (written by the reader, checked by validation) ----
 extern uint32_t uiLength;                // L_s, strand length in bases
-extern uint32_t uiCriton;                // L_c, criton length, 1..14
+extern uint32_t uiCriton;                // L_c, criton length, 1..uiCritonMax (modCoding.h)
 extern uint32_t uiStem;                  // L_hp, forbidden hairpin stem length
 extern bool bHairpin;                    // hairpin test on (L_hp line not blank)
 extern uint32_t uiSelfCompl;             // L_sc, forbidden self-complementary length (even once validated)

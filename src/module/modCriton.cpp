@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "modChecks.h"
+#include "modCoding.h"
 #include "modConfig.h"
 #include "modProgress.h"
 #include "modSeqFiles.h"
@@ -35,20 +36,14 @@ void ResetCriton()
 
 void SwitchFour(uint32_t n)
 {
-    if (n < 1 || n > 14) return;
+    if (n < 1 || n > uiCritonMax) return;
     li_min = int32_t(1) << (2 * n);
     li_max = 2 * li_min - 1;
 }
 
 char int2base(int iDigit)
 {
-    switch (iDigit) {
-    case 0: return 'A';
-    case 1: return 'T';
-    case 2: return 'G';
-    case 3: return 'C';
-    default: return ' ';
-    }
+    return iDigit >= 0 && iDigit < 4 ? acCritonLetter[iDigit] : ' ';
 }
 
 uint32_t CritonLength(uint32_t uiCode)
@@ -74,7 +69,9 @@ uint32_t CritonCode(std::string_view sText)
 {
     uint32_t uiCode = uint32_t(1) << (2 * sText.size());
     for (size_t t = 0; t < sText.size(); ++t) {
-        uint32_t uiDigit = sText[t] == 'T' ? 1 : sText[t] == 'G' ? 2 : sText[t] == 'C' ? 3 : 0;
+        // A byte other than A, T, G, C counts as A (digit 0).
+        const int iDigit = CritonDigit(sText[t]);
+        const uint32_t uiDigit = iDigit < 0 ? 0 : uint32_t(iDigit);
         uiCode |= uiDigit << (2 * t);
     }
     return uiCode;

@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+// The criton order and uiCritonMax, which every user of criton codes needs.
+#include "modCoding.h"
+
 extern std::vector<uint32_t> vsFirstCr0; // critons that may open a strand (GC ends only)
 extern std::vector<uint32_t> vsBasisCr0; // every criton of length L_c that passed
 extern std::vector<uint32_t> vsLastCr0;  // end critons of length uiShortEndNumber
@@ -20,10 +23,11 @@ extern std::string sProcCgroup;          // file listing this process's cgroups 
 // Empties the three master vectors and restores the cgroup paths.
 void ResetCriton();
 
-// Sets li_min/li_max to 4^n and 2*4^n - 1 for n in 1..14; otherwise no change.
+// Sets li_min/li_max to 4^n and 2*4^n - 1 for n in 1..uiCritonMax; otherwise no change.
 void SwitchFour(uint32_t n);
 
-// Letter of a base-4 digit: 0 A, 1 T, 2 G, 3 C, anything else a space.
+// Letter of a base-4 digit in the criton order (acCritonLetter), anything
+// else a space.
 char int2base(int iDigit);
 
 // Number of letters of a criton code.
@@ -35,7 +39,8 @@ std::string CritonText(uint32_t uiCode);
 // Appends the letters of a criton code to sText.
 void AppendCriton(std::string& sText, uint32_t uiCode);
 
-// Code of a text of A, T, G, C of at most 14 letters.
+// Code of a text of A, T, G, C of at most uiCritonMax letters; any other
+// byte counts as A.
 uint32_t CritonCode(std::string_view sText);
 
 // Enumerates first..last as critons, classifies each with crit_check, then

@@ -151,7 +151,7 @@ static void CollectWindows(const std::string& sSequence, std::vector<uint32_t>& 
         const std::string_view svWindow = std::string_view(sSequence).substr(i, uiCriton);
         vsForb.emplace_back(svWindow);
         // Only a window of A, T, G, C can equal a criton.
-        if (uiCriton <= 14 && svWindow.find_first_not_of("ATGC") == std::string_view::npos)
+        if (uiCriton <= uiCritonMax && svWindow.find_first_not_of("ATGC") == std::string_view::npos)
             vuiCodes.push_back(CritonCode(svWindow));
     }
 }

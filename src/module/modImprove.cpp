@@ -1,75 +1,32 @@
 #include "modImprove.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <limits>
 #include <sstream>
-#include <thread>
-#include <unordered_map>
 
 #include "modBaseComb.h"
 #include "modChecks.h"
+#include "modCoding.h"
 #include "modConfig.h"
-#include "modCriton.h"
+#include "modDeadlines.h"
 #include "modGener.h"
-#include "modOptions.h"
-#include "modRandom.h"
+#include "modImproveRules.h"
+#include "modMoves.h"
+#include "modPacking.h"
 #include "modRecords.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
 
-// A move lists at most this many candidate strands, and gives up listing
-// after this many extensions, so that one move stays within milliseconds
-// even when the free windows admit millions of strands.
-static const size_t uiMaxCandidates = 20000;
-static const uint64_t uiMaxExtensions = 3000000;
-// Up to this many candidates the packing is searched exactly (within a
-// node budget); above it, the best of several randomised greedy packings.
-static const size_t uiExactCandidates = 3000;
-static const uint64_t uiExactNodes = 300000;
-static const uint32_t uiGreedyPackings = 8;
-// Window codes up to this length index a flat owner table (4^11 entries).
-static const uint32_t uiFlatOwnerLength = 11;
-static const uint32_t uiNoDeadline = std::numeric_limits<uint32_t>::max();
-// Up to this criton length a move first works out, for every (L_c - 1)-letter
-// end, how many more letters can follow over free windows, and the listing
-// cuts off every branch that cannot reach the full length.
-static const uint32_t uiReachLength = 8;
-// Up to this criton length membership in a master vector is a bitset look-up.
-static const uint32_t uiBitsetCritonLength = 12;
-// Up to this length the neighbour pieces are also held in a flat table.
-static const uint32_t uiFlatPieceLength = 10;
-// A listing cut short is made again with its quota shared out over the
-// letters of this many first positions.
-static const size_t uiSpreadDepth = 6;
-// Moves each thread makes per round when there are several.
-static const uint32_t uiMovesPerThread = 8;
-
-uint32_t uiImproveBefore;
-uint32_t uiImproveAfter;
-uint64_t uiImproveMoves;
-double dImproveToFinal;
-std::string sImproveStop;
-uint32_t uiImproveNeighbourAt;
-size_t uiImproveForbTempAt;
-
-// The set under improvement, in written order, and who owns each window.
+// The outcome of the last improved set, as the outcome line reports it.
+static uint32_t uiImproveBefore;  // strands before the search
+static uint32_t uiImproveAfter;   // strands after it
+static uint64_t uiImproveMoves;   // moves tried
+static double dImproveToFinal;    // seconds the search took to reach its final size
+static std::string sImproveStop;  // why the search stopped, as the console shows it
+// The set under improvement, in written order.
 static std::vector<std::string> vsStrands;
-static std::vector<int32_t> viOwnerFlat;                 // window code -> strand index, -1 free
-static std::unordered_map<uint32_t, int32_t> mapOwner;  // the same for long critons
-// Neighbour pieces of the set: piece -> first position whose strand must avoid it.
-static std::unordered_map<std::string, uint32_t> mapPieceFrom;
-static std::vector<uint32_t> vuiPieceFromFlat;  // the same by window code, for short pieces (else empty)
-// The master criton vectors in ascending code order, for membership tests.
-static std::vector<uint32_t> vuiFirstSorted, vuiBasisSorted, vuiLastSorted;
-static const std::vector<uint32_t>* pvuiFirst = &vuiFirstSorted;
-static const std::vector<uint32_t>* pvuiBasis = &vuiBasisSorted;
-static const std::vector<uint32_t>* pvuiLast = &vuiLastSorted;
-// The same as bitsets over the criton codes, for short critons (else empty).
-static std::vector<uint64_t> vuiFirstBits, vuiBasisBits, vuiLastBits;
 
 void ResetImprove()
 {
@@ -78,625 +35,18 @@ void ResetImprove()
     uiImproveMoves = 0;
     dImproveToFinal = 0;
     sImproveStop.clear();
-    uiImproveNeighbourAt = 0;
-    uiImproveForbTempAt = 0;
     vsStrands.clear();
-    viOwnerFlat.clear();
-    mapOwner.clear();
-    mapPieceFrom.clear();
-    vuiPieceFromFlat.clear();
-    vuiFirstSorted.clear();
-    vuiBasisSorted.clear();
-    vuiLastSorted.clear();
-    pvuiFirst = &vuiFirstSorted;
-    pvuiBasis = &vuiBasisSorted;
-    pvuiLast = &vuiLastSorted;
-    vuiFirstBits.clear();
-    vuiBasisBits.clear();
-    vuiLastBits.clear();
-}
-
-// ---- Random numbers of the search: splitmix64, seeded from the run's seed ----
-
-static uint64_t NextRandom(uint64_t& uiState)
-{
-    uint64_t z = (uiState += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-static uint64_t RandomBelow(uint64_t& uiState, uint64_t uiBound)
-{
-    return uiBound == 0 ? 0 : NextRandom(uiState) % uiBound;
-}
-
-// ---- Windows: 2 bits per base (A 0, C 1, G 2, T 3), first base highest ----
-
-static int BaseDigit(char c)
-{
-    return c == 'A' ? 0 : c == 'C' ? 1 : c == 'G' ? 2 : 3;
-}
-
-static const char acDigitBase[4] = {'A', 'C', 'G', 'T'};
-
-static uint32_t WindowCode(std::string_view sv)
-{
-    uint32_t uiCode = 0;
-    for (char c : sv) uiCode = (uiCode << 2) | uint32_t(BaseDigit(c));
-    return uiCode;
-}
-
-static uint32_t ReverseComplementCode(uint32_t uiCode)
-{
-    uint32_t uiRc = 0;
-    for (uint32_t t = 0; t < uiCriton; ++t, uiCode >>= 2) uiRc = (uiRc << 2) | (3 - (uiCode & 3));
-    return uiRc;
-}
-
-// The class of a window: the smaller code of the window and its reverse complement.
-static uint32_t ClassCode(uint32_t uiCode)
-{
-    return std::min(uiCode, ReverseComplementCode(uiCode));
-}
-
-static int32_t OwnerOf(uint32_t uiCode)
-{
-    if (uiCriton <= uiFlatOwnerLength) return viOwnerFlat[uiCode];
-    auto it = mapOwner.find(uiCode);
-    return it == mapOwner.end() ? -1 : it->second;
-}
-
-static void SetOwner(uint32_t uiCode, int32_t iOwner)
-{
-    if (uiCriton <= uiFlatOwnerLength) viOwnerFlat[uiCode] = iOwner;
-    else if (iOwner < 0) mapOwner.erase(uiCode);
-    else mapOwner[uiCode] = iOwner;
-}
-
-// Marks (or clears, with -1) the windows of a strand and their complements.
-static void MarkStrand(const std::string& sStrand, int32_t iOwner)
-{
-    for (size_t i = 0; i + uiCriton <= sStrand.size(); ++i) {
-        const uint32_t uiCode = WindowCode(std::string_view(sStrand).substr(i, uiCriton));
-        SetOwner(uiCode, iOwner);
-        SetOwner(ReverseComplementCode(uiCode), iOwner);
-    }
-}
-
-// The distinct classes of a strand's windows, sorted.
-static std::vector<uint32_t> StrandClasses(const std::string& sStrand)
-{
-    std::vector<uint32_t> vuiClasses;
-    for (size_t i = 0; i + uiCriton <= sStrand.size(); ++i)
-        vuiClasses.push_back(ClassCode(WindowCode(std::string_view(sStrand).substr(i, uiCriton))));
-    std::sort(vuiClasses.begin(), vuiClasses.end());
-    vuiClasses.erase(std::unique(vuiClasses.begin(), vuiClasses.end()), vuiClasses.end());
-    return vuiClasses;
-}
-
-// ---- Strand rules, applied to the newest letter of a growing strand ----
-
-static char ComplementBase(char c)
-{
-    return c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'G' ? 'C' : 'G';
-}
-
-// True when sv[a, a+L) is the reverse complement of sv[b, b+L).
-static bool PairsWith(std::string_view sv, size_t a, size_t b, size_t L)
-{
-    for (size_t t = 0; t < L; ++t)
-        if (sv[a + t] != ComplementBase(sv[b + L - 1 - t])) return false;
-    return true;
-}
-
-// The structure tests for the windows that end at the last letter of sv:
-// self-complementary window, hairpin stem, repeated window. The earlier
-// windows passed already, so together this is the whole-strand test.
-static bool NewestLetterPasses(std::string_view sv)
-{
-    const size_t n = sv.size();
-    if (bSelfCompl && uiSelfCompl >= 2 && n >= uiSelfCompl) {
-        const size_t h = uiSelfCompl / 2;
-        if (PairsWith(sv, n - uiSelfCompl, n - h, h)) return false;
-    }
-    if (bHairpin && uiStem >= 1 && n >= 2 * size_t(uiStem)) {
-        const size_t L = uiStem, b = n - L;
-        for (size_t a = 0; a + L <= b; ++a)
-            if (PairsWith(sv, a, b, L)) return false;
-    }
-    if (bSliding && uiSlidingLength >= 1 && n > uiSlidingLength) {
-        const size_t L = uiSlidingLength;
-        const std::string_view svNew = sv.substr(n - L);
-        for (size_t i = 0; i + L < n; ++i)
-            if (sv.substr(i, L) == svNew) return false;
-    }
-    return true;
-}
-
-// True when the criton that ends at letter n (if one does) is in the
-// master vector serving its position.
-static bool CritonAllowed(std::string_view sv)
-{
-    const size_t n = sv.size();
-    const size_t uiLast = size_t(uiCriton) * (uiQuantCriton - 1);
-    const std::vector<uint32_t>* pvuiServing = nullptr;
-    size_t uiStart = 0;
-    if (n == uiLength) {
-        pvuiServing = pvuiLast;
-        uiStart = uiLast;
-    } else if (n % uiCriton == 0 && n <= uiLast) {
-        pvuiServing = (n == uiCriton && bFraying) ? pvuiFirst : pvuiBasis;
-        uiStart = n - uiCriton;
-    } else {
-        return true;
-    }
-    const uint32_t uiCode = CritonCode(sv.substr(uiStart));
-    const std::vector<uint64_t>& vuiBits =
-        pvuiServing == pvuiLast ? vuiLastBits : pvuiServing == pvuiFirst ? vuiFirstBits : vuiBasisBits;
-    if (!vuiBits.empty()) return size_t(uiCode >> 6) < vuiBits.size() && ((vuiBits[uiCode >> 6] >> (uiCode & 63)) & 1);
-    return std::binary_search(pvuiServing->begin(), pvuiServing->end(), uiCode);
-}
-
-// The first position at which the strand meets a neighbour piece:
-// it may be written at positions below this one only.
-static uint32_t StrandDeadline(std::string_view sv)
-{
-    uint32_t uiDeadline = uiNoDeadline;
-    if (!bNeighboringsequences || mapPieceFrom.empty()) return uiDeadline;
-    const size_t L = uiHairpinStartsequences;
-    std::string sWindow;
-    for (size_t i = 0; i + L <= sv.size(); ++i) {
-        sWindow.assign(sv.substr(i, L));
-        auto it = mapPieceFrom.find(sWindow);
-        if (it != mapPieceFrom.end()) uiDeadline = std::min(uiDeadline, it->second);
-    }
-    return uiDeadline;
-}
-
-// The first position whose strand must avoid the neighbour piece that ends
-// at the last letter of sv; uiNoDeadline when there is none.
-static uint32_t PieceFrom(std::string_view sv)
-{
-    const size_t L = uiHairpinStartsequences;
-    if (mapPieceFrom.empty() || L == 0 || sv.size() < L) return uiNoDeadline;
-    const std::string_view svPiece = sv.substr(sv.size() - L);
-    if (!vuiPieceFromFlat.empty()) return vuiPieceFromFlat[WindowCode(svPiece)];
-    auto it = mapPieceFrom.find(std::string(svPiece));
-    return it == mapPieceFrom.end() ? uiNoDeadline : it->second;
-}
-
-// ---- Listing the strands that fit into the free windows ----
-
-// What one move works with; each move has its own, so that moves can run
-// on several threads over the same (unchanged) set.
-struct MoveWork {
-    std::vector<char> vbRemoved;        // per strand of the set: taken out by this move
-    std::vector<int> viRemoved;         // their indices
-    std::vector<std::string> vsRemoved; // and the strands themselves
-    std::vector<std::string> vsCand;    // candidate strands listed
-    std::vector<uint32_t> vuiDeadline;  // their deadlines
-    std::string sBuf;                   // the strand being grown
-    uint64_t uiExtensions = 0;
-    uint64_t uiRng = 0;
-    uint32_t uiKept = 0;                // strands the move keeps: a new one must fit behind them
-    std::vector<uint8_t> vuiReach;      // [d * 4^(L_c-1) + end]: d more letters can follow that end
-    std::vector<int> viChosen;          // candidates of the best packing
-    uint32_t uiChosenClasses = 0;
-    uint32_t uiRemovedClasses = 0;
-};
-
-// Lists the strands that extend w.sBuf, at most uiQuota of them. With
-// bSpread the quota is shared out among the letters of the first few
-// positions, so that a listing cut short covers every region of the space
-// rather than the first branch alone.
-static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiQuota, bool bSpread)
-{
-    const size_t n = w.sBuf.size();
-    const size_t uiStart = w.vsCand.size();
-    if (n == uiLength) {
-        const uint32_t uiDeadline = StrandDeadline(w.sBuf);
-        if (uiDeadline == 0) return;
-        w.vsCand.push_back(w.sBuf);
-        w.vuiDeadline.push_back(uiDeadline);
-        return;
-    }
-    const uint32_t uiMask = uiCriton >= 16 ? 0xFFFFFFFFu : (uint32_t(1) << (2 * uiCriton)) - 1;
-    // The letters in a random order, so that a listing cut short differs from move to move.
-    const uint32_t uiOrder = uint32_t(NextRandom(w.uiRng));
-    for (uint32_t k = 0; k < 4; ++k) {
-        const size_t uiLeft = uiQuota - (w.vsCand.size() - uiStart);
-        if (uiLeft == 0 || w.vsCand.size() >= uiMaxCandidates || w.uiExtensions >= uiMaxExtensions) return;
-        const size_t uiChild = bSpread && n < uiSpreadDepth ? (uiLeft + 3 - k) / (4 - k) : uiLeft;
-        ++w.uiExtensions;
-        const uint32_t d = ((uiOrder & 3) + ((k + (uiOrder >> 2)) & 3) * ((uiOrder >> 4 & 1) ? 3 : 1)) & 3;
-        const char c = acDigitBase[d];
-        const uint32_t uiGCNew = uiGC + (c == 'G' || c == 'C');
-        if (bGCCount && (uiGCNew > uiGCmax || (n + 1 - uiGCNew) > size_t(uiLength - uiGCmin))) continue;
-        const uint32_t uiCodeNew = ((uiCode << 2) | d) & uiMask;
-        if (n + 1 >= uiCriton) {
-            const int32_t iOwner = OwnerOf(uiCodeNew);
-            if (iOwner >= 0 && !w.vbRemoved[size_t(iOwner)]) continue;
-        }
-        if (!w.vuiReach.empty() && n + 1 >= uiCriton - 1) {
-            const size_t uiEnds = size_t(1) << (2 * (uiCriton - 1));
-            if (!w.vuiReach[(uiLength - n - 1) * uiEnds + (uiCodeNew & (uiEnds - 1))]) continue;
-        }
-        w.sBuf.push_back(c);
-        const std::string_view sv(w.sBuf);
-        if (PieceFrom(sv) <= w.uiKept) {
-            w.sBuf.pop_back();
-            continue;
-        }
-        if (CritonAllowed(sv) && NewestLetterPasses(sv) && !IndexFindIn(idxForb0, sv, n, SIZE_MAX))
-            Grow(w, uiCodeNew, uiGCNew, uiChild, bSpread);
-        w.sBuf.pop_back();
-    }
-}
-
-// ---- Packing: the most candidates that share no class ----
-
-struct Packing {
-    std::vector<std::vector<uint64_t>> vvuiBits; // per candidate: its classes as a bitset over the pool
-    std::vector<uint32_t> vuiSize;               // per candidate: number of classes
-    std::vector<uint64_t> vuiContest;            // per candidate: how many candidates share its classes
-    size_t uiWords = 0;
-    uint32_t uiPool = 0;
-    uint32_t uiMinSize = 1;
-};
-
-static bool Disjoint(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b)
-{
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] & b[i]) return false;
-    return true;
-}
-
-static void AddBits(std::vector<uint64_t>& a, const std::vector<uint64_t>& b, bool bAdd)
-{
-    for (size_t i = 0; i < a.size(); ++i) a[i] = bAdd ? (a[i] | b[i]) : (a[i] & ~b[i]);
-}
-
-static Packing BuildPacking(const std::vector<std::string>& vsCand)
-{
-    Packing pk;
-    std::unordered_map<uint32_t, uint32_t> mapIndex;
-    std::vector<std::vector<uint32_t>> vvuiClasses;
-    for (const std::string& s : vsCand) {
-        vvuiClasses.push_back(StrandClasses(s));
-        for (uint32_t uiClass : vvuiClasses.back()) mapIndex.emplace(uiClass, uint32_t(mapIndex.size()));
-    }
-    pk.uiPool = uint32_t(mapIndex.size());
-    pk.uiWords = (pk.uiPool + 63) / 64;
-    pk.uiMinSize = std::numeric_limits<uint32_t>::max();
-    std::vector<uint64_t> vuiFrequency(pk.uiPool, 0);
-    for (const std::vector<uint32_t>& vuiClasses : vvuiClasses)
-        for (uint32_t uiClass : vuiClasses) ++vuiFrequency[mapIndex[uiClass]];
-    for (const std::vector<uint32_t>& vuiClasses : vvuiClasses) {
-        uint64_t uiContest = 0;
-        for (uint32_t uiClass : vuiClasses) uiContest += vuiFrequency[mapIndex[uiClass]];
-        pk.vuiContest.push_back(uiContest);
-        std::vector<uint64_t> vuiBits(pk.uiWords, 0);
-        for (uint32_t uiClass : vuiClasses) {
-            const uint32_t uiIndex = mapIndex[uiClass];
-            vuiBits[uiIndex >> 6] |= uint64_t(1) << (uiIndex & 63);
-        }
-        pk.vvuiBits.push_back(std::move(vuiBits));
-        pk.vuiSize.push_back(uint32_t(vuiClasses.size()));
-        pk.uiMinSize = std::min(pk.uiMinSize, pk.vuiSize.back());
-    }
-    if (pk.uiMinSize == 0) pk.uiMinSize = 1;
-    return pk;
-}
-
-// True when (count, classes) beats the best: more strands, or as many with fewer classes.
-static bool Better(size_t uiHave, uint32_t uiClasses, size_t uiBestCount, uint32_t uiBestClasses)
-{
-    return uiHave > uiBestCount || (uiHave == uiBestCount && uiClasses < uiBestClasses);
-}
-
-struct ExactSearch {
-    const Packing* pPk;
-    const std::vector<int>* pviOrder;
-    std::vector<uint64_t> vuiUsed;
-    std::vector<int> viCurrent;
-    uint32_t uiUsedCount = 0;
-    uint64_t uiNodes = 0;
-    std::vector<int> viBest;
-    uint32_t uiBestClasses = 0;
-};
-
-static void PackExactFrom(ExactSearch& es, size_t uiStart)
-{
-    if (Better(es.viCurrent.size(), es.uiUsedCount, es.viBest.size(), es.uiBestClasses)) {
-        es.viBest = es.viCurrent;
-        es.uiBestClasses = es.uiUsedCount;
-    }
-    const Packing& pk = *es.pPk;
-    const size_t uiBound = es.viCurrent.size() + (pk.uiPool - es.uiUsedCount) / pk.uiMinSize;
-    if (uiBound < es.viBest.size()) return;
-    for (size_t j = uiStart; j < es.pviOrder->size(); ++j) {
-        if (++es.uiNodes > uiExactNodes) return;
-        if (es.viCurrent.size() + 1 + (pk.uiPool - es.uiUsedCount) / pk.uiMinSize <= es.viBest.size()) return;
-        const int c = (*es.pviOrder)[j];
-        if (!Disjoint(es.vuiUsed, pk.vvuiBits[size_t(c)])) continue;
-        AddBits(es.vuiUsed, pk.vvuiBits[size_t(c)], true);
-        es.uiUsedCount += pk.vuiSize[size_t(c)];
-        es.viCurrent.push_back(c);
-        PackExactFrom(es, j + 1);
-        es.viCurrent.pop_back();
-        es.uiUsedCount -= pk.vuiSize[size_t(c)];
-        AddBits(es.vuiUsed, pk.vvuiBits[size_t(c)], false);
-    }
-}
-
-// One greedy packing in the given order.
-static std::vector<int> PackGreedy(const Packing& pk, const std::vector<int>& viOrder, uint32_t& uiClasses)
-{
-    std::vector<uint64_t> vuiUsed(pk.uiWords, 0);
-    std::vector<int> viChosen;
-    uiClasses = 0;
-    for (int c : viOrder) {
-        if (!Disjoint(vuiUsed, pk.vvuiBits[size_t(c)])) continue;
-        AddBits(vuiUsed, pk.vvuiBits[size_t(c)], true);
-        uiClasses += pk.vuiSize[size_t(c)];
-        viChosen.push_back(c);
-    }
-    return viChosen;
-}
-
-// The candidates in order of fewest classes first, then of the least
-// contested classes (a candidate whose classes few others want blocks
-// little), each contest count scaled by a random factor of 1 to 2 when
-// bNoise; remaining ties in random order.
-static std::vector<int> SizeOrder(const Packing& pk, uint64_t& uiRng, bool bNoise)
-{
-    std::vector<std::pair<uint64_t, int>> vKeys;
-    for (size_t c = 0; c < pk.vuiSize.size(); ++c) {
-        uint64_t uiContest = std::min<uint64_t>(pk.vuiContest[c], uint64_t(1) << 24);
-        if (bNoise) uiContest += uiContest * RandomBelow(uiRng, 1024) / 1024;
-        vKeys.emplace_back((uint64_t(pk.vuiSize[c]) << 48) | (uiContest << 20) | (NextRandom(uiRng) >> 44), int(c));
-    }
-    std::sort(vKeys.begin(), vKeys.end());
-    std::vector<int> viOrder;
-    for (const auto& key : vKeys) viOrder.push_back(key.second);
-    return viOrder;
-}
-
-static void PackBest(MoveWork& w)
-{
-    w.viChosen.clear();
-    w.uiChosenClasses = 0;
-    if (w.vsCand.empty()) return;
-    const Packing pk = BuildPacking(w.vsCand);
-    std::vector<int> viOrder = SizeOrder(pk, w.uiRng, false);
-    w.viChosen = PackGreedy(pk, viOrder, w.uiChosenClasses);
-    if (w.vsCand.size() <= uiExactCandidates) {
-        ExactSearch es;
-        es.pPk = &pk;
-        es.pviOrder = &viOrder;
-        es.vuiUsed.assign(pk.uiWords, 0);
-        es.viBest = w.viChosen;
-        es.uiBestClasses = w.uiChosenClasses;
-        PackExactFrom(es, 0);
-        w.viChosen = es.viBest;
-        w.uiChosenClasses = es.uiBestClasses;
-        if (es.uiNodes <= uiExactNodes) return;
-    }
-    // Greedy packings in randomised orders of the same kind.
-    for (uint32_t t = 0; t < uiGreedyPackings; ++t) {
-        const std::vector<int> viTry = SizeOrder(pk, w.uiRng, true);
-        uint32_t uiClasses = 0;
-        std::vector<int> viGot = PackGreedy(pk, viTry, uiClasses);
-        if (Better(viGot.size(), uiClasses, w.viChosen.size(), w.uiChosenClasses)) {
-            w.viChosen = std::move(viGot);
-            w.uiChosenClasses = uiClasses;
-        }
-    }
-}
-
-// ---- Moves ----
-
-// True when the strands can be written in some order in which each stands
-// below its deadline: in order of deadlines, the k-th needs one above k.
-static bool OrderExists(std::vector<uint32_t> vuiDeadlines)
-{
-    std::sort(vuiDeadlines.begin(), vuiDeadlines.end());
-    for (size_t k = 0; k < vuiDeadlines.size(); ++k)
-        if (vuiDeadlines[k] <= k) return false;
-    return true;
-}
-
-// Chooses the strands to take out: none on the very first move (strands
-// that fit as they are), else one to three distinct ones.
-static void ChooseRemoved(MoveWork& w, uint64_t uiMove)
-{
-    const size_t m = vsStrands.size();
-    w.vbRemoved.assign(m, 0);
-    w.viRemoved.clear();
-    if (uiMove == 0 || m == 0) return;
-    const uint64_t uiPick = RandomBelow(w.uiRng, 10);
-    size_t r = uiPick < 4 ? 1 : uiPick < 8 ? 2 : 3;
-    r = std::min(r, m);
-    while (w.viRemoved.size() < r) {
-        const int i = int(RandomBelow(w.uiRng, m));
-        if (w.vbRemoved[size_t(i)]) continue;
-        w.vbRemoved[size_t(i)] = 1;
-        w.viRemoved.push_back(i);
-    }
-    w.vsRemoved.clear();
-    for (int i : w.viRemoved) {
-        w.uiRemovedClasses += uint32_t(StrandClasses(vsStrands[size_t(i)]).size());
-        w.vsRemoved.push_back(vsStrands[size_t(i)]);
-    }
-}
-
-// For every (L_c - 1)-letter end: whether d more letters can follow it
-// over windows that are free or the removed strands' own, for d up to L_s.
-static void ComputeReach(MoveWork& w)
-{
-    w.vuiReach.clear();
-    if (uiCriton > uiReachLength || uiCriton < 2) return;
-    const size_t uiEnds = size_t(1) << (2 * (uiCriton - 1));
-    std::vector<uint8_t> vuiAllowed(uiEnds * 4);
-    for (size_t uiCode = 0; uiCode < uiEnds * 4; ++uiCode) {
-        const int32_t iOwner = OwnerOf(uint32_t(uiCode));
-        vuiAllowed[uiCode] = iOwner < 0 || w.vbRemoved[size_t(iOwner)];
-    }
-    w.vuiReach.assign((size_t(uiLength) + 1) * uiEnds, 0);
-    std::fill(w.vuiReach.begin(), w.vuiReach.begin() + std::ptrdiff_t(uiEnds), 1);
-    for (size_t d = 1; d <= uiLength; ++d) {
-        const uint8_t* puiBefore = &w.vuiReach[(d - 1) * uiEnds];
-        uint8_t* puiNow = &w.vuiReach[d * uiEnds];
-        for (size_t uiEnd = 0; uiEnd < uiEnds; ++uiEnd) {
-            for (size_t x = 0; x < 4 && !puiNow[uiEnd]; ++x) {
-                const size_t uiCode = (uiEnd << 2) | x;
-                if (vuiAllowed[uiCode] && puiBefore[uiCode & (uiEnds - 1)]) puiNow[uiEnd] = 1;
-            }
-        }
-    }
-}
-
-// Runs one move on the current set without changing it.
-static void EvaluateMove(MoveWork& w, uint64_t uiSeedBase, uint64_t uiMove)
-{
-    w.uiRng = uiSeedBase ^ (uiMove * 0xD1B54A32D192ED03ull);
-    NextRandom(w.uiRng);
-    w.uiRemovedClasses = 0;
-    ChooseRemoved(w, uiMove);
-    w.uiKept = uint32_t(vsStrands.size() - w.viRemoved.size());
-    w.vsCand.clear();
-    w.vuiDeadline.clear();
-    w.sBuf.clear();
-    w.uiExtensions = 0;
-    ComputeReach(w);
-    Grow(w, 0, 0, uiMaxCandidates, false);
-    if (w.vsCand.size() >= uiMaxCandidates) {
-        // Cut short: list again, spread over the whole space.
-        w.vsCand.clear();
-        w.vuiDeadline.clear();
-        w.uiExtensions = 0;
-        Grow(w, 0, 0, uiMaxCandidates, true);
-    }
-    PackBest(w);
-}
-
-// Runs the moves uiFirst + t, uiFirst + t + uiStep, ... of a round, one thread's share.
-static void EvaluateMoves(std::vector<MoveWork>& vWork, uint64_t uiSeedBase, uint64_t uiFirst, uint32_t t,
-                          uint32_t uiStep)
-{
-    for (size_t j = t; j < vWork.size(); j += uiStep) EvaluateMove(vWork[j], uiSeedBase, uiFirst + j);
-}
-
-// Deadlines of the strands of the set, in order.
-static std::vector<uint32_t> SetDeadlines()
-{
-    std::vector<uint32_t> vuiDeadlines;
-    for (const std::string& s : vsStrands) vuiDeadlines.push_back(StrandDeadline(s));
-    return vuiDeadlines;
-}
-
-// Applies a move to the set when it still fits (moves evaluated side by
-// side may clash) and does not shrink it. Returns the gain, or -1 when not applied.
-static int ApplyMove(const MoveWork& w)
-{
-    if (w.viChosen.size() < w.viRemoved.size() || (w.viRemoved.empty() && w.viChosen.empty())) return -1;
-    if (w.viChosen.size() == w.viRemoved.size() && w.uiChosenClasses > w.uiRemovedClasses) return -1;
-    // The removed strands must still be there, and the new ones must use only
-    // windows that are free or the removed strands' own.
-    std::vector<char> vbGone(vsStrands.size(), 0);
-    for (const std::string& sRemoved : w.vsRemoved) {
-        auto it = std::find(vsStrands.begin(), vsStrands.end(), sRemoved);
-        if (it == vsStrands.end()) return -1;
-        vbGone[size_t(it - vsStrands.begin())] = 1;
-    }
-    for (int c : w.viChosen) {
-        const std::string& s = w.vsCand[size_t(c)];
-        for (size_t i = 0; i + uiCriton <= s.size(); ++i) {
-            const int32_t iOwner = OwnerOf(WindowCode(std::string_view(s).substr(i, uiCriton)));
-            if (iOwner >= 0 && !vbGone[size_t(iOwner)]) return -1;
-        }
-    }
-    std::vector<std::string> vsNext;
-    std::vector<uint32_t> vuiDeadlines;
-    for (size_t i = 0; i < vsStrands.size(); ++i)
-        if (!vbGone[i]) vsNext.push_back(vsStrands[i]);
-    for (int c : w.viChosen) vsNext.push_back(w.vsCand[size_t(c)]);
-    if (vsNext.size() > uiSeqMax) return -1;
-    for (const std::string& s : vsNext) vuiDeadlines.push_back(StrandDeadline(s));
-    if (!OrderExists(vuiDeadlines)) return -1;
-    for (const std::string& s : vsStrands) MarkStrand(s, -1);
-    const int iGain = int(w.viChosen.size()) - int(w.viRemoved.size());
-    vsStrands = std::move(vsNext);
-    for (size_t i = 0; i < vsStrands.size(); ++i) MarkStrand(vsStrands[i], int32_t(i));
-    return iGain;
 }
 
 // ---- Setting up and finishing ----
 
-// Points at a master vector when it is sorted, else at a sorted copy.
-static const std::vector<uint32_t>* SortedMaster(const std::vector<uint32_t>& vuiMaster, std::vector<uint32_t>& vuiCopy)
-{
-    if (std::is_sorted(vuiMaster.begin(), vuiMaster.end())) return &vuiMaster;
-    vuiCopy = vuiMaster;
-    std::sort(vuiCopy.begin(), vuiCopy.end());
-    return &vuiCopy;
-}
-
-// The neighbour of position k of the current set.
-static const std::string& NeighbourAt(size_t k)
-{
-    return vsStartsequences[(uiImproveNeighbourAt + k) % vsStartsequences.size()];
-}
-
-// The pieces each position must avoid: those held when the set began from
-// position 0 on, and those of the neighbour of position k from k on.
-static void CollectPieces()
-{
-    mapPieceFrom.clear();
-    if (!bNeighboringsequences || vsStartsequences.empty()) return;
-    for (size_t i = 0; i < uiImproveForbTempAt && i < vsForbTemp.size(); ++i) mapPieceFrom[vsForbTemp[i]] = 0;
-    const size_t L = uiHairpinStartsequences;
-    const size_t uiPositions = std::min<size_t>(vsStartsequences.size(), uiSeqMax);
-    for (size_t k = 0; k < uiPositions; ++k) {
-        const std::string sRev = Comp(NeighbourAt(k));
-        for (size_t i = 0; i + L <= sRev.size(); ++i) mapPieceFrom.emplace(sRev.substr(i, L), uint32_t(k));
-    }
-    if (L == 0 || L > uiFlatPieceLength) return;
-    vuiPieceFromFlat.assign(size_t(1) << (2 * L), uiNoDeadline);
-    for (const auto& [sPiece, uiFrom] : mapPieceFrom) {
-        // A piece of other letters than A, C, G, T never occurs in a strand.
-        if (sPiece.size() != L || sPiece.find_first_not_of("ACGT") != std::string::npos) continue;
-        uint32_t& uiAt = vuiPieceFromFlat[WindowCode(sPiece)];
-        uiAt = std::min(uiAt, uiFrom);
-    }
-}
-
-// A bitset over the criton codes of a master vector, for short critons.
-static void MasterBits(const std::vector<uint32_t>& vuiMaster, std::vector<uint64_t>& vuiBits)
-{
-    vuiBits.clear();
-    if (uiCriton > uiBitsetCritonLength) return;
-    vuiBits.assign(((size_t(1) << (2 * uiCriton + 1)) + 63) / 64, 0);
-    for (uint32_t uiCode : vuiMaster)
-        if (size_t(uiCode >> 6) < vuiBits.size()) vuiBits[uiCode >> 6] |= uint64_t(1) << (uiCode & 63);
-}
-
+// Prepares the rules and the piece tables of the set on the main thread and
+// takes the greedy strands as the set under improvement.
 static void SetUpSearch(const std::vector<std::string>& vsGreedy)
 {
-    IndexSync(idxForb0, vsForb0);
-    pvuiFirst = SortedMaster(vsFirstCr0, vuiFirstSorted);
-    pvuiBasis = SortedMaster(vsBasisCr0, vuiBasisSorted);
-    pvuiLast = SortedMaster(vsLastCr0, vuiLastSorted);
-    MasterBits(*pvuiFirst, vuiFirstBits);
-    MasterBits(*pvuiBasis, vuiBasisBits);
-    MasterBits(*pvuiLast, vuiLastBits);
-    mapOwner.clear();
-    viOwnerFlat.clear();
-    if (uiCriton <= uiFlatOwnerLength) viOwnerFlat.assign(size_t(1) << (2 * uiCriton), -1);
+    ImproveRulesBegin();
     CollectPieces();
     vsStrands = vsGreedy;
-    for (size_t i = 0; i < vsStrands.size(); ++i) MarkStrand(vsStrands[i], int32_t(i));
 }
 
 // Every rule once more on the final set, through the engine's own strand
@@ -763,57 +113,11 @@ static std::string OutcomeText()
     return oss.str();
 }
 
-// Runs the moves until the stop rule, the time limit or a full set.
-static void RunMoves(uint32_t uiSet)
-{
-    const auto tStart = std::chrono::steady_clock::now();
-    auto Elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count(); };
-    uint64_t uiSeedBase = (uint64_t(uiSeedUsed) << 32) ^ uiSet;
-    NextRandom(uiSeedBase);
-    const uint32_t uiJobs = std::max<uint32_t>(1, uiOptJobs);
-    // With threads, each takes several moves per round, so that starting
-    // and joining them costs little against the moves.
-    const uint32_t uiRound = uiJobs == 1 ? 1 : uiJobs * uiMovesPerThread;
-    std::vector<MoveWork> vWork(uiRound);
-    uint64_t uiSinceGain = 0;
-    uiImproveMoves = 0;
-    dImproveToFinal = 0;
-    for (;;) {
-        if (vsStrands.size() >= uiSeqMax) { sImproveStop = "set is full (SeqMax)"; return; }
-        if (uiSinceGain >= uiOptPatience) { sImproveStop = "no gain in " + std::to_string(uiSinceGain) + " moves"; return; }
-        if (Elapsed() >= double(uiOptImproveTime)) {
-            sImproveStop = "time limit of " + std::to_string(uiOptImproveTime) + " s";
-            return;
-        }
-        // One round: uiJobs moves on the same set, side by side, then applied
-        // in a fixed order (larger gains first, then by number), each only
-        // if it still fits the set as the earlier ones left it; so the
-        // outcome does not depend on timing.
-        std::vector<std::thread> vThreads;
-        for (uint32_t t = 1; t < uiJobs; ++t)
-            vThreads.emplace_back(EvaluateMoves, std::ref(vWork), uiSeedBase, uiImproveMoves, t, uiJobs);
-        EvaluateMoves(vWork, uiSeedBase, uiImproveMoves, 0, uiJobs);
-        for (std::thread& th : vThreads) th.join();
-        std::vector<std::pair<long, uint32_t>> vOrder;
-        for (uint32_t j = 0; j < uiRound; ++j)
-            vOrder.emplace_back(long(vWork[j].viRemoved.size()) - long(vWork[j].viChosen.size()), j);
-        std::sort(vOrder.begin(), vOrder.end());
-        bool bGained = false;
-        for (const auto& [iLoss, j] : vOrder)
-            if (ApplyMove(vWork[j]) > 0) bGained = true;
-        uiImproveMoves += uiRound;
-        uiSinceGain = bGained ? 0 : uiSinceGain + uiRound;
-        if (bGained) dImproveToFinal = Elapsed();
-        if (uiImproveMoves == uiRound && vsStrands.empty()) { sImproveStop = "no strand fits"; return; }
-    }
-}
-
 // ---- Exported functions ----
 
 void ImproveSetBegin()
 {
-    uiImproveNeighbourAt = uiStartsequences;
-    uiImproveForbTempAt = vsForbTemp.size();
+    RecordNeighbourStart();
 }
 
 std::vector<std::string> ImproveGreedyStrands()
@@ -838,14 +142,17 @@ void ImproveSet(uint32_t uiSet)
     uiImproveAfter = uiImproveBefore;
     uiImproveMoves = 0;
     dImproveToFinal = 0;
-    if (vsGreedy.size() != uiSeqCount || uiCriton > 14 || uiLength < uiCriton) {
+    if (vsGreedy.size() != uiSeqCount || uiCriton > uiCritonMax || uiLength < uiCriton) {
         sImproveStop = "not run (the set could not be read back)";
     } else {
         SetUpSearch(vsGreedy);
-        if (!OrderExists(SetDeadlines()) || !FinalSetHolds(vsGreedy)) {
+        if (!OrderExists(SetDeadlines(vsStrands)) || !FinalSetHolds(vsGreedy)) {
             sImproveStop = "not run (the set breaks a rule as read back)";
         } else {
-            RunMoves(uiSet);
+            const MovesOutcome outcome = RunMoves(uiSet, vsStrands);
+            uiImproveMoves = outcome.uiMoves;
+            dImproveToFinal = outcome.dToFinal;
+            sImproveStop = outcome.sStop;
             OrderForWriting();
             if (vsStrands.size() > vsGreedy.size() && !FinalSetHolds(vsStrands)) {
                 sImproveStop += "; the improved set failed the final check and was dropped";

@@ -4,19 +4,16 @@
 // those, keeping a move only when the set does not shrink. The improved
 // set replaces the set file (and the exports) atomically before the set's
 // closing records, so an interrupted run leaves one whole set.
+//
+// This module coordinates the search and writes its outcome; the work is
+// done by modImproveRules (the strand rules, safe on threads), modDeadlines
+// (the neighbour pieces each position must avoid), modPacking (window
+// classes and the best packing) and modMoves (the moves on --jobs threads).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-extern uint32_t uiImproveBefore;      // strands of the last improved set before the search
-extern uint32_t uiImproveAfter;       // strands of it after the search
-extern uint64_t uiImproveMoves;       // moves tried by the last search
-extern double dImproveToFinal;        // seconds the last search took to reach its final size
-extern std::string sImproveStop;      // why the last search stopped, as the console shows it
-extern uint32_t uiImproveNeighbourAt; // neighbour rotation index when the current set began
-extern size_t uiImproveForbTempAt;    // size of vsForbTemp when the current set began
 
 // Gives the improvement state its program-start values.
 void ResetImprove();

@@ -7,12 +7,10 @@
 
 #include "modBaseComb.h"
 #include "modChecks.h"
+#include "modCoding.h"
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modGener.h"
-
-// Letters of the 2-bit codes: A 0, T 1, G 2, C 3; a complement is code XOR 1.
-static const char acLetter[4] = {'A', 'T', 'G', 'C'};
 
 // Longest list of passing candidates that is sorted; a longer one is
 // handed out from a bitmap.
@@ -134,7 +132,7 @@ static void PlaceLetter(size_t k, uint32_t x)
         vuiRev.resize(k + 1);
         vuiGC.resize(k + 1);
     }
-    sProbe[k] = acLetter[x];
+    sProbe[k] = acCritonLetter[x];
     vuiFwd[k] = (k == 0 ? 0 : vuiFwd[k - 1] >> 2) | (uint64_t(x) << 62);
     vuiRev[k] = (k == 0 ? 0 : vuiRev[k - 1] << 2) | (x ^ 1);
     vuiGC[k] = (k == 0 ? 0 : vuiGC[k - 1]) + (x >= 2 ? 1 : 0);
@@ -180,10 +178,8 @@ void ProbeSetPrefix(const std::string& sPrefix)
             break;
         }
     }
-    for (size_t k = uiSame; k < sPrefix.size(); ++k) {
-        const char c = sPrefix[k];
-        PlaceLetter(k, c == 'A' ? 0 : c == 'T' ? 1 : c == 'G' ? 2 : 3);
-    }
+    // A byte other than A, T, G, C is placed as C (digit 3).
+    for (size_t k = uiSame; k < sPrefix.size(); ++k) PlaceLetter(k, uint32_t(CritonDigit(sPrefix[k]) & 3));
     uiPrefix = sPrefix.size();
     uiPlaced = uiPrefix;
     const size_t m = uiPrefix;

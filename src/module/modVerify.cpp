@@ -248,6 +248,7 @@ void ReadCheckStrands(std::istream& isText)
 
 // ------------------------------------------------------------ checking
 
+// Its own copy of the window coding, on purpose: the checker judges the sets independently of modCoding.h.
 // 2-bit code of an L_c window (at most 14 letters, so 28 bits), and the
 // smaller of it and its reverse complement's: a window occurs in a strand or
 // in its reverse complement exactly when its canonical code is among the

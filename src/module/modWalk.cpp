@@ -6,6 +6,7 @@
 
 #include "modBaseComb.h"
 #include "modChecks.h"
+#include "modCoding.h"
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modOptions.h"
@@ -14,9 +15,6 @@
 #include "modRecords.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
-
-// Letters of the 2-bit window digits; the complement of digit x is 3 - x.
-static const char acWalkLetter[4] = {'A', 'C', 'G', 'T'};
 
 // Candidate tests one start of the strand walk may spend, per base of the
 // strand, before the start is given up.
@@ -61,34 +59,6 @@ void ResetWalk()
 
 // ------------------------------------------------------------ windows
 
-static int WalkDigit(char c)
-{
-    switch (c) {
-    case 'A': return 0;
-    case 'C': return 1;
-    case 'G': return 2;
-    case 'T': return 3;
-    default: return -1;
-    }
-}
-
-uint32_t WalkCode(const std::string& sText)
-{
-    uint32_t uiCode = 0;
-    for (char c : sText) uiCode = (uiCode << 2) | uint32_t(WalkDigit(c) & 3);
-    return uiCode;
-}
-
-uint32_t WalkRevComp(uint32_t uiCode, uint32_t uiLen)
-{
-    uint32_t uiRev = 0;
-    for (uint32_t t = 0; t < uiLen; ++t) {
-        uiRev = (uiRev << 2) | (3 - (uiCode & 3));
-        uiCode >>= 2;
-    }
-    return uiRev;
-}
-
 static bool IsUsed(uint32_t uiCode)
 {
     return (vuiWalkUsed[uiCode >> 6] >> (uiCode & 63)) & 1;
@@ -107,14 +77,7 @@ static void Take(uint32_t uiCode)
 static void TakeClass(uint32_t uiCode)
 {
     Take(uiCode);
-    Take(WalkRevComp(uiCode, uiCriton));
-}
-
-static std::string WindowText(uint32_t uiCode, uint32_t uiLen)
-{
-    std::string sText(uiLen, 'A');
-    for (uint32_t t = uiLen; t-- > 0; uiCode >>= 2) sText[t] = acWalkLetter[uiCode & 3];
-    return sText;
+    Take(WindowRevComp(uiCode, uiCriton));
 }
 
 // Draws go through the program's one seeded source.
@@ -166,8 +129,8 @@ static void AcceptWalkStrand(const std::string& sStrand, const std::string& sNei
 // in walking order.
 static void PieceText(const std::vector<uint32_t>& vuiPiece, std::string& sStrand)
 {
-    sStrand = WindowText(vuiPiece.back(), uiCriton);
-    for (size_t j = vuiPiece.size() - 1; j-- > 0;) sStrand += acWalkLetter[vuiPiece[j] & 3];
+    sStrand = WindowTextOf(vuiPiece.back(), uiCriton);
+    for (size_t j = vuiPiece.size() - 1; j-- > 0;) sStrand += acWindowLetter[vuiPiece[j] & 3];
 }
 
 // A window the trail cover may take: free, and holding no forbidden entry
@@ -176,7 +139,7 @@ static bool EdgeOpen(uint32_t uiEdge)
 {
     if (IsUsed(uiEdge)) return false;
     if (!bShortEntries) return true;
-    if (!IndexFindIn(idxForb0, WindowText(uiEdge, uiCriton), 0, uiCriton)) return true;
+    if (!IndexFindIn(idxForb0, WindowTextOf(uiEdge, uiCriton), 0, uiCriton)) return true;
     Take(uiEdge);
     return false;
 }
@@ -265,12 +228,12 @@ static void TrailStream(uint32_t uiSet)
     while (NextFreeWindow(uiCursor, uiScanned, uiStart)) {
         if (!EdgeOpen(uiStart)) continue;
         uint32_t uiNode = uiStart >> 2;
-        uint32_t uiRevNode = WalkRevComp(uiNode, Lc - 1);
-        sStrand = WindowText(uiNode, Lc - 1);
+        uint32_t uiRevNode = WindowRevComp(uiNode, Lc - 1);
+        sStrand = WindowTextOf(uiNode, Lc - 1);
         for (;;) {
             const uint32_t y = StepForward(uiNode, uiRevNode, shape);
             if (y == 4) break;
-            sStrand += acWalkLetter[y];
+            sStrand += acWindowLetter[y];
             if (sStrand.size() < uiLength) continue;
             AcceptWalkStrand(sStrand, std::string(), uiSet);
             ProgressWalk(uiSet, uiWalkSeqCount, uiWalkInUse, uiWindows);
@@ -311,7 +274,7 @@ static void TrailCover(uint32_t uiSet)
         // The node and the code of its reverse complement, kept in step, so
         // that the reverse complement of a window costs two shifts.
         uint32_t uiNode = uiStart >> 2;
-        uint32_t uiRevNode = WalkRevComp(uiNode, Lc - 1);
+        uint32_t uiRevNode = WindowRevComp(uiNode, Lc - 1);
         bool bExpect = false;
         uint32_t uiExpect = 0;
         vuiPiece.clear();
@@ -392,7 +355,7 @@ static void PrepareCandidates(uint32_t d, const std::string& sPrefix)
     uint8_t auiLetter[4];
     uint32_t n = 0;
     for (uint32_t x = 0; x < 4; ++x) {
-        if (d < sPrefix.size() && int(x) != WalkDigit(sPrefix[d])) continue;
+        if (d < sPrefix.size() && int(x) != WindowDigit(sPrefix[d])) continue;
         if (bFraying && (d == 0 || d + 1 == uiLength) && !IsGCDigit(x)) continue;
         uint32_t uiKey = 0;
         if (d + 1 >= Lc) {
@@ -444,7 +407,7 @@ static bool GrowStrand(std::string& sStrand, const std::string& sPrefix, uint64_
         }
         if (++uiSpent > uiBudget) break;
         const uint32_t x = vuiCand[4 * size_t(d) + vuiCandNext[d]++];
-        sStrand.push_back(acWalkLetter[x]);
+        sStrand.push_back(acWindowLetter[x]);
         if (!ProbePasses(sStrand, d)) {
             sStrand.pop_back();
             continue;
@@ -463,7 +426,7 @@ static void TakeStrand(const std::string& sStrand)
     const uint32_t uiMask = uint32_t(WindowCount() - 1);
     uint32_t uiCode = 0;
     for (size_t i = 0; i < sStrand.size(); ++i) {
-        uiCode = ((uiCode << 2) | uint32_t(WalkDigit(sStrand[i]))) & uiMask;
+        uiCode = ((uiCode << 2) | uint32_t(WindowDigit(sStrand[i]))) & uiMask;
         if (i + 1 >= uiCriton) TakeClass(uiCode);
     }
 }
@@ -504,7 +467,7 @@ static void StrandWalk(uint32_t uiSet)
             }
             uint32_t uiStart = 0;
             if (!NextFreeWindow(uiCursor, uiScanned, uiStart)) return;
-            bMade = GrowStrand(sStrand, WindowText(uiStart, Lc), uiBudget, uiTests);
+            bMade = GrowStrand(sStrand, WindowTextOf(uiStart, Lc), uiBudget, uiTests);
         }
         TakeStrand(sStrand);
         AcceptWalkStrand(sStrand, sNeighbour, uiSet);
@@ -576,7 +539,7 @@ static void StartWalkSet()
     for (const std::string& sEntry : vsForb0) {
         if (sEntry.size() < uiCriton) bShortEntries = true;
         if (sEntry.size() == uiCriton && sEntry.find_first_not_of("ACGT") == std::string::npos)
-            Take(WalkCode(sEntry));
+            Take(WindowCodeOf(sEntry));
     }
     IndexSync(idxForb0, vsForb0);
     IndexSync(idxForbTemp, vsForbTemp);

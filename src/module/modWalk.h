@@ -19,18 +19,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 // Gives the walk state its program-start values and frees the bitmap.
 void ResetWalk();
-
-// Window code of a text of A, C, G, T of at most 16 letters: 2 bits per
-// letter (A 0, C 1, G 2, T 3), the first letter highest.
-uint32_t WalkCode(const std::string& sText);
-
-// Code of the reverse complement of a window code of uiLen letters.
-uint32_t WalkRevComp(uint32_t uiCode, uint32_t uiLen);
 
 // True when the settings let the trail cover make the sets: no strand test
 // applies beyond windows of L_c letters, and 4^L_c is at least 64 times

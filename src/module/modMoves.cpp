@@ -1,0 +1,311 @@
+#include "modMoves.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+
+#include "modCoding.h"
+#include "modConfig.h"
+#include "modDeadlines.h"
+#include "modImproveRules.h"
+#include "modOptions.h"
+#include "modPacking.h"
+#include "modRandom.h"
+
+// A move lists at most this many candidate strands, and gives up listing
+// after this many extensions, so that one move stays within milliseconds
+// even when the free windows admit millions of strands.
+static const size_t uiMaxCandidates = 20000;
+static const uint64_t uiMaxExtensions = 3000000;
+// Window codes up to this length index a flat owner table (4^11 entries).
+static const uint32_t uiFlatOwnerLength = 11;
+// Up to this criton length a move first works out, for every (L_c - 1)-letter
+// end, how many more letters can follow over free windows, and the listing
+// cuts off every branch that cannot reach the full length.
+static const uint32_t uiReachLength = 8;
+// A listing cut short is made again with its quota shared out over the
+// letters of this many first positions.
+static const size_t uiSpreadDepth = 6;
+// Moves each thread makes per round when there are several.
+static const uint32_t uiMovesPerThread = 8;
+
+// What one move works with; each move has its own, so that moves can run
+// on several threads over the same (unchanged) set.
+struct MoveWork {
+    std::vector<char> vbRemoved;        // per strand of the set: taken out by this move
+    std::vector<int> viRemoved;         // their indices
+    std::vector<std::string> vsRemoved; // and the strands themselves
+    std::vector<std::string> vsCand;    // candidate strands listed
+    std::vector<uint32_t> vuiDeadline;  // their deadlines
+    std::string sBuf;                   // the strand being grown
+    uint64_t uiExtensions = 0;
+    uint64_t uiRng = 0;                 // the move's own splitmix stream word
+    uint32_t uiKept = 0;                // strands the move keeps: a new one must fit behind them
+    std::vector<uint8_t> vuiReach;      // [d * 4^(L_c-1) + end]: d more letters can follow that end
+    std::vector<int> viChosen;          // candidates of the best packing
+    uint32_t uiChosenClasses = 0;
+    uint32_t uiRemovedClasses = 0;
+};
+
+// Who owns each window of the set under the moves: strand index, -1 free.
+static std::vector<int32_t> viOwnerFlat;                 // by window code, for short windows (else empty)
+static std::unordered_map<uint32_t, int32_t> mapOwner;  // the same for long windows
+
+void ResetMoves()
+{
+    viOwnerFlat.clear();
+    mapOwner.clear();
+}
+
+// ---- Owners of the windows ----
+
+static int32_t OwnerOf(uint32_t uiCode)
+{
+    if (uiCriton <= uiFlatOwnerLength) return viOwnerFlat[uiCode];
+    auto it = mapOwner.find(uiCode);
+    return it == mapOwner.end() ? -1 : it->second;
+}
+
+static void SetOwner(uint32_t uiCode, int32_t iOwner)
+{
+    if (uiCriton <= uiFlatOwnerLength) viOwnerFlat[uiCode] = iOwner;
+    else if (iOwner < 0) mapOwner.erase(uiCode);
+    else mapOwner[uiCode] = iOwner;
+}
+
+// Marks (or clears, with -1) the windows of a strand and their complements.
+static void MarkStrand(const std::string& sStrand, int32_t iOwner)
+{
+    for (size_t i = 0; i + uiCriton <= sStrand.size(); ++i) {
+        const uint32_t uiCode = WindowCodeOf(std::string_view(sStrand).substr(i, uiCriton));
+        SetOwner(uiCode, iOwner);
+        SetOwner(WindowRevComp(uiCode, uiCriton), iOwner);
+    }
+}
+
+// Makes the owner table that of vsSet alone.
+static void MarkSet(const std::vector<std::string>& vsSet)
+{
+    mapOwner.clear();
+    viOwnerFlat.clear();
+    if (uiCriton <= uiFlatOwnerLength) viOwnerFlat.assign(size_t(1) << (2 * uiCriton), -1);
+    for (size_t i = 0; i < vsSet.size(); ++i) MarkStrand(vsSet[i], int32_t(i));
+}
+
+// ---- Listing the strands that fit into the free windows ----
+
+// Lists the strands that extend w.sBuf, at most uiQuota of them. With
+// bSpread the quota is shared out among the letters of the first few
+// positions, so that a listing cut short covers every region of the space
+// rather than the first branch alone.
+static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiQuota, bool bSpread)
+{
+    const size_t n = w.sBuf.size();
+    const size_t uiStart = w.vsCand.size();
+    if (n == uiLength) {
+        const uint32_t uiDeadline = StrandDeadline(w.sBuf);
+        if (uiDeadline == 0) return;
+        w.vsCand.push_back(w.sBuf);
+        w.vuiDeadline.push_back(uiDeadline);
+        return;
+    }
+    const uint32_t uiMask = uiCriton >= 16 ? 0xFFFFFFFFu : (uint32_t(1) << (2 * uiCriton)) - 1;
+    // The letters in a random order, so that a listing cut short differs from move to move.
+    const uint32_t uiOrder = uint32_t(SplitMixDraw(w.uiRng));
+    for (uint32_t k = 0; k < 4; ++k) {
+        const size_t uiLeft = uiQuota - (w.vsCand.size() - uiStart);
+        if (uiLeft == 0 || w.vsCand.size() >= uiMaxCandidates || w.uiExtensions >= uiMaxExtensions) return;
+        const size_t uiChild = bSpread && n < uiSpreadDepth ? (uiLeft + 3 - k) / (4 - k) : uiLeft;
+        ++w.uiExtensions;
+        const uint32_t d = ((uiOrder & 3) + ((k + (uiOrder >> 2)) & 3) * ((uiOrder >> 4 & 1) ? 3 : 1)) & 3;
+        const char c = acWindowLetter[d];
+        const uint32_t uiGCNew = uiGC + (c == 'G' || c == 'C');
+        if (bGCCount && (uiGCNew > uiGCmax || (n + 1 - uiGCNew) > size_t(uiLength - uiGCmin))) continue;
+        const uint32_t uiCodeNew = ((uiCode << 2) | d) & uiMask;
+        if (n + 1 >= uiCriton) {
+            const int32_t iOwner = OwnerOf(uiCodeNew);
+            if (iOwner >= 0 && !w.vbRemoved[size_t(iOwner)]) continue;
+        }
+        if (!w.vuiReach.empty() && n + 1 >= uiCriton - 1) {
+            const size_t uiEnds = size_t(1) << (2 * (uiCriton - 1));
+            if (!w.vuiReach[(uiLength - n - 1) * uiEnds + (uiCodeNew & (uiEnds - 1))]) continue;
+        }
+        w.sBuf.push_back(c);
+        const std::string_view sv(w.sBuf);
+        if (PieceFrom(sv) <= w.uiKept) {
+            w.sBuf.pop_back();
+            continue;
+        }
+        if (CritonAllowed(sv) && NewestLetterPasses(sv) && !ForbiddenEntryFrom(sv, n))
+            Grow(w, uiCodeNew, uiGCNew, uiChild, bSpread);
+        w.sBuf.pop_back();
+    }
+}
+
+// ---- Moves ----
+
+// Chooses the strands to take out: none on the very first move (strands
+// that fit as they are), else one to three distinct ones.
+static void ChooseRemoved(MoveWork& w, const std::vector<std::string>& vsSet, uint64_t uiMove)
+{
+    const size_t m = vsSet.size();
+    w.vbRemoved.assign(m, 0);
+    w.viRemoved.clear();
+    if (uiMove == 0 || m == 0) return;
+    const uint64_t uiPick = SplitMixBelow(w.uiRng, 10);
+    size_t r = uiPick < 4 ? 1 : uiPick < 8 ? 2 : 3;
+    r = std::min(r, m);
+    while (w.viRemoved.size() < r) {
+        const int i = int(SplitMixBelow(w.uiRng, m));
+        if (w.vbRemoved[size_t(i)]) continue;
+        w.vbRemoved[size_t(i)] = 1;
+        w.viRemoved.push_back(i);
+    }
+    w.vsRemoved.clear();
+    for (int i : w.viRemoved) {
+        w.uiRemovedClasses += uint32_t(StrandClasses(vsSet[size_t(i)]).size());
+        w.vsRemoved.push_back(vsSet[size_t(i)]);
+    }
+}
+
+// For every (L_c - 1)-letter end: whether d more letters can follow it
+// over windows that are free or the removed strands' own, for d up to L_s.
+static void ComputeReach(MoveWork& w)
+{
+    w.vuiReach.clear();
+    if (uiCriton > uiReachLength || uiCriton < 2) return;
+    const size_t uiEnds = size_t(1) << (2 * (uiCriton - 1));
+    std::vector<uint8_t> vuiAllowed(uiEnds * 4);
+    for (size_t uiCode = 0; uiCode < uiEnds * 4; ++uiCode) {
+        const int32_t iOwner = OwnerOf(uint32_t(uiCode));
+        vuiAllowed[uiCode] = iOwner < 0 || w.vbRemoved[size_t(iOwner)];
+    }
+    w.vuiReach.assign((size_t(uiLength) + 1) * uiEnds, 0);
+    std::fill(w.vuiReach.begin(), w.vuiReach.begin() + std::ptrdiff_t(uiEnds), 1);
+    for (size_t d = 1; d <= uiLength; ++d) {
+        const uint8_t* puiBefore = &w.vuiReach[(d - 1) * uiEnds];
+        uint8_t* puiNow = &w.vuiReach[d * uiEnds];
+        for (size_t uiEnd = 0; uiEnd < uiEnds; ++uiEnd) {
+            for (size_t x = 0; x < 4 && !puiNow[uiEnd]; ++x) {
+                const size_t uiCode = (uiEnd << 2) | x;
+                if (vuiAllowed[uiCode] && puiBefore[uiCode & (uiEnds - 1)]) puiNow[uiEnd] = 1;
+            }
+        }
+    }
+}
+
+// Runs one move on the current set without changing it.
+static void EvaluateMove(MoveWork& w, const std::vector<std::string>& vsSet, uint64_t uiSeedBase, uint64_t uiMove)
+{
+    w.uiRng = SplitMixSeed(uiSeedBase ^ (uiMove * 0xD1B54A32D192ED03ull));
+    w.uiRemovedClasses = 0;
+    ChooseRemoved(w, vsSet, uiMove);
+    w.uiKept = uint32_t(vsSet.size() - w.viRemoved.size());
+    w.vsCand.clear();
+    w.vuiDeadline.clear();
+    w.sBuf.clear();
+    w.uiExtensions = 0;
+    ComputeReach(w);
+    Grow(w, 0, 0, uiMaxCandidates, false);
+    if (w.vsCand.size() >= uiMaxCandidates) {
+        // Cut short: list again, spread over the whole space.
+        w.vsCand.clear();
+        w.vuiDeadline.clear();
+        w.uiExtensions = 0;
+        Grow(w, 0, 0, uiMaxCandidates, true);
+    }
+    PackBest(w.vsCand, w.uiRng, w.viChosen, w.uiChosenClasses);
+}
+
+// Runs the moves uiFirst + t, uiFirst + t + uiStep, ... of a round, one thread's share.
+static void EvaluateMoves(std::vector<MoveWork>& vWork, const std::vector<std::string>& vsSet, uint64_t uiSeedBase,
+                          uint64_t uiFirst, uint32_t t, uint32_t uiStep)
+{
+    for (size_t j = t; j < vWork.size(); j += uiStep) EvaluateMove(vWork[j], vsSet, uiSeedBase, uiFirst + j);
+}
+
+// Applies a move to the set when it still fits (moves evaluated side by
+// side may clash) and does not shrink it. Returns the gain, or -1 when not applied.
+static int ApplyMove(const MoveWork& w, std::vector<std::string>& vsSet)
+{
+    if (w.viChosen.size() < w.viRemoved.size() || (w.viRemoved.empty() && w.viChosen.empty())) return -1;
+    if (w.viChosen.size() == w.viRemoved.size() && w.uiChosenClasses > w.uiRemovedClasses) return -1;
+    // The removed strands must still be there, and the new ones must use only
+    // windows that are free or the removed strands' own.
+    std::vector<char> vbGone(vsSet.size(), 0);
+    for (const std::string& sRemoved : w.vsRemoved) {
+        auto it = std::find(vsSet.begin(), vsSet.end(), sRemoved);
+        if (it == vsSet.end()) return -1;
+        vbGone[size_t(it - vsSet.begin())] = 1;
+    }
+    for (int c : w.viChosen) {
+        const std::string& s = w.vsCand[size_t(c)];
+        for (size_t i = 0; i + uiCriton <= s.size(); ++i) {
+            const int32_t iOwner = OwnerOf(WindowCodeOf(std::string_view(s).substr(i, uiCriton)));
+            if (iOwner >= 0 && !vbGone[size_t(iOwner)]) return -1;
+        }
+    }
+    std::vector<std::string> vsNext;
+    std::vector<uint32_t> vuiDeadlines;
+    for (size_t i = 0; i < vsSet.size(); ++i)
+        if (!vbGone[i]) vsNext.push_back(vsSet[i]);
+    for (int c : w.viChosen) vsNext.push_back(w.vsCand[size_t(c)]);
+    if (vsNext.size() > uiSeqMax) return -1;
+    for (const std::string& s : vsNext) vuiDeadlines.push_back(StrandDeadline(s));
+    if (!OrderExists(vuiDeadlines)) return -1;
+    for (const std::string& s : vsSet) MarkStrand(s, -1);
+    const int iGain = int(w.viChosen.size()) - int(w.viRemoved.size());
+    vsSet = std::move(vsNext);
+    for (size_t i = 0; i < vsSet.size(); ++i) MarkStrand(vsSet[i], int32_t(i));
+    return iGain;
+}
+
+MovesOutcome RunMoves(uint32_t uiSet, std::vector<std::string>& vsSet)
+{
+    MarkSet(vsSet);
+    const auto tStart = std::chrono::steady_clock::now();
+    auto Elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count(); };
+    const uint64_t uiSeedBase = SplitMixSetSeed(uiSet);
+    const uint32_t uiJobs = std::max<uint32_t>(1, uiOptJobs);
+    // With threads, each takes several moves per round, so that starting
+    // and joining them costs little against the moves.
+    const uint32_t uiRound = uiJobs == 1 ? 1 : uiJobs * uiMovesPerThread;
+    std::vector<MoveWork> vWork(uiRound);
+    uint64_t uiSinceGain = 0;
+    MovesOutcome outcome;
+    for (;;) {
+        if (vsSet.size() >= uiSeqMax) { outcome.sStop = "set is full (SeqMax)"; return outcome; }
+        if (uiSinceGain >= uiOptPatience) {
+            outcome.sStop = "no gain in " + std::to_string(uiSinceGain) + " moves";
+            return outcome;
+        }
+        if (Elapsed() >= double(uiOptImproveTime)) {
+            outcome.sStop = "time limit of " + std::to_string(uiOptImproveTime) + " s";
+            return outcome;
+        }
+        // One round: uiJobs moves on the same set, side by side, then applied
+        // in a fixed order (larger gains first, then by number), each only
+        // if it still fits the set as the earlier ones left it; so the
+        // outcome does not depend on timing.
+        std::vector<std::thread> vThreads;
+        for (uint32_t t = 1; t < uiJobs; ++t)
+            vThreads.emplace_back(EvaluateMoves, std::ref(vWork), std::cref(vsSet), uiSeedBase, outcome.uiMoves, t,
+                                  uiJobs);
+        EvaluateMoves(vWork, vsSet, uiSeedBase, outcome.uiMoves, 0, uiJobs);
+        for (std::thread& th : vThreads) th.join();
+        std::vector<std::pair<long, uint32_t>> vOrder;
+        for (uint32_t j = 0; j < uiRound; ++j)
+            vOrder.emplace_back(long(vWork[j].viRemoved.size()) - long(vWork[j].viChosen.size()), j);
+        std::sort(vOrder.begin(), vOrder.end());
+        bool bGained = false;
+        for (const auto& [iLoss, j] : vOrder)
+            if (ApplyMove(vWork[j], vsSet) > 0) bGained = true;
+        outcome.uiMoves += uiRound;
+        uiSinceGain = bGained ? 0 : uiSinceGain + uiRound;
+        if (bGained) outcome.dToFinal = Elapsed();
+        if (outcome.uiMoves == uiRound && vsSet.empty()) { outcome.sStop = "no strand fits"; return outcome; }
+    }
+}

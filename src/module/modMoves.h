@@ -1,0 +1,36 @@
+// Moves of the improvement: a move takes one to three strands out of the
+// set, lists every strand that fits into the windows then free (within a
+// quota), and puts back the best packing of them when the set does not
+// shrink. Rounds of moves are evaluated side by side on --jobs threads and
+// applied in a fixed order, so the outcome does not depend on timing.
+//
+// On the threads, a move reads: the set and the table of window owners
+// (both unchanged during a round), the settings, the rules of
+// modImproveRules, the piece tables of modDeadlines (StrandDeadline,
+// PieceFrom) and the packing of modPacking; it writes only its own work
+// area and draws only from its own splitmix stream word. It must not call
+// the engine's checks (see modImproveRules for why), nor draw from
+// pfnDraw, whose generator is the search's. Moves are applied, and the set
+// and the owners changed, on the main thread between rounds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the moves of a set did, for the outcome line.
+struct MovesOutcome {
+    uint64_t uiMoves = 0;  // moves tried
+    double dToFinal = 0;   // seconds the moves took to reach the final size
+    std::string sStop;     // why they stopped, as the console shows it
+};
+
+// Empties the table of window owners.
+void ResetMoves();
+
+// Runs moves on vsSet, set uiSet, on uiOptJobs threads (ImproveRulesBegin
+// and CollectPieces must have run for it) until the set is full (SeqMax),
+// uiOptPatience moves bring no gain, uiOptImproveTime passes, or no strand
+// fits. The draws come from the set's splitmix stream (SplitMixSetSeed).
+// vsSet holds the improved set afterwards, in held order.
+MovesOutcome RunMoves(uint32_t uiSet, std::vector<std::string>& vsSet);
