@@ -29,7 +29,7 @@ void ResetDeadlines()
     vuiPieceFromFlat.clear();
 }
 
-void RecordNeighbourStart()
+void DeadlinesSetBegin()
 {
     uiImproveNeighbourAt = uiStartsequences;
     uiImproveForbTempAt = vsForbTemp.size();

@@ -23,7 +23,7 @@ void ResetDeadlines();
 
 // Records the neighbour rotation index and the size of vsForbTemp at the
 // start of a set, before its first strand.
-void RecordNeighbourStart();
+void DeadlinesSetBegin();
 
 // The neighbour of position k of the current set (vsStartsequences must not
 // be empty).

@@ -117,7 +117,7 @@ static std::string OutcomeText()
 
 void ImproveSetBegin()
 {
-    RecordNeighbourStart();
+    DeadlinesSetBegin();
 }
 
 std::vector<std::string> ImproveGreedyStrands()
