@@ -93,10 +93,22 @@ void RunOnPrefix(benchmark::State& state, Fn fnTest)
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_InSeqTest(benchmark::State& state) { RunOnPrefix(state, InSeqTest); }
-void BM_SelfCompAndStem(benchmark::State& state) { RunOnPrefix(state, SelfCompAndStem); }
-void BM_Sliding(benchmark::State& state) { RunOnPrefix(state, Sliding); }
-void BM_GCWindowTest(benchmark::State& state) { RunOnPrefix(state, GCWindowTest); }
+void BM_InSeqTest(benchmark::State& state)
+{
+    RunOnPrefix(state, InSeqTest);
+}
+void BM_SelfCompAndStem(benchmark::State& state)
+{
+    RunOnPrefix(state, SelfCompAndStem);
+}
+void BM_Sliding(benchmark::State& state)
+{
+    RunOnPrefix(state, Sliding);
+}
+void BM_GCWindowTest(benchmark::State& state)
+{
+    RunOnPrefix(state, GCWindowTest);
+}
 
 void BM_InSeqTestRandom(benchmark::State& state)
 {
@@ -207,7 +219,7 @@ void BM_BasisSeq(benchmark::State& state)
 {
     DefaultSettings(uint32_t(state.range(0)));
     FillForb0(int(state.range(1)));
-    std::cout.setstate(std::ios::failbit);  // what the enumeration prints is not wanted here
+    std::cout.setstate(std::ios::failbit); // what the enumeration prints is not wanted here
     for (auto _ : state) {
         ResetCriton();
         SwitchFour(uiCriton);
@@ -215,7 +227,8 @@ void BM_BasisSeq(benchmark::State& state)
         benchmark::DoNotOptimize(vsBasisCr0.data());
     }
     std::cout.clear();
-    state.SetItemsProcessed(state.iterations() * ((int64_t(1) << (2 * uiCriton)) + (int64_t(1) << (2 * uiShortEndNumber))));
+    state.SetItemsProcessed(state.iterations() *
+                            ((int64_t(1) << (2 * uiCriton)) + (int64_t(1) << (2 * uiShortEndNumber))));
     state.counters["vsForb0"] = double(vsForb0.size());
     state.counters["basis"] = double(vsBasisCr0.size());
 }
@@ -241,11 +254,21 @@ void BM_CritCheck(benchmark::State& state)
     state.counters["vsForb0"] = double(vsForb0.size());
 }
 
-BENCHMARK(BM_BasisSeq)->ArgNames({"Lc", "included"})->Args({5, 0})->Args({5, 25})->Args({8, 0})->Args({8, 25})
+BENCHMARK(BM_BasisSeq)
+    ->ArgNames({"Lc", "included"})
+    ->Args({5, 0})
+    ->Args({5, 25})
+    ->Args({8, 0})
+    ->Args({8, 25})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CritCheck)->ArgNames({"Lc", "included"})->Args({5, 0})->Args({5, 25})->Args({8, 0})->Args({8, 25})
+BENCHMARK(BM_CritCheck)
+    ->ArgNames({"Lc", "included"})
+    ->Args({5, 0})
+    ->Args({5, 25})
+    ->Args({8, 0})
+    ->Args({8, 25})
     ->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

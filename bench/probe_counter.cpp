@@ -12,8 +12,8 @@
 #include <cstdlib>
 
 extern "C" {
-uint64_t uiVarnoProbes = 0;     // calls of InSeqTest functions
-uint64_t uiVarnoForbTests = 0;  // calls of ForbiddenInProbe functions
+uint64_t uiVarnoProbes = 0;    // calls of InSeqTest functions
+uint64_t uiVarnoForbTests = 0; // calls of ForbiddenInProbe functions
 void VarnoProbeTick();
 }
 
@@ -31,7 +31,7 @@ static void WriteMark(const char* pcKind, double dNow)
 {
     std::fprintf(pTrace, "%s %llu %llu %.6f\n", pcKind, (unsigned long long)uiVarnoProbes,
                  (unsigned long long)uiVarnoForbTests, dNow);
-    std::fflush(pTrace);  // a run stopped by a limit keeps its figures so far
+    std::fflush(pTrace); // a run stopped by a limit keeps its figures so far
     dLastMark = dNow;
 }
 

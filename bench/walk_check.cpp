@@ -28,7 +28,9 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<uint64_t> vuiTaken(((uint64_t(1) << (2 * L)) + 63) / 64, 0);
-    auto Code = [&](const std::string& s, size_t i) { return uint64_t(WindowCodeOf(std::string_view(s).substr(i, L))); };
+    auto Code = [&](const std::string& s, size_t i) {
+        return uint64_t(WindowCodeOf(std::string_view(s).substr(i, L)));
+    };
     std::string sLine;
     std::getline(ifs, sLine);
     std::getline(ifs, sLine);

@@ -58,10 +58,10 @@ static void DecodeSettings(const uint8_t* puiData)
 static std::string Describe(const std::string& sProbe)
 {
     std::ostringstream oss;
-    oss << "probe '" << sProbe << "' (" << sProbe.size() << ") L_s " << uiLength << " L_c " << uiCriton
-        << " L_hp " << bHairpin << "/" << uiStem << " L_sc " << bSelfCompl << "/" << uiSelfCompl << " GC "
-        << bGCCount << "/" << uiGCmin << ".." << uiGCmax << " L_sl " << bSliding << "/" << uiSlidingLength
-        << " forbTemp " << vsForbTemp.size() << " deadEnds " << setForbTemp.size() << " forb " << vsForb.size();
+    oss << "probe '" << sProbe << "' (" << sProbe.size() << ") L_s " << uiLength << " L_c " << uiCriton << " L_hp "
+        << bHairpin << "/" << uiStem << " L_sc " << bSelfCompl << "/" << uiSelfCompl << " GC " << bGCCount << "/"
+        << uiGCmin << ".." << uiGCmax << " L_sl " << bSliding << "/" << uiSlidingLength << " forbTemp "
+        << vsForbTemp.size() << " deadEnds " << setForbTemp.size() << " forb " << vsForb.size();
     return oss.str();
 }
 
@@ -113,11 +113,13 @@ static void CheckLetterWise(const std::string& sProbe, size_t uiFrom, const Plai
     ProbeSetPrefix(sPrefix);
     const std::string sWhere = " from " + std::to_string(uiFrom) + ": ";
     const size_t uiTail = sProbe.size() - uiFrom;
-    if (uiTail >= 1 && uiTail <= uiCritonMax && ProbeCandidate(CritonCode(sProbe.substr(uiFrom))) != (full.bInSeqTest && !full.bForbidden))
+    if (uiTail >= 1 && uiTail <= uiCritonMax &&
+        ProbeCandidate(CritonCode(sProbe.substr(uiFrom))) != (full.bInSeqTest && !full.bForbidden))
         FuzzFail("ProbeCandidate" + sWhere + Describe(sProbe));
     const uint32_t L = 1 + uiFrom % 3;
     std::vector<uint32_t> vuiVector;
-    for (uint32_t k = 0; k < (1u << (2 * L)); ++k) vuiVector.push_back((1u << (2 * L)) | ((k * 37 + uiFrom) & ((1u << (2 * L)) - 1)));
+    for (uint32_t k = 0; k < (1u << (2 * L)); ++k)
+        vuiVector.push_back((1u << (2 * L)) | ((k * 37 + uiFrom) & ((1u << (2 * L)) - 1)));
     std::vector<size_t> vuiPlain, vuiFast;
     for (size_t i = 0; i < vuiVector.size(); ++i) {
         const std::string sCandidate = sPrefix + CritonText(vuiVector[i]);

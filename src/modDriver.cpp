@@ -9,8 +9,8 @@
 #include "module/modImprove.h"
 #include "module/modOptions.h"
 #include "module/modOutput.h"
-#include "module/modRecords.h"
 #include "module/modProgress.h"
+#include "module/modRecords.h"
 #include "module/modShared.h"
 #include "module/modWalk.h"
 

@@ -22,12 +22,12 @@
 #include <utility>
 #include <vector>
 
-extern int (*pfnDraw)();     // source of draws: std::rand, DrawFast, or a test's stub
-extern int32_t aiDrawState[31]; // state of DrawFast
-extern int iDrawFront;       // index of the word that receives the sum
-extern int iDrawRear;        // index of the word added to it
+extern int (*pfnDraw)();         // source of draws: std::rand, DrawFast, or a test's stub
+extern int32_t aiDrawState[31];  // state of DrawFast
+extern int iDrawFront;           // index of the word that receives the sum
+extern int iDrawRear;            // index of the word added to it
 extern void (*pfnShuffleTick)(); // called every 4096 exchanges of a shuffle when set (the status line)
-extern uint32_t uiSeedUsed;  // the seed last handed to srand by SeedRandom (the run's seed)
+extern uint32_t uiSeedUsed;      // the seed last handed to srand by SeedRandom (the run's seed)
 
 // Restores the C library's rand as the source of draws.
 void ResetRandom();

@@ -61,7 +61,7 @@ std::vector<std::string> ViolationLines(const std::string& sOut)
     return vsLines;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(Check, ValidSetPassesInEveryFormat)
 {
@@ -95,7 +95,7 @@ TEST_F(Check, PlantedFaultsFailWithStatus6)
         const char* pcRule;
         bool bNeighbours;
         std::string sFile;
-        std::string sLine;  // the one violation expected
+        std::string sLine; // the one violation expected
     };
     const Fault aFaults[] = {
         {"length", false, "CCAGGAAAGTAACGACC\n", "strand 1 CCAGGAAAGTAACGACC: length 17, not 16"},
@@ -104,11 +104,14 @@ TEST_F(Check, PlantedFaultsFailWithStatus6)
         {"last base", false, "CAGTGTGAATCGCTTA\n", "strand 1 CAGTGTGAATCGCTTA: last base A is not G or C"},
         {"self-complementary", false, "CGCATGATACCTCTCC\n",
          "strand 1 CGCATGATACCTCTCC: window CATG at 3 is self-complementary"},
-        {"hairpin", false, "GGCATTTCTGGATGGC\n", "strand 1 GGCATTTCTGGATGGC: hairpin stem CAT at 3 pairs with ATG at 12"},
+        {"hairpin", false, "GGCATTTCTGGATGGC\n",
+         "strand 1 GGCATTTCTGGATGGC: hairpin stem CAT at 3 pairs with ATG at 12"},
         {"sliding", false, "GCTACACCATACCATC\n", "strand 1 GCTACACCATACCATC: window ACCAT at 6 occurs again at 11"},
         {"forbidden.txt", false, "CTACAAGATTACCGAG\n", "strand 1 CTACAAGATTACCGAG: forbidden piece GATTAC at 7"},
-        {"included file", false, "GCTTTTTGTCTCCCAG\n", "strand 1 GCTTTTTGTCTCCCAG: window TTTG at 5 from the included file"},
-        {"shared window", false, s0 + "\nCTGTGACCTAACTCTG\n", "strand 2 CTGTGACCTAACTCTG: window TAAC at 9 also in strand 1"},
+        {"included file", false, "GCTTTTTGTCTCCCAG\n",
+         "strand 1 GCTTTTTGTCTCCCAG: window TTTG at 5 from the included file"},
+        {"shared window", false, s0 + "\nCTGTGACCTAACTCTG\n",
+         "strand 2 CTGTGACCTAACTCTG: window TAAC at 9 also in strand 1"},
         {"shared with the reverse complement", false, s0 + "\nGGATGTCTGGTAGTGC\n",
          "strand 2 GGATGTCTGGTAGTGC: window CTGG at 7 also in the reverse complement of strand 1"},
         {"letter in FASTA", false, ">a\nCCAGGAAANTAACGAC\n", "strand 1 CCAGGAAANTAACGAC: letter N at 9 is not a base"},
@@ -132,9 +135,14 @@ TEST_F(Check, PlantedFaultsFailWithStatus6)
 TEST_F(Check, OneCritonStrandsNeedBothEnds)
 {
     Config config = CheckConfig();
-    for (const auto& [sKey, sValue] : std::vector<std::pair<std::string, std::string>>{
-             {"L_s[bases]", "5"}, {"L_c[bases]", "5"}, {"L_hp[base pairs]", ""}, {"L_sc[bases]", ""},
-             {"GC_min[bases]", ""}, {"GC_max[bases]", ""}, {"L_sl[bases]", ""}, {"GC_ends", "y"}})
+    for (const auto& [sKey, sValue] : std::vector<std::pair<std::string, std::string>>{{"L_s[bases]", "5"},
+                                                                                       {"L_c[bases]", "5"},
+                                                                                       {"L_hp[base pairs]", ""},
+                                                                                       {"L_sc[bases]", ""},
+                                                                                       {"GC_min[bases]", ""},
+                                                                                       {"GC_max[bases]", ""},
+                                                                                       {"L_sl[bases]", ""},
+                                                                                       {"GC_ends", "y"}})
         SetKey(config, sKey, sValue);
     const RunResult run = RunCheck(config, "GATTC\nATTGC\n");
     EXPECT_EQ(run.iStatus, 6) << run.sOut << run.sErr;

@@ -146,7 +146,7 @@ void ExpectConfigErrors(const RunResult& run, const std::string& sDir, const std
 
 class Cli : public E2eTest {};
 
-}  // namespace
+} // namespace
 
 // The banner: nine framed lines of 59 characters, the version and build
 // stamp lines, the notice; with two arguments nothing follows it and no
@@ -201,7 +201,7 @@ TEST_F(Cli, NoArgumentUsesOrCreatesConfigTxt)
 
     RunOptions no, yes, none;
     no.sStdin = "n\n";
-    yes.sStdin = "yes\n";  // only the first letter counts
+    yes.sStdin = "yes\n"; // only the first letter counts
     Child declined = StartVarno(sDeclined, {}, no);
     Child ended = StartVarno(sEnded, {}, none);
     Child created = StartVarno(sCreated, {}, yes);
@@ -280,7 +280,8 @@ TEST_F(Cli, ConfigurationErrorsAreListedOnStandardError)
     const std::vector<ErrorCase> vCases = {
         {"empty-file", [](Config& c) { c.clear(); }, vsAllMissing},
         // Without L_s every length is compared with 0.
-        {"no-Ls", Drop("L_s[bases]"),
+        {"no-Ls",
+         Drop("L_s[bases]"),
          {"No sequence-length given!", "Check L_sc[bases]!", "Check value for L_hp[base pairs]!",
           "GC_max could not be bigger than L_s[bases]", "Check L_sl[bases]"}},
         {"no-Lc", Drop("L_c[bases]"), {"No criton-size given!"}},
@@ -297,7 +298,8 @@ TEST_F(Cli, ConfigurationErrorsAreListedOnStandardError)
         {"no-Included", Drop("Included"), {"Line with \"Included=\" is missing in the config-file!"}},
         {"no-Neighboring", Drop("Neighboring"), {"Line with \"Neighboring=\" is missing in the config-file!"}},
         {"no-deltaG", Drop("deltaG"), {"Line with \"deltaG=\" is missing in the config-file!"}},
-        {"Lc-15-Ls-12", Set({{"L_s[bases]", "12"}, {"L_c[bases]", "15"}, {"GC_max[bases]", "12"}}),
+        {"Lc-15-Ls-12",
+         Set({{"L_s[bases]", "12"}, {"L_c[bases]", "15"}, {"GC_max[bases]", "12"}}),
          {"Criton-size must be between 1 and 14!", "Criton-size must be smaller or equal sequence-length!"}},
         {"Lc-0", Set({{"L_c[bases]", "0"}}), {"Criton-size must be between 1 and 14!"}},
         {"Lsc-1", Set({{"L_sc[bases]", "1"}}), {"Check L_sc[bases]!"}},
@@ -309,7 +311,8 @@ TEST_F(Cli, ConfigurationErrorsAreListedOnStandardError)
         {"Lsl-0", Set({{"L_sl[bases]", "0"}}), {"Check L_sl[bases]"}},
         {"GCmin-above-GCmax", Set({{"GC_min[bases]", "14"}}), {"GC_min could not be bigger than GC_max!"}},
         {"GCmax-above-Ls", Set({{"GC_max[bases]", "25"}}), {"GC_max could not be bigger than L_s[bases]"}},
-        {"GCends-GCmax-1", Set({{"GC_ends", "y"}, {"GC_min[bases]", "0"}, {"GC_max[bases]", "1"}}),
+        {"GCends-GCmax-1",
+         Set({{"GC_ends", "y"}, {"GC_min[bases]", "0"}, {"GC_max[bases]", "1"}}),
          {"GCmax is smaller than 2! Set higher GC-Content or disable GC_ends!"}},
     };
     for (const ErrorCase& errorCase : vCases) {
@@ -334,14 +337,26 @@ TEST_F(Cli, ConfigurationCorrectionsLetTheRunGoOn)
     const char* const pcDisabling =
         "Disabling check for self-complementarity (allowed stem-size is smaller or equal to self-complementary-size)";
     const std::vector<CorrectionCase> vCases = {
-        {"Lsc-7", {{"L_sc[bases]", "7"}}, "L_sc[bases] must be a even number. Changing value to 6\n", pcDisabling,
+        {"Lsc-7",
+         {{"L_sc[bases]", "7"}},
+         "L_sc[bases] must be a even number. Changing value to 6\n",
+         pcDisabling,
          {"Self-complementary subsequences were allowed with any size."}},
-        {"Lsc-5", {{"L_sc[bases]", "5"}}, "L_sc[bases] must be a even number. Changing value to 4\n", nullptr,
+        {"Lsc-5",
+         {{"L_sc[bases]", "5"}},
+         "L_sc[bases] must be a even number. Changing value to 4\n",
+         nullptr,
          {"Length of forbidden self-complementary subsequences: 4 bases"}},
-        {"Lhp-2-Lsc-4", {{"L_hp[base pairs]", "2"}}, "", pcDisabling,
+        {"Lhp-2-Lsc-4",
+         {{"L_hp[base pairs]", "2"}},
+         "",
+         pcDisabling,
          {"Self-complementary subsequences were allowed with any size.",
           "Forbidden stem length of hairpin structures: 2 base pairs"}},
-        {"Lhp-12", {{"L_hp[base pairs]", "12"}}, "", nullptr,
+        {"Lhp-12",
+         {{"L_hp[base pairs]", "12"}},
+         "",
+         nullptr,
          {"Forbidden stem length of hairpin structures: 12 base pairs"}},
         {"Lsl-23", {{"L_sl[bases]", "23"}}, "", nullptr, {"Forbidden sliding length: 23 bases"}},
         {"GCmax-blank", {{"GC_max[bases]", ""}}, "", nullptr, {"GC content from: 11 till 24 bases"}},

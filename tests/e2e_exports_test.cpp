@@ -45,8 +45,8 @@ std::vector<Strand> StrandsOfSetFiles(const std::string& sRunDir, unsigned uiSet
             }
             if (sLine.rfind("No guarantee", 0) == 0) continue;
             const size_t uiBlank = sLine.find(' ');
-            vStrands.push_back({uiSet, ++uiIndex, StrandOf(sLine),
-                                "", uiBlank == std::string::npos ? "" : sLine.substr(0, uiBlank)});
+            vStrands.push_back(
+                {uiSet, ++uiIndex, StrandOf(sLine), "", uiBlank == std::string::npos ? "" : sLine.substr(0, uiBlank)});
         }
         EXPECT_TRUE(!bDeltaG || vStrands.empty() || !vStrands.back().sDeltaG.empty());
     }
@@ -83,14 +83,15 @@ TEST_F(Exports, RecordsAgreeWithTheSetFiles)
         WriteTextFile(sCase, "cfg.txt", ConfigText(config));
         const RunResult run = RunVarno(sCase, {"--batch", "--fasta", "--tsv", "-o", "out", "cfg.txt"});
         ASSERT_EQ(run.iStatus, 0) << run.sErr;
-        EXPECT_EQ(ListEntries(sCase + "/out"),
-                  (std::vector<std::string>{"Set1.fasta", "Set1.txt", "Set2.fasta", "Set2.txt", "log.txt", "strands.tsv"}));
+        EXPECT_EQ(ListEntries(sCase + "/out"), (std::vector<std::string>{"Set1.fasta", "Set1.txt", "Set2.fasta",
+                                                                         "Set2.txt", "log.txt", "strands.tsv"}));
         const std::vector<Strand> vStrands = StrandsOfSetFiles(sCase + "/out", 2, c.bDeltaG);
         ASSERT_GT(vStrands.size(), 12u);
 
         std::vector<std::string> vsFasta;
         for (unsigned uiSet = 1; uiSet <= 2; ++uiSet) {
-            std::vector<std::string> vs = SplitLines(ReadTextFile(sCase + "/out/Set" + std::to_string(uiSet) + ".fasta"));
+            std::vector<std::string> vs =
+                SplitLines(ReadTextFile(sCase + "/out/Set" + std::to_string(uiSet) + ".fasta"));
             EXPECT_EQ(vs.back(), "");
             vsFasta.insert(vsFasta.end(), vs.begin(), vs.end() - 1);
         }
@@ -264,10 +265,17 @@ void Drain(int iFd, std::string& sText)
 Config LongSearch()
 {
     Config config = DefaultConfig();
-    for (const auto& [sKey, sValue] : std::vector<std::pair<std::string, std::string>>{
-             {"L_s[bases]", "32"}, {"L_c[bases]", "8"}, {"L_hp[base pairs]", "4"}, {"L_sc[bases]", "6"},
-             {"GC_min[bases]", "14"}, {"GC_max[bases]", "18"}, {"L_sl[bases]", "8"}, {"SeqMax", "100000"},
-             {"SetMax", "100"}, {"MaxAttempt", "5"}, {"Seed", "42"}})
+    for (const auto& [sKey, sValue] : std::vector<std::pair<std::string, std::string>>{{"L_s[bases]", "32"},
+                                                                                       {"L_c[bases]", "8"},
+                                                                                       {"L_hp[base pairs]", "4"},
+                                                                                       {"L_sc[bases]", "6"},
+                                                                                       {"GC_min[bases]", "14"},
+                                                                                       {"GC_max[bases]", "18"},
+                                                                                       {"L_sl[bases]", "8"},
+                                                                                       {"SeqMax", "100000"},
+                                                                                       {"SetMax", "100"},
+                                                                                       {"MaxAttempt", "5"},
+                                                                                       {"Seed", "42"}})
         SetKey(config, sKey, sValue);
     return config;
 }
@@ -338,10 +346,16 @@ TEST_F(Exports, StatusLineDuringTheEnumeration)
 TEST_F(Exports, WalkStatusLineOnATerminal)
 {
     Config config = DefaultConfig();
-    for (const auto& [sKey, sValue] : std::vector<std::pair<std::string, std::string>>{
-             {"L_s[bases]", "25"}, {"L_c[bases]", "13"}, {"L_hp[base pairs]", ""}, {"L_sc[bases]", ""},
-             {"GC_min[bases]", ""}, {"GC_max[bases]", ""}, {"L_sl[bases]", ""}, {"SeqMax", "100000000"},
-             {"SetMax", "1"}, {"Seed", "42"}})
+    for (const auto& [sKey, sValue] : std::vector<std::pair<std::string, std::string>>{{"L_s[bases]", "25"},
+                                                                                       {"L_c[bases]", "13"},
+                                                                                       {"L_hp[base pairs]", ""},
+                                                                                       {"L_sc[bases]", ""},
+                                                                                       {"GC_min[bases]", ""},
+                                                                                       {"GC_max[bases]", ""},
+                                                                                       {"L_sl[bases]", ""},
+                                                                                       {"SeqMax", "100000000"},
+                                                                                       {"SetMax", "1"},
+                                                                                       {"Seed", "42"}})
         SetKey(config, sKey, sValue);
     WriteTextFile(sDir, "cfg.txt", ConfigText(config));
     std::string sOut;
@@ -383,4 +397,4 @@ TEST_F(Exports, NoStatusLineWithoutATerminal)
     EXPECT_EQ(run.sErr, "");
 }
 
-}  // namespace
+} // namespace

@@ -27,10 +27,10 @@ using namespace faults;
 std::string Config(const std::map<std::string, std::string>& mapChanges = {}, const char* pcEol = "\n")
 {
     static const std::vector<std::pair<std::string, std::string>> vDefaults = {
-        {"L_s[bases]", "24"}, {"L_c[bases]", "5"}, {"L_hp[base pairs]", "3"}, {"L_sc[bases]", "4"},
-        {"GC_min[bases]", "11"}, {"GC_max[bases]", "13"}, {"L_sl[bases]", "5"}, {"GC_ends", "n"},
-        {"SeqMax", "1250"}, {"SetMax", "1"}, {"MaxAttempt", "50"}, {"TerminationFactor", "1"},
-        {"Included", ""}, {"Neighboring", ""}, {"L_ni[base pairs]", ""}, {"deltaG", "n"},
+        {"L_s[bases]", "24"},    {"L_c[bases]", "5"},     {"L_hp[base pairs]", "3"}, {"L_sc[bases]", "4"},
+        {"GC_min[bases]", "11"}, {"GC_max[bases]", "13"}, {"L_sl[bases]", "5"},      {"GC_ends", "n"},
+        {"SeqMax", "1250"},      {"SetMax", "1"},         {"MaxAttempt", "50"},      {"TerminationFactor", "1"},
+        {"Included", ""},        {"Neighboring", ""},     {"L_ni[base pairs]", ""},  {"deltaG", "n"},
     };
     std::string sText = "#Created with Version: 1158";
     for (const auto& [sKey, sDefault] : vDefaults) {
@@ -43,9 +43,8 @@ std::string Config(const std::map<std::string, std::string>& mapChanges = {}, co
 
 // A set of 60-base strands that takes many seconds: the records keep coming.
 const std::map<std::string, std::string> mapLongSet = {
-    {"L_s[bases]", "60"}, {"L_c[bases]", "8"}, {"L_hp[base pairs]", "4"}, {"L_sc[bases]", ""},
-    {"GC_min[bases]", ""}, {"GC_max[bases]", ""}, {"L_sl[bases]", ""}, {"SeqMax", "100000"},
-    {"deltaG", "y"},
+    {"L_s[bases]", "60"},  {"L_c[bases]", "8"}, {"L_hp[base pairs]", "4"}, {"L_sc[bases]", ""}, {"GC_min[bases]", ""},
+    {"GC_max[bases]", ""}, {"L_sl[bases]", ""}, {"SeqMax", "100000"},      {"deltaG", "y"},
 };
 
 bool AllOf(const std::string& s, const char* pcAllowed)
@@ -65,8 +64,7 @@ bool IsRecord(const std::string& sLine, size_t uiStrandLength)
 {
     if (sLine.empty() || sLine == "No guarantee for completeness of the set!") return true;
     if (sLine.size() == uiStrandLength && AllOf(sLine, "ATGC")) return true;
-    if (StartsEnds(sLine, "# deltaG=", " kcal/mol"))
-        return AllOf(sLine.substr(9, sLine.size() - 18), "-.0123456789e+");
+    if (StartsEnds(sLine, "# deltaG=", " kcal/mol")) return AllOf(sLine.substr(9, sLine.size() - 18), "-.0123456789e+");
     if (StartsEnds(sLine, "", " sequences generated.")) return AllOf(sLine.substr(0, sLine.size() - 21), "0123456789");
     if (StartsEnds(sLine, "Time needed to generate set takes ", " seconds"))
         return AllOf(sLine.substr(34, sLine.size() - 42), ".0123456789e+");
@@ -122,21 +120,38 @@ std::vector<ConfigCase> ConfigCases()
         // A NUL ends a number like any other trailing text; a line that
         // begins with one matches no key.
         {"NUL bytes", sNul, "", 0, {"1. sequence: ", "Program finished - "}, {}},
-        {"50 MB lines", std::string("#").append(50 << 20, 'x') + "\n" + std::string(50 << 20, '=') + "\n" + Config(),
-         "", 0, {"Program finished - "}, {}},
+        {"50 MB lines",
+         std::string("#").append(50 << 20, 'x') + "\n" + std::string(50 << 20, '=') + "\n" + Config(),
+         "",
+         0,
+         {"Program finished - "},
+         {}},
         // Windows line ends: each line loses its carriage return, so the blank
         // file keys stay blank and no question is asked.
-        {"CR line ends", Config({}, "\r\n"), "", 0,
+        {"CR line ends",
+         Config({}, "\r\n"),
+         "",
+         0,
          {"Create sequences without predefined sequences.", "Create sequences without neighboringsequences.",
-          "Program finished - "}, {}},
+          "Program finished - "},
+         {}},
     };
     // Numbers are read as a stream reads an unsigned 32-bit integer: "-1"
     // wraps to 4294967295, too large a number gives 4294967295.
     for (const char* pcNumber : {"-1", "4294967296", "99999999999"}) {
-        v.push_back({"GC_max number", Config({{"GC_max[bases]", pcNumber}}), "", 5,
-                     {"Found one error in your config-file."}, {"GC_max could not be bigger than L_s[bases]"}});
-        v.push_back({"L_c number", Config({{"L_c[bases]", pcNumber}}), "", 5, {"Found 2 errors"},
-                     {"Criton-size must be between 1 and 14!", "Criton-size must be smaller or equal sequence-length!"}});
+        v.push_back({"GC_max number",
+                     Config({{"GC_max[bases]", pcNumber}}),
+                     "",
+                     5,
+                     {"Found one error in your config-file."},
+                     {"GC_max could not be bigger than L_s[bases]"}});
+        v.push_back(
+            {"L_c number",
+             Config({{"L_c[bases]", pcNumber}}),
+             "",
+             5,
+             {"Found 2 errors"},
+             {"Criton-size must be between 1 and 14!", "Criton-size must be smaller or equal sequence-length!"}});
     }
     return v;
 }
@@ -154,8 +169,8 @@ TEST(Faults, ConfigurationFileContents)
         opt.sInput = c.sInput;
         const Outcome out = RunVarno(pathWork, {"cfg.txt"}, opt);
         ExpectCleanEnd(out);
-        EXPECT_EQ(out.iStatus, c.iStatus) << out.sOut.substr(out.sOut.size() > 2000 ? out.sOut.size() - 2000 : 0)
-                                          << out.sErr;
+        EXPECT_EQ(out.iStatus, c.iStatus)
+            << out.sOut.substr(out.sOut.size() > 2000 ? out.sOut.size() - 2000 : 0) << out.sErr;
         for (const std::string& s : c.vsOut) EXPECT_NE(out.sOut.find(s), std::string::npos) << s;
         for (const std::string& s : c.vsErr) EXPECT_NE(out.sErr.find(s), std::string::npos) << s;
         if (c.iStatus == 0) {
@@ -246,8 +261,9 @@ TEST_F(FaultFiles, FilesThatCannotBeOpened)
     out = RunVarno(pathWork, {"nb.txt"}, opt);
     ExpectCleanEnd(out);
     EXPECT_EQ(out.iStatus, 3);
-    EXPECT_NE(out.sOut.find("File <<inc.txt>> not found!\nContinue without neighboringsequences? [y]\nExiting program."),
-              std::string::npos);
+    EXPECT_NE(
+        out.sOut.find("File <<inc.txt>> not found!\nContinue without neighboringsequences? [y]\nExiting program."),
+        std::string::npos);
 }
 
 // ------------------------------------------------------------ command line
@@ -287,25 +303,65 @@ std::vector<SequenceCase> SequenceCases()
 {
     const std::string sMegabyte(1 << 20, 'G');
     return {
-        {"included directory", {{"Included", "seqdir"}}, {{"seqdir", "/"}}, 3, {},
-         {"Error reading <<seqdir>>. Exit programm."}, {}},
-        {"neighbouring directory", {{"Neighboring", "seqdir"}, {"L_ni[base pairs]", "4"}}, {{"seqdir", "/"}}, 3, {},
-         {"Error reading <<seqdir>>. Exit programm."}, {}},
-        {"forbidden.txt directory", {}, {{"forbidden.txt", "/"}}, 3, {},
-         {"Error reading <<forbidden.txt>>. Exit programm."}, {}},
+        {"included directory",
+         {{"Included", "seqdir"}},
+         {{"seqdir", "/"}},
+         3,
+         {},
+         {"Error reading <<seqdir>>. Exit programm."},
+         {}},
+        {"neighbouring directory",
+         {{"Neighboring", "seqdir"}, {"L_ni[base pairs]", "4"}},
+         {{"seqdir", "/"}},
+         3,
+         {},
+         {"Error reading <<seqdir>>. Exit programm."},
+         {}},
+        {"forbidden.txt directory",
+         {},
+         {{"forbidden.txt", "/"}},
+         3,
+         {},
+         {"Error reading <<forbidden.txt>>. Exit programm."},
+         {}},
         // Lower-case letters read as capitals; other letters give windows
         // that no criton contains.
-        {"lower-case letters", {{"Included", "inc.txt"}}, {{"inc.txt", "attgccga\n"}}, 0, {"8 forbidden critons"}, {},
+        {"lower-case letters",
+         {{"Included", "inc.txt"}},
+         {{"inc.txt", "attgccga\n"}},
+         0,
+         {"8 forbidden critons"},
+         {},
          {"Name of the file with sequences to be included: inc.txt\n"}},
         // A NUL cuts a file name: the file before it is read and named.
-        {"NUL in a file name", {{"Included", std::string("inc.txt\0.bak", 12)}}, {{"inc.txt", "ATTGCCGA\n"}}, 0,
-         {"8 forbidden critons"}, {}, {"Name of the file with sequences to be included: inc.txt\nNo neighboring"}},
-        {"other characters", {{"Included", "inc.txt"}}, {{"inc.txt", "ATTGNNCGA\nAT-GC\r\n"}}, 0,
-         {"12 forbidden critons"}, {}, {}},
-        {"empty forbidden.txt", {}, {{"forbidden.txt", ""}}, 0, {"Program finished - "}, {},
+        {"NUL in a file name",
+         {{"Included", std::string("inc.txt\0.bak", 12)}},
+         {{"inc.txt", "ATTGCCGA\n"}},
+         0,
+         {"8 forbidden critons"},
+         {},
+         {"Name of the file with sequences to be included: inc.txt\nNo neighboring"}},
+        {"other characters",
+         {{"Included", "inc.txt"}},
+         {{"inc.txt", "ATTGNNCGA\nAT-GC\r\n"}},
+         0,
+         {"12 forbidden critons"},
+         {},
+         {}},
+        {"empty forbidden.txt",
+         {},
+         {{"forbidden.txt", ""}},
+         0,
+         {"Program finished - "},
+         {},
          {"Forbidden subsequences:\nNo sequences to be included.\n"}},
-        {"forbidden.txt line of 1 MB", {}, {{"forbidden.txt", "AAAAA\n" + sMegabyte + "\n"}}, 0,
-         {"Program finished - "}, {}, {"Forbidden subsequences:\nAAAAA\n" + sMegabyte + "\n"}},
+        {"forbidden.txt line of 1 MB",
+         {},
+         {{"forbidden.txt", "AAAAA\n" + sMegabyte + "\n"}},
+         0,
+         {"Program finished - "},
+         {},
+         {"Forbidden subsequences:\nAAAAA\n" + sMegabyte + "\n"}},
     };
 }
 
@@ -419,7 +475,8 @@ TEST_F(FaultFiles, StandardInputClosedAtEveryQuestion)
         out = RunVarno(pathWork, {"ask-lni.txt"}, opt);
         ExpectCleanEnd(out);
         EXPECT_EQ(out.iStatus, 5) << out.sErr;
-        EXPECT_NE(out.sOut.find("File with startsequences given, but no maximum hairpin-size given.\nPlease enter a number\n"),
+        EXPECT_NE(out.sOut.find(
+                      "File with startsequences given, but no maximum hairpin-size given.\nPlease enter a number\n"),
                   std::string::npos);
         EXPECT_TRUE(OutputDirs(pathWork).empty());
 
@@ -499,8 +556,8 @@ TEST_F(FaultFiles, FullDevice)
     if (!CanMount()) GTEST_SKIP() << "mounting tmpfs is not permitted here";
     WriteFile(pathBase / "cfg.txt", Config(mapLongSet));
     const std::string sMount = "mount -t tmpfs -o size=";
-    const std::string sCopy = " tmpfs " + Quote(pathWork.string()) + " && cp " + Quote((pathBase / "cfg.txt").string()) +
-                              " " + Quote((pathWork / "cfg.txt").string());
+    const std::string sCopy = " tmpfs " + Quote(pathWork.string()) + " && cp " +
+                              Quote((pathBase / "cfg.txt").string()) + " " + Quote((pathWork / "cfg.txt").string());
     // The files exist only inside the private mount: copied out after the run.
     RunOptions opt;
     opt.bPrivateMounts = true;
@@ -588,7 +645,8 @@ TEST_F(FaultFiles, InterruptDuringASet)
         for (int k = 0; k < 400 && pathSet.empty(); ++k) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             for (const fs::path& path : OutputDirs(pathWork))
-                if (fs::exists(path / "Set1.txt") && fs::file_size(path / "Set1.txt") > 1000) pathSet = path / "Set1.txt";
+                if (fs::exists(path / "Set1.txt") && fs::file_size(path / "Set1.txt") > 1000)
+                    pathSet = path / "Set1.txt";
         }
         kill(pid, iSignal);
         int iWait = 0;
@@ -697,8 +755,8 @@ TEST_F(FaultFiles, MemoryCgroupLimit)
 
 // Strands of 300 bases with no 4-base stretch twice, and a large budget.
 const std::map<std::string, std::string> mapUnreachable = {
-    {"L_s[bases]", "300"}, {"L_c[bases]", "4"}, {"L_hp[base pairs]", ""}, {"L_sc[bases]", ""},
-    {"GC_min[bases]", ""}, {"GC_max[bases]", ""}, {"L_sl[bases]", "4"}, {"TerminationFactor", "100000"}};
+    {"L_s[bases]", "300"}, {"L_c[bases]", "4"},   {"L_hp[base pairs]", ""}, {"L_sc[bases]", ""},
+    {"GC_min[bases]", ""}, {"GC_max[bases]", ""}, {"L_sl[bases]", "4"},     {"TerminationFactor", "100000"}};
 
 // A strand length that sliding proves unreachable is a configuration
 // error, reported before anything is made.
@@ -745,8 +803,12 @@ TEST_F(FaultFiles, DeadEndsOfAStrandNoCheckRulesOut)
 // criton's, and both are G or C.
 TEST_F(FaultFiles, GCEndsWithOneCritonPerStrand)
 {
-    WriteFile(pathWork / "cfg.txt", Config({{"L_s[bases]", "5"}, {"GC_min[bases]", ""}, {"GC_max[bases]", ""},
-                                            {"L_hp[base pairs]", ""}, {"L_sl[bases]", ""}, {"GC_ends", "y"},
+    WriteFile(pathWork / "cfg.txt", Config({{"L_s[bases]", "5"},
+                                            {"GC_min[bases]", ""},
+                                            {"GC_max[bases]", ""},
+                                            {"L_hp[base pairs]", ""},
+                                            {"L_sl[bases]", ""},
+                                            {"GC_ends", "y"},
                                             {"SeqMax", "50"}}));
     const Outcome out = RunVarno(pathWork, {"cfg.txt"});
     ExpectCleanEnd(out);
@@ -769,8 +831,8 @@ std::string StracePrefix(const fs::path& pathTrace, const char* pcCalls)
 {
     if (Shell("strace -o /dev/null true") != 0) return "";
     // The leak checker of a sanitizer build cannot work under ptrace.
-    return std::string(bSanitizerBuild ? "env ASAN_OPTIONS=detect_leaks=0 " : "") + "strace -f -y -s 8 -e trace=" +
-           pcCalls + " -o " + Quote(pathTrace.string());
+    return std::string(bSanitizerBuild ? "env ASAN_OPTIONS=detect_leaks=0 " : "") +
+           "strace -f -y -s 8 -e trace=" + pcCalls + " -o " + Quote(pathTrace.string());
 }
 
 // Records longer than a stream buffer (5000 bases): each goes out in one
@@ -778,8 +840,8 @@ std::string StracePrefix(const fs::path& pathTrace, const char* pcCalls)
 TEST_F(FaultFiles, LongRecordsUnderSigkill)
 {
     std::map<std::string, std::string> mapLong = {
-        {"L_s[bases]", "5000"}, {"L_c[bases]", "8"}, {"L_hp[base pairs]", ""}, {"L_sc[bases]", ""},
-        {"GC_min[bases]", ""}, {"GC_max[bases]", ""}, {"L_sl[bases]", ""}, {"SeqMax", "100000"}};
+        {"L_s[bases]", "5000"}, {"L_c[bases]", "8"},   {"L_hp[base pairs]", ""}, {"L_sc[bases]", ""},
+        {"GC_min[bases]", ""},  {"GC_max[bases]", ""}, {"L_sl[bases]", ""},      {"SeqMax", "100000"}};
     WriteFile(pathWork / "cfg.txt", Config(mapLong));
     for (int iPoint = 0; iPoint < 12; ++iPoint) {
         SCOPED_TRACE("kill point " + std::to_string(iPoint));
@@ -820,7 +882,7 @@ TEST_F(FaultFiles, LongRecordsUnderSigkill)
         vsLengths.push_back(sLine.substr(sLine.rfind(" = ") + 3));
     }
     ASSERT_EQ(vsLengths.size(), 6u);
-    vsLengths.pop_back();  // the timing record, as long as its number of seconds
+    vsLengths.pop_back(); // the timing record, as long as its number of seconds
     EXPECT_EQ(vsLengths, (std::vector<std::string>{"41", "5001", "5001", "5001", "24"}));
 }
 
@@ -848,26 +910,28 @@ TEST_F(FaultFiles, ResultsSyncedBeforeTheFinalReport)
     while (std::getline(iss, sLine)) {
         const bool bSync = sLine.find("fsync(") != std::string::npos;
         if (bSync && sLine.find(sDir + ">") != std::string::npos) vsOrder.push_back("sync directory");
-        if (bSync && sLine.find(pathWork.string() + ">") != std::string::npos) vsOrder.push_back("sync working directory");
+        if (bSync && sLine.find(pathWork.string() + ">") != std::string::npos)
+            vsOrder.push_back("sync working directory");
         for (const char* pcFile : {"log.txt", "Set1.txt", "Set2.txt"}) {
             if (sLine.find(sDir + "/" + pcFile + ">") == std::string::npos) continue;
             if (bSync) vsOrder.push_back(std::string("sync ") + pcFile);
-            else if (sLine.find("\"Time nee\"") != std::string::npos || sLine.find("\"\\nTime ne\"") != std::string::npos)
+            else if (sLine.find("\"Time nee\"") != std::string::npos ||
+                     sLine.find("\"\\nTime ne\"") != std::string::npos)
                 vsOrder.push_back(std::string("timing ") + pcFile);
         }
         if (!bSync && sLine.find("\"Program \"") != std::string::npos) vsOrder.push_back("finished");
     }
-    EXPECT_EQ(vsOrder, (std::vector<std::string>{"sync log.txt", "timing Set1.txt", "sync Set1.txt", "timing Set2.txt",
-                                                 "sync Set2.txt", "sync directory", "sync working directory",
-                                                 "finished"}));
+    EXPECT_EQ(vsOrder,
+              (std::vector<std::string>{"sync log.txt", "timing Set1.txt", "sync Set1.txt", "timing Set2.txt",
+                                        "sync Set2.txt", "sync directory", "sync working directory", "finished"}));
 }
 
 // The preloadable fake clock, or empty when it is not installed.
 std::string FakeClockLibrary()
 {
-    for (const char* pcPath : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-                               "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
-                               "/usr/lib/faketime/libfaketime.so.1", "/usr/local/lib/faketime/libfaketime.so.1"})
+    for (const char* pcPath :
+         {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1", "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+          "/usr/lib/faketime/libfaketime.so.1", "/usr/local/lib/faketime/libfaketime.so.1"})
         if (fs::exists(pcPath)) return pcPath;
     return "";
 }
@@ -898,4 +962,4 @@ TEST_F(FaultFiles, ClockBeyondTheCalendar)
     }
 }
 
-}  // namespace
+} // namespace

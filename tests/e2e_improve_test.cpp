@@ -4,8 +4,8 @@
 // the rule repeat themselves; bad option values are refused; a run killed
 // during the improvement leaves one whole set.
 #include <csignal>
-#include <map>
 #include <iomanip>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -24,7 +24,7 @@ struct ImproveCase {
     Config config;
     plain::Rules rules;
     std::vector<std::string> vsExtraArgs;
-    std::map<std::string, std::string> mapFiles;  // input files to write
+    std::map<std::string, std::string> mapFiles; // input files to write
 };
 
 // The sizes the console reports for each improved set, in order, from
@@ -108,13 +108,14 @@ protected:
             EXPECT_GE(vSizes[uiSet - 1].second, vSizes[uiSet - 1].first);
             EXPECT_EQ(plain::SetProblem(set.vsLines, c.rules, uiRunBefore), "");
             // The check of the program passes the improved set too.
-            const RunResult check = RunVarno(
-                sDir, {"--check", fs::path(OutputDir(sDir)).filename().string() + "/Set" + std::to_string(uiSet) + ".txt",
-                       "config.txt"});
+            const RunResult check =
+                RunVarno(sDir, {"--check",
+                                fs::path(OutputDir(sDir)).filename().string() + "/Set" + std::to_string(uiSet) + ".txt",
+                                "config.txt"});
             EXPECT_EQ(check.iStatus, 0) << check.sOut << check.sErr;
             EXPECT_TRUE(Contains(check.sOut, " fail (0 violations)\n")) << check.sOut;
-            EXPECT_TRUE(Contains(sLog, "\nSet " + std::to_string(uiSet) + ": Improvement: " +
-                                           std::to_string(vSizes[uiSet - 1].first) + " -> "));
+            EXPECT_TRUE(Contains(sLog, "\nSet " + std::to_string(uiSet) +
+                                           ": Improvement: " + std::to_string(vSizes[uiSet - 1].first) + " -> "));
             uiRunBefore += set.vsLines.size();
         }
         EXPECT_FALSE(FileExists(OutputDir(sDir) + "/Set1.txt.tmp"));
@@ -122,7 +123,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 // The settings of the issue, files of every kind, neighbours over two sets.
 TEST_F(Improve, ImprovedSetsHoldEveryRule)
@@ -139,25 +140,40 @@ TEST_F(Improve, ImprovedSetsHoldEveryRule)
     rulesFiles.vsForbidden = {"GGGG", "ACGTAC", "TTAA"};
     rulesFiles.vsIncluded = {"ATTGCCGATTAGGCA", "CCCCGGGGAAAATTTT"};
     plain::Rules rulesNeighbours;
-    rulesNeighbours.vsNeighbours = {"AACCGTTAGCATCGGATTCAGGCA", "GGGCAGTCCATTTGAACGTTCAAT",
-                                    "CTTAGAGACCGGTATATCGCAAGT"};
+    rulesNeighbours.vsNeighbours = {"AACCGTTAGCATCGGATTCAGGCA", "GGGCAGTCCATTTGAACGTTCAAT", "CTTAGAGACCGGTATATCGCAAGT"};
     rulesNeighbours.uiLni = 4;
     std::string sNeighbours;
     for (const std::string& s : rulesNeighbours.vsNeighbours) sNeighbours += s + "\n";
     const std::vector<ImproveCase> vCases = {
         {"default", WithKeys({{"Seed", "1"}}), rulesDefault, {}, {}},
         {"gc-ends", WithKeys({{"Seed", "2"}, {"GC_ends", "y"}}), rulesGCEnds, {}, {}},
-        {"open", WithKeys({{"Seed", "3"}, {"L_s[bases]", "20"}, {"L_c[bases]", "6"}, {"L_sl[bases]", "6"},
-                           {"L_hp[base pairs]", ""}, {"L_sc[bases]", ""}, {"GC_min[bases]", ""},
-                           {"GC_max[bases]", ""}}),
-         rulesOpen, {}, {}},
-        {"attempt-limit", WithKeys({{"Seed", "9"}, {"MaxAttempt", "2"}, {"TerminationFactor", "0"}}), rulesDefault, {},
+        {"open",
+         WithKeys({{"Seed", "3"},
+                   {"L_s[bases]", "20"},
+                   {"L_c[bases]", "6"},
+                   {"L_sl[bases]", "6"},
+                   {"L_hp[base pairs]", ""},
+                   {"L_sc[bases]", ""},
+                   {"GC_min[bases]", ""},
+                   {"GC_max[bases]", ""}}),
+         rulesOpen,
+         {},
          {}},
-        {"forbidden-included", WithKeys({{"Seed", "4"}, {"Included", "included.txt"}}), rulesFiles, {},
+        {"attempt-limit",
+         WithKeys({{"Seed", "9"}, {"MaxAttempt", "2"}, {"TerminationFactor", "0"}}),
+         rulesDefault,
+         {},
+         {}},
+        {"forbidden-included",
+         WithKeys({{"Seed", "4"}, {"Included", "included.txt"}}),
+         rulesFiles,
+         {},
          {{"forbidden.txt", "GGGG\nACGTAC\nTTAA\n"}, {"included.txt", "ATTGCCGATTAGGCA\nCCCCGGGGAAAATTTT\n"}}},
-        {"neighbours-two-sets", WithKeys({{"Seed", "5"}, {"SetMax", "2"}, {"Neighboring", "neighbours.txt"},
-                                          {"L_ni[base pairs]", "4"}}),
-         rulesNeighbours, {"--jobs", "2"}, {{"neighbours.txt", sNeighbours}}},
+        {"neighbours-two-sets",
+         WithKeys({{"Seed", "5"}, {"SetMax", "2"}, {"Neighboring", "neighbours.txt"}, {"L_ni[base pairs]", "4"}}),
+         rulesNeighbours,
+         {"--jobs", "2"},
+         {{"neighbours.txt", sNeighbours}}},
     };
     for (const ImproveCase& c : vCases) {
         SCOPED_TRACE(c.pcName);
@@ -188,12 +204,14 @@ TEST_F(Improve, ExportsAndDeltaGFollowTheFinalSet)
         ASSERT_EQ(vsFasta.size(), 2 * set.vsLines.size());
         for (size_t k = 0; k < set.vsLines.size(); ++k) {
             const std::string sDeltaG = set.vsDeltaG[k].substr(9, set.vsDeltaG[k].size() - 18);
-            EXPECT_EQ(vsFasta[2 * k].rfind(">Set" + std::to_string(uiSet) + "_" + std::to_string(k + 1) + " gc=", 0), 0u);
+            EXPECT_EQ(vsFasta[2 * k].rfind(">Set" + std::to_string(uiSet) + "_" + std::to_string(k + 1) + " gc=", 0),
+                      0u);
             EXPECT_TRUE(Contains(vsFasta[2 * k], " deltaG=" + sDeltaG));
             EXPECT_EQ(vsFasta[2 * k + 1], set.vsLines[k]);
             ASSERT_LT(uiRow, vsTsv.size());
-            EXPECT_EQ(vsTsv[uiRow].rfind(std::to_string(uiSet) + "\t" + std::to_string(k + 1) + "\t" +
-                                            set.vsLines[k] + "\t", 0), 0u);
+            EXPECT_EQ(vsTsv[uiRow].rfind(
+                          std::to_string(uiSet) + "\t" + std::to_string(k + 1) + "\t" + set.vsLines[k] + "\t", 0),
+                      0u);
             EXPECT_TRUE(Contains(vsTsv[uiRow++], "\t" + sDeltaG + "\t"));
         }
     }
@@ -204,9 +222,14 @@ TEST_F(Improve, ExportsAndDeltaGFollowTheFinalSet)
 // one thread and for several.
 TEST_F(Improve, SeededRunsRepeatThemselves)
 {
-    Write("config.txt", ConfigText(WithKeys({{"Seed", "7"}, {"L_s[bases]", "20"}, {"L_c[bases]", "6"},
-                                             {"L_sl[bases]", "6"}, {"L_hp[base pairs]", ""}, {"L_sc[bases]", ""},
-                                             {"GC_min[bases]", ""}, {"GC_max[bases]", ""}})));
+    Write("config.txt", ConfigText(WithKeys({{"Seed", "7"},
+                                             {"L_s[bases]", "20"},
+                                             {"L_c[bases]", "6"},
+                                             {"L_sl[bases]", "6"},
+                                             {"L_hp[base pairs]", ""},
+                                             {"L_sc[bases]", ""},
+                                             {"GC_min[bases]", ""},
+                                             {"GC_max[bases]", ""}})));
     for (const char* pcJobs : {"1", "3"}) {
         std::vector<std::string> vsSets;
         for (const char* pcOut : {"first", "second"}) {
@@ -229,8 +252,15 @@ TEST_F(Improve, SeededRunsRepeatThemselves)
 TEST_F(Improve, BadOptionValuesAreRefused)
 {
     const std::vector<std::vector<std::string>> vCases = {
-        {"--jobs", "0"}, {"--jobs", "257"}, {"--jobs", "two"}, {"--improve-time", "0"}, {"--improve-time", "-5"},
-        {"--improve-patience", "0"}, {"--improve-patience=1.5"}, {"--improve=yes"}, {"--jobs"},
+        {"--jobs", "0"},
+        {"--jobs", "257"},
+        {"--jobs", "two"},
+        {"--improve-time", "0"},
+        {"--improve-time", "-5"},
+        {"--improve-patience", "0"},
+        {"--improve-patience=1.5"},
+        {"--improve=yes"},
+        {"--jobs"},
     };
     for (const std::vector<std::string>& vsCase : vCases) {
         std::vector<std::string> vsArgs = {"--batch"};
@@ -257,7 +287,7 @@ TEST_F(Improve, KilledDuringImprovementLeavesOneWholeSet)
         kill(child.pid, SIGKILL);
         const RunResult run = WaitVarno(child);
         const std::string sPath = sDir + "/" + sOut + "/Set1.txt";
-        if (!FileExists(sPath)) continue;  // killed before the set began
+        if (!FileExists(sPath)) continue; // killed before the set began
         const std::vector<std::string> vsLines = SplitLines(ReadTextFile(sPath));
         ASSERT_GE(vsLines.size(), 2u);
         std::vector<std::string> vsStrands;

@@ -14,16 +14,16 @@ namespace {
 struct PropertyCase {
     const char* pcName;
     unsigned uiLs, uiLc;
-    const char* pcLhp;    // "" for blank (test off)
+    const char* pcLhp; // "" for blank (test off)
     const char* pcLsc;
-    const char* pcGCmin;  // "" for blank
+    const char* pcGCmin; // "" for blank
     const char* pcGCmax;
     const char* pcLsl;
     bool bGCEnds;
     unsigned uiSeqMax, uiSetMax, uiSeed;
-    const char* pcForbidden = nullptr;   // forbidden.txt, or none
-    const char* pcIncluded = nullptr;    // the included file, or none
-    const char* pcNeighbours = nullptr;  // the neighbouring file, or none
+    const char* pcForbidden = nullptr;  // forbidden.txt, or none
+    const char* pcIncluded = nullptr;   // the included file, or none
+    const char* pcNeighbours = nullptr; // the neighbouring file, or none
     unsigned uiLni = 0;
     bool bDeltaG = false;
 };
@@ -49,7 +49,7 @@ Effective EffectiveSettings(const PropertyCase& c)
     e.bHairpin = *c.pcLhp != '\0';
     e.uiStem = NumberOr(c.pcLhp, 0);
     e.bSelfCompl = *c.pcLsc != '\0';
-    e.uiSelfCompl = NumberOr(c.pcLsc, 0) / 2 * 2;  // an odd length is lowered by one
+    e.uiSelfCompl = NumberOr(c.pcLsc, 0) / 2 * 2; // an odd length is lowered by one
     if (e.bSelfCompl && e.bHairpin && 2 * e.uiStem <= e.uiSelfCompl) e.bSelfCompl = false;
     e.bSliding = *c.pcLsl != '\0';
     e.uiSliding = NumberOr(c.pcLsl, 0);
@@ -177,10 +177,11 @@ size_t CheckCase(const std::string& sDir, const PropertyCase& c, const std::vect
     }
     const std::set<std::string> setFileWindows = WindowsBothWays(vsFileLines, c.uiLc);
 
-    size_t uiRunStrand = 0;  // strands of the run so far, across sets
+    size_t uiRunStrand = 0; // strands of the run so far, across sets
     for (unsigned uiSet = 1; uiSet <= c.uiSetMax; ++uiSet) {
         SCOPED_TRACE("set " + std::to_string(uiSet));
-        const SetFile set = ParseSetFile(ReadOutputFile(sDir, "Set" + std::to_string(uiSet) + ".txt"), uiSet, c.bDeltaG);
+        const SetFile set =
+            ParseSetFile(ReadOutputFile(sDir, "Set" + std::to_string(uiSet) + ".txt"), uiSet, c.bDeltaG);
         EXPECT_EQ(set.sProblem, "");
         EXPECT_LE(set.vsLines.size(), c.uiSeqMax);
         // Windows of the strands accepted so far in this set, and of their
@@ -221,9 +222,9 @@ size_t CheckCase(const std::string& sDir, const PropertyCase& c, const std::vect
         const std::string sSetFile = OutputDir(sDir) + "/Set" + std::to_string(uiSet) + ".txt";
         const RunResult check = RunVarno(sDir, {"--check", sSetFile, "config.txt"});
         EXPECT_EQ(check.iStatus, 0) << check.sOut << check.sErr;
-        EXPECT_TRUE(HasLine(check.sOut, std::to_string(set.vsLines.size()) + " strand" +
-                                            (set.vsLines.size() == 1 ? "" : "s") + " checked: " +
-                                            std::to_string(set.vsLines.size()) + " pass, 0 fail (0 violations)"))
+        EXPECT_TRUE(
+            HasLine(check.sOut, std::to_string(set.vsLines.size()) + " strand" + (set.vsLines.size() == 1 ? "" : "s") +
+                                    " checked: " + std::to_string(set.vsLines.size()) + " pass, 0 fail (0 violations)"))
             << check.sOut;
     }
     ResetConfig();
@@ -233,7 +234,7 @@ size_t CheckCase(const std::string& sDir, const PropertyCase& c, const std::vect
 
 class Properties : public E2eTest {};
 
-}  // namespace
+} // namespace
 
 // Exhausted sets: SeqMax far above what the library allows.
 TEST_F(Properties, SetsRunUntilExhausted)
@@ -256,8 +257,8 @@ TEST_F(Properties, SetsRunUntilExhausted)
 TEST_F(Properties, SetsWithFilesAndVariedSettings)
 {
     const std::vector<PropertyCase> vCases = {
-        {"lc4-same-length-gc-ends-deltag", 20, 4, "3", "4", "8", "12", "4", true, 30, 2, 102, nullptr, nullptr,
-         nullptr, 0, true},
+        {"lc4-same-length-gc-ends-deltag", 20, 4, "3", "4", "8", "12", "4", true, 30, 2, 102, nullptr, nullptr, nullptr,
+         0, true},
         // L_sc 7 becomes 6 and stays on, as 2 * 4 > 6.
         {"lc6-forbidden-included", 30, 6, "4", "7", "12", "18", "6", false, 20, 2, 104,
          "GGGG\nACGTAC\nTTTAAAC\nCA\nGATTACAGATTACA\nTTAA", "ATTGCCGATTAGGCA\nCCCCGGGGAAAATTTT\n"},
@@ -268,8 +269,8 @@ TEST_F(Properties, SetsWithFilesAndVariedSettings)
         {"neighbours-lni-4", 24, 5, "3", "4", "11", "13", "5", false, 5, 2, 105, nullptr, nullptr,
          "AACCGTTAGCATCGGATTCAGGCA\nGGGCAGTCCATTTGAACGTTCAAT\nCTTAGAGACCGGTATATCGCAAGT\n", 4},
         // L_ni above L_c, with an included file, GC ends and deltaG.
-        {"neighbours-lni-7-included", 22, 5, "3", "4", "9", "13", "5", true, 4, 2, 106, nullptr,
-         "ACGGATCCTTAG\n", "TTGACCAGGTAACGTAGCATCA\nCAGTTGGCATAACTGAGG", 7, true},
+        {"neighbours-lni-7-included", 22, 5, "3", "4", "9", "13", "5", true, 4, 2, 106, nullptr, "ACGGATCCTTAG\n",
+         "TTGACCAGGTAACGTAGCATCA\nCAGTTGGCATAACTGAGG", 7, true},
     };
     for (const PropertyCase& c : vCases) {
         const std::string sCase = sDir + "/" + c.pcName;
@@ -287,8 +288,8 @@ TEST_F(Properties, WalkSetsKeepEveryRule)
 {
     const std::vector<PropertyCase> vCases = {
         {"walk-windows-only", 15, 6, "", "", "", "", "", false, 100000, 2, 201},
-        {"walk-windows-included-short-forbidden", 14, 5, "", "", "", "", "", false, 100000, 1, 202,
-         "GGGG\nACGTA\nCA\n", "ATTGCCGATTAGGCA\nCCCCGGGGAAAATTTT\n"},
+        {"walk-windows-included-short-forbidden", 14, 5, "", "", "", "", "", false, 100000, 1, 202, "GGGG\nACGTA\nCA\n",
+         "ATTGCCGATTAGGCA\nCCCCGGGGAAAATTTT\n"},
         {"walk-long-forbidden-entry", 14, 4, "", "", "", "", "", false, 100000, 1, 203, "ACGTACG\nTTTAAAC\n"},
         {"walk-default-settings", 24, 5, "3", "4", "11", "13", "5", false, 100000, 2, 204},
         {"walk-gc-ends-deltag", 20, 4, "3", "4", "8", "12", "4", true, 100000, 1, 205, nullptr, nullptr, nullptr, 0,

@@ -34,7 +34,7 @@ size_t FindLine(const std::vector<std::string>& vsLines, const std::string& sLin
     return std::string::npos;
 }
 
-}  // namespace
+} // namespace
 
 // No set: no set file, no set line, the final report all the same.
 TEST_F(Run, SetMaxZeroMakesNoSetButReports)
@@ -82,12 +82,11 @@ TEST_F(Run, CritonLibraryOfTheDefaultSettings)
         const RunResult run = RunVarno(sCase, {"config.txt"});
         EXPECT_EQ(run.iStatus, 0);
         // The size lines follow one another, right after the forbidden-file note.
-        const std::string sExpected =
-            "<<forbidden.txt>> with one sequence per line.\n\n" + [&] {
-                std::string s;
-                for (const std::string& sLine : library.vsLines) s += sLine + "\n";
-                return s;
-            }();
+        const std::string sExpected = "<<forbidden.txt>> with one sequence per line.\n\n" + [&] {
+            std::string s;
+            for (const std::string& sLine : library.vsLines) s += sLine + "\n";
+            return s;
+        }();
         EXPECT_TRUE(Contains(run.sOut, sExpected)) << run.sOut;
         EXPECT_EQ(Contains(run.sOut, "First-Vector"), library.vsLines.size() == 3);
     }
@@ -102,8 +101,7 @@ TEST_F(Run, ThreeSetsInOrder)
     SetKey(config, "SeqMax", "3");
     const RunResult run = RunConfig(config);
     EXPECT_EQ(run.iStatus, 0);
-    EXPECT_EQ(ListEntries(OutputDir(sDir)),
-              (std::vector<std::string>{"Set1.txt", "Set2.txt", "Set3.txt", "log.txt"}));
+    EXPECT_EQ(ListEntries(OutputDir(sDir)), (std::vector<std::string>{"Set1.txt", "Set2.txt", "Set3.txt", "log.txt"}));
     const std::vector<std::string> vsLines = SplitLines(run.sOut);
     size_t uiAt = 0;
     for (unsigned uiSet = 1; uiSet <= 3; ++uiSet) {
@@ -133,9 +131,10 @@ TEST_F(Run, ThreeSetsInOrder)
         // and once before each strand.
         const std::vector<std::string> vsBlock(vsLines.begin() + long(uiAt), vsLines.begin() + long(uiSummary));
         if (FindLine(vsBlock, "Starting 2. attempt") == std::string::npos) {
-            EXPECT_EQ(std::count_if(vsBlock.begin(), vsBlock.end(),
-                                    [](const std::string& s) { return s.rfind("Shuffle sequences in base-vector", 0) == 0; }),
-                      4);
+            EXPECT_EQ(
+                std::count_if(vsBlock.begin(), vsBlock.end(),
+                              [](const std::string& s) { return s.rfind("Shuffle sequences in base-vector", 0) == 0; }),
+                4);
         }
         EXPECT_EQ(vsLines[uiSummary + 2], "");
         uiAt = uiSummary;
@@ -155,7 +154,7 @@ TEST_F(Run, SeqMaxZeroGivesEmptySets)
     const SetFile set = ParseSetFile(sSet, 1, false);
     EXPECT_EQ(set.sProblem, "");
     EXPECT_TRUE(set.vsLines.empty());
-    EXPECT_EQ(SplitLines(sSet).size(), 8u) << sSet;  // seven lines and the end
+    EXPECT_EQ(SplitLines(sSet).size(), 8u) << sSet; // seven lines and the end
 }
 
 // With a termination factor of 0 the first dead end exceeds the budget.
@@ -167,7 +166,7 @@ TEST_F(Run, AttemptLimit)
         const char* pcName;
         std::vector<std::pair<const char*, const char*>> vKeys;
         unsigned uiMaxAttempt;
-        std::vector<std::string> vsRestartLines;  // the shuffle lines after "Starting k. attempt"
+        std::vector<std::string> vsRestartLines; // the shuffle lines after "Starting k. attempt"
     };
     const std::string sBase = "Shuffle sequences in base-vector (contain: ";
     const std::vector<AttemptCase> vCases = {
@@ -175,8 +174,7 @@ TEST_F(Run, AttemptLimit)
         {"max2", {{"MaxAttempt", "2"}}, 2, {}},
         {"max3", {{"MaxAttempt", "3"}}, 3, {sBase}},
         {"max4-gcends-same-length",
-         {{"MaxAttempt", "4"}, {"GC_ends", "y"}, {"L_s[bases]", "20"}, {"GC_min[bases]", "9"},
-          {"GC_max[bases]", "11"}},
+         {{"MaxAttempt", "4"}, {"GC_ends", "y"}, {"L_s[bases]", "20"}, {"GC_min[bases]", "9"}, {"GC_max[bases]", "11"}},
          4,
          {sBase, "Shuffle sequences in first-vector (contain: ", "Shuffle sequences in last-vector (contain: "}},
     };
@@ -238,29 +236,52 @@ TEST_F(Run, LogLinesFollowTheSettings)
         std::vector<std::pair<const char*, const char*>> vKeys;
         std::map<std::string, std::string> mFiles;
         std::string sStdin;
-        std::vector<std::string> vsSettingLines;  // log lines 6 to 20 and the seed line
+        std::vector<std::string> vsSettingLines; // log lines 6 to 20 and the seed line
     };
     const std::vector<LogCase> vCases = {
         {"all-on",
-         {{"GC_ends", "y"}, {"SeqMax", "5"}, {"SetMax", "1"}, {"Included", "inc.txt"}, {"Neighboring", "nb.txt"},
-          {"deltaG", "y"}, {"Seed", "99"}},
+         {{"GC_ends", "y"},
+          {"SeqMax", "5"},
+          {"SetMax", "1"},
+          {"Included", "inc.txt"},
+          {"Neighboring", "nb.txt"},
+          {"deltaG", "y"},
+          {"Seed", "99"}},
          // An empty forbidden line is left out (it would forbid everything);
          // a last line without line end is listed with one.
-         {{"inc.txt", "ATTGCCGA\n"}, {"nb.txt", "GGGATTTACCAGTTTGCAAACCTG\n"}, {"forbidden.txt", "GGGGGG\n\nACGTACGTA"}},
+         {{"inc.txt", "ATTGCCGA\n"},
+          {"nb.txt", "GGGATTTACCAGTTTGCAAACCTG\n"},
+          {"forbidden.txt", "GGGGGG\n\nACGTACGTA"}},
          "6\n",
-         {"Sequence length: 24 bases", "Length of basic sequences (criton length): 5 bases",
-          "Length of forbidden self-complementary subsequences: 4 bases", "GC content from: 11 till 13 bases",
-          "Forbidden sliding length: 5 bases", "Demand on GC ends",
+         {"Sequence length: 24 bases",
+          "Length of basic sequences (criton length): 5 bases",
+          "Length of forbidden self-complementary subsequences: 4 bases",
+          "GC content from: 11 till 13 bases",
+          "Forbidden sliding length: 5 bases",
+          "Demand on GC ends",
           "Forbidden stem length of hairpin structures: 3 base pairs",
-          "Maximum number of sequences to be generated per set: 5", "Maximum number of sets to be generated: 1",
-          "Forbidden subsequences:", "GGGGGG", "ACGTACGTA", "Name of the file with sequences to be included: inc.txt",
+          "Maximum number of sequences to be generated per set: 5",
+          "Maximum number of sets to be generated: 1",
+          "Forbidden subsequences:",
+          "GGGGGG",
+          "ACGTACGTA",
+          "Name of the file with sequences to be included: inc.txt",
           "Name of the file with neighboring sequences: nb.txt",
           "Forbidden stem length of hairpin structures with neighboring sequences: 6 base pairs",
-          "Calculation of deltaG based on J. SantaLucia et al, Biochemistry 1996, 35, 3555-3562.", "<DOI>",
-          "Maximum number of attempts: 50", "Termination factor was set to: 1", "Random seed: 99"}},
+          "Calculation of deltaG based on J. SantaLucia et al, Biochemistry 1996, 35, 3555-3562.",
+          "<DOI>",
+          "Maximum number of attempts: 50",
+          "Termination factor was set to: 1",
+          "Random seed: 99"}},
         {"all-off",
-         {{"L_hp[base pairs]", ""}, {"L_sc[bases]", ""}, {"GC_min[bases]", ""}, {"GC_max[bases]", ""},
-          {"L_sl[bases]", ""}, {"SetMax", "0"}, {"Included", "missing.txt"}, {"MaxAttempt", "7"},
+         {{"L_hp[base pairs]", ""},
+          {"L_sc[bases]", ""},
+          {"GC_min[bases]", ""},
+          {"GC_max[bases]", ""},
+          {"L_sl[bases]", ""},
+          {"SetMax", "0"},
+          {"Included", "missing.txt"},
+          {"MaxAttempt", "7"},
           {"TerminationFactor", "3"}},
          {},
          "",
@@ -269,8 +290,7 @@ TEST_F(Run, LogLinesFollowTheSettings)
           "Sliding was allowed.", "No demand on GC ends", "Hairpin structures were allowed",
           "Maximum number of sequences to be generated per set: 1250", "Maximum number of sets to be generated: 0",
           "No forbidden subsequences.", "No sequences to be included.", "No neighboring sequences considered.",
-          "No calculation of deltaG.", "Maximum number of attempts: 7", "Termination factor was set to: 3",
-          "<SEED>"}},
+          "No calculation of deltaG.", "Maximum number of attempts: 7", "Termination factor was set to: 3", "<SEED>"}},
     };
     for (const LogCase& logCase : vCases) {
         SCOPED_TRACE(logCase.pcName);
@@ -288,12 +308,12 @@ TEST_F(Run, LogLinesFollowTheSettings)
         const std::vector<std::string> vsLog = SplitLines(ReadTextFile(OutputDir(sCase) + "/log.txt"));
         const std::vector<std::string> vsOut = SplitLines(run.sOut);
         ASSERT_GE(vsOut.size(), 20u);
-        std::vector<std::string> vsExpected = {std::string(29, '#'), "# Used configurations", std::string(29, '#'),
-                                               "", "<VERSION>"};
+        std::vector<std::string> vsExpected = {std::string(29, '#'), "# Used configurations", std::string(29, '#'), "",
+                                               "<VERSION>"};
         vsExpected.insert(vsExpected.end(), logCase.vsSettingLines.begin(), logCase.vsSettingLines.end());
         vsExpected.insert(vsExpected.end(), {"", ""});
         vsExpected.insert(vsExpected.end(), vsOut.begin() + 10, vsOut.begin() + 20);
-        vsExpected.back().pop_back();  // the notice's last line ends in a blank on the console only
+        vsExpected.back().pop_back(); // the notice's last line ends in a blank on the console only
         ASSERT_EQ(vsLog.size(), vsExpected.size());
         for (size_t k = 0; k < vsLog.size(); ++k) {
             if (vsExpected[k] == "<VERSION>") {
@@ -326,7 +346,7 @@ TEST_F(Run, DeltaGLineFollowsItsStrand)
     EXPECT_EQ(set.sProblem, "");
     EXPECT_EQ(set.vsLines.size(), 6u);
     EXPECT_EQ(set.vsDeltaG.size(), 6u);
-    EXPECT_FALSE(Contains(run.sOut, "deltaG="));  // the set file only
+    EXPECT_FALSE(Contains(run.sOut, "deltaG=")); // the set file only
 }
 
 // A forbidden file of one line longer than L_c leaves the library as it is,
@@ -372,9 +392,14 @@ TEST_F(Run, SingleForbiddenLineIsAvoided)
 TEST_F(Run, SingleSurvivingCritonMakesItsStrand)
 {
     Config config = SeededConfig("5");
-    for (const auto& kv : std::vector<std::pair<const char*, const char*>>{
-             {"L_s[bases]", "2"}, {"L_c[bases]", "2"}, {"L_hp[base pairs]", ""}, {"L_sc[bases]", ""},
-             {"GC_min[bases]", ""}, {"GC_max[bases]", ""}, {"L_sl[bases]", ""}, {"SeqMax", "5"}})
+    for (const auto& kv : std::vector<std::pair<const char*, const char*>>{{"L_s[bases]", "2"},
+                                                                           {"L_c[bases]", "2"},
+                                                                           {"L_hp[base pairs]", ""},
+                                                                           {"L_sc[bases]", ""},
+                                                                           {"GC_min[bases]", ""},
+                                                                           {"GC_max[bases]", ""},
+                                                                           {"L_sl[bases]", ""},
+                                                                           {"SeqMax", "5"}})
         SetKey(config, kv.first, kv.second);
     Write("forbidden.txt", "A\nT\nGG\nCC\nCG\n");
     const RunResult run = RunConfig(config);

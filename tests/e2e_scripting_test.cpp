@@ -71,8 +71,15 @@ TEST_F(Scripting, UnknownOptionsAreRefused)
 {
     WriteTextFile(sDir, "cfg.txt", ConfigText(SmallConfig()));
     const std::vector<std::vector<std::string>> vCases = {
-        {"-V"}, {"-x", "cfg.txt"}, {"--bogus"}, {"-"}, {"--batch=1", "cfg.txt"}, {"--seed"}, {"-o"},
-        {"--output="}, {"--walk", "--improve", "cfg.txt"},
+        {"-V"},
+        {"-x", "cfg.txt"},
+        {"--bogus"},
+        {"-"},
+        {"--batch=1", "cfg.txt"},
+        {"--seed"},
+        {"-o"},
+        {"--output="},
+        {"--walk", "--improve", "cfg.txt"},
     };
     for (const std::vector<std::string>& vsArgs : vCases) {
         SCOPED_TRACE(vsArgs[0]);
@@ -107,10 +114,9 @@ TEST_F(Scripting, HelpListsEveryOptionKeyAndStatus)
 {
     const RunResult run = RunVarno(sDir, {"--help"});
     EXPECT_EQ(run.iStatus, 0);
-    for (const char* pcPart :
-         {"--seed N", "-o, --output DIR", "--batch", "--version", "L_s[bases] (default 24)", "L_c[bases] (default 5)",
-          "L_ni[base pairs] (default blank)", "deltaG (default n)", "Seed (", "  0  ", "  1  ", "  2  ", "  3  ",
-          "  4  ", "  5  "})
+    for (const char* pcPart : {"--seed N", "-o, --output DIR", "--batch", "--version", "L_s[bases] (default 24)",
+                               "L_c[bases] (default 5)", "L_ni[base pairs] (default blank)", "deltaG (default n)",
+                               "Seed (", "  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  "})
         EXPECT_TRUE(Contains(run.sOut, pcPart)) << pcPart;
     EXPECT_TRUE(fs::is_empty(sDir));
 }
@@ -179,8 +185,8 @@ TEST_F(Scripting, ParallelRunsIntoTheirOwnDirectories)
     WriteTextFile(sDir, "cfg.txt", ConfigText(SmallConfig("")));
     std::vector<Child> vChildren;
     for (int k = 0; k < 20; ++k)
-        vChildren.push_back(StartVarno(sDir, {"--batch", "--seed", std::to_string(100 + k), "-o",
-                                              "runs/" + std::to_string(k), "cfg.txt"}));
+        vChildren.push_back(StartVarno(
+            sDir, {"--batch", "--seed", std::to_string(100 + k), "-o", "runs/" + std::to_string(k), "cfg.txt"}));
     std::vector<RunResult> vRuns;
     for (Child& child : vChildren) vRuns.push_back(WaitVarno(child));
     std::set<std::vector<std::string>> setSets;
@@ -197,7 +203,7 @@ TEST_F(Scripting, ParallelRunsIntoTheirOwnDirectories)
         EXPECT_EQ(WithoutTimes(runAlone.sOut), WithoutTimes(vRuns[size_t(k)].sOut));
         EXPECT_EQ(RunFiles(sDir + "/" + sAlone), RunFiles(sRunDir));
     }
-    EXPECT_EQ(setSets.size(), 20u);  // twenty seeds, twenty different sets
+    EXPECT_EQ(setSets.size(), 20u); // twenty seeds, twenty different sets
 }
 
 // The seed an unseeded run records reproduces it.
@@ -235,13 +241,18 @@ TEST_F(Scripting, BatchModeNeverWaitsForInput)
     struct Case {
         std::vector<std::string> vsArgs;
         int iStatus;
-        std::string sOut;  // expected on standard output
-        std::string sErr;  // expected on standard error
+        std::string sOut; // expected on standard output
+        std::string sErr; // expected on standard error
     };
     const Case aCases[] = {
-        {{"--batch"}, 2, "Should a standard <<config.txt>> be created and used [y] ",
+        {{"--batch"},
+         2,
+         "Should a standard <<config.txt>> be created and used [y] ",
          "<<config.txt>> not found!\nNo config.txt given. Exit programm.\n"},
-        {{"--batch", "missing-nb.cfg"}, 3, "File <<none.txt>> not found!\nContinue without neighboringsequences? [y]\nExiting program.", ""},
+        {{"--batch", "missing-nb.cfg"},
+         3,
+         "File <<none.txt>> not found!\nContinue without neighboringsequences? [y]\nExiting program.",
+         ""},
         {{"--batch", "ask-lni.cfg"}, 5, "Please enter a number\n", "L_ni must be at least 1!\n"},
         {{"--batch", "errors.cfg"}, 5, "Found 15 errors in your config-file. Press any key to exit program.\n", ""},
         {{"--batch", "missing-inc.cfg"}, 3, "File <<none.txt>> not found!\nExiting program.", ""},
@@ -249,7 +260,7 @@ TEST_F(Scripting, BatchModeNeverWaitsForInput)
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.vsArgs.back());
         RunOptions options;
-        options.sStdin = "y\ny\n7\n";  // would be taken, were the input read
+        options.sStdin = "y\ny\n7\n"; // would be taken, were the input read
         options.bHoldInputOpen = true;
         options.iTimeoutSeconds = 30;
         const RunResult run = RunVarno(sDir, c.vsArgs, options);
@@ -419,7 +430,7 @@ TEST_F(Scripting, NeighbourPieceLengthZeroIsAnError)
         SetKey(config, "Neighboring", "nb.txt");
         SetKey(config, "L_ni[base pairs]", "5");
         c.fnChange(config);
-        SetKey(config, "GC_min[bases]", "20");  // a second error, listed first
+        SetKey(config, "GC_min[bases]", "20"); // a second error, listed first
         WriteTextFile(sDir, "cfg.txt", ConfigText(config));
         RunOptions options;
         options.sStdin = c.sStdin;
@@ -431,4 +442,4 @@ TEST_F(Scripting, NeighbourPieceLengthZeroIsAnError)
     }
 }
 
-}  // namespace
+} // namespace

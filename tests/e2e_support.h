@@ -15,15 +15,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <string_view>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,16 +34,16 @@ namespace fs = std::filesystem;
 // ------------------------------------------------------------ processes
 
 struct RunOptions {
-    std::string sStdin;               // written to the program, then end of input
-    long long llFileSizeLimit = -1;   // RLIMIT_FSIZE of the child in bytes; -1 for none
+    std::string sStdin;                // written to the program, then end of input
+    long long llFileSizeLimit = -1;    // RLIMIT_FSIZE of the child in bytes; -1 for none
     bool bIgnoreFileSizeSignal = true; // under the limit, start the child with SIGXFSZ ignored;
                                        // false leaves it fatal, as a batch scheduler does
-    int iTimeoutSeconds = 120;        // the child is killed after this
-    bool bHoldInputOpen = false;      // keep standard input open (never at its end) until the child ends
+    int iTimeoutSeconds = 120;         // the child is killed after this
+    bool bHoldInputOpen = false;       // keep standard input open (never at its end) until the child ends
 };
 
 struct RunResult {
-    int iStatus = -1;                 // exit status; 128 + signal number when killed
+    int iStatus = -1; // exit status; 128 + signal number when killed
     bool bTimedOut = false;
     std::string sOut;
     std::string sErr;
@@ -54,7 +54,7 @@ struct Child {
     pid_t pid = -1;
     int iOut = -1;
     int iErr = -1;
-    int iIn = -1;                     // write end of standard input, when held open
+    int iIn = -1; // write end of standard input, when held open
     std::chrono::steady_clock::time_point tDeadline;
 };
 
@@ -62,8 +62,7 @@ struct Child {
 // pipe holding sStdin and then closed, so the program sees end of input
 // after it; inputs stay far below the pipe's capacity. Several children may
 // run at once: every pipe end is close-on-exec, so no child holds another's.
-inline Child StartVarno(const std::string& sDir, const std::vector<std::string>& vsArgs,
-                        const RunOptions& options = {})
+inline Child StartVarno(const std::string& sDir, const std::vector<std::string>& vsArgs, const RunOptions& options = {})
 {
     // A child that exits before reading its input must not kill the tests.
     std::signal(SIGPIPE, SIG_IGN);
@@ -108,7 +107,7 @@ inline Child StartVarno(const std::string& sDir, const std::vector<std::string>&
     size_t uiDone = 0;
     while (uiDone < options.sStdin.size()) {
         const ssize_t iWritten = write(aiIn[1], options.sStdin.data() + uiDone, options.sStdin.size() - uiDone);
-        if (iWritten <= 0) break;  // the child is gone or stopped reading
+        if (iWritten <= 0) break; // the child is gone or stopped reading
         uiDone += size_t(iWritten);
     }
     if (options.bHoldInputOpen) child.iIn = aiIn[1];
@@ -129,8 +128,8 @@ inline RunResult WaitVarno(Child& child)
     std::string* apsText[2] = {&result.sOut, &result.sErr};
     int iOpen = 2;
     while (iOpen > 0) {
-        const auto tLeft = std::chrono::duration_cast<std::chrono::milliseconds>(
-            child.tDeadline - std::chrono::steady_clock::now());
+        const auto tLeft =
+            std::chrono::duration_cast<std::chrono::milliseconds>(child.tDeadline - std::chrono::steady_clock::now());
         if (tLeft.count() <= 0 && !result.bTimedOut) {
             kill(child.pid, SIGKILL);
             result.bTimedOut = true;
@@ -153,8 +152,7 @@ inline RunResult WaitVarno(Child& child)
     for (pollfd& p : aPoll)
         if (p.fd >= 0) close(p.fd);
     int iWaitStatus = 0;
-    while (waitpid(child.pid, &iWaitStatus, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child.pid, &iWaitStatus, 0) < 0 && errno == EINTR) {}
     if (WIFEXITED(iWaitStatus)) result.iStatus = WEXITSTATUS(iWaitStatus);
     else if (WIFSIGNALED(iWaitStatus)) result.iStatus = 128 + WTERMSIG(iWaitStatus);
     if (child.iIn >= 0) close(child.iIn);
@@ -217,8 +215,7 @@ inline std::vector<std::string> OutputDirs(const std::string& sDir)
 {
     std::vector<std::string> vsDirs;
     for (const std::string& sName : ListEntries(sDir)) {
-        const bool bName = sName.size() == 15 && sName[8] == '_' &&
-                           sName.find_first_not_of("0123456789") == 8 &&
+        const bool bName = sName.size() == 15 && sName[8] == '_' && sName.find_first_not_of("0123456789") == 8 &&
                            sName.find_first_not_of("0123456789", 9) == std::string::npos;
         if (bName && fs::is_directory(fs::path(sDir) / sName)) vsDirs.push_back(sName);
     }
@@ -280,10 +277,10 @@ using Config = std::vector<std::pair<std::string, std::string>>;
 // and without a seed.
 inline Config DefaultConfig()
 {
-    return {{"L_s[bases]", "24"}, {"L_c[bases]", "5"},  {"L_hp[base pairs]", "3"}, {"L_sc[bases]", "4"},
-            {"GC_min[bases]", "11"}, {"GC_max[bases]", "13"}, {"L_sl[bases]", "5"}, {"GC_ends", "n"},
-            {"SeqMax", "1250"}, {"SetMax", "2"}, {"MaxAttempt", "50"}, {"TerminationFactor", "1"},
-            {"Included", ""}, {"Neighboring", ""}, {"L_ni[base pairs]", ""}, {"deltaG", "n"}};
+    return {{"L_s[bases]", "24"},    {"L_c[bases]", "5"},     {"L_hp[base pairs]", "3"}, {"L_sc[bases]", "4"},
+            {"GC_min[bases]", "11"}, {"GC_max[bases]", "13"}, {"L_sl[bases]", "5"},      {"GC_ends", "n"},
+            {"SeqMax", "1250"},      {"SetMax", "2"},         {"MaxAttempt", "50"},      {"TerminationFactor", "1"},
+            {"Included", ""},        {"Neighboring", ""},     {"L_ni[base pairs]", ""},  {"deltaG", "n"}};
 }
 
 // Replaces the value of a key, or appends the key when it is not there.
@@ -340,8 +337,8 @@ inline bool IsDay(std::string_view sv)
 // hh:mm:ss
 inline bool IsClock(std::string_view sv)
 {
-    return sv.size() == 8 && IsDigits(sv.substr(0, 2)) && sv[2] == ':' && IsDigits(sv.substr(3, 2)) &&
-           sv[5] == ':' && IsDigits(sv.substr(6, 2));
+    return sv.size() == 8 && IsDigits(sv.substr(0, 2)) && sv[2] == ':' && IsDigits(sv.substr(3, 2)) && sv[5] == ':' &&
+           IsDigits(sv.substr(6, 2));
 }
 
 // A ctime text without its line end, e.g. "Fri Dec 18 10:09:37 2026".
@@ -421,7 +418,8 @@ inline SetFile ParseSetFile(const std::string& sText, unsigned uiSet, bool bDelt
     while (k < vsLines.size() && !vsLines[k].empty() && vsLines[k] != "No guarantee for completeness of the set!") {
         set.vsLines.push_back(vsLines[k++]);
         if (!bDeltaG) continue;
-        if (k >= vsLines.size() || !IsFramedBy(vsLines[k], "# deltaG=", IsReal, " kcal/mol")) return Fail(k, "deltaG line");
+        if (k >= vsLines.size() || !IsFramedBy(vsLines[k], "# deltaG=", IsReal, " kcal/mol"))
+            return Fail(k, "deltaG line");
         set.vsDeltaG.push_back(vsLines[k++]);
     }
     if (k < vsLines.size() && vsLines[k] == "No guarantee for completeness of the set!") {
@@ -478,4 +476,4 @@ protected:
     }
 };
 
-}  // namespace e2e
+} // namespace e2e

@@ -53,7 +53,7 @@ void ExpectSetRule(const std::vector<std::string>& vsStrands, size_t uiLc)
     }
 }
 
-}  // namespace
+} // namespace
 
 // The same seed gives the same sets, from either generator, and another
 // seed other sets.
@@ -66,7 +66,8 @@ TEST_F(Walk, SameSeedSameSets)
     for (const Config& config : {configCover, configStrand}) {
         Write("config.txt", ConfigText(config));
         for (const char* pcRun : {"a", "b", "c"}) {
-            const RunResult run = RunVarno(sDir, {"--walk", "--seed", *pcRun == 'c' ? "8" : "7", "-o", pcRun, "config.txt"});
+            const RunResult run =
+                RunVarno(sDir, {"--walk", "--seed", *pcRun == 'c' ? "8" : "7", "-o", pcRun, "config.txt"});
             ASSERT_EQ(run.iStatus, 0) << run.sErr;
         }
         for (const char* pcSet : {"/Set1.txt", "/Set2.txt"}) {

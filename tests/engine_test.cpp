@@ -46,9 +46,9 @@ protected:
         varno_unit::ResetAllModules();
         bFraying = false;
         bGCCount = false;
-        sDir = std::filesystem::temp_directory_path() /
-               ("varno-engine-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        sDir =
+            std::filesystem::temp_directory_path() / ("varno-engine-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(sDir);
         std::filesystem::create_directories(sDir);
         Name = sDir.string() + "/";
@@ -91,8 +91,8 @@ TEST_F(EngineTest, EnumerationOrderFirstLetterFastest)
     testing::internal::CaptureStdout();
     BasisSeq();
     std::string sOut = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(Texts(vsBasisCr0), (std::vector<std::string>{"AA", "TA", "GA", "CA", "AT", "TT", "GT", "CT", "AG",
-                                                            "TG", "GG", "CG", "AC", "TC", "GC", "CC"}));
+    EXPECT_EQ(Texts(vsBasisCr0), (std::vector<std::string>{"AA", "TA", "GA", "CA", "AT", "TT", "GT", "CT", "AG", "TG",
+                                                           "GG", "CG", "AC", "TC", "GC", "CC"}));
     EXPECT_EQ(sOut, "16 sequences stored in Basis-Vector\n16 sequences stored in Last-Vector\n");
 }
 
@@ -108,9 +108,8 @@ TEST_F(EngineTest, LengthTwoSelfComplementaryWithGCEnds)
     EXPECT_EQ(Texts(vsFirstCr0), Split("GA CA GT CT GG CC"));
     EXPECT_EQ(Texts(vsBasisCr0), Split("AA GA CA TT GT CT AG TG GG AC TC CC"));
     EXPECT_EQ(Texts(vsLastCr0), Split("AG TG GG AC TC CC"));
-    EXPECT_EQ(sOut,
-              "6 sequences stored in First-Vector\n12 sequences stored in Basis-Vector\n"
-              "6 sequences stored in Last-Vector\n");
+    EXPECT_EQ(sOut, "6 sequences stored in First-Vector\n12 sequences stored in Basis-Vector\n"
+                    "6 sequences stored in Last-Vector\n");
 }
 
 TEST_F(EngineTest, LengthTwoWithoutGCEndsLastEqualsBasis)
@@ -131,7 +130,10 @@ TEST_F(EngineTest, LengthTwoWithoutGCEndsLastEqualsBasis)
 // more only the last base is the last vector's business.
 TEST_F(EngineTest, OneCritonStrandUnderGCEndsHasBothEnds)
 {
-    struct Case { uint32_t uiS; const char* pcLast; };
+    struct Case {
+        uint32_t uiS;
+        const char* pcLast;
+    };
     for (const Case& c : {Case{2, "GG CG GC CC"}, Case{4, "AG TG GG CG AC TC GC CC"}}) {
         SCOPED_TRACE(c.uiS);
         varno_unit::ResetAllModules();
@@ -182,7 +184,10 @@ TEST_F(EngineTest, ForbiddenEntriesLongerThanCritonAreIgnoredByLibrary)
 // Library sizes of the default settings, with and without GC ends.
 TEST_F(EngineTest, DefaultLibrarySizes)
 {
-    struct Case { bool bEnds; std::string sExpected; };
+    struct Case {
+        bool bEnds;
+        std::string sExpected;
+    };
     for (const Case& c : {Case{false, "900 sequences stored in Basis-Vector\n240 sequences stored in Last-Vector\n"},
                           Case{true, "450 sequences stored in First-Vector\n900 sequences stored in Basis-Vector\n"
                                      "120 sequences stored in Last-Vector\n"}}) {
@@ -205,8 +210,8 @@ TEST_F(EngineTest, SuccessDelPrunesEveryWindowKeepingOrder)
 {
     Lengths(7, 3);
     bFraying = true;
-    vsBasisCr = {CritonCode("AAA"), CritonCode("GAT"), CritonCode("ATT"), CritonCode("CCC"), CritonCode("TTC"),
-                 CritonCode("AAT")};
+    vsBasisCr = {CritonCode("AAA"), CritonCode("GAT"), CritonCode("ATT"),
+                 CritonCode("CCC"), CritonCode("TTC"), CritonCode("AAT")};
     vsFirstCr = {CritonCode("GAT"), CritonCode("CCC")};
     vsLastCr = {CritonCode("ATT")};
     testing::internal::CaptureStdout();
@@ -423,25 +428,42 @@ TEST_F(EngineTest, CgroupMemoryLeftFromAFakeTree)
     };
     sCgroupRoot = pathRoot.string();
     sProcCgroup = (sDir / "proc-cgroup").string();
-    struct Case { const char* pcName; std::string sProc; std::vector<std::pair<std::string, std::string>> vFiles;
-                  uint64_t uiLeft; };
+    struct Case {
+        const char* pcName;
+        std::string sProc;
+        std::vector<std::pair<std::string, std::string>> vFiles;
+        uint64_t uiLeft;
+    };
     const std::vector<Case> vCases = {
         {"no limit anywhere", "0::/job\n", {{"job/memory.max", "max"}, {"job/memory.current", "5000"}}, UINT64_MAX},
-        {"v2, the parent is tighter", "0::/job/step\n",
-         {{"job/memory.max", "1000000"}, {"job/memory.current", "400000"},
-          {"job/step/memory.max", "900000"}, {"job/step/memory.current", "100000"}}, 600000},
-        {"v2, page cache counts as free", "0::/job\n",
-         {{"job/memory.max", "1000000"}, {"job/memory.current", "700000"},
-          {"job/memory.stat", "anon 100000\ninactive_file 300000\n"}}, 600000},
+        {"v2, the parent is tighter",
+         "0::/job/step\n",
+         {{"job/memory.max", "1000000"},
+          {"job/memory.current", "400000"},
+          {"job/step/memory.max", "900000"},
+          {"job/step/memory.current", "100000"}},
+         600000},
+        {"v2, page cache counts as free",
+         "0::/job\n",
+         {{"job/memory.max", "1000000"},
+          {"job/memory.current", "700000"},
+          {"job/memory.stat", "anon 100000\ninactive_file 300000\n"}},
+         600000},
         {"v2, over the limit", "0::/job\n", {{"job/memory.max", "1000"}, {"job/memory.current", "2000"}}, 0},
-        {"v1 memory line among others", "5:cpu,cpuacct:/x\n4:memory:/slurm/job\n0::/\n",
+        {"v1 memory line among others",
+         "5:cpu,cpuacct:/x\n4:memory:/slurm/job\n0::/\n",
          {{"memory/slurm/memory.limit_in_bytes", "9223372036854771712"},
           {"memory/slurm/job/memory.limit_in_bytes", "1073741824"},
-          {"memory/slurm/job/memory.usage_in_bytes", "73741824"}}, 1000000000},
-        {"hybrid: v2 under unified", "0::/unit\n",
-         {{"unified/unit/memory.max", "5000"}, {"unified/unit/memory.current", "1000"}}, 4000},
-        {"namespaced: the own cgroup is the mount's root", "0::/\n",
-         {{"memory.max", "8000"}, {"memory.current", "3000"}}, 5000},
+          {"memory/slurm/job/memory.usage_in_bytes", "73741824"}},
+         1000000000},
+        {"hybrid: v2 under unified",
+         "0::/unit\n",
+         {{"unified/unit/memory.max", "5000"}, {"unified/unit/memory.current", "1000"}},
+         4000},
+        {"namespaced: the own cgroup is the mount's root",
+         "0::/\n",
+         {{"memory.max", "8000"}, {"memory.current", "3000"}},
+         5000},
     };
     for (const Case& c : vCases) {
         SCOPED_TRACE(c.pcName);
@@ -455,7 +477,7 @@ TEST_F(EngineTest, CgroupMemoryLeftFromAFakeTree)
     EXPECT_EQ(CgroupMemoryLeft(), UINT64_MAX);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -467,9 +489,12 @@ using varno_unit::RunCaptured;
 // configuration error, not a run that never ends.
 TEST(EngineLimits, OverlongStrandIsAConfigurationError)
 {
-    struct Case { const char* pcLength; bool bError; };
-    for (const Case& c : {Case{"L_s[bases]=10000", false}, Case{"L_s[bases]=10001", true},
-                          Case{"L_s[bases]=-1", true}, Case{"L_s[bases]=99999999999", true}}) {
+    struct Case {
+        const char* pcLength;
+        bool bError;
+    };
+    for (const Case& c : {Case{"L_s[bases]=10000", false}, Case{"L_s[bases]=10001", true}, Case{"L_s[bases]=-1", true},
+                          Case{"L_s[bases]=99999999999", true}}) {
         varno_unit::ResetAllModules();
         const varno_unit::Outcome outcome = RunCaptured([&] {
             // L_sl 7: 4^7 windows leave room for a strand of 10000 bases.
@@ -488,15 +513,20 @@ TEST(EngineLimits, OverlongStrandIsAConfigurationError)
 // length cannot pass the sliding test: a configuration error.
 TEST(EngineLimits, SlidingThatNoStrandCanMeetIsAConfigurationError)
 {
-    struct Case { const char* pcLength; const char* pcSliding; bool bError; };
-    for (const Case& c : {Case{"300", "4", true}, Case{"259", "4", false}, Case{"18", "2", true},
-                          Case{"17", "2", false}, Case{"5", "1", true}, Case{"300", "", false},
-                          Case{"10000", "6", true}, Case{"10000", "7", false}}) {
+    struct Case {
+        const char* pcLength;
+        const char* pcSliding;
+        bool bError;
+    };
+    for (const Case& c :
+         {Case{"300", "4", true}, Case{"259", "4", false}, Case{"18", "2", true}, Case{"17", "2", false},
+          Case{"5", "1", true}, Case{"300", "", false}, Case{"10000", "6", true}, Case{"10000", "7", false}}) {
         SCOPED_TRACE(std::string(c.pcLength) + "/" + c.pcSliding);
         varno_unit::ResetAllModules();
         const varno_unit::Outcome outcome = RunCaptured([&] {
-            ReadConfigLines(ConfigWith({std::string("L_s[bases]=") + c.pcLength, std::string("L_sl[bases]=") + c.pcSliding,
-                                        "GC_min[bases]=", "GC_max[bases]=", "L_hp[base pairs]=", "L_c[bases]=1"}));
+            ReadConfigLines(
+                ConfigWith({std::string("L_s[bases]=") + c.pcLength, std::string("L_sl[bases]=") + c.pcSliding,
+                            "GC_min[bases]=", "GC_max[bases]=", "L_hp[base pairs]=", "L_c[bases]=1"}));
             CheckValidConfigFile();
         });
         EXPECT_EQ(outcome.bExited, c.bError) << outcome.sErr;
@@ -506,4 +536,4 @@ TEST(EngineLimits, SlidingThatNoStrandCanMeetIsAConfigurationError)
     varno_unit::ResetAllModules();
 }
 
-}  // namespace
+} // namespace

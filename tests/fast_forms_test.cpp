@@ -4,8 +4,8 @@
 // and the substring index against a scan of the list.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 
 #include "literal_checks.h"
@@ -111,8 +111,9 @@ TEST(FastForms, ForbiddenInProbeMatchesPlainScans)
         vsForb = RandomList(rng, rng() % 200);
         for (int k = 0; k < 5; ++k) setForbTemp.insert(RandomStrand(rng, 2 + rng() % 8, false));
         for (int iProbe = 0; iProbe < 60; ++iProbe) {
-            const std::string s = iProbe % 7 == 0 && !setForbTemp.empty() ? *setForbTemp.begin()
-                                                                            : RandomStrand(rng, rng() % 30, iProbe % 9 == 0);
+            const std::string s = iProbe % 7 == 0 && !setForbTemp.empty()
+                                      ? *setForbTemp.begin()
+                                      : RandomStrand(rng, rng() % 30, iProbe % 9 == 0);
             ASSERT_EQ(ForbiddenInProbe(s), literal::ForbiddenInProbe(s, vsForbTemp, setForbTemp, vsForb)) << s;
             // Appending to the lists between probes must be picked up.
             if (iProbe % 10 == 0) vsForb.push_back(RandomStrand(rng, 4, false));
@@ -142,7 +143,7 @@ TEST(FastForms, IncrementalForbiddenInProbeMatchesPlainScan)
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -198,4 +199,4 @@ TEST(FastForms, LetterWiseDecisionMatchesPlainChecks)
     EXPECT_GT(uiPassing, 10000u);
 }
 
-}  // namespace
+} // namespace

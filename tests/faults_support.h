@@ -167,4 +167,4 @@ protected:
     fs::path pathWork;
 };
 
-}  // namespace faults
+} // namespace faults

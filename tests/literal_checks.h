@@ -27,7 +27,8 @@ inline std::string Comp(const std::string& s)
 inline unsigned GCcontent(const std::string& s)
 {
     unsigned c = 0;
-    for (char x : s) if (x == 'G' || x == 'C') ++c;
+    for (char x : s)
+        if (x == 'G' || x == 'C') ++c;
     return c;
 }
 
@@ -76,11 +77,17 @@ inline bool ForbiddenInProbe(const std::string& s, const std::vector<std::string
 {
     bool hit = false;
     for (const std::string& e : forbTemp)
-        if (s.find(e) != std::string::npos) { hit = true; break; }
+        if (s.find(e) != std::string::npos) {
+            hit = true;
+            break;
+        }
     if (deadEnds.count(s)) hit = true;
     if (!hit)
         for (const std::string& e : forb)
-            if (s.find(e) != std::string::npos) { hit = true; break; }
+            if (s.find(e) != std::string::npos) {
+                hit = true;
+                break;
+            }
     return hit;
 }
 
@@ -92,4 +99,4 @@ inline bool InSeqTest(const std::string& s)
     return g && !p && !q;
 }
 
-}  // namespace literal
+} // namespace literal

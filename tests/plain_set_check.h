@@ -17,9 +17,9 @@ struct Rules {
     int iHairpin = 3, iSelfCompl = 4, iSliding = 5; // -1: test off
     int iGCmin = 11, iGCmax = 13;                   // -1: no limit
     bool bGCEnds = false;
-    std::vector<std::string> vsForbidden;           // forbidden.txt lines
-    std::vector<std::string> vsIncluded;            // included file lines
-    std::vector<std::string> vsNeighbours;          // neighbouring file lines
+    std::vector<std::string> vsForbidden;  // forbidden.txt lines
+    std::vector<std::string> vsIncluded;   // included file lines
+    std::vector<std::string> vsNeighbours; // neighbouring file lines
     unsigned uiLni = 0;
 };
 
@@ -89,7 +89,8 @@ inline std::string SetProblem(const std::vector<std::string>& vsLines, const Rul
             s = s.substr(sNeighbour.size() + 1);
             for (size_t j = 0; j <= uiRun && j < n; ++j)
                 for (const std::string& p : Windows(Comp(r.vsNeighbours[j]), r.uiLni))
-                    if (s.find(p) != std::string::npos) return sAt + "piece " + p + " of neighbour " + std::to_string(j);
+                    if (s.find(p) != std::string::npos)
+                        return sAt + "piece " + p + " of neighbour " + std::to_string(j);
         }
         const std::string sProblem = StrandProblem(s, r);
         if (!sProblem.empty()) return sAt + sProblem;
@@ -101,4 +102,4 @@ inline std::string SetProblem(const std::vector<std::string>& vsLines, const Rul
     return "";
 }
 
-}  // namespace plain
+} // namespace plain

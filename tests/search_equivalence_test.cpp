@@ -152,7 +152,7 @@ inline void SeqGener(uint32_t n)
     WriteToFile("\n" + std::to_string(uiSeqCount) + " sequences generated.", n);
 }
 
-}  // namespace literal
+} // namespace literal
 
 namespace {
 
@@ -187,7 +187,8 @@ RunRecord RunSets(bool bLiteral, uint32_t uiSeed, const std::string& sDir, size_
                        else SeqGener(n);
                    }
                }).sOut;
-    for (uint32_t n = 1; n <= uiSetMax; ++n) rec.vsSetFiles.push_back(ReadTextFile(Name + "Set" + std::to_string(n) + ".txt"));
+    for (uint32_t n = 1; n <= uiSetMax; ++n)
+        rec.vsSetFiles.push_back(ReadTextFile(Name + "Set" + std::to_string(n) + ".txt"));
     rec.uiCount = uiCount;
     rec.uiStart = uiStartsequences;
     rec.vsForbTemp = vsForbTemp;
@@ -239,9 +240,9 @@ std::string RandomConfiguration(std::mt19937& rng, uint32_t uiMinLc, uint32_t ui
     bPostProcess = rng() % 4 == 0;
     std::ostringstream ossWhat;
     ossWhat << "L_s " << uiLength << " L_c " << uiCriton << " GC_ends " << bFraying << " L_hp " << bHairpin << "/"
-            << uiStem << " L_sc " << bSelfCompl << "/" << uiSelfCompl << " L_sl " << bSliding << "/"
-            << uiSlidingLength << " GC " << bGCCount << "/" << uiGCmin << ".." << uiGCmax << " SeqMax " << uiSeqMax
-            << " SetMax " << uiSetMax << " MaxAttempt " << uiMaxAttempt << " factor " << uiTerminationFactor;
+            << uiStem << " L_sc " << bSelfCompl << "/" << uiSelfCompl << " L_sl " << bSliding << "/" << uiSlidingLength
+            << " GC " << bGCCount << "/" << uiGCmin << ".." << uiGCmax << " SeqMax " << uiSeqMax << " SetMax "
+            << uiSetMax << " MaxAttempt " << uiMaxAttempt << " factor " << uiTerminationFactor;
     varno_unit::RunCaptured([&] {
         if (rng() % 3 == 0) {
             std::string sText;
@@ -374,4 +375,4 @@ TEST_F(SearchEquivalence, LongWindowsFallBackToPlainProbes)
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,3 +1,6 @@
-#include <gtest/gtest.h>
 #include "modChecks.h"
-TEST(Smoke, Comp) { EXPECT_EQ(Comp("AATGC"), "GCATT"); }
+#include <gtest/gtest.h>
+TEST(Smoke, Comp)
+{
+    EXPECT_EQ(Comp("AATGC"), "GCATT");
+}

@@ -25,10 +25,10 @@
 #include "modMoves.h"
 #include "modOptions.h"
 #include "modOutput.h"
-#include "modProgress.h"
-#include "modRecords.h"
 #include "modProbe.h"
+#include "modProgress.h"
 #include "modRandom.h"
+#include "modRecords.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
 #include "modThermo.h"
@@ -261,4 +261,4 @@ inline void ReadConfigLines(const std::vector<std::string>& vsLines)
     FinishConfigFile();
 }
 
-}  // namespace varno_unit
+} // namespace varno_unit

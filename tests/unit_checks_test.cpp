@@ -29,14 +29,8 @@ void SetStructure(uint32_t uiSc, uint32_t uiHp, uint32_t uiSl)
 TEST_F(UnitChecks, CompReversesAndComplementsOnlyTheFourBases)
 {
     const std::pair<std::string, std::string> aCases[] = {
-        {"", ""},
-        {"A", "T"},
-        {"AATGC", "GCATT"},
-        {"GATC", "GATC"},
-        {"ACGTTG", "CAACGT"},
-        {"AxG-c", "c-CxT"},
-        {"NNAn", "nTNN"},
-        {"GG\r", "\rCC"},
+        {"", ""},           {"A", "T"},       {"AATGC", "GCATT"}, {"GATC", "GATC"}, {"ACGTTG", "CAACGT"},
+        {"AxG-c", "c-CxT"}, {"NNAn", "nTNN"}, {"GG\r", "\rCC"},
     };
     for (const auto& [sIn, sOut] : aCases) EXPECT_EQ(Comp(sIn), sOut) << sIn;
 }
@@ -56,15 +50,15 @@ TEST_F(UnitChecks, GCWindowTestJudgesPartialAndFullStrands)
     uiGCmax = 6;
     const std::pair<std::string, bool> aCases[] = {
         {"", true},
-        {"AAAAAA", true},       // six others: still room for four G/C
-        {"AAAAAAA", false},     // seven others, more than 10 - 4
+        {"AAAAAA", true},   // six others: still room for four G/C
+        {"AAAAAAA", false}, // seven others, more than 10 - 4
         {"GGGGGG", true},
-        {"GGGGGGG", false},     // seven G/C, more than 6
+        {"GGGGGGG", false}, // seven G/C, more than 6
         {"GGGGAAAAAA", true},
         {"GGGGGGAAAA", true},
-        {"GGGAAAAAAA", false},  // three G/C in a full strand
+        {"GGGAAAAAAA", false}, // three G/C in a full strand
         {"GGGGGGGAAA", false},
-        {"ggggAAAAAA", false},  // lower case is no G/C
+        {"ggggAAAAAA", false}, // lower case is no G/C
     };
     bGCCount = true;
     for (const auto& [s, bPass] : aCases) EXPECT_EQ(GCWindowTest(s), bPass) << s;
@@ -81,18 +75,37 @@ TEST_F(UnitChecks, SelfCompAndStemFindsPalindromesAndStems)
     };
     const Case aCases[] = {
         // self-complementarity with L_sc 4 only
-        {4, 0, "GATC", true}, {4, 0, "ACGT", true}, {4, 0, "AATT", true}, {4, 0, "GGCC", true},
-        {4, 0, "AGATCA", true}, {4, 0, "AAAA", false}, {4, 0, "GAT", false}, {4, 0, "", false},
-        {4, 0, "AAAAGATC", true},   // palindrome at the last window
-        {2, 0, "AAT", true}, {2, 0, "AAA", false}, {6, 0, "GATC", false}, {6, 0, "AGATCT", true},
+        {4, 0, "GATC", true},
+        {4, 0, "ACGT", true},
+        {4, 0, "AATT", true},
+        {4, 0, "GGCC", true},
+        {4, 0, "AGATCA", true},
+        {4, 0, "AAAA", false},
+        {4, 0, "GAT", false},
+        {4, 0, "", false},
+        {4, 0, "AAAAGATC", true}, // palindrome at the last window
+        {2, 0, "AAT", true},
+        {2, 0, "AAA", false},
+        {6, 0, "GATC", false},
+        {6, 0, "AGATCT", true},
         // hairpins with L_hp 3 only
-        {0, 3, "GGGCCC", true}, {0, 3, "GGGACCC", true}, {0, 3, "GGGAAACCC", true}, {0, 3, "AAATTT", true},
-        {0, 3, "ATGCAT", true}, {0, 3, "ACGTAC", false}, {0, 3, "GGGTTTT", false}, {0, 3, "GGCC", false},
-        {0, 3, "GGGCC", false},    // arms would overlap
-        {0, 1, "AT", true}, {0, 1, "AA", false}, {0, 1, "A", false},
+        {0, 3, "GGGCCC", true},
+        {0, 3, "GGGACCC", true},
+        {0, 3, "GGGAAACCC", true},
+        {0, 3, "AAATTT", true},
+        {0, 3, "ATGCAT", true},
+        {0, 3, "ACGTAC", false},
+        {0, 3, "GGGTTTT", false},
+        {0, 3, "GGCC", false},
+        {0, 3, "GGGCC", false}, // arms would overlap
+        {0, 1, "AT", true},
+        {0, 1, "AA", false},
+        {0, 1, "A", false},
         {0, 2, "ACTTTTTTTTGT", true}, // arms at both ends
         // both phases
-        {4, 3, "GATC", true}, {4, 3, "AAAAAA", false}, {4, 3, "GGGTCCC", true},
+        {4, 3, "GATC", true},
+        {4, 3, "AAAAAA", false},
+        {4, 3, "GGGTCCC", true},
         // both off
         {0, 0, "GGGCCC", false},
     };
@@ -110,10 +123,9 @@ TEST_F(UnitChecks, SlidingFindsRepeatedWindows)
         bool bFails;
     };
     const Case aCases[] = {
-        {5, "AAAAAA", true}, {5, "AAAAA", false}, {5, "AAAA", false}, {5, "", false},
-        {3, "ATGATG", true}, {3, "ATGCAT", false}, {3, "ATG", false},
-        {1, "AT", false}, {1, "AA", true}, {2, "ACGTAC", true}, {2, "ACGTCA", false},
-        {0, "AAAAAA", false},
+        {5, "AAAAAA", true}, {5, "AAAAA", false},  {5, "AAAA", false},   {5, "", false},
+        {3, "ATGATG", true}, {3, "ATGCAT", false}, {3, "ATG", false},    {1, "AT", false},
+        {1, "AA", true},     {2, "ACGTAC", true},  {2, "ACGTCA", false}, {0, "AAAAAA", false},
     };
     for (const Case& c : aCases) {
         SetStructure(0, 0, c.uiSl);
@@ -130,10 +142,10 @@ TEST_F(UnitChecks, InSeqTestCombinesTheThreeTests)
     SetStructure(4, 3, 3);
     EXPECT_TRUE(InSeqTest(""));
     EXPECT_TRUE(InSeqTest("GCAGT"));
-    EXPECT_FALSE(InSeqTest("AAAAAAA"));  // GC window
-    EXPECT_FALSE(InSeqTest("GACGAC"));   // sliding
-    EXPECT_FALSE(InSeqTest("GATC"));     // self-complementary
-    EXPECT_FALSE(InSeqTest("GGCAGCC"));  // hairpin
+    EXPECT_FALSE(InSeqTest("AAAAAAA")); // GC window
+    EXPECT_FALSE(InSeqTest("GACGAC"));  // sliding
+    EXPECT_FALSE(InSeqTest("GATC"));    // self-complementary
+    EXPECT_FALSE(InSeqTest("GGCAGCC")); // hairpin
 }
 
 TEST_F(UnitChecks, ForbiddenInProbeConsultsTheThreeLists)
@@ -155,14 +167,14 @@ TEST_F(UnitChecks, ForbiddenInProbeConsultsTheThreeLists)
         {{"CGT"}, {}, {}, "ACGTA", true},
         {{"CGA"}, {}, {}, "ACGTA", false},
         {{}, {}, {"GTA"}, "ACGTA", true},
-        {{}, {}, {"ACGTAA"}, "ACGTA", false},  // longer than the strand
+        {{}, {}, {"ACGTAA"}, "ACGTA", false}, // longer than the strand
         {{}, {"ACG"}, {}, "ACG", true},       // equal to a dead end
         {{}, {"ACG"}, {}, "ACGT", false},     // containing one is no reason
         {{}, {"ACG"}, {}, "TACG", false},
         {{"TT"}, {"ACG"}, {"GG"}, "ACGT", false},
         {{"TT"}, {"ACG"}, {"GG"}, "ACGG", true},
         {{"TT"}, {"ACG"}, {"GG"}, "AACGTT", true},
-        {{}, {}, {"acg"}, "ACG", false},      // case-sensitive
+        {{}, {}, {"acg"}, "ACG", false}, // case-sensitive
         {{}, {}, {"N"}, "ACNG", true},
     };
     for (const Case& c : aCases) {
@@ -289,7 +301,7 @@ std::string StructuredStrand()
         const std::string sArm = RandomStrand(Around(std::max<uint32_t>(1, uiStem)));
         const size_t uiFirst = Draw(0, uint32_t(n - 1));
         Plant(s, uiFirst, sArm);
-        Plant(s, Draw(uint32_t(uiFirst), uint32_t(n - 1 + sArm.size())) , literal::Comp(sArm));
+        Plant(s, Draw(uint32_t(uiFirst), uint32_t(n - 1 + sArm.size())), literal::Comp(sArm));
         break;
     }
     default: {
@@ -405,7 +417,8 @@ TEST_F(UnitChecks, FastForbiddenTestAgreesWithThePlainVersion)
             vsForb = RandomList(sBase, 14);
             setForbTemp.clear();
         }
-        for (int iDead = int(Draw(0, 4)); iDead > 0; --iDead) setForbTemp.insert(sBase.substr(0, Draw(0, uint32_t(sBase.size()))));
+        for (int iDead = int(Draw(0, 4)); iDead > 0; --iDead)
+            setForbTemp.insert(sBase.substr(0, Draw(0, uint32_t(sBase.size()))));
         for (int iProbe = 0; iProbe < 40; ++iProbe) {
             // The lists grow between probes as accepted strands and used
             // neighbours add to them.
@@ -433,4 +446,4 @@ TEST_F(UnitChecks, FastForbiddenTestAgreesWithThePlainVersion)
     EXPECT_GT(tally.uiFalse, 20000u);
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,11 @@ using UnitConfig = VarnoDirTest;
 
 Outcome ReadLines(const std::vector<std::string>& vsLines, const std::string& sInput = "")
 {
-    return RunCaptured([&] { for (const std::string& sLine : vsLines) ReadConfigFile(sLine); }, sInput);
+    return RunCaptured(
+        [&] {
+            for (const std::string& sLine : vsLines) ReadConfigFile(sLine);
+        },
+        sInput);
 }
 
 std::string Joined(const std::vector<std::string>& vsLines)
@@ -50,8 +54,18 @@ void RunReaderCases(const std::vector<ReaderCase>& vCases)
 TEST_F(UnitConfig, ReaderTakesNumbersAsFormattedInputDoes)
 {
     RunReaderCases({
-        {"plain", {"L_s[bases]=24"}, [](const Outcome&) { EXPECT_EQ(puiLength, &uiLength); EXPECT_EQ(uiLength, 24u); }},
-        {"leading blank", {" L_s[bases]=24"}, [](const Outcome&) { EXPECT_EQ(puiLength, nullptr); EXPECT_EQ(uiLength, 0u); }},
+        {"plain",
+         {"L_s[bases]=24"},
+         [](const Outcome&) {
+             EXPECT_EQ(puiLength, &uiLength);
+             EXPECT_EQ(uiLength, 24u);
+         }},
+        {"leading blank",
+         {" L_s[bases]=24"},
+         [](const Outcome&) {
+             EXPECT_EQ(puiLength, nullptr);
+             EXPECT_EQ(uiLength, 0u);
+         }},
         {"lower case", {"l_s[bases]=24"}, [](const Outcome&) { EXPECT_EQ(puiLength, nullptr); }},
         {"comment", {"#L_s[bases]=24"}, [](const Outcome&) { EXPECT_EQ(puiLength, nullptr); }},
         {"blank before number", {"L_s[bases]= 24"}, [](const Outcome&) { EXPECT_EQ(uiLength, 24u); }},
@@ -59,13 +73,24 @@ TEST_F(UnitConfig, ReaderTakesNumbersAsFormattedInputDoes)
         {"carriage return", {"L_s[bases]=24\r"}, [](const Outcome&) { EXPECT_EQ(uiLength, 24u); }},
         {"word stores 0", {"L_s[bases]=24", "L_s[bases]=word"}, [](const Outcome&) { EXPECT_EQ(uiLength, 0u); }},
         {"no = takes the whole line", {"L_s[bases]=24", "L_s[bases]"}, [](const Outcome&) { EXPECT_EQ(uiLength, 0u); }},
-        {"empty leaves the value", {"L_s[bases]=24", "L_s[bases]="},
-         [](const Outcome&) { EXPECT_EQ(uiLength, 24u); EXPECT_EQ(puiLength, &uiLength); }},
-        {"blanks leave the value", {"L_s[bases]=24", "L_s[bases]=   "}, [](const Outcome&) { EXPECT_EQ(uiLength, 24u); }},
-        {"empty counts as present", {"L_s[bases]="},
-         [](const Outcome&) { EXPECT_EQ(puiLength, &uiLength); EXPECT_EQ(uiLength, 0u); }},
+        {"empty leaves the value",
+         {"L_s[bases]=24", "L_s[bases]="},
+         [](const Outcome&) {
+             EXPECT_EQ(uiLength, 24u);
+             EXPECT_EQ(puiLength, &uiLength);
+         }},
+        {"blanks leave the value",
+         {"L_s[bases]=24", "L_s[bases]=   "},
+         [](const Outcome&) { EXPECT_EQ(uiLength, 24u); }},
+        {"empty counts as present",
+         {"L_s[bases]="},
+         [](const Outcome&) {
+             EXPECT_EQ(puiLength, &uiLength);
+             EXPECT_EQ(uiLength, 0u);
+         }},
         {"later line wins", {"SeqMax=10", "SeqMax=20"}, [](const Outcome&) { EXPECT_EQ(uiSeqMax, 20u); }},
-        {"letters after the key", {"SeqMaximum=7", "TerminationFactorX=3", "MaxAttempt =9", "SetMax[sets]=4"},
+        {"letters after the key",
+         {"SeqMaximum=7", "TerminationFactorX=3", "MaxAttempt =9", "SetMax[sets]=4"},
          [](const Outcome&) {
              EXPECT_EQ(puiSeqMax, &uiSeqMax);
              EXPECT_EQ(uiSeqMax, 7u);
@@ -73,59 +98,122 @@ TEST_F(UnitConfig, ReaderTakesNumbersAsFormattedInputDoes)
              EXPECT_EQ(uiMaxAttempt, 9u);
              EXPECT_EQ(uiSetMax, 4u);
          }},
-        {"lines without a key", {"", " ", "=24", "Hello=1", "L_s=24"},
-         [](const Outcome& o) { EXPECT_EQ(puiLength, nullptr); EXPECT_EQ(o.sOut, ""); }},
+        {"lines without a key",
+         {"", " ", "=24", "Hello=1", "L_s=24"},
+         [](const Outcome& o) {
+             EXPECT_EQ(puiLength, nullptr);
+             EXPECT_EQ(o.sOut, "");
+         }},
     });
 }
 
 TEST_F(UnitConfig, ReaderTellsBlankValuesFromOthers)
 {
     RunReaderCases({
-        {"L_hp number", {"L_hp[base pairs]=3"},
+        {"L_hp number",
+         {"L_hp[base pairs]=3"},
          [](const Outcome&) {
              EXPECT_EQ(puiStem, &uiStem);
              EXPECT_EQ(pbHairpin, &bHairpin);
              EXPECT_TRUE(bHairpin);
              EXPECT_EQ(uiStem, 3u);
          }},
-        {"L_hp empty", {"L_hp[base pairs]=3", "L_hp[base pairs]="},
-         [](const Outcome&) { EXPECT_FALSE(bHairpin); EXPECT_EQ(uiStem, 3u); }},
-        {"L_hp one space", {"L_hp[base pairs]=3", "L_hp[base pairs]= "}, [](const Outcome&) { EXPECT_FALSE(bHairpin); }},
-        {"L_hp two spaces", {"L_hp[base pairs]=3", "L_hp[base pairs]=  "},
-         [](const Outcome&) { EXPECT_TRUE(bHairpin); EXPECT_EQ(uiStem, 3u); }},
-        {"L_hp carriage return", {"L_hp[base pairs]=\r"}, [](const Outcome&) { EXPECT_TRUE(bHairpin); EXPECT_EQ(uiStem, 0u); }},
-        {"L_sc empty", {"L_sc[bases]="},
-         [](const Outcome&) { EXPECT_EQ(pbSelfCompl, &bSelfCompl); EXPECT_FALSE(bSelfCompl); }},
-        {"L_sc number", {"L_sc[bases]=4"}, [](const Outcome&) { EXPECT_TRUE(bSelfCompl); EXPECT_EQ(uiSelfCompl, 4u); }},
-        {"L_sl one space", {"L_sl[bases]=5", "L_sl[bases]= "},
+        {"L_hp empty",
+         {"L_hp[base pairs]=3", "L_hp[base pairs]="},
+         [](const Outcome&) {
+             EXPECT_FALSE(bHairpin);
+             EXPECT_EQ(uiStem, 3u);
+         }},
+        {"L_hp one space",
+         {"L_hp[base pairs]=3", "L_hp[base pairs]= "},
+         [](const Outcome&) { EXPECT_FALSE(bHairpin); }},
+        {"L_hp two spaces",
+         {"L_hp[base pairs]=3", "L_hp[base pairs]=  "},
+         [](const Outcome&) {
+             EXPECT_TRUE(bHairpin);
+             EXPECT_EQ(uiStem, 3u);
+         }},
+        {"L_hp carriage return",
+         {"L_hp[base pairs]=\r"},
+         [](const Outcome&) {
+             EXPECT_TRUE(bHairpin);
+             EXPECT_EQ(uiStem, 0u);
+         }},
+        {"L_sc empty",
+         {"L_sc[bases]="},
+         [](const Outcome&) {
+             EXPECT_EQ(pbSelfCompl, &bSelfCompl);
+             EXPECT_FALSE(bSelfCompl);
+         }},
+        {"L_sc number",
+         {"L_sc[bases]=4"},
+         [](const Outcome&) {
+             EXPECT_TRUE(bSelfCompl);
+             EXPECT_EQ(uiSelfCompl, 4u);
+         }},
+        {"L_sl one space",
+         {"L_sl[bases]=5", "L_sl[bases]= "},
          [](const Outcome&) {
              EXPECT_EQ(puiSlidingLength, &uiSlidingLength);
              EXPECT_EQ(pbSliding, &bSliding);
              EXPECT_FALSE(bSliding);
          }},
-        {"L_sl number", {"L_sl[bases]=5"}, [](const Outcome&) { EXPECT_TRUE(bSliding); EXPECT_EQ(uiSlidingLength, 5u); }},
-        {"GC_min blank is 0", {"GC_min[bases]=11", "GC_min[bases]= "},
-         [](const Outcome&) { EXPECT_EQ(puiGCmin, &uiGCmin); EXPECT_EQ(uiGCmin, 0u); }},
-        {"GC_max blank means L_s", {"L_s[bases]=24", "GC_max[bases]="},
-         [](const Outcome&) { EXPECT_EQ(puiGCmax, &uiLength); EXPECT_EQ(*puiGCmax, 24u); }},
+        {"L_sl number",
+         {"L_sl[bases]=5"},
+         [](const Outcome&) {
+             EXPECT_TRUE(bSliding);
+             EXPECT_EQ(uiSlidingLength, 5u);
+         }},
+        {"GC_min blank is 0",
+         {"GC_min[bases]=11", "GC_min[bases]= "},
+         [](const Outcome&) {
+             EXPECT_EQ(puiGCmin, &uiGCmin);
+             EXPECT_EQ(uiGCmin, 0u);
+         }},
+        {"GC_max blank means L_s",
+         {"L_s[bases]=24", "GC_max[bases]="},
+         [](const Outcome&) {
+             EXPECT_EQ(puiGCmax, &uiLength);
+             EXPECT_EQ(*puiGCmax, 24u);
+         }},
         {"GC_max one space", {"GC_max[bases]= "}, [](const Outcome&) { EXPECT_EQ(puiGCmax, &uiLength); }},
-        {"GC_max number", {"GC_max[bases]=", "GC_max[bases]=13"},
-         [](const Outcome&) { EXPECT_EQ(puiGCmax, &uiGCmax); EXPECT_EQ(uiGCmax, 13u); }},
+        {"GC_max number",
+         {"GC_max[bases]=", "GC_max[bases]=13"},
+         [](const Outcome&) {
+             EXPECT_EQ(puiGCmax, &uiGCmax);
+             EXPECT_EQ(uiGCmax, 13u);
+         }},
         {"GC_max two spaces", {"GC_max[bases]=  "}, [](const Outcome&) { EXPECT_EQ(puiGCmax, &uiGCmax); }},
-        {"L_c blank keeps 1", {"L_c[bases]="},
-         [](const Outcome&) { EXPECT_EQ(puiCriton, &uiCriton); EXPECT_EQ(uiCriton, 1u); }},
-        {"Seed number", {"Seed=42"}, [](const Outcome&) { EXPECT_TRUE(bSeedGiven); EXPECT_EQ(uiSeed, 42u); }},
-        {"Seed largest", {"Seed=4294967295"}, [](const Outcome&) { EXPECT_TRUE(bSeedGiven); EXPECT_EQ(uiSeed, 4294967295u); }},
+        {"L_c blank keeps 1",
+         {"L_c[bases]="},
+         [](const Outcome&) {
+             EXPECT_EQ(puiCriton, &uiCriton);
+             EXPECT_EQ(uiCriton, 1u);
+         }},
+        {"Seed number",
+         {"Seed=42"},
+         [](const Outcome&) {
+             EXPECT_TRUE(bSeedGiven);
+             EXPECT_EQ(uiSeed, 42u);
+         }},
+        {"Seed largest",
+         {"Seed=4294967295"},
+         [](const Outcome&) {
+             EXPECT_TRUE(bSeedGiven);
+             EXPECT_EQ(uiSeed, 4294967295u);
+         }},
         {"Seed blank", {"Seed="}, [](const Outcome&) { EXPECT_FALSE(bSeedGiven); }},
         {"Seed one space", {"Seed= "}, [](const Outcome&) { EXPECT_FALSE(bSeedGiven); }},
         {"Seed blank later", {"Seed=42", "Seed="}, [](const Outcome&) { EXPECT_FALSE(bSeedGiven); }},
-        {"Included blank", {"Included="},
+        {"Included blank",
+         {"Included="},
          [](const Outcome& o) {
              EXPECT_EQ(pbPredefinedUsed, &bPredefinedUsed);
              EXPECT_FALSE(bPredefinedUsed);
              EXPECT_EQ(o.sOut, "\nCreate sequences without predefined sequences.\n");
          }},
-        {"Neighboring blank", {"Neighboring= "},
+        {"Neighboring blank",
+         {"Neighboring= "},
          [](const Outcome& o) {
              EXPECT_EQ(pbNeighboringsequences, &bNeighboringsequences);
              EXPECT_FALSE(bNeighboringsequences);
@@ -137,7 +225,8 @@ TEST_F(UnitConfig, ReaderTellsBlankValuesFromOthers)
 TEST_F(UnitConfig, ReaderDemandsExactlyYForTheFlags)
 {
     const std::pair<std::string, bool> aValues[] = {
-        {"y", true}, {"n", false}, {"Y", false}, {"yes", false}, {" y", false}, {"y\r", false}, {"y ", false}, {"", false},
+        {"y", true},   {"n", false},   {"Y", false},  {"yes", false},
+        {" y", false}, {"y\r", false}, {"y ", false}, {"", false},
     };
     for (const auto& [sValue, bOn] : aValues) {
         ResetAllModules();
@@ -162,8 +251,8 @@ TEST_F(UnitConfig, CritonLineDerivesTheCountsFromTheLengthReadSoFar)
         {{"L_s[bases]=24", "L_c[bases]=4"}, 6, 4, true, 256, 511},
         {{"L_s[bases]=24", "L_c[bases]=1"}, 24, 1, true, 4, 7},
         {{"L_s[bases]=20", "L_c[bases]=14"}, 2, 6, false, 268435456, 536870911},
-        {{"L_s[bases]=24", "L_c[bases]=15"}, 2, 9, false, 16384, 32767},  // range kept outside 1..14
-        {{"L_s[bases]=24", "L_c[bases]=0"}, 0, 0, false, 16384, 32767},   // nothing derived
+        {{"L_s[bases]=24", "L_c[bases]=15"}, 2, 9, false, 16384, 32767}, // range kept outside 1..14
+        {{"L_s[bases]=24", "L_c[bases]=0"}, 0, 0, false, 16384, 32767},  // nothing derived
     };
     for (const Case& c : aCases) {
         ResetAllModules();
@@ -194,7 +283,7 @@ TEST_F(UnitConfig, FinishDerivesFromTheFinalLengthsWhateverTheLineOrder)
     EXPECT_EQ(uiShortEndNumber, 4u);
     EXPECT_TRUE(bSameLength);
 
-    ResetAllModules();  // no L_c line, or L_c 0: nothing to derive
+    ResetAllModules(); // no L_c line, or L_c 0: nothing to derive
     ReadLines({"L_s[bases]=24"});
     FinishConfigFile();
     EXPECT_EQ(uiQuantCriton, 0u);
@@ -210,23 +299,31 @@ TEST_F(UnitConfig, NeighbourInteractionOnlyAfterANeighbouringFile)
 {
     WriteTextFile("nb.txt", "ACGTACGTAC\n");
     WriteTextFile("inc", "ACGTACG\n");
-    const std::string sPrompt = "File with startsequences given, but no maximum hairpin-size given.\nPlease enter a number\n";
+    const std::string sPrompt =
+        "File with startsequences given, but no maximum hairpin-size given.\nPlease enter a number\n";
     RunReaderCases({
         {"no Neighboring line", {"L_ni[base pairs]=7"}, [](const Outcome&) { EXPECT_EQ(uiHairpinStartsequences, 0u); }},
-        {"blank Neighboring", {"Neighboring=", "L_ni[base pairs]=7", "L_ni[base pairs]="},
+        {"blank Neighboring",
+         {"Neighboring=", "L_ni[base pairs]=7", "L_ni[base pairs]="},
          [](const Outcome& o) {
              EXPECT_EQ(uiHairpinStartsequences, 0u);
              EXPECT_EQ(o.sOut, "Create sequences without neighboringsequences.\n");
          }},
-        {"L_ni before the file", {"L_c[bases]=5", "L_ni[base pairs]=7", "Neighboring=nb.txt"},
-         [](const Outcome&) { EXPECT_EQ(uiHairpinStartsequences, 0u); EXPECT_TRUE(bNeighboringsequences); }},
-        {"file found", {"L_c[bases]=5", "Neighboring=nb.txt", "L_ni[base pairs]=7"},
+        {"L_ni before the file",
+         {"L_c[bases]=5", "L_ni[base pairs]=7", "Neighboring=nb.txt"},
+         [](const Outcome&) {
+             EXPECT_EQ(uiHairpinStartsequences, 0u);
+             EXPECT_TRUE(bNeighboringsequences);
+         }},
+        {"file found",
+         {"L_c[bases]=5", "Neighboring=nb.txt", "L_ni[base pairs]=7"},
          [](const Outcome& o) {
              EXPECT_EQ(uiHairpinStartsequences, 7u);
              EXPECT_EQ(o.sRestIn, "9\n");
          },
          "9\n"},
-        {"blank asks", {"L_c[bases]=5", "Neighboring=nb.txt", "L_ni[base pairs]="},
+        {"blank asks",
+         {"L_c[bases]=5", "Neighboring=nb.txt", "L_ni[base pairs]="},
          [sPrompt](const Outcome& o) {
              EXPECT_EQ(uiHairpinStartsequences, 9u);
              EXPECT_TRUE(o.sOut.size() >= sPrompt.size() &&
@@ -234,10 +331,16 @@ TEST_F(UnitConfig, NeighbourInteractionOnlyAfterANeighbouringFile)
                  << o.sOut;
          },
          " \n  9\nrest"},
-        {"blank asks, no number", {"L_c[bases]=5", "Neighboring=nb.txt", "L_ni[base pairs]= "},
-         [](const Outcome&) { EXPECT_EQ(uiHairpinStartsequences, 0u); }, "x\n"},
-        {"file name is the first word", {"L_c[bases]=5", "Included= inc file.txt"},
-         [](const Outcome&) { EXPECT_EQ(FileName, "inc"); EXPECT_TRUE(bPredefinedUsed); }},
+        {"blank asks, no number",
+         {"L_c[bases]=5", "Neighboring=nb.txt", "L_ni[base pairs]= "},
+         [](const Outcome&) { EXPECT_EQ(uiHairpinStartsequences, 0u); },
+         "x\n"},
+        {"file name is the first word",
+         {"L_c[bases]=5", "Included= inc file.txt"},
+         [](const Outcome&) {
+             EXPECT_EQ(FileName, "inc");
+             EXPECT_TRUE(bPredefinedUsed);
+         }},
     });
 }
 
@@ -257,7 +360,8 @@ TEST_F(UnitConfig, BuildConfigWritesTheDefaultFileAndReadingItGivesTheDefaults)
     char acProgram[] = "varno", acFile[] = "config.txt";
     char* apcArgs[] = {acProgram, acFile, nullptr};
     const Outcome outRead = RunCaptured([&] { CheckParameters(2, apcArgs); });
-    EXPECT_EQ(outRead.sOut, "\nCreate sequences without predefined sequences.\nCreate sequences without neighboringsequences.\n");
+    EXPECT_EQ(outRead.sOut,
+              "\nCreate sequences without predefined sequences.\nCreate sequences without neighboringsequences.\n");
     EXPECT_EQ(outRead.sErr, "");
     EXPECT_EQ(uiLength, 24u);
     EXPECT_EQ(uiCriton, 5u);
@@ -353,10 +457,10 @@ const char* const pcDisabling =
     "Disabling check for self-complementarity (allowed stem-size is smaller or equal to self-complementary-size)\n";
 
 struct RuleCase {
-    std::vector<std::string> vsChanges;  // applied to the default file
-    std::string sErr;                    // standard error, whole
-    std::string sOut;                    // standard output, whole
-    int iStatus;                         // -1: the run goes on
+    std::vector<std::string> vsChanges; // applied to the default file
+    std::string sErr;                   // standard error, whole
+    std::string sOut;                   // standard output, whole
+    int iStatus;                        // -1: the run goes on
     std::function<void()> fnCheck = [] {};
 };
 
@@ -381,21 +485,33 @@ void RunRuleCases(const std::vector<RuleCase>& vCases)
 TEST_F(UnitConfig, ValidationOfTheLengths)
 {
     RunRuleCases({
-        {{}, "", "", -1, [] { EXPECT_TRUE(bGCCount); EXPECT_TRUE(bSelfCompl); EXPECT_EQ(uiSelfCompl, 4u); }},
+        {{},
+         "",
+         "",
+         -1,
+         [] {
+             EXPECT_TRUE(bGCCount);
+             EXPECT_TRUE(bSelfCompl);
+             EXPECT_EQ(uiSelfCompl, 4u);
+         }},
         // A missing L_s counts as 0 in the later rules.
         {{"-L_s[bases]"},
          "No sequence-length given!\nCheck L_sc[bases]!\nCheck value for L_hp[base pairs]!\n"
          "GC_max could not be bigger than L_s[bases]\nCheck L_sl[bases]\n",
-         ErrorsFound(5), 5},
+         ErrorsFound(5),
+         5},
         {{"-L_c[bases]"}, "No criton-size given!\n", pcOneError, 5},
         {{"L_c[bases]=0"}, "Criton-size must be between 1 and 14!\n", pcOneError, 5},
         {{"L_s[bases]=12", "L_c[bases]=15", "GC_min[bases]=5", "GC_max[bases]=7"},
          "Criton-size must be between 1 and 14!\nCriton-size must be smaller or equal sequence-length!\n",
-         ErrorsFound(2), 5},
+         ErrorsFound(2),
+         5},
         {{"L_s[bases]=14", "L_c[bases]=14", "GC_min[bases]=5", "GC_max[bases]=7"}, "", "", -1},
         {{"L_s[bases]=4", "L_c[bases]=5", "GC_min[bases]=0", "GC_max[bases]=4", "L_sl[bases]=3", "L_hp[base pairs]=2",
           "L_sc[bases]=2"},
-         "Criton-size must be smaller or equal sequence-length!\n", pcOneError, 5},
+         "Criton-size must be smaller or equal sequence-length!\n",
+         pcOneError,
+         5},
     });
 }
 
@@ -410,25 +526,55 @@ TEST_F(UnitConfig, ValidationOfSelfComplementarityAndHairpins)
         {{"L_sc[bases]=2"}, "", "", -1, [] { EXPECT_TRUE(bSelfCompl); }},
         {{"L_sc[bases]=24"}, "", pcDisabling, -1, [] { EXPECT_FALSE(bSelfCompl); }},
         {{"L_sc[bases]="}, "", "", -1, [] { EXPECT_FALSE(bSelfCompl); }},
-        {{"L_sc[bases]=7"}, "L_sc[bases] must be a even number. Changing value to 6\n", pcDisabling, -1,
-         [] { EXPECT_EQ(uiSelfCompl, 6u); EXPECT_FALSE(bSelfCompl); }},
-        {{"L_sc[bases]=5"}, "L_sc[bases] must be a even number. Changing value to 4\n", "", -1,
-         [] { EXPECT_EQ(uiSelfCompl, 4u); EXPECT_TRUE(bSelfCompl); }},
-        {{"L_sc[bases]=7", "L_hp[base pairs]=4"}, "L_sc[bases] must be a even number. Changing value to 6\n", "", -1,
+        {{"L_sc[bases]=7"},
+         "L_sc[bases] must be a even number. Changing value to 6\n",
+         pcDisabling,
+         -1,
+         [] {
+             EXPECT_EQ(uiSelfCompl, 6u);
+             EXPECT_FALSE(bSelfCompl);
+         }},
+        {{"L_sc[bases]=5"},
+         "L_sc[bases] must be a even number. Changing value to 4\n",
+         "",
+         -1,
+         [] {
+             EXPECT_EQ(uiSelfCompl, 4u);
+             EXPECT_TRUE(bSelfCompl);
+         }},
+        {{"L_sc[bases]=7", "L_hp[base pairs]=4"},
+         "L_sc[bases] must be a even number. Changing value to 6\n",
+         "",
+         -1,
          [] { EXPECT_TRUE(bSelfCompl); }},
         // The correction of an odd value comes with the errors of other rules.
         {{"L_sc[bases]=7", "-SeqMax"},
          "L_sc[bases] must be a even number. Changing value to 6\n"
          "No maximum number of sequences are given in the config-file!\n",
-         std::string(pcDisabling) + pcOneError, 5},
-        {{"-L_hp[base pairs]"}, "Line with \"[base pairs]=\" is missing in the config-file!\n", pcOneError, 5,
+         std::string(pcDisabling) + pcOneError,
+         5},
+        {{"-L_hp[base pairs]"},
+         "Line with \"[base pairs]=\" is missing in the config-file!\n",
+         pcOneError,
+         5,
          [] { EXPECT_TRUE(bSelfCompl); }},
-        {{"L_hp[base pairs]=13"}, "Check value for L_hp[base pairs]!\n", pcOneError, 5, [] { EXPECT_TRUE(bSelfCompl); }},
+        {{"L_hp[base pairs]=13"},
+         "Check value for L_hp[base pairs]!\n",
+         pcOneError,
+         5,
+         [] { EXPECT_TRUE(bSelfCompl); }},
         {{"L_hp[base pairs]=0"}, "Check value for L_hp[base pairs]!\n", pcOneError, 5},
         {{"L_hp[base pairs]=  "}, "Check value for L_hp[base pairs]!\n", pcOneError, 5},
         {{"L_hp[base pairs]=12"}, "", "", -1, [] { EXPECT_TRUE(bSelfCompl); }},
         {{"L_hp[base pairs]=2"}, "", pcDisabling, -1, [] { EXPECT_FALSE(bSelfCompl); }},
-        {{"L_hp[base pairs]="}, "", "", -1, [] { EXPECT_TRUE(bSelfCompl); EXPECT_FALSE(bHairpin); }},
+        {{"L_hp[base pairs]="},
+         "",
+         "",
+         -1,
+         [] {
+             EXPECT_TRUE(bSelfCompl);
+             EXPECT_FALSE(bHairpin);
+         }},
     });
 }
 
@@ -440,10 +586,24 @@ TEST_F(UnitConfig, ValidationOfTheGCContentAndSliding)
         {{"GC_min[bases]=14"}, "GC_min could not be bigger than GC_max!\n", pcOneError, 5},
         {{"GC_max[bases]=25"}, "GC_max could not be bigger than L_s[bases]\n", pcOneError, 5},
         {{"GC_min[bases]=25", "GC_max[bases]=25"}, "GC_max could not be bigger than L_s[bases]\n", pcOneError, 5},
-        {{"GC_min[bases]=", "GC_max[bases]="}, "", "", -1, [] { EXPECT_EQ(uiGCmax, 24u); EXPECT_FALSE(bGCCount); }},
+        {{"GC_min[bases]=", "GC_max[bases]="},
+         "",
+         "",
+         -1,
+         [] {
+             EXPECT_EQ(uiGCmax, 24u);
+             EXPECT_FALSE(bGCCount);
+         }},
         {{"GC_min[bases]=0", "GC_max[bases]=24"}, "", "", -1, [] { EXPECT_FALSE(bGCCount); }},
         {{"GC_min[bases]=0", "GC_max[bases]=23"}, "", "", -1, [] { EXPECT_TRUE(bGCCount); }},
-        {{"GC_max[bases]="}, "", "", -1, [] { EXPECT_EQ(uiGCmax, 24u); EXPECT_TRUE(bGCCount); }},
+        {{"GC_max[bases]="},
+         "",
+         "",
+         -1,
+         [] {
+             EXPECT_EQ(uiGCmax, 24u);
+             EXPECT_TRUE(bGCCount);
+         }},
         {{"GC_min[bases]=25", "GC_max[bases]="}, "GC_min could not be bigger than GC_max!\n", pcOneError, 5},
         {{"-L_sl[bases]"}, "Line with \"L_sl=\" is missing in the config-file!\n", pcOneError, 5},
         {{"L_sl[bases]=24"}, "Check L_sl[bases]\n", pcOneError, 5},
@@ -461,10 +621,14 @@ TEST_F(UnitConfig, ValidationOfTheRemainingLines)
         {{"-MaxAttempt"}, "No maximum number of attempts are given in the config-file!\n", pcOneError, 5},
         {{"-TerminationFactor"}, "No terminationfactor are given in the config-file!\n", pcOneError, 5},
         {{"SeqMax=0", "SetMax=0", "MaxAttempt=0", "TerminationFactor=0"}, "", "", -1},
-        {{"-GC_ends", "GC_min[bases]=0", "GC_max[bases]=1"}, "Line with \"GC_ends=\" is missing in the config-file!\n",
-         pcOneError, 5},
+        {{"-GC_ends", "GC_min[bases]=0", "GC_max[bases]=1"},
+         "Line with \"GC_ends=\" is missing in the config-file!\n",
+         pcOneError,
+         5},
         {{"GC_ends=y", "GC_min[bases]=0", "GC_max[bases]=1"},
-         "GCmax is smaller than 2! Set higher GC-Content or disable GC_ends!\n", pcOneError, 5},
+         "GCmax is smaller than 2! Set higher GC-Content or disable GC_ends!\n",
+         pcOneError,
+         5},
         {{"GC_ends=y", "GC_min[bases]=0", "GC_max[bases]=2"}, "", "", -1},
         {{"GC_ends=n", "GC_min[bases]=0", "GC_max[bases]=1"}, "", "", -1},
         {{"-Included"}, "Line with \"Included=\" is missing in the config-file!\n", pcOneError, 5},
@@ -472,7 +636,8 @@ TEST_F(UnitConfig, ValidationOfTheRemainingLines)
         {{"-deltaG"}, "Line with \"deltaG=\" is missing in the config-file!\n", pcOneError, 5},
         {{"-deltaG", "-SetMax"},
          "No number of sets are given in the config-file!\nLine with \"deltaG=\" is missing in the config-file!\n",
-         ErrorsFound(2), 5},
+         ErrorsFound(2),
+         5},
     });
 }
 
@@ -481,29 +646,30 @@ TEST_F(UnitConfig, MissingFileGivesTheFifteenMissingLineErrors)
 {
     char acProgram[] = "varno", acMissing[] = "none.cfg";
     char* apcArgs[] = {acProgram, acMissing, nullptr};
-    const Outcome outcome = RunCaptured([&] {
-        CheckParameters(2, apcArgs);
-        CheckValidConfigFile();
-    }, "\n");
+    const Outcome outcome = RunCaptured(
+        [&] {
+            CheckParameters(2, apcArgs);
+            CheckValidConfigFile();
+        },
+        "\n");
     EXPECT_TRUE(outcome.bExited);
     EXPECT_EQ(outcome.iStatus, 5);
     EXPECT_EQ(outcome.sOut, "none.cfg not found!\n" + ErrorsFound(15));
-    EXPECT_EQ(outcome.sErr,
-              "No sequence-length given!\n"
-              "No criton-size given!\n"
-              "Line with \"L_sc[bases]=\" is missing in the config-file!\n"
-              "Line with \"[base pairs]=\" is missing in the config-file!\n"
-              "Line with \"GC_min=\" is missing in the config-file!\n"
-              "Line with \"GC_max=\" is missing in the config-file!\n"
-              "Line with \"L_sl=\" is missing in the config-file!\n"
-              "No maximum number of sequences are given in the config-file!\n"
-              "No number of sets are given in the config-file!\n"
-              "No maximum number of attempts are given in the config-file!\n"
-              "No terminationfactor are given in the config-file!\n"
-              "Line with \"GC_ends=\" is missing in the config-file!\n"
-              "Line with \"Included=\" is missing in the config-file!\n"
-              "Line with \"Neighboring=\" is missing in the config-file!\n"
-              "Line with \"deltaG=\" is missing in the config-file!\n");
+    EXPECT_EQ(outcome.sErr, "No sequence-length given!\n"
+                            "No criton-size given!\n"
+                            "Line with \"L_sc[bases]=\" is missing in the config-file!\n"
+                            "Line with \"[base pairs]=\" is missing in the config-file!\n"
+                            "Line with \"GC_min=\" is missing in the config-file!\n"
+                            "Line with \"GC_max=\" is missing in the config-file!\n"
+                            "Line with \"L_sl=\" is missing in the config-file!\n"
+                            "No maximum number of sequences are given in the config-file!\n"
+                            "No number of sets are given in the config-file!\n"
+                            "No maximum number of attempts are given in the config-file!\n"
+                            "No terminationfactor are given in the config-file!\n"
+                            "Line with \"GC_ends=\" is missing in the config-file!\n"
+                            "Line with \"Included=\" is missing in the config-file!\n"
+                            "Line with \"Neighboring=\" is missing in the config-file!\n"
+                            "Line with \"deltaG=\" is missing in the config-file!\n");
 }
 
 // After errors exactly one character is read; the end of input also ends the wait.
@@ -519,4 +685,4 @@ TEST_F(UnitConfig, ValidationWaitsForOneKey)
     }
 }
 
-}  // namespace
+} // namespace

@@ -19,11 +19,20 @@ static bool HasShape(const std::string& sText, const std::string& sShape)
         const char c = sText[k];
         const bool bDigit = c >= '0' && c <= '9';
         switch (sShape[k]) {
-        case '#': if (!bDigit) return false; break;
-        case '~': if (!bDigit && c != ' ') return false; break;
-        case '^': if (c < 'A' || c > 'Z') return false; break;
-        case '`': if (c < 'a' || c > 'z') return false; break;
-        default: if (c != sShape[k]) return false;
+        case '#':
+            if (!bDigit) return false;
+            break;
+        case '~':
+            if (!bDigit && c != ' ') return false;
+            break;
+        case '^':
+            if (c < 'A' || c > 'Z') return false;
+            break;
+        case '`':
+            if (c < 'a' || c > 'z') return false;
+            break;
+        default:
+            if (c != sShape[k]) return false;
         }
     }
     return true;
@@ -159,10 +168,12 @@ std::string LogFor(const std::vector<std::string>& vsChanges, const std::string&
     ResetAllModules();
     std::filesystem::remove_all("out");
     mkdir("out", 0755);
-    Outcome outcome = RunCaptured([&] {
-        ReadConfigLines(ConfigWith(vsChanges));
-        CheckValidConfigFile();
-    }, sInput);
+    Outcome outcome = RunCaptured(
+        [&] {
+            ReadConfigLines(ConfigWith(vsChanges));
+            CheckValidConfigFile();
+        },
+        sInput);
     // Seeded as a run is: from the clock, then from the Seed key if given.
     SeedGenerator();
     if (bSeedGiven) SeedRandom(uiSeed);
@@ -238,7 +249,7 @@ TEST_F(UnitOutput, LogLinesFollowTheSettingsInEffect)
     WriteTextFile("nb.txt", "ACGTACGTACGT\n");
     struct Case {
         std::vector<std::string> vsChanges;
-        std::string sExpected;  // consecutive whole lines
+        std::string sExpected; // consecutive whole lines
     };
     const Case aCases[] = {
         {{"L_sc[bases]="},
@@ -252,21 +263,27 @@ TEST_F(UnitOutput, LogLinesFollowTheSettingsInEffect)
         {{"L_sl[bases]="}, "\nSliding was allowed.\nNo demand on GC ends\n"},
         {{"GC_ends=y"}, "\nForbidden sliding length: 5 bases\nDemand on GC ends\nForbidden stem length"},
         {{"L_hp[base pairs]="},
-         "\nNo demand on GC ends\nHairpin structures were allowed\nMaximum number of sequences to be generated per set: 1250\n"},
+         "\nNo demand on GC ends\nHairpin structures were allowed\nMaximum number of sequences to be generated per "
+         "set: 1250\n"},
         {{"L_hp[base pairs]=12", "SeqMax=0", "SetMax=10"},
-         "\nForbidden stem length of hairpin structures: 12 base pairs\nMaximum number of sequences to be generated per "
+         "\nForbidden stem length of hairpin structures: 12 base pairs\nMaximum number of sequences to be generated "
+         "per "
          "set: 0\nMaximum number of sets to be generated: 10\n"},
         {{"Included=inc.txt"},
-         "\nNo forbidden subsequences.\nName of the file with sequences to be included: inc.txt\nNo neighboring sequences "
+         "\nNo forbidden subsequences.\nName of the file with sequences to be included: inc.txt\nNo neighboring "
+         "sequences "
          "considered.\n"},
         {{"Included=missing.txt"}, "\nNo forbidden subsequences.\nNo sequences to be included.\n"},
         {{"Neighboring=nb.txt", "L_ni[base pairs]=4"},
-         "\nNo sequences to be included.\nName of the file with neighboring sequences: nb.txt\nForbidden stem length of "
+         "\nNo sequences to be included.\nName of the file with neighboring sequences: nb.txt\nForbidden stem length "
+         "of "
          "hairpin structures with neighboring sequences: 4 base pairs\nNo calculation of deltaG.\n"},
         {{"deltaG=y"},
-         "\nNo neighboring sequences considered.\nCalculation of deltaG based on J. SantaLucia et al, Biochemistry 1996, "
+         "\nNo neighboring sequences considered.\nCalculation of deltaG based on J. SantaLucia et al, Biochemistry "
+         "1996, "
          "35, 3555-3562.\nDOI: https://doi.org/10.1021/bi951907q\nMaximum number of attempts: 50\n"},
-        {{"MaxAttempt=0", "TerminationFactor=7"}, "\nMaximum number of attempts: 0\nTermination factor was set to: 7\nRandom seed: "},
+        {{"MaxAttempt=0", "TerminationFactor=7"},
+         "\nMaximum number of attempts: 0\nTermination factor was set to: 7\nRandom seed: "},
         {{"Seed=42"}, "\nTermination factor was set to: 1\nRandom seed: 42\n\n\n"},
         {{"Seed=0"}, "\nTermination factor was set to: 1\nRandom seed: 0\n\n\n"},
         // Without a seed the log records the one drawn from the clock.
@@ -339,7 +356,12 @@ TEST_F(UnitOutput, UnwritableLogEndsTheRunWithStatus3)
 // disk (its open or its fsync fails) is a failed write: status 3.
 TEST_F(UnitOutput, FailedSyncIsAWriteFailure)
 {
-    struct Case { const char* pcName; void (*pfnSync)(); int iFirstStep; const char* pcOut; };
+    struct Case {
+        const char* pcName;
+        void (*pfnSync)();
+        int iFirstStep;
+        const char* pcOut;
+    };
     const Case aCases[] = {
         {"set file", [] { SyncSetFile(1); }, 1, pcSetFileError},
         {"directory", [] { SyncOutputDirectory(); }, 1, pcSetFileError},
@@ -371,4 +393,4 @@ TEST_F(UnitOutput, FailedSyncIsAWriteFailure)
                  }).bExited);
 }
 
-}  // namespace
+} // namespace

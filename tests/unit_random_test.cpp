@@ -139,4 +139,4 @@ TEST_F(UnitRandom, SplitMixStreamGivesTheReferenceNumbers)
     EXPECT_EQ(SplitMixDraw(uiState), 4582415332571963689ull);
 }
 
-}  // namespace
+} // namespace

@@ -16,7 +16,11 @@ using Lines = std::vector<std::string>;
 
 Outcome ReadLines(const Lines& vsLines, const std::string& sInput = "")
 {
-    return RunCaptured([&] { for (const std::string& sLine : vsLines) ReadConfigFile(sLine); }, sInput);
+    return RunCaptured(
+        [&] {
+            for (const std::string& sLine : vsLines) ReadConfigFile(sLine);
+        },
+        sInput);
 }
 
 TEST_F(UnitSeqFiles, IncludedFileAddsEachDistinctWindowOnceInOrder)
@@ -28,9 +32,9 @@ TEST_F(UnitSeqFiles, IncludedFileAddsEachDistinctWindowOnceInOrder)
     };
     const Case aCases[] = {
         {5, "ATTGCCGA\n", {"ATTGC", "TTGCC", "TGCCG", "GCCGA", "TCGGC", "CGGCA", "GGCAA", "GCAAT"}},
-        {5, "AACCGGTT\n", {"AACCG", "ACCGG", "CCGGT", "CGGTT"}},  // its own reverse complement
+        {5, "AACCGGTT\n", {"AACCG", "ACCGG", "CCGGT", "CGGTT"}}, // its own reverse complement
         {5, "AAAAAAA\n", {"AAAAA", "TTTTT"}},
-        {5, "ACG\n\nACGTA", {"ACGTA", "TACGT"}},                  // short and empty lines add nothing
+        {5, "ACG\n\nACGTA", {"ACGTA", "TACGT"}}, // short and empty lines add nothing
         {5, "ACGT\n", {}},
         {3, "ATTGCA\nTTGC\n", {"ATT", "TTG", "TGC", "GCA", "CAA", "AAT"}},
         {5, "ACGTNACGT\n", {"ACGTN", "CGTNA", "GTNAC", "TNACG", "NACGT"}},
@@ -100,7 +104,7 @@ TEST_F(UnitSeqFiles, MissingNeighbouringFileAsksWhetherToGoOn)
     };
     const Case aCases[] = {
         {"y\n", false, "\n"}, {" \n\n y", false, ""}, {"yes", false, "es"},
-        {"n\n", true, "\n"},  {"Y", true, ""},         {"", true, ""},
+        {"n\n", true, "\n"},  {"Y", true, ""},        {"", true, ""},
     };
     const std::string sAsk = "File <<nb.txt>> not found!\nContinue without neighboringsequences? [y]\n";
     for (const Case& c : aCases) {
@@ -159,4 +163,4 @@ TEST_F(UnitSeqFiles, MissingForbiddenFileIsANoteFollowedByAnEmptyLine)
     EXPECT_TRUE(vsForb0.empty());
 }
 
-}  // namespace
+} // namespace

@@ -101,9 +101,15 @@ TEST_F(UnitVerify, ReadsSetFilesFastaAndLists)
          "Set Number 1 - Fri Dec 18 10:09:37 2026\n\nTTTT ACGTAC\n# deltaG=-3.5 kcal/mol\nGGGG cattag\r\n"
          "No guarantee for completeness of the set!\n\n2 sequences generated.\n\n"
          "Time needed to generate set takes 0 seconds\n\n",
-         {"ACGTAC", "CATTAG"}, {"TTTT", "GGGG"}},
-        {"list with other lines", "strands\n  ACGT  \nAC GT TT\nACGN\n\n1 ACGT\ngattaca", {"ACGT", "GATTACA"}, {"", ""}},
-        {"FASTA over several lines", "\n>one\nACG\n; comment\nt a\n>two\n>three\nGGNN\n", {"ACGTA", "", "GGNN"},
+         {"ACGTAC", "CATTAG"},
+         {"TTTT", "GGGG"}},
+        {"list with other lines",
+         "strands\n  ACGT  \nAC GT TT\nACGN\n\n1 ACGT\ngattaca",
+         {"ACGT", "GATTACA"},
+         {"", ""}},
+        {"FASTA over several lines",
+         "\n>one\nACG\n; comment\nt a\n>two\n>three\nGGNN\n",
+         {"ACGTA", "", "GGNN"},
          {"", "", ""}},
         {"nothing", "\n\n", {}, {}},
     };
@@ -129,11 +135,10 @@ TEST_F(UnitVerifyDir, SetRuleLooksAtOtherStrandsOnly)
     vsCheckNeighbours.assign(4, "");
     std::ostringstream oss;
     CheckSet(oss);
-    EXPECT_EQ(oss.str(),
-              "strand 2 TGAAGGCA: window TGAA at 1 also in the reverse complement of strand 1\n"
-              "strand 4 GGGGAAAA: window GGGG at 1 also in the reverse complement of strand 3\n");
+    EXPECT_EQ(oss.str(), "strand 2 TGAAGGCA: window TGAA at 1 also in the reverse complement of strand 1\n"
+                         "strand 4 GGGGAAAA: window GGGG at 1 also in the reverse complement of strand 3\n");
     EXPECT_EQ(uiCheckViolations, 2u);
     EXPECT_EQ(uiCheckFailed, 2u);
 }
 
-}  // namespace
+} // namespace

@@ -65,9 +65,9 @@ TEST_F(WalkUnit, TrailCoverOnlyWithoutStrandTests)
         const char* pcForbidden;
         bool bCover;
     };
-    const std::vector<std::string> vsWindowsOnly = {"L_s[bases]=25", "L_c[bases]=8", "L_hp[base pairs]=",
-                                                    "L_sc[bases]=", "GC_min[bases]=", "GC_max[bases]=",
-                                                    "L_sl[bases]="};
+    const std::vector<std::string> vsWindowsOnly = {
+        "L_s[bases]=25",  "L_c[bases]=8",   "L_hp[base pairs]=", "L_sc[bases]=",
+        "GC_min[bases]=", "GC_max[bases]=", "L_sl[bases]="};
     const std::vector<Case> vCases = {
         {"windows only", {}, nullptr, true},
         {"forbidden entries up to L_c", {}, "GGGG\nACGTACGT\n", true},
@@ -102,4 +102,4 @@ TEST_F(WalkUnit, TrailCoverOnlyWithoutStrandTests)
     EXPECT_FALSE(WalkTrailCoverApplies());
 }
 
-}  // namespace
+} // namespace

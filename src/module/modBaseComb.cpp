@@ -6,10 +6,10 @@
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modGener.h"
-#include "modRecords.h"
-#include "modProgress.h"
 #include "modProbe.h"
+#include "modProgress.h"
 #include "modRandom.h"
+#include "modRecords.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
 
@@ -20,9 +20,9 @@ uint32_t uiStartsequences;
 uint32_t uiCount;
 uint32_t uiAttempt;
 bool bReady;
-uint64_t uiDeadEndLimit = UINT64_MAX;  // also before any reset: no bound
+uint64_t uiDeadEndLimit = UINT64_MAX; // also before any reset: no bound
 
-static uint64_t uiDeadEndBytes;        // estimated memory held by setForbTemp
+static uint64_t uiDeadEndBytes; // estimated memory held by setForbTemp
 
 void ResetBaseComb()
 {

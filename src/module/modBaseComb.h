@@ -11,14 +11,14 @@
 
 #include "modChecks.h"
 
-extern std::vector<std::string> vsForbTemp;           // pieces of used neighbours' reverse complements; never cleared
-extern SubstringIndex idxForbTemp;                    // index of vsForbTemp for the probe test
+extern std::vector<std::string> vsForbTemp;            // pieces of used neighbours' reverse complements; never cleared
+extern SubstringIndex idxForbTemp;                     // index of vsForbTemp for the probe test
 extern std::set<std::string, std::less<>> setForbTemp; // dead ends of the strand being built
-extern uint32_t uiStartsequences;                     // index of the next neighbouring sequence; kept across sets
-extern uint32_t uiCount;                              // dead ends since the last restart; kept across strands and sets
-extern uint32_t uiAttempt;                            // number of the current attempt at this strand
-extern bool bReady;                                   // the current set is finished
-extern uint64_t uiDeadEndLimit;                       // bound on the dead ends' memory; no bound until BoundDeadEnds
+extern uint32_t uiStartsequences;                      // index of the next neighbouring sequence; kept across sets
+extern uint32_t uiCount;                               // dead ends since the last restart; kept across strands and sets
+extern uint32_t uiAttempt;                             // number of the current attempt at this strand
+extern bool bReady;                                    // the current set is finished
+extern uint64_t uiDeadEndLimit;                        // bound on the dead ends' memory; no bound until BoundDeadEnds
 
 // Gives the assembly state its program-start values.
 void ResetBaseComb();

@@ -262,8 +262,7 @@ static int64_t BitsetCode(std::string_view sText)
 static uint64_t WindowCode(std::string_view sText)
 {
     uint64_t uiCode = 0;
-    for (size_t t = 0; t < sText.size(); ++t)
-        uiCode |= uint64_t(CritonDigit(sText[t])) << (2 * t);
+    for (size_t t = 0; t < sText.size(); ++t) uiCode |= uint64_t(CritonDigit(sText[t])) << (2 * t);
     return uiCode;
 }
 
@@ -307,10 +306,9 @@ static uint64_t Fingerprint(const std::string& sEntry)
 
 void IndexSync(SubstringIndex& idx, const std::vector<std::string>& vsSource)
 {
-    const bool bReplaced =
-        vsSource.size() < idx.uiAbsorbed ||
-        (idx.uiAbsorbed > 0 &&
-         (Fingerprint(vsSource.front()) != idx.uiFirstPrint || Fingerprint(vsSource[idx.uiAbsorbed - 1]) != idx.uiLastPrint));
+    const bool bReplaced = vsSource.size() < idx.uiAbsorbed ||
+                           (idx.uiAbsorbed > 0 && (Fingerprint(vsSource.front()) != idx.uiFirstPrint ||
+                                                   Fingerprint(vsSource[idx.uiAbsorbed - 1]) != idx.uiLastPrint));
     if (bReplaced) IndexClear(idx);
     if (idx.uiAbsorbed == vsSource.size()) return;
     for (size_t k = idx.uiAbsorbed; k < vsSource.size(); ++k) IndexAdd(idx, vsSource[k]);

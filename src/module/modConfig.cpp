@@ -26,7 +26,8 @@ static const char* const apcDefaultLines[] = {
     "GC_min[bases]=11",
     "#Maximum number of G/C-bases per strand GC_max, maximum GC content (blank for any number).",
     "GC_max[bases]=13",
-    "#Length of subsequences that are not allowed to be repeated within one and the same sequence (sliding) L_sl (blank for any size).",
+    "#Length of subsequences that are not allowed to be repeated within one and the same sequence (sliding) L_sl "
+    "(blank for any size).",
     "L_sl[bases]=5",
     "#No terminal adenine or thymine in the strand?/Demand on GC ends? [y/n]",
     "GC_ends=n",
@@ -36,7 +37,8 @@ static const char* const apcDefaultLines[] = {
     "SetMax=2",
     "#Maximum number of attempts to restart the generation of one sequence.",
     "MaxAttempt=50",
-    "#Termination factor to limit the number of combination attempts with basic sequences for the generation of one strand.",
+    "#Termination factor to limit the number of combination attempts with basic sequences for the generation of one "
+    "strand.",
     "TerminationFactor=1",
     "#Name of the file with sequences to be included (blank, if no file exist).",
     "Included=",
@@ -258,7 +260,11 @@ static void ActOptionalLength(const std::string& sValue, bool& bFlag, uint32_t& 
 // begins with none of them.
 static bool ActSimpleKey(const std::string& sLine, const std::string& sValue)
 {
-    struct NumberKey { const char* pcKey; uint32_t* puiValue; uint32_t** ppuiMarker; };
+    struct NumberKey {
+        const char* pcKey;
+        uint32_t* puiValue;
+        uint32_t** ppuiMarker;
+    };
     static const NumberKey aNumberKeys[] = {
         {"SeqMax", &uiSeqMax, &puiSeqMax},
         {"SetMax", &uiSetMax, &puiSetMax},
@@ -387,7 +393,8 @@ static void ReadAllLines(std::ifstream& ifsConfig, const std::string& sName)
 static void UseDefaultConfigFile()
 {
     std::cout << "Using config.txt for the settings. If you would like to use your own settings "
-                 "start the programm with your own file as parameter." << std::endl;
+                 "start the programm with your own file as parameter."
+              << std::endl;
     ConsolePause(5);
     for (;;) {
         std::ifstream ifsConfig("config.txt");
@@ -416,8 +423,8 @@ void PrintConfigKeys(std::ostream& os)
         const std::string::size_type uiEq = sLine.find('=');
         std::string sValue = sLine.substr(uiEq + 1);
         if (sValue.empty()) sValue = "blank";
-        os << "  " << sLine.substr(0, uiEq) << " (default " << sValue << ")\n      "
-           << (apcDefaultLines[k - 1] + 1) << "\n";
+        os << "  " << sLine.substr(0, uiEq) << " (default " << sValue << ")\n      " << (apcDefaultLines[k - 1] + 1)
+           << "\n";
     }
 }
 
@@ -439,7 +446,6 @@ void CheckParameters(int argc, char** argv)
 }
 
 // ------------------------------------------------------------ validation
-
 
 // Longest strand the program accepts.
 static const uint32_t uiMaxLength = 10000;
@@ -487,7 +493,8 @@ static void CheckStructure()
     } else if (pbSelfCompl != nullptr && bSelfCompl && bHairpin && 2 * uint64_t(uiStem) <= uiSelfCompl) {
         bSelfCompl = false;
         std::cout << "Disabling check for self-complementarity (allowed stem-size is smaller or equal "
-                     "to self-complementary-size)" << std::endl;
+                     "to self-complementary-size)"
+                  << std::endl;
     }
 }
 
@@ -509,7 +516,7 @@ static void CheckGCContent()
 // would only pile up dead ends.
 static void CheckSlidingReach()
 {
-    if (uiSlidingLength >= 16) return;  // 4^16 windows exceed every allowed L_s
+    if (uiSlidingLength >= 16) return; // 4^16 windows exceed every allowed L_s
     const uint64_t uiWindows = uint64_t(uiLength) - uiSlidingLength + 1;
     const uint64_t uiTexts = uint64_t(1) << (2 * uiSlidingLength);
     if (uiWindows <= uiTexts) return;

@@ -8,30 +8,30 @@
 #include <string>
 
 // ---- Keyed settings (written by the reader, checked by validation) ----
-extern uint32_t uiLength;                // L_s, strand length in bases
-extern uint32_t uiCriton;                // L_c, criton length, 1..uiCritonMax (modCoding.h)
-extern uint32_t uiStem;                  // L_hp, forbidden hairpin stem length
-extern bool bHairpin;                    // hairpin test on (L_hp line not blank)
-extern uint32_t uiSelfCompl;             // L_sc, forbidden self-complementary length (even once validated)
-extern bool bSelfCompl;                  // self-complementarity test on
-extern uint32_t uiGCmin;                 // GC_min, least number of G/C bases
-extern uint32_t uiGCmax;                 // GC_max; after validation the GC maximum in effect
-extern bool bGCCount;                    // GC window test on; off when there are no limits
-extern uint32_t uiSlidingLength;         // L_sl, length of windows that may not repeat
-extern bool bSliding;                    // sliding test on
-extern bool bFraying;                    // GC ends demanded ("GC_ends=y")
-extern uint32_t uiSeqMax;                // most strands per set
-extern uint32_t uiSetMax;                // number of sets
-extern uint32_t uiMaxAttempt;            // bound on attempts per strand
-extern uint32_t uiTerminationFactor;     // dead-end budget factor
-extern bool bPredefinedUsed;             // included file was read
-extern std::string FileName;             // name of the included file
-extern bool bNeighboringsequences;       // neighbouring file was read
+extern uint32_t uiLength;                       // L_s, strand length in bases
+extern uint32_t uiCriton;                       // L_c, criton length, 1..uiCritonMax (modCoding.h)
+extern uint32_t uiStem;                         // L_hp, forbidden hairpin stem length
+extern bool bHairpin;                           // hairpin test on (L_hp line not blank)
+extern uint32_t uiSelfCompl;                    // L_sc, forbidden self-complementary length (even once validated)
+extern bool bSelfCompl;                         // self-complementarity test on
+extern uint32_t uiGCmin;                        // GC_min, least number of G/C bases
+extern uint32_t uiGCmax;                        // GC_max; after validation the GC maximum in effect
+extern bool bGCCount;                           // GC window test on; off when there are no limits
+extern uint32_t uiSlidingLength;                // L_sl, length of windows that may not repeat
+extern bool bSliding;                           // sliding test on
+extern bool bFraying;                           // GC ends demanded ("GC_ends=y")
+extern uint32_t uiSeqMax;                       // most strands per set
+extern uint32_t uiSetMax;                       // number of sets
+extern uint32_t uiMaxAttempt;                   // bound on attempts per strand
+extern uint32_t uiTerminationFactor;            // dead-end budget factor
+extern bool bPredefinedUsed;                    // included file was read
+extern std::string FileName;                    // name of the included file
+extern bool bNeighboringsequences;              // neighbouring file was read
 extern std::string cFileNameNeighboursequences; // name of the neighbouring file
-extern uint32_t uiHairpinStartsequences; // L_ni, forbidden stem length with the neighbour
-extern bool bPostProcess;                // deltaG wanted ("deltaG=y")
-extern bool bSeedGiven;                  // a Seed line gave a number
-extern uint32_t uiSeed;                  // the seed given on the Seed line
+extern uint32_t uiHairpinStartsequences;        // L_ni, forbidden stem length with the neighbour
+extern bool bPostProcess;                       // deltaG wanted ("deltaG=y")
+extern bool bSeedGiven;                         // a Seed line gave a number
+extern uint32_t uiSeed;                         // the seed given on the Seed line
 
 // ---- Presence markers: null until the configuration file gives the line ----
 extern uint32_t* puiLength;
@@ -40,7 +40,7 @@ extern uint32_t* puiStem;
 extern bool* pbHairpin;
 extern bool* pbSelfCompl;
 extern uint32_t* puiGCmin;
-extern uint32_t* puiGCmax;               // points at uiLength when GC_max was blank
+extern uint32_t* puiGCmax; // points at uiLength when GC_max was blank
 extern uint32_t* puiSlidingLength;
 extern bool* pbSliding;
 extern bool* pbFraying;
@@ -53,13 +53,13 @@ extern bool* pbNeighboringsequences;
 extern bool* pbPostProcess;
 
 // ---- Derived values ----
-extern uint32_t uiQuantCriton;           // critons per strand: ceil(L_s / L_c)
-extern uint32_t uiShortEndNumber;        // length of the last criton of a strand
-extern bool bSameLength;                 // L_s is a multiple of L_c
-extern int32_t li_min;                   // first number of the enumeration range (4^n)
-extern int32_t li_max;                   // last number of the enumeration range (2*4^n - 1)
-extern bool bShortEnd;                   // last-vector flag of the second enumeration pass, always true
-extern const char* const version;        // program version, "1158"
+extern uint32_t uiQuantCriton;    // critons per strand: ceil(L_s / L_c)
+extern uint32_t uiShortEndNumber; // length of the last criton of a strand
+extern bool bSameLength;          // L_s is a multiple of L_c
+extern int32_t li_min;            // first number of the enumeration range (4^n)
+extern int32_t li_max;            // last number of the enumeration range (2*4^n - 1)
+extern bool bShortEnd;            // last-vector flag of the second enumeration pass, always true
+extern const char* const version; // program version, "1158"
 
 // Gives every setting, marker and derived value its initial value.
 void ResetConfig();

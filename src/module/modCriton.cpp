@@ -201,8 +201,8 @@ static uint64_t CgroupReclaimable(const std::string& sDir, const char* pcKey)
 // Least room left over the cgroup sPath and its ancestors below sMount:
 // limit minus usage (less reclaimable page cache) at every level that has
 // a limit. Levels that are not visible in this mount are passed over.
-static uint64_t CgroupChainLeft(const std::string& sMount, std::string sPath, const char* pcLimit,
-                                const char* pcUsage, const char* pcReclaim)
+static uint64_t CgroupChainLeft(const std::string& sMount, std::string sPath, const char* pcLimit, const char* pcUsage,
+                                const char* pcReclaim)
 {
     uint64_t uiLeft = UINT64_MAX;
     for (;;) {
@@ -235,12 +235,11 @@ uint64_t CgroupMemoryLeft()
         const std::string sPath = sLine.substr(uiSecond + 1);
         if (sControllers.empty()) {
             for (const char* pcMount : {"", "/unified"})
-                uiLeft = std::min(uiLeft, CgroupChainLeft(sCgroupRoot + pcMount, sPath, "memory.max",
-                                                          "memory.current", "inactive_file"));
+                uiLeft = std::min(uiLeft, CgroupChainLeft(sCgroupRoot + pcMount, sPath, "memory.max", "memory.current",
+                                                          "inactive_file"));
         } else if (("," + sControllers + ",").find(",memory,") != std::string::npos) {
-            uiLeft = std::min(uiLeft, CgroupChainLeft(sCgroupRoot + "/" + sControllers, sPath,
-                                                      "memory.limit_in_bytes", "memory.usage_in_bytes",
-                                                      "total_inactive_file"));
+            uiLeft = std::min(uiLeft, CgroupChainLeft(sCgroupRoot + "/" + sControllers, sPath, "memory.limit_in_bytes",
+                                                      "memory.usage_in_bytes", "total_inactive_file"));
         }
     }
     return uiLeft;

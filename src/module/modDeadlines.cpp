@@ -19,7 +19,7 @@ uint32_t uiImproveNeighbourAt;
 static size_t uiImproveForbTempAt; // size of vsForbTemp when the current set began
 // Neighbour pieces of the set: piece -> first position whose strand must avoid it.
 static std::unordered_map<std::string, uint32_t> mapPieceFrom;
-static std::vector<uint32_t> vuiPieceFromFlat;  // the same by window code, for short pieces (else empty)
+static std::vector<uint32_t> vuiPieceFromFlat; // the same by window code, for short pieces (else empty)
 
 void ResetDeadlines()
 {

@@ -16,7 +16,8 @@
 #include <string_view>
 #include <vector>
 
-extern uint32_t uiImproveNeighbourAt; // neighbour rotation index when the current set began; modImprove reads it to pair the final set
+extern uint32_t uiImproveNeighbourAt; // neighbour rotation index when the current set began; modImprove reads it to
+                                      // pair the final set
 
 // Gives the neighbour state and the piece tables their program-start values.
 void ResetDeadlines();

@@ -33,7 +33,6 @@ std::vector<std::string> vsForb;
 SubstringIndex idxForb;
 uint32_t uiSeqCount;
 
-
 void ResetGener()
 {
     vsFirstCr.clear();

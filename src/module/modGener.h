@@ -9,12 +9,12 @@
 
 #include "modChecks.h"
 
-extern std::vector<uint32_t> vsFirstCr;    // working first-criton vector of the set (criton codes)
-extern std::vector<uint32_t> vsBasisCr;    // working basis vector of the set (criton codes)
-extern std::vector<uint32_t> vsLastCr;     // working last-criton vector of the set (criton codes)
-extern std::vector<std::string> vsForb;    // working forbidden list; grows with accepted strands
-extern SubstringIndex idxForb;             // index of vsForb for the probe test
-extern uint32_t uiSeqCount;                // strands accepted in the current set
+extern std::vector<uint32_t> vsFirstCr; // working first-criton vector of the set (criton codes)
+extern std::vector<uint32_t> vsBasisCr; // working basis vector of the set (criton codes)
+extern std::vector<uint32_t> vsLastCr;  // working last-criton vector of the set (criton codes)
+extern std::vector<std::string> vsForb; // working forbidden list; grows with accepted strands
+extern SubstringIndex idxForb;          // index of vsForb for the probe test
+extern uint32_t uiSeqCount;             // strands accepted in the current set
 
 // Empties the working vectors and their index and sets uiSeqCount to 0.
 void ResetGener();

@@ -20,11 +20,11 @@
 #include "modShared.h"
 
 // The outcome of the last improved set, as the outcome line reports it.
-static uint32_t uiImproveBefore;  // strands before the search
-static uint32_t uiImproveAfter;   // strands after it
-static uint64_t uiImproveMoves;   // moves tried
-static double dImproveToFinal;    // seconds the search took to reach its final size
-static std::string sImproveStop;  // why the search stopped, as the console shows it
+static uint32_t uiImproveBefore; // strands before the search
+static uint32_t uiImproveAfter;  // strands after it
+static uint64_t uiImproveMoves;  // moves tried
+static double dImproveToFinal;   // seconds the search took to reach its final size
+static std::string sImproveStop; // why the search stopped, as the console shows it
 // The set under improvement, in written order.
 static std::vector<std::string> vsStrands;
 
@@ -73,8 +73,7 @@ static void OrderForWriting()
     if (!bNeighboringsequences) return;
     std::vector<std::pair<uint32_t, size_t>> vKeys;
     for (size_t i = 0; i < vsStrands.size(); ++i) vKeys.emplace_back(StrandDeadline(vsStrands[i]), i);
-    std::stable_sort(vKeys.begin(), vKeys.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(vKeys.begin(), vKeys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> vsOrdered;
     for (const auto& key : vKeys) vsOrdered.push_back(vsStrands[key.second]);
     vsStrands = std::move(vsOrdered);

@@ -30,4 +30,3 @@ void ImproveSet(uint32_t uiSet);
 
 // The strands of the current set as SuccessDel recorded them in vsForb.
 std::vector<std::string> ImproveGreedyStrands();
-

@@ -113,8 +113,9 @@ bool CritonAllowed(std::string_view sv)
         return true;
     }
     const uint32_t uiCode = CritonCode(sv.substr(uiStart));
-    const std::vector<uint64_t>& vuiBits =
-        pvuiServing == pvuiLast ? vuiLastBits : pvuiServing == pvuiFirst ? vuiFirstBits : vuiBasisBits;
+    const std::vector<uint64_t>& vuiBits = pvuiServing == pvuiLast    ? vuiLastBits
+                                           : pvuiServing == pvuiFirst ? vuiFirstBits
+                                                                      : vuiBasisBits;
     if (!vuiBits.empty()) return size_t(uiCode >> 6) < vuiBits.size() && ((vuiBits[uiCode >> 6] >> (uiCode & 63)) & 1);
     return std::binary_search(pvuiServing->begin(), pvuiServing->end(), uiCode);
 }

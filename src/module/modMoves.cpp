@@ -42,17 +42,17 @@ struct MoveWork {
     std::vector<uint32_t> vuiDeadline;  // their deadlines
     std::string sBuf;                   // the strand being grown
     uint64_t uiExtensions = 0;
-    uint64_t uiRng = 0;                 // the move's own splitmix stream word
-    uint32_t uiKept = 0;                // strands the move keeps: a new one must fit behind them
-    std::vector<uint8_t> vuiReach;      // [d * 4^(L_c-1) + end]: d more letters can follow that end
-    std::vector<int> viChosen;          // candidates of the best packing
+    uint64_t uiRng = 0;            // the move's own splitmix stream word
+    uint32_t uiKept = 0;           // strands the move keeps: a new one must fit behind them
+    std::vector<uint8_t> vuiReach; // [d * 4^(L_c-1) + end]: d more letters can follow that end
+    std::vector<int> viChosen;     // candidates of the best packing
     uint32_t uiChosenClasses = 0;
     uint32_t uiRemovedClasses = 0;
 };
 
 // Who owns each window of the set under the moves: strand index, -1 free.
-static std::vector<int32_t> viOwnerFlat;                 // by window code, for short windows (else empty)
-static std::unordered_map<uint32_t, int32_t> mapOwner;  // the same for long windows
+static std::vector<int32_t> viOwnerFlat;               // by window code, for short windows (else empty)
+static std::unordered_map<uint32_t, int32_t> mapOwner; // the same for long windows
 
 void ResetMoves()
 {
@@ -277,7 +277,10 @@ MovesOutcome RunMoves(uint32_t uiSet, std::vector<std::string>& vsSet)
     uint64_t uiSinceGain = 0;
     MovesOutcome outcome;
     for (;;) {
-        if (vsSet.size() >= uiSeqMax) { outcome.sStop = "set is full (SeqMax)"; return outcome; }
+        if (vsSet.size() >= uiSeqMax) {
+            outcome.sStop = "set is full (SeqMax)";
+            return outcome;
+        }
         if (uiSinceGain >= uiOptPatience) {
             outcome.sStop = "no gain in " + std::to_string(uiSinceGain) + " moves";
             return outcome;
@@ -306,6 +309,9 @@ MovesOutcome RunMoves(uint32_t uiSet, std::vector<std::string>& vsSet)
         outcome.uiMoves += uiRound;
         uiSinceGain = bGained ? 0 : uiSinceGain + uiRound;
         if (bGained) outcome.dToFinal = Elapsed();
-        if (outcome.uiMoves == uiRound && vsSet.empty()) { outcome.sStop = "no strand fits"; return outcome; }
+        if (outcome.uiMoves == uiRound && vsSet.empty()) {
+            outcome.sStop = "no strand fits";
+            return outcome;
+        }
     }
 }

@@ -20,9 +20,9 @@
 
 // What the moves of a set did, for the outcome line.
 struct MovesOutcome {
-    uint64_t uiMoves = 0;  // moves tried
-    double dToFinal = 0;   // seconds the moves took to reach the final size
-    std::string sStop;     // why they stopped, as the console shows it
+    uint64_t uiMoves = 0; // moves tried
+    double dToFinal = 0;  // seconds the moves took to reach the final size
+    std::string sStop;    // why they stopped, as the console shows it
 };
 
 // Empties the table of window owners.

@@ -21,7 +21,7 @@ bool bOptTsv;
 bool bOptNoProgress;
 std::string sOptCheckFile;
 bool bOptImprove;
-uint32_t uiOptImproveTime = uiDefaultImproveTime;  // before any reset too: --help shows it
+uint32_t uiOptImproveTime = uiDefaultImproveTime; // before any reset too: --help shows it
 uint32_t uiOptJobs = uiDefaultJobs;
 uint32_t uiOptPatience = uiDefaultPatience;
 bool bOptStrict;

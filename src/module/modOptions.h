@@ -7,22 +7,22 @@
 #include <string>
 #include <vector>
 
-extern bool bOptHelp;               // -h/--help: print the usage text and end (status 0)
-extern bool bOptVersion;            // --version: print the version and end (status 0)
-extern bool bOptBatch;              // --batch: never read standard input, never pause
-extern bool bOptSeedGiven;          // --seed N was given
-extern uint32_t uiOptSeed;          // the N of --seed, read like every number
-extern std::string sOptOutputDir;   // -o/--output DIR; empty for a new dated directory
-extern bool bOptFasta;              // --fasta: a SetN.fasta beside each set file
-extern bool bOptTsv;                // --tsv: strands.tsv with every strand of the run
-extern bool bOptNoProgress;         // --no-progress: no status line on a terminal
-extern std::string sOptCheckFile;   // --check FILE: check FILE instead of a run; empty for a run
-extern bool bOptImprove;            // --improve: grow each set further after its search
-extern uint32_t uiOptImproveTime;   // --improve-time SECONDS: bound per set, 1..86400
-extern uint32_t uiOptJobs;          // --jobs N: threads of the improvement, 1..256
-extern uint32_t uiOptPatience;      // --improve-patience N: moves without gain that end it, 1..10^9
-extern bool bOptStrict;             // --strict: warnings about the configuration and its files are errors
-extern bool bOptWalk;               // --walk: large libraries from the window walk, no criton library
+extern bool bOptHelp;             // -h/--help: print the usage text and end (status 0)
+extern bool bOptVersion;          // --version: print the version and end (status 0)
+extern bool bOptBatch;            // --batch: never read standard input, never pause
+extern bool bOptSeedGiven;        // --seed N was given
+extern uint32_t uiOptSeed;        // the N of --seed, read like every number
+extern std::string sOptOutputDir; // -o/--output DIR; empty for a new dated directory
+extern bool bOptFasta;            // --fasta: a SetN.fasta beside each set file
+extern bool bOptTsv;              // --tsv: strands.tsv with every strand of the run
+extern bool bOptNoProgress;       // --no-progress: no status line on a terminal
+extern std::string sOptCheckFile; // --check FILE: check FILE instead of a run; empty for a run
+extern bool bOptImprove;          // --improve: grow each set further after its search
+extern uint32_t uiOptImproveTime; // --improve-time SECONDS: bound per set, 1..86400
+extern uint32_t uiOptJobs;        // --jobs N: threads of the improvement, 1..256
+extern uint32_t uiOptPatience;    // --improve-patience N: moves without gain that end it, 1..10^9
+extern bool bOptStrict;           // --strict: warnings about the configuration and its files are errors
+extern bool bOptWalk;             // --walk: large libraries from the window walk, no criton library
 
 // Gives every option its initial value (no option given).
 void ResetOptions();

@@ -125,9 +125,9 @@ static void LogSettings(std::ostream& os)
               "Length of forbidden self-complementary subsequences: " + std::to_string(uiSelfCompl) + " bases",
               "Self-complementary subsequences were allowed with any size.");
     LogChoice(os, bGCCount,
-              bGCCount ? "GC content from: " + std::to_string(*puiGCmin) + " till " + std::to_string(*puiGCmax) +
-                             " bases"
-                       : std::string(),
+              bGCCount
+                  ? "GC content from: " + std::to_string(*puiGCmin) + " till " + std::to_string(*puiGCmax) + " bases"
+                  : std::string(),
               "No limits for GC content.");
     LogChoice(os, bSliding, "Forbidden sliding length: " + std::to_string(uiSlidingLength) + " bases",
               "Sliding was allowed.");

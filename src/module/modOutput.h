@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-extern std::string Name;              // output directory followed by "/"; set once per run
+extern std::string Name;                // output directory followed by "/"; set once per run
 extern const char* const apcNotice[10]; // licence notice shown in the banner and the log
 
 // Empties Name.

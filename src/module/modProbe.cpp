@@ -22,8 +22,8 @@ static const size_t uiFilterBits = 4096;
 
 // One length of forbidden entries, as the letter test reads it.
 struct ForbiddenLength {
-    size_t uiLen;             // entry length
-    const IndexSlot* pSlot;   // its entries
+    size_t uiLen;           // entry length
+    const IndexSlot* pSlot; // its entries
 };
 
 // Prefix windows of one length that a new window is compared with, as a
@@ -45,12 +45,12 @@ static std::string sProbe;
 static std::vector<uint64_t> vuiFwd;
 static std::vector<uint64_t> vuiRev;
 static std::vector<uint32_t> vuiGC;
-static size_t uiPrefix;                   // letters of the partial strand
-static size_t uiPlaced;                   // leading letters of sProbe whose codes are current
-static WindowSet wsSliding;               // L_sl windows of the partial strand
-static WindowSet wsStem;                  // L_hp windows of the partial strand a new stem may pair with
+static size_t uiPrefix;                         // letters of the partial strand
+static size_t uiPlaced;                         // leading letters of sProbe whose codes are current
+static WindowSet wsSliding;                     // L_sl windows of the partial strand
+static WindowSet wsStem;                        // L_hp windows of the partial strand a new stem may pair with
 static std::vector<ForbiddenLength> vForbidden; // lengths of the forbidden lists, ascending
-static bool bAllForbidden;                // an empty forbidden entry: every probe fails
+static bool bAllForbidden;                      // an empty forbidden entry: every probe fails
 
 // Position map and letter presence of the three criton vectors, valid
 // while bMapped: vuiPos[code - 4^L] is the index of the criton in the
@@ -337,7 +337,8 @@ static void ListFrom(uint32_t t, size_t uiDigits)
             continue;
         }
         const uint32_t uiIndex = map.vuiPos[uiNext];
-        if (uiIndex >= pListPos->uiNext && WholePasses(uiPrefix + map.uiLength)) pListPos->vuiPassing.push_back(uiIndex);
+        if (uiIndex >= pListPos->uiNext && WholePasses(uiPrefix + map.uiLength))
+            pListPos->vuiPassing.push_back(uiIndex);
     }
 }
 

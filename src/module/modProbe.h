@@ -20,11 +20,11 @@
 
 // Where the search stands at one position of the strand being built.
 struct ProbePosition {
-    size_t uiNext = 0;                  // next vector index to try, or to hand out from
-    bool bListed = false;               // the passing candidates were listed at once
-    std::vector<uint32_t> vuiPassing;   // their vector indexes, ascending (a short list)
-    size_t uiListNext = 0;              // next entry of vuiPassing to hand out
-    std::vector<uint64_t> vuiPassBits;  // or a bit per vector index (a long list); empty otherwise
+    size_t uiNext = 0;                 // next vector index to try, or to hand out from
+    bool bListed = false;              // the passing candidates were listed at once
+    std::vector<uint32_t> vuiPassing;  // their vector indexes, ascending (a short list)
+    size_t uiListNext = 0;             // next entry of vuiPassing to hand out
+    std::vector<uint64_t> vuiPassBits; // or a bit per vector index (a long list); empty otherwise
 };
 
 // Candidates tried one by one at a position before its passing candidates

@@ -19,11 +19,11 @@ using Clock = std::chrono::steady_clock;
 static const Clock::duration durQuiet = std::chrono::milliseconds(1000);
 static const Clock::duration durRedraw = std::chrono::milliseconds(250);
 
-static bool bProgressOn;               // the status line may be shown
-static bool bShown;                 // a status line stands on the terminal
+static bool bProgressOn;              // the status line may be shown
+static bool bShown;                   // a status line stands on the terminal
 static Clock::time_point tQuietSince; // start of the current stretch without console output
 static Clock::time_point tLastDraw;   // when the line was last drawn
-static uint32_t uiProgressSet;      // set whose search the line describes
+static uint32_t uiProgressSet;        // set whose search the line describes
 static Clock::time_point tSetStart;   // when that set's search began
 
 void ResetProgress()
@@ -135,7 +135,7 @@ void ProgressWalk(uint32_t uiSet, uint64_t uiStrands, uint64_t uiInUse, uint64_t
     if (!Due(tNow)) return;
     const unsigned uiPercent = uiWindows == 0 ? 100u : unsigned(uiInUse * 100 / uiWindows);
     Draw("set " + std::to_string(uiSet) + ": " + std::to_string(uiStrands) + " strands, windows in use " +
-             std::to_string(uiPercent) + " % (" + std::to_string(uiInUse) + " of " + std::to_string(uiWindows) +
-             "), " + Elapsed(tNow - tSetStart),
+             std::to_string(uiPercent) + " % (" + std::to_string(uiInUse) + " of " + std::to_string(uiWindows) + "), " +
+             Elapsed(tNow - tSetStart),
          tNow);
 }

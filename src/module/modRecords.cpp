@@ -129,7 +129,9 @@ void SyncOutputDirectory()
     std::string sDir = Name.substr(0, Name.find_last_not_of('/') + 1);
     for (;;) {
         const std::string::size_type uiSlash = sDir.find_last_of('/');
-        sDir = uiSlash == std::string::npos ? std::string(".") : uiSlash == 0 ? std::string("/") : sDir.substr(0, uiSlash);
+        sDir = uiSlash == std::string::npos ? std::string(".")
+               : uiSlash == 0               ? std::string("/")
+                                            : sDir.substr(0, uiSlash);
         SyncHoldingDirectory(sDir);
         if (sDir == "." || sDir == "/") break;
     }
@@ -157,8 +159,8 @@ std::string StrandLine(const std::string& sStrand, const std::string& sNeighbour
 std::string FastaRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
                         const std::string& sNeighbour)
 {
-    std::string sHeader = ">Set" + std::to_string(uiSet) + "_" + std::to_string(uiIndex) +
-                          " gc=" + std::to_string(GCcontent(sStrand));
+    std::string sHeader =
+        ">Set" + std::to_string(uiSet) + "_" + std::to_string(uiIndex) + " gc=" + std::to_string(GCcontent(sStrand));
     if (!sDeltaG.empty()) sHeader += " deltaG=" + sDeltaG;
     if (!sNeighbour.empty()) sHeader += " neighbour=" + sNeighbour;
     return sHeader + "\n" + sStrand + "\n";

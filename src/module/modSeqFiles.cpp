@@ -16,9 +16,9 @@ SubstringIndex idxForb0;
 
 // forbidden.txt is read once, before the log lists it, and its entries are
 // appended to vsForb0 later, at their place in the start-up order.
-static bool bForbiddenLoaded;                 // LoadForbiddenFile has run
-static bool bForbiddenFound;                  // forbidden.txt could be opened
-static bool bForbiddenBroken;                 // it could not be read to its end
+static bool bForbiddenLoaded;                     // LoadForbiddenFile has run
+static bool bForbiddenFound;                      // forbidden.txt could be opened
+static bool bForbiddenBroken;                     // it could not be read to its end
 static std::vector<std::string> vsForbiddenLines; // its entries as used
 
 void ResetSeqFiles()
@@ -166,7 +166,9 @@ void Read()
     LoadForbiddenFile();
     if (!bForbiddenFound) {
         std::cout << "No file with forbidden sequences found. If needed, please create file "
-                     "<<forbidden.txt>> with one sequence per line." << std::endl << std::endl;
+                     "<<forbidden.txt>> with one sequence per line."
+                  << std::endl
+                  << std::endl;
         return;
     }
     if (bForbiddenBroken) {

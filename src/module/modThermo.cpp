@@ -13,10 +13,24 @@ void ResetThermo()
 
 void FillPostProcessVectors()
 {
-    static const struct { const char* pcKey; float fValue; } aEntries[] = {
-        {"AA", -1.02f}, {"AT", -0.73f}, {"TA", -0.60f}, {"CA", -1.38f}, {"GT", -1.43f},
-        {"CT", -1.16f}, {"GA", -1.46f}, {"CG", -2.09f}, {"GC", -2.28f}, {"GG", -1.77f},
-        {"GC-Init", 1.82f}, {"AT-Init", 2.8f}, {"Symmetry_Correction", 0.4f}, {"5-T", 0.4f},
+    static const struct {
+        const char* pcKey;
+        float fValue;
+    } aEntries[] = {
+        {"AA", -1.02f},
+        {"AT", -0.73f},
+        {"TA", -0.60f},
+        {"CA", -1.38f},
+        {"GT", -1.43f},
+        {"CT", -1.16f},
+        {"GA", -1.46f},
+        {"CG", -2.09f},
+        {"GC", -2.28f},
+        {"GG", -1.77f},
+        {"GC-Init", 1.82f},
+        {"AT-Init", 2.8f},
+        {"Symmetry_Correction", 0.4f},
+        {"5-T", 0.4f},
     };
     for (const auto& entry : aEntries) {
         vsBase.push_back(entry.pcKey);

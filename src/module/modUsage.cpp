@@ -46,11 +46,16 @@ void PrintUsage()
                  "                   the set file is then replaced by the larger set\n"
                  "  --improve-time SECONDS\n"
                  "                   bound on the improvement of one set (default "
-              << uiOptImproveTime << ")\n"
+              << uiOptImproveTime
+              << ")\n"
                  "  --improve-patience N\n"
                  "                   the improvement stops after N moves without a gain\n"
-                 "                   (default " << uiOptPatience << "); a seeded run that stops so is reproducible\n"
-                 "  --jobs N         threads of the improvement (default " << uiOptJobs << "); the sets of a\n"
+                 "                   (default "
+              << uiOptPatience
+              << "); a seeded run that stops so is reproducible\n"
+                 "  --jobs N         threads of the improvement (default "
+              << uiOptJobs
+              << "); the sets of a\n"
                  "                   seeded run depend on N but never on timing\n"
                  "  -h, --help       print this text\n"
                  "  --version        print the version\n"

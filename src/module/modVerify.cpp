@@ -340,7 +340,8 @@ static void PrepareCheck()
 
 static void Violation(uint32_t uiStrand, const std::string& sStrand, const std::string& sWhat)
 {
-    sOutput += "strand " + std::to_string(uiStrand) + " " + (sStrand.empty() ? "(empty)" : sStrand) + ": " + sWhat + "\n";
+    sOutput +=
+        "strand " + std::to_string(uiStrand) + " " + (sStrand.empty() ? "(empty)" : sStrand) + ": " + sWhat + "\n";
     ++uiCheckViolations;
     bStrandFailed = true;
     if (sOutput.size() >= uiOutputBlock) {
@@ -361,11 +362,11 @@ static void CheckComposition(uint32_t uiNo, const std::string& s)
         Violation(uiNo, s, "length " + std::to_string(s.size()) + ", not " + std::to_string(uiLength));
     const uint32_t uiGC = VerifyGCCount(s);
     if (bGCCount && (uiGC < uiGCmin || uiGC > uiGCmax))
-        Violation(uiNo, s, "GC content " + std::to_string(uiGC) + " outside " + std::to_string(uiGCmin) + ".." +
-                               std::to_string(uiGCmax));
+        Violation(uiNo, s,
+                  "GC content " + std::to_string(uiGC) + " outside " + std::to_string(uiGCmin) + ".." +
+                      std::to_string(uiGCmax));
     if (!bFraying || s.empty()) return;
-    if (!IsGC(s.front()))
-        Violation(uiNo, s, std::string("first base ") + s.front() + " is not G or C");
+    if (!IsGC(s.front())) Violation(uiNo, s, std::string("first base ") + s.front() + " is not G or C");
     if (!IsGC(s.back())) Violation(uiNo, s, std::string("last base ") + s.back() + " is not G or C");
 }
 
@@ -377,8 +378,8 @@ static void CheckStructure(uint32_t uiNo, const std::string& s)
         Violation(uiNo, s, "window " + s.substr(uiSelf, uiSelfCompl) + At(uiSelf) + " is self-complementary");
     size_t uiA = 0, uiB = 0;
     if (FindHairpin(s, uiA, uiB))
-        Violation(uiNo, s, "hairpin stem " + s.substr(uiA, uiStem) + At(uiA) + " pairs with " +
-                               s.substr(uiB, uiStem) + At(uiB));
+        Violation(uiNo, s,
+                  "hairpin stem " + s.substr(uiA, uiStem) + At(uiA) + " pairs with " + s.substr(uiB, uiStem) + At(uiB));
     if (FindRepeat(s, uiA, uiB))
         Violation(uiNo, s, "window " + s.substr(uiA, uiSlidingLength) + At(uiA) + " occurs again" + At(uiB));
 }
@@ -400,8 +401,9 @@ static void ReportWindows(uint32_t uiNo, const std::string& s, size_t L,
         while (q + L <= s.size() && fnFinding(q) == sFinding) ++q;
         if (q == p + 1) Violation(uiNo, s, "window " + s.substr(p, L) + At(p) + " " + sFinding);
         else
-            Violation(uiNo, s, "stretch " + s.substr(p, q - p + L - 1) + At(p) + " (" + std::to_string(q - p) +
-                                   " windows of " + std::to_string(L) + ") " + sFinding);
+            Violation(uiNo, s,
+                      "stretch " + s.substr(p, q - p + L - 1) + At(p) + " (" + std::to_string(q - p) + " windows of " +
+                          std::to_string(L) + ") " + sFinding);
         p = q;
     }
 }

@@ -32,8 +32,8 @@ static uint64_t uiWalkInUse;              // bits set in vuiWalkUsed
 static uint64_t uiWalkWasted;             // window classes the trail cover walked into no strand (set so far)
 static uint32_t uiWalkSeqCount;           // strands accepted in the current set
 static bool bWalkTrailCover;              // the current set is made by the trail cover
-static bool bShortEntries;         // vsForb0 holds an entry shorter than L_c
-static bool bWalkGaveUp;           // the strand walk ended the set at its patience bound
+static bool bShortEntries;                // vsForb0 holds an entry shorter than L_c
+static bool bWalkGaveUp;                  // the strand walk ended the set at its patience bound
 
 // Per position of the strand walk: candidate letters, their number, the next to try,
 // and the code of the last L_c letters after that many letters.
@@ -562,8 +562,8 @@ void WalkSet(uint32_t uiSet)
         std::cout << "Walk stopped: " << uiWalkPatience << " candidate tests without a strand" << std::endl;
         RecordNoGuarantee(uiSet);
     }
-    std::cout << uiWalkSeqCount << " sequences generated. Maximum numbers of sequences was set to " << uiSeqMax
-              << "." << std::endl;
+    std::cout << uiWalkSeqCount << " sequences generated. Maximum numbers of sequences was set to " << uiSeqMax << "."
+              << std::endl;
     std::cout << "Windows in use: " << uiWalkInUse << " of " << WindowCount();
     // Where the trail got stuck or broke, the windows of the piece begun
     // stay taken but reach no strand.
