@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds VARNO twice (Release, and AddressSanitizer+UBSan with checked
-# containers) and runs every test in both builds; then builds the fuzz
-# targets with clang (build-fuzz) and runs each for a few seconds. Installs
+# Checks the source layout with clang-format, builds VARNO twice (Release,
+# and AddressSanitizer+UBSan with checked containers) and runs every test in
+# both builds; then builds the fuzz targets with clang (build-fuzz) and runs
+# each for a few seconds. Installs
 # the build tools it needs when they are missing and it runs as root; so
 # too the tools of the fault tests (a fake clock, a system-call tracer),
 # whose tests are skipped with a message when those are absent.
@@ -14,6 +15,7 @@ command -v g++ >/dev/null || need+=(g++)
 command -v python3 >/dev/null || need+=(python3)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 command -v clang++ >/dev/null || need+=(clang)
+command -v clang-format >/dev/null || need+=(clang-format)
 compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null || need+=(libclang-rt-14-dev)
 if [ ${#need[@]} -gt 0 ] && [ "$(id -u)" != 0 ]; then
   echo "missing build tools: ${need[*]} (install them, e.g. with apt-get)" >&2
@@ -40,6 +42,12 @@ if ! command -v snakemake >/dev/null && [ "$(id -u)" = 0 ]; then
   { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq snakemake </dev/null >/dev/null; } ||
     echo "snakemake could not be installed: the workflow test will be skipped" >&2
 fi
+
+# The sources keep the layout of .clang-format; a change that breaks it
+# fails here, before anything is built.
+echo "=== format check (clang-format)"
+find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
+  xargs -0 clang-format --style=file --dry-run -Werror
 
 jobs=$(nproc 2>/dev/null || echo 2)
 for variant in release asan; do
