@@ -1,9 +1,11 @@
 // The checker on arbitrary check files, settings and lists: it must never
-// crash, every line it writes must be a violation of a strand it read, its
-// counters must match its lines, and a strand it passes must pass the plain
-// rules of literal_checks.h.
+// crash, every line it writes must be a violation of a strand it read (in
+// its set, for a table with a set column), every line it refuses must be
+// named once in file order, its counters must match its lines, and a strand
+// it passes must pass the plain rules of literal_checks.h.
 // Input: 7 bytes of settings, then sections split at the line "%%": the
 // check file, forbidden.txt, the neighbouring lines, the vsForb0 entries.
+#include <algorithm>
 #include <cstdint>
 #include <set>
 
@@ -62,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* puiData, size_t uiSize)
     vsStartsequences = NonEmptyLines(vsSections[2]);
     vsForb0 = NonEmptyLines(vsSections[3]);
     std::istringstream issCheck(vsSections[0]);
-    ReadCheckStrands(issCheck);
+    ReadCheckStrands(issCheck, "check.txt");
     std::ostringstream ossOut;
     try {
         CheckSet(ossOut);
@@ -73,17 +75,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* puiData, size_t uiSize)
     const std::vector<std::string> vsForbidden = pvsForbidden ? *pvsForbidden : std::vector<std::string>{};
     FuzzLeaveWorkDir();
 
+    // Each line that is not a strand is named once, in file order.
+    uint64_t uiLastLine = 0;
+    const uint64_t uiFileLines = FuzzSplit(vsSections[0], "\n").size();
+    for (const std::string& sReport : vsCheckNotStrands) {
+        unsigned long long ullLine = 0;
+        if (std::sscanf(sReport.c_str(), "check.txt line %llu: not a strand: '", &ullLine) != 1 ||
+            ullLine <= uiLastLine || ullLine > uiFileLines)
+            FuzzFail("not a line report: " + sReport);
+        uiLastLine = ullLine;
+    }
+    if (vsCheckStrands.size() != vsCheckNeighbours.size() || vsCheckStrands.size() != vuiCheckSet.size())
+        FuzzFail("the strand lists differ in length");
+
+    // The strands of each set in file order: violation lines count within them.
+    std::vector<std::vector<size_t>> vvuiMembers(std::max<size_t>(1, vsCheckSetNames.size()));
+    for (size_t k = 0; k < vsCheckStrands.size(); ++k) {
+        if (vuiCheckSet[k] >= vvuiMembers.size()) FuzzFail("a strand of no set");
+        vvuiMembers[vuiCheckSet[k]].push_back(k);
+    }
     std::set<size_t> setFailed;
     size_t uiLines = 0;
     for (const std::string& sLine : NonEmptyLines(ossOut.str())) {
         ++uiLines;
+        // The set whose "set NAME " prefix the line carries; the longest
+        // name that fits, as a name may hold blanks.
+        size_t uiSet = 0, uiPrefix = 0;
+        for (size_t g = 0; g < vsCheckSetNames.size(); ++g) {
+            const std::string sPrefix = "set " + vsCheckSetNames[g] + " ";
+            if (sLine.rfind(sPrefix + "strand ", 0) == 0 && sPrefix.size() >= uiPrefix) {
+                uiSet = g;
+                uiPrefix = sPrefix.size();
+            }
+        }
+        if (!vsCheckSetNames.empty() && uiPrefix == 0) FuzzFail("a violation line of no set: " + sLine);
         size_t uiNo = 0;
-        if (std::sscanf(sLine.c_str(), "strand %zu ", &uiNo) != 1 || uiNo == 0 || uiNo > vsCheckStrands.size())
+        if (std::sscanf(sLine.c_str() + uiPrefix, "strand %zu ", &uiNo) != 1 || uiNo == 0 ||
+            uiNo > vvuiMembers[uiSet].size())
             FuzzFail("not a violation line: " + sLine);
-        setFailed.insert(uiNo);
+        setFailed.insert(vvuiMembers[uiSet][uiNo - 1]);
     }
     if (uiLines != uiCheckViolations || setFailed.size() != uiCheckFailed) FuzzFail("counters do not match the lines");
     for (size_t k = 0; k < vsCheckStrands.size(); ++k)
-        if (!setFailed.count(k + 1)) CheckPassed(vsCheckStrands[k], vsForbidden);
+        if (!setFailed.count(k)) CheckPassed(vsCheckStrands[k], vsForbidden);
     return 0;
 }

@@ -1,7 +1,9 @@
 // Black-box tests of --check: valid sets in every file format pass, a table
 // of planted faults (one per rule) fails with status 6 and names the fault,
-// and bad input ends with a defined status without creating anything.
-// VARNO's own sets are checked by the property tests.
+// lines that are not strands are reported, tables are read by their header
+// with a set column making sets, the output ends with a tally per rule, and
+// bad input ends with a defined status without creating anything. VARNO's
+// own sets are checked by the property tests, its strands.tsv here.
 #include "e2e_support.h"
 
 using namespace e2e;
@@ -52,20 +54,28 @@ protected:
     }
 };
 
-// The violation lines of a check's output.
+// The violation lines of a check's output, those of a named set included.
 std::vector<std::string> ViolationLines(const std::string& sOut)
 {
     std::vector<std::string> vsLines;
     for (const std::string& sLine : SplitLines(sOut))
-        if (sLine.rfind("strand ", 0) == 0) vsLines.push_back(sLine);
+        if (sLine.rfind("strand ", 0) == 0 || sLine.rfind("set ", 0) == 0) vsLines.push_back(sLine);
     return vsLines;
+}
+
+// The lines of a check's output from its tally to its end.
+std::string TallyAndSummary(const std::string& sOut)
+{
+    const size_t uiAt = sOut.find("violations by rule:\n");
+    return uiAt == std::string::npos ? "" : sOut.substr(uiAt);
 }
 
 } // namespace
 
 TEST_F(Check, ValidSetPassesInEveryFormat)
 {
-    std::string sFasta, sSetFile = "Set Number 1 - Fri Dec 18 10:09:37 2026\n\n", sList = "my strands\n\n";
+    std::string sFasta, sSetFile = "Set Number 1 - Fri Dec 18 10:09:37 2026\n\n", sList = "# my strands\n\n";
+    std::string sCsv = "Name, Sequence\n";
     for (const char* pc : apcValid) {
         const std::string s = pc;
         // FASTA over two lines, in lower case.
@@ -74,9 +84,10 @@ TEST_F(Check, ValidSetPassesInEveryFormat)
         sFasta += "\r\n";
         sSetFile += s + "\n# deltaG=-20.5 kcal/mol\n";
         sList += s + "\n";
+        sCsv += "\"strand, " + std::to_string(sCsv.size()) + "\", " + s + "\r\n";
     }
     sSetFile += "\n4 sequences generated.\n\nTime needed to generate set takes 0 seconds\n\n";
-    for (const std::string& sText : {sFasta, sSetFile, sList}) {
+    for (const std::string& sText : {sFasta, sSetFile, sList, sCsv}) {
         Write("config.txt", ConfigText(CheckConfig()));
         Write("strands.txt", sText);
         const std::vector<std::string> vsBefore = ListEntries(sDir);
@@ -84,6 +95,8 @@ TEST_F(Check, ValidSetPassesInEveryFormat)
         EXPECT_EQ(run.iStatus, 0) << run.sOut << run.sErr;
         EXPECT_TRUE(HasLine(run.sOut, "4 strands checked: 4 pass, 0 fail (0 violations)")) << run.sOut;
         EXPECT_FALSE(Contains(run.sOut, "*****")) << "no banner in check mode";
+        EXPECT_FALSE(Contains(run.sOut, "Create sequences")) << "a check creates nothing: " << run.sOut;
+        EXPECT_FALSE(Contains(run.sOut, "violations by rule")) << "no tally when all pass";
         EXPECT_EQ(ListEntries(sDir), vsBefore) << "a check creates nothing";
     }
 }
@@ -201,4 +214,118 @@ TEST_F(Check, ListWithoutNeighboursInNeighbourMode)
     const RunResult run = RunCheck(NeighbourConfig(), sList);
     EXPECT_EQ(run.iStatus, 0) << run.sOut << run.sErr;
     EXPECT_TRUE(Contains(run.sErr, "names no neighbours")) << run.sErr;
+    EXPECT_FALSE(Contains(run.sOut, "Create sequences")) << run.sOut;
+}
+
+// Every line that should hold a strand and does not is named with its file
+// and line and counted, and fails the check; U and N are not bases here.
+TEST_F(Check, LinesThatAreNotStrandsAreReported)
+{
+    const std::string s0 = apcValid[0], s1 = apcValid[1];
+    struct Case {
+        const char* pcFormat;
+        std::string sFile;
+        std::vector<std::string> vsReports;
+        std::string sSummary;
+    };
+    const Case aCases[] = {
+        {"list",
+         s0 + "\nACGUN\n\n# a note\n" + s1 + "\nGTGATGTA " + s1 + " x\n",
+         {"strands.txt line 2: not a strand: 'ACGUN'", "strands.txt line 6: not a strand: 'GTGATGTA " + s1 + " x'"},
+         "2 strands checked: 2 pass, 0 fail (0 violations); 2 lines are not strands"},
+        {"set file",
+         "Set Number 1 - Fri Dec 18 10:09:37 2026\n\n" + s0 +
+             "\n# deltaG=-20.5 kcal/mol\nccaggaaagtaacgau\n\n"
+             "1 sequences generated.\n\nTime needed to generate set takes 0 seconds\n\n",
+         {"strands.txt line 5: not a strand: 'ccaggaaagtaacgau'"},
+         "1 strand checked: 1 pass, 0 fail (0 violations); 1 line is not a strand"},
+        {"table",
+         "set\tsequence\n1\t" + s0 + "\n1\tCCAGGNAAGTAACGAC\n\n2\n",
+         {"strands.txt line 3: not a strand: 'CCAGGNAAGTAACGAC'", "strands.txt line 5: not a strand: ''"},
+         "1 strand in 1 set checked: 1 pass, 0 fail (0 violations); 2 lines are not strands"},
+        {"nothing else",
+         "ACGUN\n",
+         {"strands.txt line 1: not a strand: 'ACGUN'"},
+         "0 strands checked: no strands found in strands.txt; 1 line is not a strand"},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pcFormat);
+        const RunResult run = RunCheck(CheckConfig(), c.sFile);
+        EXPECT_EQ(run.iStatus, 6) << run.sOut << run.sErr;
+        for (const std::string& sReport : c.vsReports) EXPECT_TRUE(HasLine(run.sOut, sReport)) << run.sOut;
+        EXPECT_TRUE(HasLine(run.sOut, c.sSummary)) << run.sOut;
+    }
+}
+
+// A table is read by its header row: a set column makes sets of their own
+// for the set rule, while the pieces of the neighbours carry from set to
+// set, as they do in a run.
+TEST_F(Check, TablesAreReadAsTheirSets)
+{
+    const std::string s0 = apcValid[0];
+    std::string sTsv = "set\tindex\tsequence\tgc\tdeltaG\tneighbour\n";
+    for (size_t k = 0; k < 4; ++k) sTsv += "1\t" + std::to_string(k + 1) + "\t" + apcValid[k] + "\t8\t\t\n";
+    sTsv += "2\t1\t" + s0 + "\t8\t\t\n2\t2\tCTGTGACCTAACTCTG\t7\t\t\n";
+    const RunResult run = RunCheck(CheckConfig(), sTsv);
+    EXPECT_EQ(run.iStatus, 6) << run.sOut << run.sErr;
+    EXPECT_EQ(ViolationLines(run.sOut),
+              std::vector<std::string>{"set 2 strand 2 CTGTGACCTAACTCTG: window TAAC at 9 also in strand 1"})
+        << run.sOut;
+    EXPECT_TRUE(HasLine(run.sOut, "6 strands in 2 sets checked: 5 pass, 1 fail (1 violation)")) << run.sOut;
+
+    const std::string sNeighbours = "Set,Neighbour,Sequence\nA,GTGATGTA," + s0 +
+                                    "\nB,,CTCAAGTAAGTCCTCG\n"
+                                    "B,GGGGGGGG," +
+                                    std::string(apcValid[1]) + "\n";
+    const RunResult neighbours = RunCheck(NeighbourConfig(), sNeighbours);
+    EXPECT_EQ(neighbours.iStatus, 6) << neighbours.sOut << neighbours.sErr;
+    EXPECT_EQ(
+        ViolationLines(neighbours.sOut),
+        (std::vector<std::string>{"set B strand 1 CTCAAGTAAGTCCTCG: window TCA at 2 pairs with neighbour GTGATGTA",
+                                  "set B strand 2 " + std::string(apcValid[1]) +
+                                      ": neighbour GGGGGGGG is not in the neighbouring file"}))
+        << neighbours.sOut;
+}
+
+// The output ends with a tally per rule broken, then the summary.
+TEST_F(Check, TallyPerRule)
+{
+    const RunResult run = RunCheck(CheckConfig(), "CCAGGAAAGTAACGAC\nCCAGGAAAGTAACGAC\nCTACAAGATTACCGAG\n"
+                                                  "CTACACTAACTTGAAC\nCCAGGAAANTAACGAC\n");
+    EXPECT_EQ(run.iStatus, 6) << run.sOut << run.sErr;
+    EXPECT_EQ(TallyAndSummary(run.sOut), "violations by rule:\n"
+                                         "  GC content: 1\n"
+                                         "  forbidden piece: 1\n"
+                                         "  also in strand: 3\n"
+                                         "  also in the reverse complement of strand: 3\n"
+                                         "  total: 8\n"
+                                         "4 strands checked: 1 pass, 3 fail (8 violations); 1 line is not a strand\n");
+    EXPECT_EQ(ViolationLines(run.sOut).size(), 8u) << run.sOut;
+}
+
+// What VARNO writes to strands.tsv reads back as its sets and passes, from
+// the search, the improvement and the walk, with neighbours over two sets.
+TEST_F(Check, StrandsTsvOfARunPasses)
+{
+    Write("neighbours.txt", "GTGATGTA\nCAGTTCAG\nTTGCCAAT\n");
+    Config config = NeighbourConfig();
+    SetKey(config, "SeqMax", "8");
+    Write("config.txt", ConfigText(config));
+    const std::vector<std::vector<std::string>> vvsModes = {{}, {"--improve", "--improve-patience", "60"}, {"--walk"}};
+    for (const std::vector<std::string>& vsMode : vvsModes) {
+        SCOPED_TRACE(vsMode.empty() ? "search" : vsMode[0]);
+        fs::remove_all(fs::path(sDir) / "out");
+        std::vector<std::string> vsArgs = {"--batch", "--tsv", "--seed", "3", "-o", "out"};
+        vsArgs.insert(vsArgs.end(), vsMode.begin(), vsMode.end());
+        vsArgs.push_back("config.txt");
+        ASSERT_EQ(RunVarno(sDir, vsArgs).iStatus, 0);
+        const size_t uiRows = SplitLines(ReadTextFile(sDir + "/out/strands.tsv")).size() - 2;
+        ASSERT_GT(uiRows, 2u);
+        const RunResult check = RunVarno(sDir, {"--check", "out/strands.tsv", "config.txt"});
+        EXPECT_EQ(check.iStatus, 0) << check.sOut << check.sErr;
+        const std::string sCount = std::to_string(uiRows);
+        EXPECT_TRUE(
+            HasLine(check.sOut, sCount + " strands in 2 sets checked: " + sCount + " pass, 0 fail (0 violations)"))
+            << check.sOut;
+    }
 }

@@ -213,7 +213,8 @@ static void ActIncluded(const std::string& sValue)
 {
     pbPredefinedUsed = &bPredefinedUsed;
     if (IsBlank(sValue)) {
-        std::cout << std::endl << "Create sequences without predefined sequences." << std::endl;
+        if (sOptCheckFile.empty())
+            std::cout << std::endl << "Create sequences without predefined sequences." << std::endl;
         bPredefinedUsed = false;
         return;
     }
@@ -225,7 +226,7 @@ static void ActNeighboring(const std::string& sValue)
 {
     pbNeighboringsequences = &bNeighboringsequences;
     if (IsBlank(sValue)) {
-        std::cout << "Create sequences without neighboringsequences." << std::endl;
+        if (sOptCheckFile.empty()) std::cout << "Create sequences without neighboringsequences." << std::endl;
         bNeighboringsequences = false;
         return;
     }

@@ -7,6 +7,7 @@
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "modConfig.h"
 #include "modSeqFiles.h"
@@ -19,10 +20,65 @@ static const int iCheckFailedStatus = 6;
 // a check of a million strands may print millions of lines.
 static const size_t uiOutputBlock = 1 << 20;
 
+// A line that is not a strand is quoted up to this many characters.
+static const size_t uiQuotedText = 80;
+
+// The rules a violation line can name, in the order of the tally.
+enum CheckRule : size_t {
+    eRuleNotBase,
+    eRuleLength,
+    eRuleGC,
+    eRuleFirstBase,
+    eRuleLastBase,
+    eRuleSelfCompl,
+    eRuleHairpin,
+    eRuleRepeat,
+    eRuleForbidden,
+    eRuleIncluded,
+    eRuleNeighbourFile,
+    eRuleUnknownNeighbour,
+    eRuleNeighbourPiece,
+    eRuleShared,
+    eRuleSharedReverse,
+    eRuleCount
+};
+
+// Each rule as its violation lines name it.
+static const char* const apcRuleNames[eRuleCount] = {"not a base",
+                                                     "length",
+                                                     "GC content",
+                                                     "first base",
+                                                     "last base",
+                                                     "self-complementary",
+                                                     "hairpin stem",
+                                                     "occurs again",
+                                                     "forbidden piece",
+                                                     "from the included file",
+                                                     "from the neighbouring file",
+                                                     "not in the neighbouring file",
+                                                     "pairs with neighbour",
+                                                     "also in strand",
+                                                     "also in the reverse complement of strand"};
+
 std::vector<std::string> vsCheckStrands;
 std::vector<std::string> vsCheckNeighbours;
+std::vector<uint32_t> vuiCheckSet;
+std::vector<std::string> vsCheckSetNames;
+std::vector<std::string> vsCheckNotStrands;
 uint64_t uiCheckViolations;
 uint64_t uiCheckFailed;
+
+// A finding of a window rule: the rule and the text that ends its line;
+// an empty text for none.
+using Finding = std::pair<CheckRule, std::string>;
+
+// Where a table keeps its columns; npos for a column it does not have.
+struct TableColumns {
+    char cSeparator = '\t';
+    size_t uiSequence = std::string::npos;
+    size_t uiSet = std::string::npos;
+    size_t uiNeighbour = std::string::npos;
+};
 
 // Hash for looking up string views in sets of strings.
 struct ViewHash {
@@ -43,6 +99,9 @@ static std::vector<uint64_t> vuiWindowOwner;   // open-addressed table: window c
 static size_t uiWindowsHeld;                   // occupied slots of vuiWindowOwner
 static std::vector<uint32_t> vuiStrandCodes;   // window codes of the strand being checked
 static std::vector<uint32_t> vuiStrandOwners;  // their owners before it, 0 for none
+static std::vector<size_t> vuiSetMembers;      // strands of the set being checked, by index in vsCheckStrands
+static std::string sSetPrefix;                 // "set NAME " before its violation lines; empty for one set
+static uint64_t auiRuleViolations[eRuleCount]; // violation lines per rule
 static std::string sOutput;                    // violation lines not written yet
 static std::ostream* posOutput;                // where CheckSet writes them
 static bool bStrandFailed;                     // the strand being checked has a violation
@@ -62,6 +121,9 @@ static void ClearCheckState()
     uiWindowsHeld = 0;
     vuiStrandCodes.clear();
     vuiStrandOwners.clear();
+    vuiSetMembers.clear();
+    sSetPrefix.clear();
+    for (uint64_t& uiCount : auiRuleViolations) uiCount = 0;
     sOutput.clear();
     posOutput = nullptr;
     bStrandFailed = false;
@@ -71,6 +133,9 @@ void ResetVerify()
 {
     vsCheckStrands.clear();
     vsCheckNeighbours.clear();
+    vuiCheckSet.clear();
+    vsCheckSetNames.clear();
+    vsCheckNotStrands.clear();
     ClearCheckState();
 }
 
@@ -199,18 +264,60 @@ static std::vector<std::string_view> Words(std::string_view sv)
     return vsvWords;
 }
 
-// A line of a set file or a list: a strand alone, or a neighbour (letters)
-// and a strand. Every other line (headers, counts, deltaG lines) is skipped.
-static void TakeStrandLine(std::string_view svLine)
+// The text between leading and trailing blanks.
+static std::string_view Trimmed(std::string_view sv)
 {
+    const size_t uiFirst = sv.find_first_not_of(" \t");
+    if (uiFirst == std::string_view::npos) return {};
+    return sv.substr(uiFirst, sv.find_last_not_of(" \t") - uiFirst + 1);
+}
+
+static std::string Lower(std::string_view sv)
+{
+    std::string s(sv);
+    for (char& c : s) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return s;
+}
+
+// Reports a line that should hold a strand and does not; a long text is
+// cut, so that a binary file checked by mistake gives lines of sane size.
+static void NotStrand(const std::string& sName, uint64_t uiLine, std::string_view svText)
+{
+    std::string sText(svText.substr(0, uiQuotedText));
+    if (svText.size() > uiQuotedText) sText += "...";
+    vsCheckNotStrands.push_back(sName + " line " + std::to_string(uiLine) + ": not a strand: '" + sText + "'");
+}
+
+static void TakeStrand(std::string_view svStrand, std::string_view svNeighbour, uint32_t uiSet)
+{
+    vsCheckStrands.push_back(Capitals(svStrand));
+    vsCheckNeighbours.push_back(Capitals(svNeighbour));
+    vuiCheckSet.push_back(uiSet);
+}
+
+// The lines of a set file that carry no strand: its header, its deltaG
+// lines (comments, as in every list), the attempt-limit, count and timing
+// lines. They are taken wherever they stand; blank lines too.
+static bool IsRecordLine(std::string_view svLine)
+{
+    const std::string_view sv = Trimmed(svLine);
+    if (sv.empty() || sv[0] == '#' || sv == "No guarantee for completeness of the set!") return true;
+    if (sv.rfind("Set Number ", 0) == 0 || sv.rfind("Time needed to generate set takes ", 0) == 0) return true;
+    const size_t uiDigits = sv.find_first_not_of("0123456789");
+    return uiDigits > 0 && uiDigits != std::string_view::npos && sv.substr(uiDigits) == " sequences generated.";
+}
+
+// A line of a set file or a list: a strand alone, or a neighbour (letters)
+// and a strand. The record lines of a set file are passed over; every other
+// line is reported, since a skipped line would be a strand left unchecked.
+static void TakeStrandLine(std::string_view svLine, const std::string& sName, uint64_t uiLine)
+{
+    if (IsRecordLine(svLine)) return;
     const std::vector<std::string_view> vsvWords = Words(svLine);
-    if (vsvWords.size() == 1 && AllBases(vsvWords[0])) {
-        vsCheckStrands.push_back(Capitals(vsvWords[0]));
-        vsCheckNeighbours.emplace_back();
-    } else if (vsvWords.size() == 2 && AllLetters(vsvWords[0]) && AllBases(vsvWords[1])) {
-        vsCheckStrands.push_back(Capitals(vsvWords[1]));
-        vsCheckNeighbours.push_back(Capitals(vsvWords[0]));
-    }
+    if (vsvWords.size() == 1 && AllBases(vsvWords[0])) TakeStrand(vsvWords[0], "", 0);
+    else if (vsvWords.size() == 2 && AllLetters(vsvWords[0]) && AllBases(vsvWords[1]))
+        TakeStrand(vsvWords[1], vsvWords[0], 0);
+    else NotStrand(sName, uiLine, svLine);
 }
 
 // FASTA: a ">" line starts a record whose lines, blanks removed, make one
@@ -219,31 +326,104 @@ static void TakeStrandLine(std::string_view svLine)
 static void ReadFasta(std::istream& isText, std::string sLine)
 {
     do {
-        if (!sLine.empty() && sLine[0] == '>') {
-            vsCheckStrands.emplace_back();
-            vsCheckNeighbours.emplace_back();
-        } else if (!(sLine.empty() || sLine[0] == ';') && !vsCheckStrands.empty()) {
+        if (!sLine.empty() && sLine[0] == '>') TakeStrand("", "", 0);
+        else if (!(sLine.empty() || sLine[0] == ';') && !vsCheckStrands.empty()) {
             for (char c : sLine)
                 if (c != ' ' && c != '\t') vsCheckStrands.back() += Capital(c);
         }
     } while (ReadTextLine(isText, sLine));
 }
 
-void ReadCheckStrands(std::istream& isText)
+// The fields of a table row, blanks around each removed. A field may be
+// quoted as spreadsheets write CSV: separators inside quotes are text, and
+// a doubled quote is one quote.
+static std::vector<std::string> Fields(std::string_view sv, char cSeparator)
+{
+    std::vector<std::string> vsFields(1);
+    bool bQuoted = false;
+    for (size_t i = 0; i < sv.size(); ++i) {
+        const char c = sv[i];
+        if (c == '"' && bQuoted && i + 1 < sv.size() && sv[i + 1] == '"') {
+            vsFields.back() += c;
+            ++i;
+        } else if (c == '"') {
+            bQuoted = !bQuoted;
+        } else if (c == cSeparator && !bQuoted) {
+            vsFields.emplace_back();
+        } else {
+            vsFields.back() += c;
+        }
+    }
+    for (std::string& sField : vsFields) sField = std::string(Trimmed(sField));
+    return vsFields;
+}
+
+// A header row: tab-separated when it holds a tab, else comma-separated,
+// with a field named "sequence" (any case); "set" and "neighbour" (or
+// "neighbor") are optional. False when the line is no such row.
+static bool TableHeader(std::string_view svLine, TableColumns& columns)
+{
+    columns.cSeparator = svLine.find('\t') != std::string_view::npos ? '\t' : ',';
+    const std::vector<std::string> vsFields = Fields(svLine, columns.cSeparator);
+    for (size_t k = vsFields.size(); k-- > 0;) {
+        const std::string sField = Lower(vsFields[k]);
+        if (sField == "sequence") columns.uiSequence = k;
+        else if (sField == "set") columns.uiSet = k;
+        else if (sField == "neighbour" || sField == "neighbor") columns.uiNeighbour = k;
+    }
+    return columns.uiSequence != std::string::npos;
+}
+
+// The rows after a table's header: each row that is not blank holds a
+// strand in its sequence column; its set column, when there is one, names
+// the set it belongs to, a new value a new set.
+static void ReadTable(std::istream& isText, const TableColumns& columns, const std::string& sName, uint64_t uiLine)
+{
+    std::unordered_map<std::string, uint32_t> mapSets;
+    for (uint32_t k = 0; k < vsCheckSetNames.size(); ++k) mapSets.emplace(vsCheckSetNames[k], k);
+    std::string sLine;
+    while (ReadTextLine(isText, sLine)) {
+        ++uiLine;
+        if (Trimmed(sLine).empty()) continue;
+        const std::vector<std::string> vsFields = Fields(sLine, columns.cSeparator);
+        auto Field = [&](size_t k) { return k < vsFields.size() ? vsFields[k] : std::string(); };
+        const std::string sStrand = Field(columns.uiSequence);
+        if (!AllBases(sStrand)) {
+            NotStrand(sName, uiLine, sStrand);
+            continue;
+        }
+        uint32_t uiSet = 0;
+        if (columns.uiSet != std::string::npos) {
+            const auto [it, bNew] = mapSets.emplace(Field(columns.uiSet), uint32_t(vsCheckSetNames.size()));
+            if (bNew) vsCheckSetNames.push_back(it->first);
+            uiSet = it->second;
+        }
+        TakeStrand(sStrand, Field(columns.uiNeighbour), uiSet);
+    }
+}
+
+void ReadCheckStrands(std::istream& isText, const std::string& sName)
 {
     std::string sLine;
-    // The first line that is not empty tells the format.
+    uint64_t uiLine = 0;
+    // The first line that is not blank tells the format.
     while (ReadTextLine(isText, sLine)) {
-        if (Words(sLine).empty()) continue;
+        ++uiLine;
+        if (Trimmed(sLine).empty()) continue;
         if (sLine[0] == '>') {
             ReadFasta(isText, sLine);
             return;
         }
+        TableColumns columns;
+        if (TableHeader(sLine, columns)) {
+            ReadTable(isText, columns, sName, uiLine);
+            return;
+        }
         break;
     }
-    if (Words(sLine).empty()) return;
-    do TakeStrandLine(sLine);
-    while (ReadTextLine(isText, sLine));
+    if (Trimmed(sLine).empty()) return;
+    TakeStrandLine(sLine, sName, uiLine);
+    while (ReadTextLine(isText, sLine)) TakeStrandLine(sLine, sName, ++uiLine);
 }
 
 // ------------------------------------------------------------ checking
@@ -327,10 +507,6 @@ static void PrepareCheck()
         for (const std::string& sEntry : *pvsEntries) mapForbidden[sEntry.size()].insert(sEntry);
     for (const std::string& sEntry : vsForb0)
         if (sEntry.size() == uiCriton) setFileWindows.insert(sEntry);
-    // Distinct windows: at most one per position, at most 4^L_c.
-    uint64_t uiWindows = 0;
-    for (const std::string& s : vsCheckStrands) uiWindows += s.size() >= uiCriton ? s.size() - uiCriton + 1 : 0;
-    SizeWindowTable(std::min<uint64_t>(uiWindows, uint64_t(1) << (2 * uiCriton)));
     if (!bNeighboringsequences) return;
     for (const std::string& sLine : vsStartsequences) {
         setNeighbourLines.insert(sLine);
@@ -338,11 +514,27 @@ static void PrepareCheck()
     }
 }
 
-static void Violation(uint32_t uiStrand, const std::string& sStrand, const std::string& sWhat)
+// Starts the set rule afresh for the strands of vuiSetMembers: an empty
+// window table sized for their windows.
+static void BeginSetTable()
 {
-    sOutput +=
-        "strand " + std::to_string(uiStrand) + " " + (sStrand.empty() ? "(empty)" : sStrand) + ": " + sWhat + "\n";
+    vuiWindowOwner.clear();
+    uiWindowsHeld = 0;
+    // Distinct windows: at most one per position, at most 4^L_c.
+    uint64_t uiWindows = 0;
+    for (size_t k : vuiSetMembers) {
+        const size_t n = vsCheckStrands[k].size();
+        uiWindows += n >= uiCriton ? n - uiCriton + 1 : 0;
+    }
+    SizeWindowTable(std::min<uint64_t>(uiWindows, uint64_t(1) << (2 * uiCriton)));
+}
+
+static void Violation(CheckRule eRule, uint32_t uiStrand, const std::string& sStrand, const std::string& sWhat)
+{
+    sOutput += sSetPrefix + "strand " + std::to_string(uiStrand) + " " + (sStrand.empty() ? "(empty)" : sStrand) +
+               ": " + sWhat + "\n";
     ++uiCheckViolations;
+    ++auiRuleViolations[eRule];
     bStrandFailed = true;
     if (sOutput.size() >= uiOutputBlock) {
         *posOutput << sOutput;
@@ -359,15 +551,15 @@ static std::string At(size_t uiPos)
 static void CheckComposition(uint32_t uiNo, const std::string& s)
 {
     if (s.size() != uiLength)
-        Violation(uiNo, s, "length " + std::to_string(s.size()) + ", not " + std::to_string(uiLength));
+        Violation(eRuleLength, uiNo, s, "length " + std::to_string(s.size()) + ", not " + std::to_string(uiLength));
     const uint32_t uiGC = VerifyGCCount(s);
     if (bGCCount && (uiGC < uiGCmin || uiGC > uiGCmax))
-        Violation(uiNo, s,
+        Violation(eRuleGC, uiNo, s,
                   "GC content " + std::to_string(uiGC) + " outside " + std::to_string(uiGCmin) + ".." +
                       std::to_string(uiGCmax));
     if (!bFraying || s.empty()) return;
-    if (!IsGC(s.front())) Violation(uiNo, s, std::string("first base ") + s.front() + " is not G or C");
-    if (!IsGC(s.back())) Violation(uiNo, s, std::string("last base ") + s.back() + " is not G or C");
+    if (!IsGC(s.front())) Violation(eRuleFirstBase, uiNo, s, std::string("first base ") + s.front() + " is not G or C");
+    if (!IsGC(s.back())) Violation(eRuleLastBase, uiNo, s, std::string("last base ") + s.back() + " is not G or C");
 }
 
 // Self-complementarity, hairpin and repeats, each at its first place.
@@ -375,35 +567,37 @@ static void CheckStructure(uint32_t uiNo, const std::string& s)
 {
     const size_t uiSelf = FindSelfComplementary(s);
     if (uiSelf != std::string::npos)
-        Violation(uiNo, s, "window " + s.substr(uiSelf, uiSelfCompl) + At(uiSelf) + " is self-complementary");
+        Violation(eRuleSelfCompl, uiNo, s,
+                  "window " + s.substr(uiSelf, uiSelfCompl) + At(uiSelf) + " is self-complementary");
     size_t uiA = 0, uiB = 0;
     if (FindHairpin(s, uiA, uiB))
-        Violation(uiNo, s,
+        Violation(eRuleHairpin, uiNo, s,
                   "hairpin stem " + s.substr(uiA, uiStem) + At(uiA) + " pairs with " + s.substr(uiB, uiStem) + At(uiB));
     if (FindRepeat(s, uiA, uiB))
-        Violation(uiNo, s, "window " + s.substr(uiA, uiSlidingLength) + At(uiA) + " occurs again" + At(uiB));
+        Violation(eRuleRepeat, uiNo, s,
+                  "window " + s.substr(uiA, uiSlidingLength) + At(uiA) + " occurs again" + At(uiB));
 }
 
 // Reports the windows of L letters that carry a finding (fnFinding gives
-// it for a position, empty for none): a run of overlapping windows with the
-// same finding makes one line, so that a shared stretch is not listed
-// window by window.
+// it for a position, an empty text for none): a run of overlapping windows
+// with the same finding makes one line, so that a shared stretch is not
+// listed window by window.
 static void ReportWindows(uint32_t uiNo, const std::string& s, size_t L,
-                          const std::function<std::string(size_t)>& fnFinding)
+                          const std::function<Finding(size_t)>& fnFinding)
 {
     for (size_t p = 0; L > 0 && p + L <= s.size();) {
-        const std::string sFinding = fnFinding(p);
-        if (sFinding.empty()) {
+        const Finding finding = fnFinding(p);
+        if (finding.second.empty()) {
             ++p;
             continue;
         }
         size_t q = p + 1;
-        while (q + L <= s.size() && fnFinding(q) == sFinding) ++q;
-        if (q == p + 1) Violation(uiNo, s, "window " + s.substr(p, L) + At(p) + " " + sFinding);
+        while (q + L <= s.size() && fnFinding(q) == finding) ++q;
+        if (q == p + 1) Violation(finding.first, uiNo, s, "window " + s.substr(p, L) + At(p) + " " + finding.second);
         else
-            Violation(uiNo, s,
+            Violation(finding.first, uiNo, s,
                       "stretch " + s.substr(p, q - p + L - 1) + At(p) + " (" + std::to_string(q - p) + " windows of " +
-                          std::to_string(L) + ") " + sFinding);
+                          std::to_string(L) + ") " + finding.second);
         p = q;
     }
 }
@@ -414,12 +608,13 @@ static void CheckForbidden(uint32_t uiNo, const std::string& s)
     for (const auto& [uiLen, setEntries] : mapForbidden)
         for (size_t p = 0; p + uiLen <= s.size(); ++p)
             if (setEntries.count(std::string_view(s).substr(p, uiLen)))
-                Violation(uiNo, s, "forbidden piece " + s.substr(p, uiLen) + At(p));
+                Violation(eRuleForbidden, uiNo, s, "forbidden piece " + s.substr(p, uiLen) + At(p));
     if (setFileWindows.empty()) return;
-    ReportWindows(uiNo, s, uiCriton, [&](size_t p) -> std::string {
+    ReportWindows(uiNo, s, uiCriton, [&](size_t p) -> Finding {
         const std::string_view svWindow = std::string_view(s).substr(p, uiCriton);
-        if (!setFileWindows.count(svWindow)) return "";
-        return setNeighbourFileWindows.count(svWindow) ? "from the neighbouring file" : "from the included file";
+        if (!setFileWindows.count(svWindow)) return {eRuleIncluded, ""};
+        const CheckRule eRule = setNeighbourFileWindows.count(svWindow) ? eRuleNeighbourFile : eRuleIncluded;
+        return {eRule, apcRuleNames[eRule]};
     });
 }
 
@@ -431,7 +626,7 @@ static void CheckNeighbour(uint32_t uiNo, const std::string& s, const std::strin
     const size_t L = uiHairpinStartsequences;
     if (!sNeighbour.empty()) {
         if (!setNeighbourLines.count(sNeighbour))
-            Violation(uiNo, s, "neighbour " + sNeighbour + " is not in the neighbouring file");
+            Violation(eRuleUnknownNeighbour, uiNo, s, "neighbour " + sNeighbour + " is not in the neighbouring file");
         bool bNew = true;
         for (const std::string& sOwner : vsPieceOwners) bNew = bNew && sOwner != sNeighbour;
         if (bNew) {
@@ -442,9 +637,10 @@ static void CheckNeighbour(uint32_t uiNo, const std::string& s, const std::strin
         }
     }
     if (mapNeighbourPieces.empty()) return;
-    ReportWindows(uiNo, s, L, [&](size_t p) -> std::string {
+    ReportWindows(uiNo, s, L, [&](size_t p) -> Finding {
         const auto it = mapNeighbourPieces.find(std::string_view(s).substr(p, L));
-        return it == mapNeighbourPieces.end() ? "" : "pairs with neighbour " + vsPieceOwners[it->second];
+        if (it == mapNeighbourPieces.end()) return {eRuleNeighbourPiece, ""};
+        return {eRuleNeighbourPiece, "pairs with neighbour " + vsPieceOwners[it->second]};
     });
 }
 
@@ -464,12 +660,12 @@ static void CheckShared(uint32_t uiNo, const std::string& s)
         __builtin_prefetch(&vuiWindowOwner[HomeSlot(vuiStrandCodes[p])]);
     }
     for (size_t p = 0; p < vuiStrandCodes.size(); ++p) vuiStrandOwners[p] = WindowOwner(vuiStrandCodes[p]);
-    ReportWindows(uiNo, s, L, [&](size_t p) -> std::string {
+    ReportWindows(uiNo, s, L, [&](size_t p) -> Finding {
         const uint32_t uiOwner = vuiStrandOwners[p];
-        if (uiOwner == 0 || uiOwner == uiNo) return "";
-        const bool bDirect = vsCheckStrands[uiOwner - 1].find(s.substr(p, L)) != std::string::npos;
-        return std::string("also in ") + (bDirect ? "" : "the reverse complement of ") + "strand " +
-               std::to_string(uiOwner);
+        if (uiOwner == 0 || uiOwner == uiNo) return {eRuleShared, ""};
+        const bool bDirect = vsCheckStrands[vuiSetMembers[uiOwner - 1]].find(s.substr(p, L)) != std::string::npos;
+        const CheckRule eRule = bDirect ? eRuleShared : eRuleSharedReverse;
+        return {eRule, std::string(apcRuleNames[eRule]) + " " + std::to_string(uiOwner)};
     });
     for (uint32_t uiCode : vuiStrandCodes) HoldWindow(uiCode, uiNo);
 }
@@ -480,7 +676,7 @@ static void CheckStrand(uint32_t uiNo, const std::string& s, const std::string& 
     for (size_t p = 0; p < s.size(); ++p)
         if (!IsBase(s[p])) {
             // A window with such a letter means nothing to the other rules.
-            Violation(uiNo, s, std::string("letter ") + s[p] + At(p) + " is not a base");
+            Violation(eRuleNotBase, uiNo, s, std::string("letter ") + s[p] + At(p) + " is not a base");
             ++uiCheckFailed;
             return;
         }
@@ -492,16 +688,58 @@ static void CheckStrand(uint32_t uiNo, const std::string& s, const std::string& 
     if (bStrandFailed) ++uiCheckFailed;
 }
 
+// The strands of each set, in file order; strands without a set entry
+// belong to the first.
+static std::vector<std::vector<size_t>> SetMembers()
+{
+    std::vector<std::vector<size_t>> vvuiMembers(std::max<size_t>(1, vsCheckSetNames.size()));
+    for (size_t k = 0; k < vsCheckStrands.size(); ++k) {
+        const size_t uiSet = k < vuiCheckSet.size() ? vuiCheckSet[k] : 0;
+        vvuiMembers[uiSet < vvuiMembers.size() ? uiSet : 0].push_back(k);
+    }
+    return vvuiMembers;
+}
+
 void CheckSet(std::ostream& os)
 {
     ClearCheckState();
     posOutput = &os;
     PrepareCheck();
-    for (size_t k = 0; k < vsCheckStrands.size(); ++k)
-        CheckStrand(uint32_t(k + 1), vsCheckStrands[k], vsCheckNeighbours[k]);
+    // The set rule holds within each set. The neighbour pieces are kept
+    // from set to set, as a run keeps them: a strand avoids the pieces of
+    // every neighbour used before it in the run.
+    std::vector<std::vector<size_t>> vvuiMembers = SetMembers();
+    for (size_t uiSet = 0; uiSet < vvuiMembers.size(); ++uiSet) {
+        vuiSetMembers.swap(vvuiMembers[uiSet]);
+        sSetPrefix = vsCheckSetNames.empty() ? "" : "set " + vsCheckSetNames[uiSet] + " ";
+        BeginSetTable();
+        for (size_t j = 0; j < vuiSetMembers.size(); ++j) {
+            const size_t k = vuiSetMembers[j];
+            CheckStrand(uint32_t(j + 1), vsCheckStrands[k], vsCheckNeighbours[k]);
+        }
+    }
     os << sOutput;
     sOutput.clear();
     posOutput = nullptr;
+}
+
+// The tally after the violation lines: one line per rule broken, in the
+// order of the checks, and the total; nothing when every strand passed.
+static void WriteTally(std::ostream& os)
+{
+    if (uiCheckViolations == 0) return;
+    os << "violations by rule:\n";
+    for (size_t k = 0; k < eRuleCount; ++k)
+        if (auiRuleViolations[k] != 0) os << "  " << apcRuleNames[k] << ": " << auiRuleViolations[k] << "\n";
+    os << "  total: " << uiCheckViolations << "\n";
+}
+
+// What the summary line adds when lines were not strands.
+static std::string NotStrandsNote()
+{
+    const size_t n = vsCheckNotStrands.size();
+    if (n == 0) return "";
+    return "; " + std::to_string(n) + (n == 1 ? " line is not a strand" : " lines are not strands");
 }
 
 void RunCheck(const std::string& sPath)
@@ -511,7 +749,7 @@ void RunCheck(const std::string& sPath)
         std::cerr << "varno: cannot open <<" << sPath << ">> for --check" << std::endl;
         ExitProgram(2);
     }
-    ReadCheckStrands(ifsCheck);
+    ReadCheckStrands(ifsCheck, sPath);
     if (ifsCheck.bad()) {
         std::cerr << "varno: cannot read <<" << sPath << ">> for --check" << std::endl;
         ExitProgram(2);
@@ -520,8 +758,9 @@ void RunCheck(const std::string& sPath)
         std::cerr << "Error reading <<forbidden.txt>>. Exit programm." << std::endl;
         ExitProgram(3);
     }
+    for (const std::string& sReport : vsCheckNotStrands) std::cout << sReport << "\n";
     if (vsCheckStrands.empty()) {
-        std::cout << "0 strands checked: no strands found in " << sPath << std::endl;
+        std::cout << "0 strands checked: no strands found in " << sPath << NotStrandsNote() << std::endl;
         ExitProgram(iCheckFailedStatus);
     }
     bool bNeighbours = false;
@@ -529,9 +768,11 @@ void RunCheck(const std::string& sPath)
     if (bNeighboringsequences && !bNeighbours)
         std::cerr << "note: " << sPath << " names no neighbours; pieces of the neighbours are not checked" << std::endl;
     CheckSet(std::cout);
-    const uint64_t uiTotal = vsCheckStrands.size();
-    std::cout << uiTotal << (uiTotal == 1 ? " strand" : " strands") << " checked: " << uiTotal - uiCheckFailed
-              << " pass, " << uiCheckFailed << " fail (" << uiCheckViolations
-              << (uiCheckViolations == 1 ? " violation)" : " violations)") << std::endl;
-    ExitProgram(uiCheckFailed == 0 ? 0 : iCheckFailedStatus);
+    WriteTally(std::cout);
+    const uint64_t uiTotal = vsCheckStrands.size(), uiSets = vsCheckSetNames.size();
+    std::cout << uiTotal << (uiTotal == 1 ? " strand" : " strands");
+    if (uiSets != 0) std::cout << " in " << uiSets << (uiSets == 1 ? " set" : " sets");
+    std::cout << " checked: " << uiTotal - uiCheckFailed << " pass, " << uiCheckFailed << " fail (" << uiCheckViolations
+              << (uiCheckViolations == 1 ? " violation)" : " violations)") << NotStrandsNote() << std::endl;
+    ExitProgram(uiCheckFailed == 0 && vsCheckNotStrands.empty() ? 0 : iCheckFailedStatus);
 }

@@ -4,7 +4,7 @@
 // the engine makes. Used by --check and by the tests.
 //
 // Kept in step with: the writer of set files and exports (modRecords), whose
-// lines the set-file and FASTA readers here take back.
+// lines the set-file, FASTA and TSV readers here take back.
 #pragma once
 
 #include <cstddef>
@@ -17,10 +17,13 @@
 
 extern std::vector<std::string> vsCheckStrands;    // strands read for checking, in file order, upper case
 extern std::vector<std::string> vsCheckNeighbours; // neighbour written before each strand; empty when none
+extern std::vector<uint32_t> vuiCheckSet;          // set of each strand, index into vsCheckSetNames; 0 without
+extern std::vector<std::string> vsCheckSetNames;   // values of a set column, first seen first; empty: one set
+extern std::vector<std::string> vsCheckNotStrands; // "FILE line N: not a strand: 'TEXT'" per line read that is none
 extern uint64_t uiCheckViolations;                 // violation lines written by the last CheckSet
 extern uint64_t uiCheckFailed;                     // strands with at least one violation in it
 
-// Empties the strand lists and the counters.
+// Empties the strand and set lists, the line reports and the counters.
 void ResetVerify();
 
 // Reverse complement: reversed, A<->T and G<->C; other characters unchanged.
@@ -42,18 +45,24 @@ bool FindHairpin(std::string_view svStrand, size_t& uiEarly, size_t& uiLate);
 // start and the start of its next occurrence. False when none or off.
 bool FindRepeat(std::string_view svStrand, size_t& uiFirst, size_t& uiAgain);
 
-// Reads the strands of a set file, a FASTA file or a file of one strand per
-// line into vsCheckStrands and vsCheckNeighbours (see the .cpp for the
-// formats). Appends to what is there.
-void ReadCheckStrands(std::istream& isText);
+// Reads the strands of a set file, a FASTA file, a table with a header row
+// naming a sequence column (TSV or CSV, strands.tsv among them) or a file of
+// one strand per line into vsCheckStrands, vsCheckNeighbours and
+// vuiCheckSet (see the .cpp for the formats); a line that should hold a
+// strand and does not adds a report, naming sName, to vsCheckNotStrands.
+// Appends to what is there.
+void ReadCheckStrands(std::istream& isText, const std::string& sName);
 
 // Tests every strand of vsCheckStrands against the settings, forbidden.txt,
 // the windows of the included and neighbouring files (vsForb0 as the
 // configuration left it, before forbidden.txt is added) and against the
-// other strands; writes one line per violation to os and sets the counters.
+// other strands of its set; writes one line per violation to os (prefixed
+// "set NAME " when the file had a set column) and sets the counters.
 void CheckSet(std::ostream& os);
 
-// The whole --check: reads sPath (status 2 when it cannot be read), checks
-// it, writes the violations and a summary line to standard output, and ends
-// with status 0 when every strand passes, 6 otherwise or when none was found.
+// The whole --check: reads sPath (status 2 when it cannot be read), writes
+// the lines that are not strands, checks the strands, writes the violations,
+// a tally per rule and a summary line to standard output, and ends with
+// status 0 when every line is a strand and every strand passes, 6 otherwise
+// or when none was found.
 [[noreturn]] void RunCheck(const std::string& sPath);
