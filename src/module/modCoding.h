@@ -68,8 +68,10 @@ inline uint32_t WindowRevComp(uint32_t uiCode, uint32_t uiLen)
     return uiRev;
 }
 
-// Text of the uiLen letters of a window code.
-inline std::string WindowTextOf(uint32_t uiCode, uint32_t uiLen)
+// Text of the uiLen letters of a window code. Kept out of line: it builds
+// a string, and inlined into the walk's test of an edge, which runs at
+// every step, it would give that test a heavier entry.
+[[gnu::noinline]] inline std::string WindowTextOf(uint32_t uiCode, uint32_t uiLen)
 {
     std::string sText(uiLen, 'A');
     for (uint32_t t = uiLen; t-- > 0; uiCode >>= 2) sText[t] = acWindowLetter[uiCode & 3];
