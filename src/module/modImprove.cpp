@@ -49,9 +49,10 @@ static void SetUpSearch(const std::vector<std::string>& vsGreedy)
     vsStrands = vsGreedy;
 }
 
-// Every rule once more on the final set, through the engine's own strand
-// tests: the structure tests, the forbidden entries, the criton library,
-// the neighbour pieces of each strand's position and the set rule.
+// Every rule once more on the final set: the engine's own structure tests
+// (InSeqTest) and forbidden index, then the improvement's criton and
+// deadline rules for the criton library and the neighbour pieces of each
+// strand's position, and the set rule.
 static bool FinalSetHolds(const std::vector<std::string>& vsSet)
 {
     std::vector<uint32_t> vuiSeen;

@@ -80,7 +80,7 @@ static void TakeClass(uint32_t uiCode)
     Take(WindowRevComp(uiCode, uiCriton));
 }
 
-// Draws go through the program's one seeded source.
+// Draws come from the seeded generator of the search (modRandom).
 static uint32_t WalkDraw()
 {
     return uint32_t(pfnDraw == &DrawFast ? DrawFastInline() : pfnDraw());
