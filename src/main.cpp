@@ -70,6 +70,9 @@ static int Run(int argc, char** argv)
     else if (bSeedGiven) SeedRandom(uiSeed);
     // The clock is checked before the directory named after it is made.
     const std::time_t tRunStart = ClockNow();
+    // From here on a signal leaves the files marked and whole: it is acted
+    // on between records.
+    DeferInterrupts();
     CreateOutputDirectory();
     WriteLog();
     RecordRunStart();
@@ -90,6 +93,8 @@ int main(int argc, char** argv)
     // write past the limit fails with EFBIG, is cut back, and the run ends
     // with its write-failure message and status 3.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Ctrl-C and a scheduler's SIGTERM end the run with its files marked.
+    InstallInterruptHandlers();
     // A failed allocation ends the run with a message and status 4.
     std::set_new_handler(&OutOfMemory);
     try {

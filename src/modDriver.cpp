@@ -53,6 +53,8 @@ static void GenerateSet(uint32_t uiSet)
     ImproveSetBegin();
     SearchSet(uiSet);
     ImproveSet(uiSet);
+    // A signal during the improvement has stopped it, with its gain kept.
+    CheckInterrupt();
     SummariseSet(uiSet);
 }
 
@@ -81,10 +83,13 @@ void FinalReport(std::time_t tRunStart, std::time_t tLibrary)
 {
     // "Program finished" promises results on disk: the directory entries of
     // the set files and the log are forced there first.
+    CheckInterrupt();
     RecordRunEnd();
     const std::time_t tRunEnd = ClockNow();
     std::cout << std::endl << "Program finished - " << ClockText(tRunEnd) << std::endl;
     std::cout << "Overall: " << std::difftime(tRunEnd, tRunStart) << " s" << std::endl;
     std::cout << "Create vectors: " << std::difftime(tLibrary, tRunStart) << " s" << std::endl;
     std::cout << "Create sequences: " << std::difftime(tRunEnd, tLibrary) << " s" << std::endl;
+    // On a terminal only, after everything scripts read.
+    ProgressSummary(Name, RecordSetSummaries());
 }

@@ -366,6 +366,134 @@ TEST_F(Exports, WalkStatusLineOnATerminal)
     EXPECT_EQ(sTerminal.find('\n'), std::string::npos) << sTerminal;
 }
 
+// Every phase longer than a second has its line: the second enumeration
+// pass, the improvement, the trail cover's two figures.
+TEST_F(Exports, StatusLineInEveryPhase)
+{
+    Config configEnumeration = DefaultConfig();
+    SetKey(configEnumeration, "L_c[bases]", "12");
+    SetKey(configEnumeration, "SetMax", "0");
+    Config configImprove = DefaultConfig();
+    SetKey(configImprove, "SetMax", "1");
+    SetKey(configImprove, "Seed", "7");
+    Config configWalk = DefaultConfig();
+    for (const auto& [sKey, sValue] : std::vector<std::pair<std::string, std::string>>{{"L_s[bases]", "25"},
+                                                                                       {"L_c[bases]", "13"},
+                                                                                       {"L_hp[base pairs]", ""},
+                                                                                       {"L_sc[bases]", ""},
+                                                                                       {"GC_min[bases]", ""},
+                                                                                       {"GC_max[bases]", ""},
+                                                                                       {"L_sl[bases]", ""},
+                                                                                       {"SeqMax", "100000000"},
+                                                                                       {"SetMax", "1"},
+                                                                                       {"Seed", "42"}})
+        SetKey(configWalk, sKey, sValue);
+    struct PhaseCase {
+        const char* pcName;
+        Config config;
+        std::vector<std::string> vsOptions;
+        std::string sTrigger;
+        std::string sWanted;
+        std::vector<std::string> vsShown;
+    };
+    const std::vector<PhaseCase> vCases = {
+        {"enumeration, second pass",
+         configEnumeration,
+         {},
+         "sequences stored in Basis-Vector",
+         "critons of 12 letters: pass 2 of 2, ",
+         {" of 16777216)"}},
+        {"improvement",
+         configImprove,
+         {"--improve", "--improve-time", "30"},
+         "Starting 1. attempt.",
+         " improving, ",
+         {"\r\033[Kset 1: improving, ", " at start), ", " moves, ", " s left, 0:00:"}},
+        {"trail cover",
+         configWalk,
+         {"--walk"},
+         "Generator: trail cover",
+         ", traced back ",
+         {"\r\033[Kset 1: trail cover, traced back ", " strands, windows in use ", " of 67108864), 0:00:"}},
+    };
+    for (const PhaseCase& c : vCases) {
+        SCOPED_TRACE(c.pcName);
+        WriteTextFile(sDir, "cfg.txt", ConfigText(c.config));
+        std::string sOut;
+        const std::string sTerminal = TerminalAfterPause(sDir, c.sTrigger, c.sWanted, sOut, c.vsOptions);
+        for (const std::string& sShown : c.vsShown) EXPECT_TRUE(Contains(sTerminal, sShown)) << sTerminal;
+        EXPECT_FALSE(Contains(sOut, "\033")) << "the status line goes to standard error only";
+        std::filesystem::remove_all(sDir + "/out");
+    }
+}
+
+// Runs varno on a terminal to its end; returns its exit status, standard
+// output and the terminal's text.
+int RunOnTerminal(const std::string& sDir, const std::vector<std::string>& vsArgs, std::string& sOut,
+                  std::string& sTerminal)
+{
+    TerminalChild child = StartOnTerminal(sDir, vsArgs);
+    if (child.pid <= 0) return -1;
+    int iWait = 0;
+    const auto tGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (waitpid(child.pid, &iWait, WNOHANG) == 0) {
+        Drain(child.iOut, sOut);
+        Drain(child.iMaster, sTerminal);
+        if (std::chrono::steady_clock::now() > tGiveUp) kill(child.pid, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Drain(child.iOut, sOut);
+    Drain(child.iMaster, sTerminal);
+    close(child.iMaster);
+    close(child.iOut);
+    return WIFEXITED(iWait) ? WEXITSTATUS(iWait) : -1;
+}
+
+// The last count line of a set file: its final size.
+std::string SetSize(const std::string& sSetFile)
+{
+    const size_t uiEnd = sSetFile.rfind(" sequences generated.");
+    const size_t uiStart = sSetFile.rfind('\n', uiEnd);
+    return uiEnd == std::string::npos ? "" : sSetFile.substr(uiStart + 1, uiEnd - uiStart - 1);
+}
+
+// On a terminal, the run closes with the directory, each set's size and
+// state, and the wall time; standard output is as without a terminal, and
+// --no-progress leaves the terminal silent.
+TEST_F(Exports, ClosingSummaryOnATerminal)
+{
+    Config config = DefaultConfig();
+    SetKey(config, "Seed", "42");
+    WriteTextFile(sDir, "cfg.txt", ConfigText(config));
+    for (const bool bImprove : {false, true}) {
+        SCOPED_TRACE(bImprove ? "improved" : "plain");
+        std::vector<std::string> vsArgs{"--batch", "-o", "out", "cfg.txt"};
+        if (bImprove) vsArgs.insert(vsArgs.begin(), {"--improve", "--improve-time", "1"});
+        std::string sOut, sTerminal;
+        ASSERT_EQ(RunOnTerminal(sDir, vsArgs, sOut, sTerminal), 0) << sTerminal;
+        const std::string sLog = ReadTextFile(sDir + "/out/log.txt");
+        std::string sWanted = "Results in out/:\r\n";
+        for (const std::string sSet : {"1", "2"}) {
+            const std::string sAfter = SetSize(ReadTextFile(sDir + "/out/Set" + sSet + ".txt"));
+            ASSERT_FALSE(sAfter.empty());
+            std::string sBefore;
+            const size_t uiAt = sLog.find("Set " + sSet + ": Improvement: ");
+            if (uiAt != std::string::npos) sBefore = sLog.substr(uiAt + 20, sLog.find(' ', uiAt + 20) - uiAt - 20);
+            sWanted += "  Set" + sSet + ".txt: " +
+                       (bImprove ? sBefore + " -> " + sAfter + " strands after improvement" : sAfter + " strands") +
+                       ", complete\r\n";
+        }
+        sWanted += "Wall time: ";
+        EXPECT_TRUE(Contains(sTerminal, sWanted)) << sTerminal << "\nwanted:\n" << sWanted;
+        EXPECT_TRUE(sTerminal.size() > 4 && sTerminal.compare(sTerminal.size() - 4, 4, " s\r\n") == 0) << sTerminal;
+        EXPECT_FALSE(Contains(sOut, "Results in")) << sOut;
+        std::filesystem::remove_all(sDir + "/out");
+    }
+    std::string sOut, sTerminal;
+    ASSERT_EQ(RunOnTerminal(sDir, {"--batch", "--no-progress", "-o", "out", "cfg.txt"}, sOut, sTerminal), 0);
+    EXPECT_EQ(sTerminal, "");
+}
+
 // With --no-progress, or standard error not a terminal, nothing is shown.
 TEST_F(Exports, NoStatusLineWithoutATerminal)
 {

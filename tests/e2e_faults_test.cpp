@@ -63,6 +63,7 @@ bool StartsEnds(const std::string& s, const std::string& sHead, const std::strin
 bool IsRecord(const std::string& sLine, size_t uiStrandLength)
 {
     if (sLine.empty() || sLine == "No guarantee for completeness of the set!") return true;
+    if (StartsEnds(sLine, "Interrupted by SIG", " strands above.")) return true;
     if (sLine.size() == uiStrandLength && AllOf(sLine, "ATGC")) return true;
     if (StartsEnds(sLine, "# deltaG=", " kcal/mol")) return AllOf(sLine.substr(9, sLine.size() - 18), "-.0123456789e+");
     if (StartsEnds(sLine, "", " sequences generated.")) return AllOf(sLine.substr(0, sLine.size() - 21), "0123456789");
@@ -190,6 +191,7 @@ pid_t StartInBackground(const fs::path& pathWork)
     if (pid == 0) {
         if (chdir(pathWork.c_str()) != 0) _exit(126);
         if (!freopen("/dev/null", "r", stdin) || !freopen("/dev/null", "w", stdout)) _exit(126);
+        if (!freopen("err.txt", "w", stderr)) _exit(126);
         signal(SIGINT, SIG_DFL);
         execl(VARNO_BINARY, VARNO_BINARY, "cfg.txt", static_cast<char*>(nullptr));
         _exit(127);
@@ -632,7 +634,9 @@ TEST_F(FaultFiles, FailedAppendLeavesWholeRecords)
 // --------------------------------------------------------------- interrupt
 
 // Ctrl-C (and a plain kill) in the middle of a long set: the set file holds
-// whole records only, up to the last one written.
+// whole records only, up to the last one written, and ends with the mark
+// line; the log names the signal and the set, standard error the directory;
+// the status is 128 + the signal number.
 TEST_F(FaultFiles, InterruptDuringASet)
 {
     WriteFile(pathWork / "cfg.txt", Config(mapLongSet));
@@ -652,8 +656,24 @@ TEST_F(FaultFiles, InterruptDuringASet)
         int iWait = 0;
         ASSERT_EQ(waitpid(pid, &iWait, 0), pid);
         ASSERT_FALSE(pathSet.empty()) << "no strand was written in 10 seconds";
-        EXPECT_TRUE(WIFSIGNALED(iWait) && WTERMSIG(iWait) == iSignal);
-        ExpectWholeRecords(ReadFile(pathSet), 60);
+        ASSERT_TRUE(WIFEXITED(iWait)) << "ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(iWait), 128 + iSignal);
+        const std::string sSet = ReadFile(pathSet);
+        ExpectWholeRecords(sSet, 60);
+        // Each strand has its deltaG line; the mark counts the strands.
+        const size_t uiStrands = size_t(std::count(sSet.begin(), sSet.end(), '\n') - 3) / 2;
+        const std::string sName = iSignal == SIGINT ? "SIGINT" : "SIGTERM";
+        const std::string sDir = pathSet.parent_path().filename().string() + "/";
+        EXPECT_TRUE(StartsEnds(sSet, "",
+                               "\nInterrupted by " + sName + ": set not finished, " + std::to_string(uiStrands) +
+                                   " strands above.\n"))
+            << sSet.substr(sSet.size() - 200);
+        EXPECT_TRUE(StartsEnds(ReadFile(pathSet.parent_path() / "log.txt"), "",
+                               "\nInterrupted by " + sName + " in set 1 after " + std::to_string(uiStrands) +
+                                   " strands; the set is not finished; sets finished: 0"));
+        EXPECT_EQ(ReadFile(pathWork / "err.txt"),
+                  "Interrupted by " + sName + ": " + sDir + " holds 0 finished sets and Set1.txt, cut after " +
+                      std::to_string(uiStrands) + " strands and marked as interrupted.\n");
         for (const fs::path& path : OutputDirs(pathWork)) fs::remove_all(path);
     }
 }

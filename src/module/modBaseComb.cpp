@@ -165,6 +165,7 @@ bool BaseComb(uint32_t uiSet)
         // The status line looks at the clock once per position decision,
         // which takes microseconds; it returns at once when it is off.
         ProgressSearch(uiSet);
+        CheckInterrupt();
         // 4. Search step: extend by the next candidate that passes.
         if (p == uiQuantCriton) {
             ProgressQuiet();

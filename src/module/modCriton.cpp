@@ -21,6 +21,7 @@ std::vector<uint32_t> vsBasisCr0;
 std::vector<uint32_t> vsLastCr0;
 std::string sCgroupRoot;
 std::string sProcCgroup;
+static uint32_t uiEnumerationPass; // pass of BasisSeq under way (1 or 2), for the status line
 // The cgroup paths get their values from ResetCriton at program start too.
 static const bool bCritonInitialised = (ResetCriton(), true);
 
@@ -32,6 +33,7 @@ void ResetCriton()
     vsLastCr0.clear();
     sCgroupRoot = "/sys/fs/cgroup";
     sProcCgroup = "/proc/self/cgroup";
+    uiEnumerationPass = 1;
 }
 
 void SwitchFour(uint32_t n)
@@ -137,7 +139,10 @@ void four(long liFirst, long liLast, bool bLastPass)
         std::string sCriton;
         ProgressQuiet();
         for (long k = liFirst; k <= liLast; ++k) {
-            if ((k & 0xFFFF) == 0) ProgressEnumeration(uiLen, uint64_t(k - liFirst), uint64_t(liLast - liFirst + 1));
+            if ((k & 0xFFFF) == 0) {
+                CheckInterrupt();
+                ProgressEnumeration(uiEnumerationPass, uiLen, uint64_t(k - liFirst), uint64_t(liLast - liFirst + 1));
+            }
             sCriton.clear();
             AppendCriton(sCriton, uint32_t(k));
             if (!bSkipTests && CritonRejected(sCriton)) continue;
@@ -155,9 +160,12 @@ void four(long liFirst, long liLast, bool bLastPass)
 
 void BasisSeq()
 {
+    uiEnumerationPass = 1;
     four(li_min, li_max, false);
     SwitchFour(uiShortEndNumber);
+    uiEnumerationPass = 2;
     four(li_min, li_max, bShortEnd);
+    uiEnumerationPass = 1;
 }
 
 // ------------------------------------------------------------ memory

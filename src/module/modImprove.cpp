@@ -167,5 +167,5 @@ void ImproveSet(uint32_t uiSet)
     }
     const std::string sOutcome = OutcomeText();
     std::cout << sOutcome << std::endl;
-    RecordImprovementOutcome(uiSet, sOutcome);
+    RecordImprovementOutcome(uiSet, sOutcome, uiImproveBefore);
 }

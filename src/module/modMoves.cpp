@@ -13,7 +13,9 @@
 #include "modImproveRules.h"
 #include "modOptions.h"
 #include "modPacking.h"
+#include "modProgress.h"
 #include "modRandom.h"
+#include "modShared.h"
 
 // A move lists at most this many candidate strands, and gives up listing
 // after this many extensions, so that one move stays within milliseconds
@@ -274,6 +276,7 @@ MovesOutcome RunMoves(uint32_t uiSet, std::vector<std::string>& vsSet)
     // and joining them costs little against the moves.
     const uint32_t uiRound = uiJobs == 1 ? 1 : uiJobs * uiMovesPerThread;
     std::vector<MoveWork> vWork(uiRound);
+    const size_t uiStartSize = vsSet.size();
     uint64_t uiSinceGain = 0;
     MovesOutcome outcome;
     for (;;) {
@@ -289,6 +292,13 @@ MovesOutcome RunMoves(uint32_t uiSet, std::vector<std::string>& vsSet)
             outcome.sStop = "time limit of " + std::to_string(uiOptImproveTime) + " s";
             return outcome;
         }
+        // A signal stops the moves; the set as they left it is whole and
+        // valid, and is kept.
+        if (iInterruptSignal != 0) {
+            outcome.sStop = "interrupted by " + std::string(SignalName(iInterruptSignal));
+            return outcome;
+        }
+        ProgressImprove(uiSet, vsSet.size(), uiStartSize, outcome.uiMoves, double(uiOptImproveTime) - Elapsed());
         // One round: uiJobs moves on the same set, side by side, then applied
         // in a fixed order (larger gains first, then by number), each only
         // if it still fits the set as the earlier ones left it; so the

@@ -11,6 +11,7 @@
 #include "modGener.h"
 #include "modOptions.h"
 #include "modRandom.h"
+#include "modShared.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -25,6 +26,7 @@ static Clock::time_point tQuietSince; // start of the current stretch without co
 static Clock::time_point tLastDraw;   // when the line was last drawn
 static uint32_t uiProgressSet;        // set whose search the line describes
 static Clock::time_point tSetStart;   // when that set's search began
+static Clock::time_point tRunStart;   // when the run began (ProgressInit), for the wall time
 
 void ResetProgress()
 {
@@ -34,11 +36,13 @@ void ResetProgress()
     tLastDraw = Clock::time_point();
     uiProgressSet = 0;
     tSetStart = Clock::now();
+    tRunStart = Clock::now();
 }
 
-// The shuffles of the search look at the clock through this.
+// The shuffles of the search look for a signal and at the clock through this.
 static void ShuffleTick()
 {
+    CheckInterrupt();
     ProgressSearch(uiProgressSet);
 }
 
@@ -46,7 +50,8 @@ void ProgressInit()
 {
     bProgressOn = !bOptNoProgress && isatty(STDERR_FILENO) == 1;
     tQuietSince = Clock::now();
-    if (bProgressOn) pfnShuffleTick = &ShuffleTick;
+    tRunStart = tQuietSince;
+    pfnShuffleTick = &ShuffleTick;
 }
 
 void ProgressSetStart(uint32_t uiSet)
@@ -84,14 +89,20 @@ static void Draw(const std::string& sText, Clock::time_point tNow)
     tLastDraw = tNow;
 }
 
-void ProgressEnumeration(uint32_t uiLen, uint64_t uiDone, uint64_t uiTotal)
+// uiPart of uiAll as "45 % (uiPart of uiAll)".
+static std::string Share(uint64_t uiPart, uint64_t uiAll)
+{
+    const unsigned uiPercent = uiAll == 0 ? 100u : unsigned(uiPart * 100 / uiAll);
+    return std::to_string(uiPercent) + " % (" + std::to_string(uiPart) + " of " + std::to_string(uiAll) + ")";
+}
+
+void ProgressEnumeration(uint32_t uiPass, uint32_t uiLen, uint64_t uiDone, uint64_t uiTotal)
 {
     if (!bProgressOn) return;
     const Clock::time_point tNow = Clock::now();
     if (!Due(tNow)) return;
-    const unsigned uiPercent = uiTotal == 0 ? 100u : unsigned(uiDone * 100 / uiTotal);
-    Draw("critons of " + std::to_string(uiLen) + " letters: " + std::to_string(uiPercent) + " % (" +
-             std::to_string(uiDone) + " of " + std::to_string(uiTotal) + ")",
+    Draw("critons of " + std::to_string(uiLen) + " letters: pass " + std::to_string(uiPass) + " of 2, " +
+             Share(uiDone, uiTotal),
          tNow);
 }
 
@@ -127,15 +138,43 @@ void ProgressSearch(uint32_t uiSet)
          tNow);
 }
 
-void ProgressWalk(uint32_t uiSet, uint64_t uiStrands, uint64_t uiInUse, uint64_t uiWindows)
+void ProgressWalk(uint32_t uiSet, const char* pcPhase, uint64_t uiStrands, uint64_t uiInUse, uint64_t uiWindows,
+                  uint64_t uiTraced, uint64_t uiWalked)
 {
     if (!bProgressOn) return;
     const Clock::time_point tNow = Clock::now();
     FollowSet(uiSet, tNow);
     if (!Due(tNow)) return;
-    const unsigned uiPercent = uiWindows == 0 ? 100u : unsigned(uiInUse * 100 / uiWindows);
-    Draw("set " + std::to_string(uiSet) + ": " + std::to_string(uiStrands) + " strands, windows in use " +
-             std::to_string(uiPercent) + " % (" + std::to_string(uiInUse) + " of " + std::to_string(uiWindows) + "), " +
+    std::string sText = "set " + std::to_string(uiSet) + ": " + pcPhase + ", ";
+    // The trail cover first walks the windows forward, then traces them
+    // back into strands: the second figure grows while the first stands.
+    if (uiWalked != 0) sText += "traced back " + Share(uiTraced, uiWalked) + ", ";
+    Draw(sText + std::to_string(uiStrands) + " strands, windows in use " + Share(uiInUse, uiWindows) + ", " +
              Elapsed(tNow - tSetStart),
          tNow);
+}
+
+void ProgressImprove(uint32_t uiSet, uint64_t uiSize, uint64_t uiStartSize, uint64_t uiMoves, double dLeft)
+{
+    if (!bProgressOn) return;
+    const Clock::time_point tNow = Clock::now();
+    FollowSet(uiSet, tNow);
+    if (!Due(tNow)) return;
+    const long liLeft = dLeft > 0 ? long(dLeft + 0.999) : 0;
+    Draw("set " + std::to_string(uiSet) + ": improving, " + std::to_string(uiSize) + " strands (" +
+             std::to_string(uiStartSize) + " at start), " + std::to_string(uiMoves) + " moves, " +
+             std::to_string(liLeft) + " s left, " + Elapsed(tNow - tSetStart),
+         tNow);
+}
+
+void ProgressSummary(const std::string& sDir, const std::vector<std::string>& vsSets)
+{
+    if (!bProgressOn) return;
+    ProgressQuiet();
+    char acWall[32];
+    std::snprintf(acWall, sizeof acWall, "%.1f", std::chrono::duration<double>(Clock::now() - tRunStart).count());
+    std::string sText = "Results in " + (sDir.empty() ? std::string("./") : sDir) + ":\n";
+    for (const std::string& sSet : vsSets) sText += "  " + sSet + "\n";
+    sText += "Wall time: " + std::string(acWall) + " s\n";
+    WriteStatus(sText);
 }

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Status line off, nothing shown, clocks cleared.
 void ResetProgress();
@@ -18,8 +20,9 @@ void ProgressInit();
 // line and starts a new quiet stretch.
 void ProgressQuiet();
 
-// During the enumeration: uiDone of uiTotal critons of uiLen letters.
-void ProgressEnumeration(uint32_t uiLen, uint64_t uiDone, uint64_t uiTotal);
+// During pass uiPass (1 or 2) of the enumeration: uiDone of uiTotal
+// critons of uiLen letters.
+void ProgressEnumeration(uint32_t uiPass, uint32_t uiLen, uint64_t uiDone, uint64_t uiTotal);
 
 // The search of set uiSet begins: the line's set and its elapsed time.
 void ProgressSetStart(uint32_t uiSet);
@@ -28,5 +31,17 @@ void ProgressSetStart(uint32_t uiSet);
 // reads the engine's counters.
 void ProgressSearch(uint32_t uiSet);
 
-// During the window walk of set uiSet: strands made, windows in use of all.
-void ProgressWalk(uint32_t uiSet, uint64_t uiStrands, uint64_t uiInUse, uint64_t uiWindows);
+// During the window walk of set uiSet: the generator (pcPhase, "trail
+// cover" and so on), strands made, windows in use of all; with uiWalked
+// not 0, also the walked windows traced back into strands (uiTraced).
+void ProgressWalk(uint32_t uiSet, const char* pcPhase, uint64_t uiStrands, uint64_t uiInUse, uint64_t uiWindows,
+                  uint64_t uiTraced = 0, uint64_t uiWalked = 0);
+
+// Between two rounds of the improvement of set uiSet (main thread only):
+// its size now and at the start, the moves tried, the seconds left.
+void ProgressImprove(uint32_t uiSet, uint64_t uiSize, uint64_t uiStartSize, uint64_t uiMoves, double dLeft);
+
+// The closing summary on standard error, when the status line is on: the
+// result directory sDir, one line per set (vsSets), the wall time since
+// ProgressInit.
+void ProgressSummary(const std::string& sDir, const std::vector<std::string>& vsSets);

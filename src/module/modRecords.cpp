@@ -1,9 +1,12 @@
 #include "modRecords.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -30,6 +33,12 @@ static std::string sFastaBlock; // FASTA records not yet written
 static std::string sTsvBlock;   // TSV records not yet written
 static uint32_t uiBlockCount;   // strands in the blocks
 static std::chrono::steady_clock::time_point tBlockStart; // when the blocks were last written
+// What the run's sets hold, for an interruption and the closing summary.
+static uint32_t uiOpenSet;                 // set whose file is being written, 0 between sets
+static uint32_t uiOpenStrands;             // strands in that set file
+static std::vector<uint32_t> vuiSetSize;   // by set - 1: final size of each finished set
+static std::vector<uint32_t> vuiSetBefore; // by set - 1: size before the improvement (the final one without)
+static std::vector<bool> vbSetLimited;     // by set - 1: ended by the attempt limit
 
 void ResetRecords()
 {
@@ -38,6 +47,11 @@ void ResetRecords()
     sTsvBlock.clear();
     uiBlockCount = 0;
     tBlockStart = std::chrono::steady_clock::now();
+    uiOpenSet = 0;
+    uiOpenStrands = 0;
+    vuiSetSize.clear();
+    vuiSetBefore.clear();
+    vbSetLimited.clear();
 }
 
 // The one exit after a failed write of a set's records: "Error writing
@@ -194,15 +208,70 @@ static StrandValues ValuesOf(const std::string& sStrand, const std::string& sNei
 
 // ---------------------------------------------------------- the set
 
+// The entries of set uiSet in the tables of the sets, made when needed.
+static void SetEntries(uint32_t uiSet)
+{
+    if (vuiSetSize.size() >= uiSet) return;
+    vuiSetSize.resize(uiSet, 0);
+    vuiSetBefore.resize(uiSet, UINT32_MAX);
+    vbSetLimited.resize(uiSet, false);
+}
+
+static std::string Plural(uint32_t uiCount, const char* pcOne, const char* pcMany)
+{
+    return std::to_string(uiCount) + " " + (uiCount == 1 ? pcOne : pcMany);
+}
+
+// The records an interruption leaves, once the record in flight is whole:
+// the walk's blocks written, the mark line in the open set file, the log
+// line, all forced to disk, and one line on standard error.
+static void RecordInterrupted(int iSignal)
+{
+    const std::string sSignal = SignalName(iSignal);
+    const uint32_t uiFinished = uiOpenSet != 0 ? uiOpenSet - 1 : uint32_t(vuiSetSize.size());
+    std::string sLog = "\nInterrupted by " + sSignal;
+    if (uiOpenSet != 0) {
+        RecordFlushBlocks(uiOpenSet);
+        WriteToFile("Interrupted by " + sSignal + ": set not finished, " + std::to_string(uiOpenStrands) +
+                        " strands above.",
+                    uiOpenSet);
+        SyncSetFile(uiOpenSet);
+        if (bOptFasta) SyncRecordFile(FastaPath(uiOpenSet));
+        sLog += " in set " + std::to_string(uiOpenSet) + " after " + Plural(uiOpenStrands, "strand", "strands") +
+                "; the set is not finished";
+    } else {
+        sLog += " between sets";
+    }
+    sLog += "; sets finished: " + std::to_string(uiFinished);
+    const std::string sPath = Name + "log.txt";
+    if (!WriteFileChecked(sPath, "a", sLog) || !SyncFileChecked(sPath)) RecordWriteFailed();
+    if (bOptTsv) SyncRecordFile(TsvPath());
+    SyncOutputDirectory();
+    ProgressQuiet();
+    std::cout.flush();
+    std::cerr << "Interrupted by " << sSignal << ": " << (Name.empty() ? std::string("./") : Name) << " holds "
+              << Plural(uiFinished, "finished set", "finished sets");
+    if (uiOpenSet != 0)
+        std::cerr << " and Set" << uiOpenSet << ".txt, cut after " << Plural(uiOpenStrands, "strand", "strands")
+                  << " and marked as interrupted";
+    std::cerr << "." << std::endl;
+}
+
 void RecordRunStart()
 {
     if (bOptTsv) AppendRecord(TsvPath(), pcTsvHeader);
+    pfnInterruptHook = &RecordInterrupted;
+    CheckInterrupt();
 }
 
 void RecordSetHeader(uint32_t uiSet, std::time_t tSetStart)
 {
     WriteToFile("Set Number " + std::to_string(uiSet) + " - " + ClockText(tSetStart), uiSet);
     if (bOptFasta) AppendRecord(FastaPath(uiSet), "");
+    SetEntries(uiSet);
+    uiOpenSet = uiSet;
+    uiOpenStrands = 0;
+    CheckInterrupt();
 }
 
 void RecordStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sNeighbour)
@@ -215,6 +284,8 @@ void RecordStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, 
     if (bPostProcess) WriteToFile(DeltaGLine(values.fDeltaG), uiSet);
     if (bOptFasta) AppendRecord(FastaPath(uiSet), FastaRecord(uiSet, uiIndex, sStrand, values.sDeltaG, values.sPaired));
     if (bOptTsv) AppendRecord(TsvPath(), TsvRecord(uiSet, uiIndex, sStrand, values.sDeltaG, values.sPaired));
+    ++uiOpenStrands;
+    CheckInterrupt();
 }
 
 void RecordFlushBlocks(uint32_t uiSet)
@@ -226,7 +297,9 @@ void RecordFlushBlocks(uint32_t uiSet)
         if (bOptFasta && !sFastaBlock.empty()) AppendRecord(FastaPath(uiSet), sFastaBlock);
         if (bOptTsv && !sTsvBlock.empty()) AppendRecord(TsvPath(), sTsvBlock);
     }
+    uiOpenStrands += uiBlockCount;
     RecordBlocksBegin();
+    CheckInterrupt();
 }
 
 void RecordBlocksBegin()
@@ -259,6 +332,8 @@ void RecordBlockStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStr
 void RecordNoGuarantee(uint32_t uiSet)
 {
     WriteToFile(pcNoGuarantee, uiSet);
+    SetEntries(uiSet);
+    vbSetLimited[uiSet - 1] = true;
 }
 
 void RecordSetCount(uint32_t uiSet, uint32_t uiCount)
@@ -268,6 +343,8 @@ void RecordSetCount(uint32_t uiSet, uint32_t uiCount)
     sCount += std::to_string(uiCount);
     sCount += " sequences generated.";
     WriteToFile(sCount, uiSet);
+    SetEntries(uiSet);
+    vuiSetSize[uiSet - 1] = uiCount;
 }
 
 void RecordSetEnd(uint32_t uiSet, double dSeconds)
@@ -277,6 +354,9 @@ void RecordSetEnd(uint32_t uiSet, double dSeconds)
     WriteToFile(ossTiming.str(), uiSet);
     SyncSetFile(uiSet);
     if (bOptFasta) SyncRecordFile(FastaPath(uiSet));
+    uiOpenSet = 0;
+    uiOpenStrands = 0;
+    CheckInterrupt();
 }
 
 // ------------------------------------------------------ improved set
@@ -334,16 +414,41 @@ static void ReplaceExports(uint32_t uiSet, const std::vector<std::string>& vsStr
 void RecordReplaceSet(uint32_t uiSet, const std::vector<std::string>& vsStrands,
                       const std::vector<std::string>& vsNeighbours)
 {
+    // Held off for the whole replacement, so that not even a second signal
+    // leaves a temporary file behind or one file old and another new.
+    sigset_t setHold, setBefore;
+    sigemptyset(&setHold);
+    for (int iSignal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&setHold, iSignal);
+    sigprocmask(SIG_BLOCK, &setHold, &setBefore);
     ReplaceSetFile(uiSet, vsStrands, vsNeighbours);
     ReplaceExports(uiSet, vsStrands, vsNeighbours);
+    uiOpenStrands = uint32_t(vsStrands.size());
+    sigprocmask(SIG_SETMASK, &setBefore, nullptr);
 }
 
-void RecordImprovementOutcome(uint32_t uiSet, const std::string& sOutcome)
+void RecordImprovementOutcome(uint32_t uiSet, const std::string& sOutcome, uint32_t uiBefore)
 {
+    SetEntries(uiSet);
+    vuiSetBefore[uiSet - 1] = uiBefore;
     // The log ends without a line break; each outcome line starts with one.
     const std::string sLog = Name + "log.txt";
     if (!WriteFileChecked(sLog, "a", "\nSet " + std::to_string(uiSet) + ": " + sOutcome) || !SyncFileChecked(sLog))
         RecordWriteFailed();
+}
+
+std::vector<std::string> RecordSetSummaries()
+{
+    std::vector<std::string> vsLines;
+    for (size_t k = 0; k < vuiSetSize.size(); ++k) {
+        std::string sLine = "Set" + std::to_string(k + 1) + ".txt: ";
+        if (vuiSetBefore[k] != UINT32_MAX)
+            sLine += std::to_string(vuiSetBefore[k]) + " -> " + std::to_string(vuiSetSize[k]) +
+                     " strands after improvement, ";
+        else sLine += Plural(vuiSetSize[k], "strand", "strands") + ", ";
+        sLine += vbSetLimited[k] ? "ended by the attempt limit" : "complete";
+        vsLines.push_back(sLine);
+    }
+    return vsLines;
 }
 
 void RecordRunEnd()

@@ -6,8 +6,15 @@
 // one exit (status 3). The search, the walk and the improvement hand it
 // strands and numbers and neither format nor write records themselves.
 //
+// An interrupted run (SIGINT, SIGTERM) ends the set file being written with
+// the mark line "Interrupted by SIGTERM: set not finished, N strands above."
+// (N the strands of the file; SIGINT likewise), which no reader takes for a
+// strand line (more than two words), and log.txt with a line naming the
+// signal and the set.
+//
 // Kept in step with: the set-file and export readers of --check (modVerify),
-// which read these lines back; a change to a line here is a change there.
+// which read these lines back (the mark line included); a change to a line
+// here is a change there.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +22,7 @@
 #include <string>
 #include <vector>
 
-// Empties the walk's blocks and restarts their clock.
+// Empties the walk's blocks, restarts their clock and forgets the sets.
 void ResetRecords();
 
 // Appends sRecord and a newline to Name + "Set<uiSet>.txt". Ends the process
@@ -49,7 +56,10 @@ std::string FastaRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sSt
 std::string TsvRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
                       const std::string& sNeighbour);
 
-// Starts the run's records: the header row of strands.tsv with --tsv.
+// Starts the run's records: the header row of strands.tsv with --tsv; from
+// here on an interruption is written as records (the mark line, the log
+// line and one line on standard error naming the directory and what it
+// holds).
 void RecordRunStart();
 
 // Starts set uiSet: its header line (tSetStart in ctime form) and, with
@@ -90,8 +100,14 @@ void RecordReplaceSet(uint32_t uiSet, const std::vector<std::string>& vsStrands,
                       const std::vector<std::string>& vsNeighbours);
 
 // Appends the outcome of the improvement of set uiSet to log.txt, on a
-// line of its own, and forces the log to disk.
-void RecordImprovementOutcome(uint32_t uiSet, const std::string& sOutcome);
+// line of its own, and forces the log to disk; uiBefore is the set's size
+// before the improvement, for the closing summary.
+void RecordImprovementOutcome(uint32_t uiSet, const std::string& sOutcome, uint32_t uiBefore);
+
+// The sets of the run as the closing summary lists them, one line each:
+// "Set2.txt: 15 strands, ended by the attempt limit" (or "complete"; an
+// improved set "17 -> 19 strands after improvement, complete").
+std::vector<std::string> RecordSetSummaries();
 
 // Ends the run's records: strands.tsv and the directories forced to disk.
 void RecordRunEnd();

@@ -13,6 +13,11 @@
 
 void (*pfnExitHook)(int iStatus) = nullptr;
 int iFileFaultCountdown = 0;
+volatile std::sig_atomic_t iInterruptSignal = 0;
+void (*pfnInterruptHook)(int iSignal) = nullptr;
+
+// True until DeferInterrupts: the handler ends the process itself.
+static volatile std::sig_atomic_t bInterruptAtOnce = 1;
 
 // True when the fault-injection countdown says this operation must fail.
 // Only tests set the countdown; in a run it costs one comparison per file
@@ -27,6 +32,9 @@ void ResetShared()
 {
     pfnExitHook = nullptr;
     iFileFaultCountdown = 0;
+    iInterruptSignal = 0;
+    pfnInterruptHook = nullptr;
+    bInterruptAtOnce = 1;
 }
 
 void ExitProgram(int iStatus)
@@ -35,6 +43,59 @@ void ExitProgram(int iStatus)
     std::cerr.flush();
     if (pfnExitHook != nullptr) pfnExitHook(iStatus);
     std::exit(iStatus);
+}
+
+const char* SignalName(int iSignal)
+{
+    return iSignal == SIGINT ? "SIGINT" : iSignal == SIGTERM ? "SIGTERM" : "a signal";
+}
+
+// Only async-signal-safe calls: write, _exit and sigaction. The default
+// action is restored first, so that a second signal ends the run at once.
+static void CatchInterrupt(int iSignal)
+{
+    struct sigaction saDefault = {};
+    saDefault.sa_handler = SIG_DFL;
+    sigaction(SIGINT, &saDefault, nullptr);
+    sigaction(SIGTERM, &saDefault, nullptr);
+    if (bInterruptAtOnce) {
+        static const char acInt[] = "Interrupted by SIGINT: no result was written.\n";
+        static const char acTerm[] = "Interrupted by SIGTERM: no result was written.\n";
+        const bool bInt = iSignal == SIGINT;
+        ssize_t iIgnored = write(STDERR_FILENO, bInt ? acInt : acTerm, bInt ? sizeof acInt - 1 : sizeof acTerm - 1);
+        (void)iIgnored;
+        _exit(128 + iSignal);
+    }
+    iInterruptSignal = iSignal;
+}
+
+void InstallInterruptHandlers()
+{
+    struct sigaction saCatch = {};
+    saCatch.sa_handler = &CatchInterrupt;
+    saCatch.sa_flags = SA_RESTART;
+    sigemptyset(&saCatch.sa_mask);
+    sigaddset(&saCatch.sa_mask, SIGINT);
+    sigaddset(&saCatch.sa_mask, SIGTERM);
+    for (int iSignal : {SIGINT, SIGTERM}) {
+        // A signal the shell ignores (a background job of sh) stays ignored.
+        struct sigaction saOld = {};
+        if (sigaction(iSignal, nullptr, &saOld) == 0 && saOld.sa_handler == SIG_IGN) continue;
+        sigaction(iSignal, &saCatch, nullptr);
+    }
+}
+
+void DeferInterrupts()
+{
+    bInterruptAtOnce = 0;
+}
+
+void Interrupted()
+{
+    const int iSignal = iInterruptSignal;
+    iInterruptSignal = 0;
+    if (pfnInterruptHook != nullptr) pfnInterruptHook(iSignal);
+    ExitProgram(128 + iSignal);
 }
 
 void OutOfMemory()

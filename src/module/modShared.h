@@ -4,6 +4,7 @@
 // checked readings of the clock.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <istream>
@@ -18,6 +19,12 @@ extern void (*pfnExitHook)(int iStatus);
 // 0 (the default) disables injection.
 extern int iFileFaultCountdown;
 
+// Interruption (SIGINT, SIGTERM): the handler only notes the signal, and
+// the program acts on it at its next check, between two records or inside a
+// long loop; a second signal ends the process at once.
+extern volatile std::sig_atomic_t iInterruptSignal; // the signal caught, 0 while none (written by the handler)
+extern void (*pfnInterruptHook)(int iSignal);       // writes what an interrupted run leaves (set by the records)
+
 // Restores the initial values of this module's state.
 void ResetShared();
 
@@ -29,6 +36,27 @@ void ResetShared();
 // process with status 4. Installed as the new-handler, so that a failed
 // allocation anywhere ends the run with a message instead of an abort.
 [[noreturn]] void OutOfMemory();
+
+// Installs the handlers of SIGINT and SIGTERM. Until DeferInterrupts, a
+// signal ends the process at once with one line on standard error and
+// status 128 + its number: nothing has been written that it could cut.
+void InstallInterruptHandlers();
+
+// From now on a signal is only noted, for CheckInterrupt to act on.
+void DeferInterrupts();
+
+// Ends the run after a signal: clears the note, calls pfnInterruptHook
+// (when set) and ends the process with status 128 + the signal number.
+[[noreturn]] void Interrupted();
+
+// Cheap enough for any loop: acts on a noted signal, else returns.
+inline void CheckInterrupt()
+{
+    if (iInterruptSignal != 0) Interrupted();
+}
+
+// The name of an interrupting signal as the messages show it ("SIGINT").
+const char* SignalName(int iSignal);
 
 // Writes sText to the file sPath, opened in mode pcMode ("a" or "w"), in
 // one write(2) call, then closes it. Returns false when any step failed; a

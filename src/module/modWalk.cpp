@@ -236,7 +236,8 @@ static void TrailStream(uint32_t uiSet)
             sStrand += acWindowLetter[y];
             if (sStrand.size() < uiLength) continue;
             AcceptWalkStrand(sStrand, std::string(), uiSet);
-            ProgressWalk(uiSet, uiWalkSeqCount, uiWalkInUse, uiWindows);
+            CheckInterrupt();
+            ProgressWalk(uiSet, "trail stream", uiWalkSeqCount, uiWalkInUse, uiWindows);
             if (uiWalkSeqCount >= uiSeqMax) return;
             sStrand.erase(0, uiPieceLen);
         }
@@ -268,6 +269,8 @@ static void TrailCover(uint32_t uiSet)
     uint64_t uiCursor = ((uint64_t(WalkDraw()) << 31) ^ WalkDraw()) % uiWindows;
     uint64_t uiScanned = 0;
     uint64_t uiTicks = 0;
+    uint64_t uiWalked = 0; // steps forward, each a window taken
+    uint64_t uiTraced = 0; // steps back, each a window handed to a piece
     uint32_t uiStart = 0;
     while (NextFreeWindow(uiCursor, uiScanned, uiStart)) {
         if (!EdgeOpen(uiStart)) continue;
@@ -279,17 +282,22 @@ static void TrailCover(uint32_t uiSet)
         uint32_t uiExpect = 0;
         vuiPiece.clear();
         for (;;) {
-            if ((++uiTicks & 0xFFFF) == 0) ProgressWalk(uiSet, uiWalkSeqCount, uiWalkInUse, uiWindows);
+            if ((++uiTicks & 0xFFFF) == 0) {
+                CheckInterrupt();
+                ProgressWalk(uiSet, "trail cover", uiWalkSeqCount, uiWalkInUse, uiWindows, uiTraced, uiWalked);
+            }
             const uint32_t uiFrom = uiNode;
             const uint32_t y = StepForward(uiNode, uiRevNode, shape);
             if (y != 4) {
                 const uint32_t uiDropped = Lc >= 2 ? uiFrom >> uiNodeShift : 0;
                 vuiSteps.push_back(uint8_t(uiDropped << 2 | y));
+                ++uiWalked;
                 continue;
             }
             if (vuiSteps.empty()) break;
             const uint8_t uiStep = vuiSteps.back();
             vuiSteps.pop_back();
+            ++uiTraced;
             const uint32_t uiDropped = uiStep >> 2;
             const uint32_t uiParent = Lc >= 2 ? (uiDropped << uiNodeShift) | (uiNode >> 2) : 0;
             if (bExpect && uiNode != uiExpect) {
@@ -450,7 +458,8 @@ static void StrandWalk(uint32_t uiSet)
     uint64_t uiTests = 0;
     std::string sStrand, sPrefix, sPrevious;
     while (uiWalkSeqCount < uiSeqMax) {
-        ProgressWalk(uiSet, uiWalkSeqCount, uiWalkInUse, uiWindows);
+        CheckInterrupt();
+        ProgressWalk(uiSet, "strand walk", uiWalkSeqCount, uiWalkInUse, uiWindows);
         std::string sNeighbour;
         if (bNeighboringsequences) {
             sNeighbour = vsStartsequences[uiStartsequences];
@@ -461,6 +470,7 @@ static void StrandWalk(uint32_t uiSet)
         if (!sPrevious.empty() && Lc >= 2)
             bMade = GrowStrand(sStrand, sPrevious.substr(sPrevious.size() - (Lc - 1)), uiBudget, uiTests);
         while (!bMade) {
+            CheckInterrupt();
             if (uiTests > uiWalkPatience) {
                 bWalkGaveUp = true;
                 return;
