@@ -674,6 +674,16 @@ TEST_F(FaultFiles, InterruptDuringASet)
         EXPECT_EQ(ReadFile(pathWork / "err.txt"),
                   "Interrupted by " + sName + ": " + sDir + " holds 0 finished sets and Set1.txt, cut after " +
                       std::to_string(uiStrands) + " strands and marked as interrupted.\n");
+        // The cut set still passes the check, which warns that it was cut.
+        const std::string sCut = (pathSet.parent_path().filename() / "Set1.txt").string();
+        const e2e::RunResult check = e2e::RunVarno(pathWork.string(), {"--check", sCut, "cfg.txt"});
+        EXPECT_EQ(check.iStatus, 0) << check.sOut << check.sErr;
+        EXPECT_NE(check.sOut.find(std::to_string(uiStrands) + " strands checked: " + std::to_string(uiStrands) +
+                                  " pass, 0 fail"),
+                  std::string::npos)
+            << check.sOut;
+        EXPECT_NE(check.sErr.find("warning: " + sCut + " line "), std::string::npos) << check.sErr;
+        EXPECT_NE(check.sErr.find("the run was interrupted"), std::string::npos) << check.sErr;
         for (const fs::path& path : OutputDirs(pathWork)) fs::remove_all(path);
     }
 }

@@ -65,6 +65,7 @@ std::vector<std::string> vsCheckNeighbours;
 std::vector<uint32_t> vuiCheckSet;
 std::vector<std::string> vsCheckSetNames;
 std::vector<std::string> vsCheckNotStrands;
+std::vector<std::string> vsCheckInterrupted;
 uint64_t uiCheckViolations;
 uint64_t uiCheckFailed;
 
@@ -136,6 +137,7 @@ void ResetVerify()
     vuiCheckSet.clear();
     vsCheckSetNames.clear();
     vsCheckNotStrands.clear();
+    vsCheckInterrupted.clear();
     ClearCheckState();
 }
 
@@ -307,12 +309,26 @@ static bool IsRecordLine(std::string_view svLine)
     return uiDigits > 0 && uiDigits != std::string_view::npos && sv.substr(uiDigits) == " sequences generated.";
 }
 
+// The last line of a set file that a signal cut short, as the run writes it:
+// "Interrupted by SIGTERM: set not finished, 112 strands above."
+static bool IsInterruptMark(std::string_view svLine)
+{
+    const std::string_view sv = Trimmed(svLine);
+    const std::string_view svEnd = " strands above.";
+    return sv.rfind("Interrupted by SIG", 0) == 0 && sv.size() > svEnd.size() &&
+           sv.substr(sv.size() - svEnd.size()) == svEnd;
+}
+
 // A line of a set file or a list: a strand alone, or a neighbour (letters)
 // and a strand. The record lines of a set file are passed over; every other
 // line is reported, since a skipped line would be a strand left unchecked.
 static void TakeStrandLine(std::string_view svLine, const std::string& sName, uint64_t uiLine)
 {
     if (IsRecordLine(svLine)) return;
+    if (IsInterruptMark(svLine)) {
+        vsCheckInterrupted.push_back(sName + " line " + std::to_string(uiLine) + ": " + std::string(Trimmed(svLine)));
+        return;
+    }
     const std::vector<std::string_view> vsvWords = Words(svLine);
     if (vsvWords.size() == 1 && AllBases(vsvWords[0])) TakeStrand(vsvWords[0], "", 0);
     else if (vsvWords.size() == 2 && AllLetters(vsvWords[0]) && AllBases(vsvWords[1]))
@@ -759,6 +775,11 @@ void RunCheck(const std::string& sPath)
         ExitProgram(3);
     }
     for (const std::string& sReport : vsCheckNotStrands) std::cout << sReport << "\n";
+    // A cut set is still judged: its strands must hold every rule, but
+    // nothing says the set was complete.
+    for (const std::string& sMark : vsCheckInterrupted)
+        std::cerr << "warning: " << sMark << " (the run was interrupted; the strands above are judged as they stand)"
+                  << std::endl;
     if (vsCheckStrands.empty()) {
         std::cout << "0 strands checked: no strands found in " << sPath << NotStrandsNote() << std::endl;
         ExitProgram(iCheckFailedStatus);

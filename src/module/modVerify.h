@@ -15,13 +15,14 @@
 #include <string_view>
 #include <vector>
 
-extern std::vector<std::string> vsCheckStrands;    // strands read for checking, in file order, upper case
-extern std::vector<std::string> vsCheckNeighbours; // neighbour written before each strand; empty when none
-extern std::vector<uint32_t> vuiCheckSet;          // set of each strand, index into vsCheckSetNames; 0 without
-extern std::vector<std::string> vsCheckSetNames;   // values of a set column, first seen first; empty: one set
-extern std::vector<std::string> vsCheckNotStrands; // "FILE line N: not a strand: 'TEXT'" per line read that is none
-extern uint64_t uiCheckViolations;                 // violation lines written by the last CheckSet
-extern uint64_t uiCheckFailed;                     // strands with at least one violation in it
+extern std::vector<std::string> vsCheckStrands;     // strands read for checking, in file order, upper case
+extern std::vector<std::string> vsCheckNeighbours;  // neighbour written before each strand; empty when none
+extern std::vector<uint32_t> vuiCheckSet;           // set of each strand, index into vsCheckSetNames; 0 without
+extern std::vector<std::string> vsCheckSetNames;    // values of a set column, first seen first; empty: one set
+extern std::vector<std::string> vsCheckNotStrands;  // "FILE line N: not a strand: 'TEXT'" per line read that is none
+extern std::vector<std::string> vsCheckInterrupted; // "FILE line N: ..." per interruption mark of a set file read
+extern uint64_t uiCheckViolations;                  // violation lines written by the last CheckSet
+extern uint64_t uiCheckFailed;                      // strands with at least one violation in it
 
 // Empties the strand and set lists, the line reports and the counters.
 void ResetVerify();
