@@ -402,27 +402,34 @@ TEST_F(Scripting, EmptyLinesAddNothing)
 }
 
 // With a neighbouring file, an L_ni of 0 is a configuration error however
-// it comes about, reported after every other error.
+// it comes about, reported after every other error; a value that is no
+// whole number is refused where it is read, before the other errors.
 TEST_F(Scripting, NeighbourPieceLengthZeroIsAnError)
 {
     WriteTextFile(sDir, "nb.txt", "ATTGCCGAATTGCCGAATTGCCGA\n");
+    const std::string sZero = "GC_min could not be bigger than GC_max!\nL_ni must be at least 1!\n";
     struct Case {
         const char* pcName;
         std::function<void(Config&)> fnChange;
         std::string sStdin;
+        std::string sErr;
     };
     const Case aCases[] = {
-        {"given as 0", [](Config& c) { SetKey(c, "L_ni[base pairs]", "0"); }, ""},
-        {"no L_ni line", [](Config& c) { DropKey(c, "L_ni[base pairs]"); }, ""},
+        {"given as 0", [](Config& c) { SetKey(c, "L_ni[base pairs]", "0"); }, "", sZero},
+        {"no L_ni line", [](Config& c) { DropKey(c, "L_ni[base pairs]"); }, "", sZero},
         {"L_ni before Neighboring",
          [](Config& c) {
              DropKey(c, "L_ni[base pairs]");
              c.insert(c.begin(), {"L_ni[base pairs]", "5"});
          },
-         ""},
-        {"not a number", [](Config& c) { SetKey(c, "L_ni[base pairs]", "five"); }, ""},
-        {"end of input at the question", [](Config& c) { SetKey(c, "L_ni[base pairs]", ""); }, ""},
-        {"not a number at the question", [](Config& c) { SetKey(c, "L_ni[base pairs]", ""); }, "x\n"},
+         "", sZero},
+        {"end of input at the question", [](Config& c) { SetKey(c, "L_ni[base pairs]", ""); }, "", sZero},
+        {"not a number", [](Config& c) { SetKey(c, "L_ni[base pairs]", "five"); }, "",
+         "cfg.txt line 16: L_ni[base pairs] takes a whole number of base pairs: 'five'\n"
+         "GC_min could not be bigger than GC_max!\n"},
+        {"not a number at the question", [](Config& c) { SetKey(c, "L_ni[base pairs]", ""); }, "-1\n",
+         "cfg.txt line 16 (answer on the console): L_ni[base pairs] takes a whole number of base pairs: '-1'\n"
+         "GC_min could not be bigger than GC_max!\n"},
     };
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.pcName);
@@ -436,7 +443,7 @@ TEST_F(Scripting, NeighbourPieceLengthZeroIsAnError)
         options.sStdin = c.sStdin;
         const RunResult run = RunVarno(sDir, {"cfg.txt"}, options);
         EXPECT_EQ(run.iStatus, 5);
-        EXPECT_EQ(run.sErr, "GC_min could not be bigger than GC_max!\nL_ni must be at least 1!\n");
+        EXPECT_EQ(run.sErr, c.sErr);
         EXPECT_TRUE(Contains(run.sOut, "Found 2 errors in your config-file. Press any key to exit program.\n"));
         EXPECT_TRUE(OutputDirs(sDir).empty());
     }
