@@ -114,9 +114,9 @@ TEST_F(Scripting, HelpListsEveryOptionKeyAndStatus)
 {
     const RunResult run = RunVarno(sDir, {"--help"});
     EXPECT_EQ(run.iStatus, 0);
-    for (const char* pcPart : {"--seed N", "-o, --output DIR", "--batch", "--version", "L_s[bases] (default 24)",
-                               "L_c[bases] (default 5)", "L_ni[base pairs] (default blank)", "deltaG (default n)",
-                               "Seed (", "  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  "})
+    for (const char* pcPart : {"--seed N", "-o, --output DIR", "--batch", "--strict", "--version",
+                               "L_s[bases] (default 24)", "L_c[bases] (default 5)", "L_ni[base pairs] (default blank)",
+                               "deltaG (default n)", "Seed (", "  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  "})
         EXPECT_TRUE(Contains(run.sOut, pcPart)) << pcPart;
     EXPECT_TRUE(fs::is_empty(sDir));
 }
