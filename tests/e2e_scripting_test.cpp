@@ -95,6 +95,43 @@ TEST_F(Scripting, UnknownOptionsAreRefused)
               "varno: option '--seed' needs a value\nTry 'varno --help' for the options.\n");
 }
 
+// A numeric option takes a whole number in its range, digits only, and
+// nothing else: the usual two lines and status 2, before anything is made.
+TEST_F(Scripting, NumericOptionsTakeWholeNumbersInTheirRange)
+{
+    WriteTextFile(sDir, "cfg.txt", ConfigText(SmallConfig()));
+    const std::pair<std::vector<std::string>, std::string> aRefused[] = {
+        {{"--seed", "abc"}, "option '--seed' needs a whole number from 0 to 4294967295, not 'abc'"},
+        {{"--seed", "-5"}, "option '--seed' needs a whole number from 0 to 4294967295, not '-5'"},
+        {{"--seed", "99999999999"}, "option '--seed' needs a whole number from 0 to 4294967295, not '99999999999'"},
+        {{"--seed=4294967296"}, "option '--seed' needs a whole number from 0 to 4294967295, not '4294967296'"},
+        {{"--seed="}, "option '--seed' needs a whole number from 0 to 4294967295, not ''"},
+        {{"--seed", " 5"}, "option '--seed' needs a whole number from 0 to 4294967295, not ' 5'"},
+        {{"--jobs", "+2"}, "option '--jobs' needs a whole number from 1 to 256, not '+2'"},
+        {{"--improve-time", "1.5"}, "option '--improve-time' needs a whole number from 1 to 86400, not '1.5'"},
+        {{"--improve-patience", "0"}, "option '--improve-patience' needs a whole number from 1 to 1000000000, not '0'"},
+    };
+    for (const auto& [vsOption, sMessage] : aRefused) {
+        std::vector<std::string> vsArgs = vsOption;
+        vsArgs.push_back("cfg.txt");
+        SCOPED_TRACE(vsArgs[0] + " " + vsArgs[1]);
+        const RunResult run = RunVarno(sDir, vsArgs);
+        EXPECT_EQ(run.iStatus, 2);
+        EXPECT_EQ(run.sOut, "");
+        EXPECT_EQ(run.sErr, "varno: " + sMessage + "\nTry 'varno --help' for the options.\n");
+        EXPECT_EQ(ListEntries(sDir), std::vector<std::string>{"cfg.txt"});
+    }
+    // The ends of the range, leading zeros included, are taken.
+    for (const auto& [sValue, sSeed] :
+         {std::pair<std::string, std::string>{"4294967295", "4294967295"}, {"0000000000007", "7"}}) {
+        SCOPED_TRACE(sValue);
+        const std::string sOut = "out" + sSeed;
+        const RunResult run = RunVarno(sDir, {"--batch", "--seed", sValue, "-o", sOut, "cfg.txt"});
+        ASSERT_EQ(run.iStatus, 0) << run.sErr;
+        EXPECT_EQ(LogSeed(ReadTextFile(sDir + "/" + sOut + "/log.txt")), sSeed);
+    }
+}
+
 // "--" ends the options, so a file name may start with "-"; a second file
 // name is still too many arguments.
 TEST_F(Scripting, DoubleDashEndsTheOptions)
