@@ -112,10 +112,10 @@ const std::vector<std::string> vsAllMissing = {
     "No sequence-length given!",
     "No criton-size given!",
     "Line with \"L_sc[bases]=\" is missing in the config-file!",
-    "Line with \"[base pairs]=\" is missing in the config-file!",
-    "Line with \"GC_min=\" is missing in the config-file!",
-    "Line with \"GC_max=\" is missing in the config-file!",
-    "Line with \"L_sl=\" is missing in the config-file!",
+    "Line with \"L_hp[base pairs]=\" is missing in the config-file!",
+    "Line with \"GC_min[bases]=\" is missing in the config-file!",
+    "Line with \"GC_max[bases]=\" is missing in the config-file!",
+    "Line with \"L_sl[bases]=\" is missing in the config-file!",
     "No maximum number of sequences are given in the config-file!",
     "No number of sets are given in the config-file!",
     "No maximum number of attempts are given in the config-file!",
@@ -279,17 +279,14 @@ TEST_F(Cli, ConfigurationErrorsAreListedOnStandardError)
     };
     const std::vector<ErrorCase> vCases = {
         {"empty-file", [](Config& c) { c.clear(); }, vsAllMissing},
-        // Without L_s every length is compared with 0.
-        {"no-Ls",
-         Drop("L_s[bases]"),
-         {"No sequence-length given!", "Check L_sc[bases]!", "Check value for L_hp[base pairs]!",
-          "GC_max could not be bigger than L_s[bases]", "Check L_sl[bases]"}},
+        // Without L_s no length is compared with it.
+        {"no-Ls", Drop("L_s[bases]"), {"No sequence-length given!"}},
         {"no-Lc", Drop("L_c[bases]"), {"No criton-size given!"}},
         {"no-Lsc", Drop("L_sc[bases]"), {"Line with \"L_sc[bases]=\" is missing in the config-file!"}},
-        {"no-Lhp", Drop("L_hp[base pairs]"), {"Line with \"[base pairs]=\" is missing in the config-file!"}},
-        {"no-GCmin", Drop("GC_min[bases]"), {"Line with \"GC_min=\" is missing in the config-file!"}},
-        {"no-GCmax", Drop("GC_max[bases]"), {"Line with \"GC_max=\" is missing in the config-file!"}},
-        {"no-Lsl", Drop("L_sl[bases]"), {"Line with \"L_sl=\" is missing in the config-file!"}},
+        {"no-Lhp", Drop("L_hp[base pairs]"), {"Line with \"L_hp[base pairs]=\" is missing in the config-file!"}},
+        {"no-GCmin", Drop("GC_min[bases]"), {"Line with \"GC_min[bases]=\" is missing in the config-file!"}},
+        {"no-GCmax", Drop("GC_max[bases]"), {"Line with \"GC_max[bases]=\" is missing in the config-file!"}},
+        {"no-Lsl", Drop("L_sl[bases]"), {"Line with \"L_sl[bases]=\" is missing in the config-file!"}},
         {"no-SeqMax", Drop("SeqMax"), {"No maximum number of sequences are given in the config-file!"}},
         {"no-SetMax", Drop("SetMax"), {"No number of sets are given in the config-file!"}},
         {"no-MaxAttempt", Drop("MaxAttempt"), {"No maximum number of attempts are given in the config-file!"}},
@@ -381,6 +378,69 @@ TEST_F(Cli, ConfigurationCorrectionsLetTheRunGoOn)
         const std::string sLog = ReadOutputFile(sCase, "log.txt");
         for (const char* pcLine : correction.vpcLogLines) EXPECT_TRUE(HasLine(sLog, pcLine)) << pcLine << "\n" << sLog;
     }
+}
+
+// A number with a sign, a fraction or a percentage is refused on its line,
+// with the file, the line and what the key takes, and nothing is made; a
+// number followed by a blank and a word reads as before.
+TEST_F(Cli, NumbersThatAreNoWholeNumberAreRefusedOnTheirLine)
+{
+    Config config = QuickConfig();
+    SetKey(config, "GC_min[bases]", "0.4");
+    SetKey(config, "GC_max[bases]", "60%");
+    SetKey(config, "Neighboring", "nb.txt");
+    SetKey(config, "L_ni[base pairs]", "-1");
+    Write("nb.txt", "ATTGCCGAATTGCCGAATTGCCGA\n");
+    ExpectConfigErrors(RunConfig(config), sDir,
+                       {"config.txt line 6: GC_min[bases] takes a whole number of bases: '0.4'",
+                        "config.txt line 7: GC_max[bases] takes a whole number of bases: '60%'",
+                        "config.txt line 16: L_ni[base pairs] takes a whole number of base pairs: '-1'"});
+
+    config = QuickConfig();
+    SetKey(config, "L_hp[base pairs]", "4 pairs");
+    SetKey(config, "GC_min[bases]", " 10 bases");
+    const RunResult run = RunConfig(config);
+    EXPECT_EQ(run.iStatus, 0) << run.sErr;
+    EXPECT_EQ(run.sErr, "");
+    const std::string sLog = ReadOutputFile(sDir, "log.txt");
+    EXPECT_TRUE(HasLine(sLog, "Forbidden stem length of hairpin structures: 4 base pairs")) << sLog;
+    EXPECT_TRUE(HasLine(sLog, "GC content from: 10 till 13 bases")) << sLog;
+}
+
+// A line whose text before "=" is no key is ignored with a warning that
+// names the file, the line and the nearest key; a missing key is named
+// whole, and a missing L_s is reported once. With --strict every warning is
+// a configuration error.
+TEST_F(Cli, UnknownKeysAreNamedWithTheNearestKey)
+{
+    Config config = QuickConfig();
+    DropKey(config, "L_s[bases]");
+    config.insert(config.begin(), {"L_S[bases]", "24"});
+    DropKey(config, "GC_min[bases]");
+    SetKey(config, "GC_Min[bases]", "11");
+    SetKey(config, "Tm_min", "55");
+    const RunResult run = RunConfig(config);
+    EXPECT_EQ(run.iStatus, 5);
+    EXPECT_EQ(run.sErr,
+              "Warning: config.txt line 2: unknown key 'L_S[bases]', line ignored; did you mean 'L_s[bases]'?\n"
+              "Warning: config.txt line 18: unknown key 'GC_Min[bases]', line ignored; did you mean "
+              "'GC_min[bases]'?\n"
+              "Warning: config.txt line 19: unknown key 'Tm_min', line ignored\n"
+              "No sequence-length given!\n"
+              "Line with \"GC_min[bases]=\" is missing in the config-file!\n");
+    EXPECT_TRUE(EndsWith(run.sOut, "\n" + ErrorCountLine(2) + "\n")) << run.sOut;
+
+    // A valid configuration with a stray line: a warning, and the run goes
+    // on; with --strict the same text is an error.
+    config = QuickConfig();
+    SetKey(config, "Tm_min", "55");
+    const RunResult runPlain = RunConfig(config);
+    EXPECT_EQ(runPlain.iStatus, 0);
+    EXPECT_EQ(runPlain.sErr, "Warning: config.txt line 19: unknown key 'Tm_min', line ignored\n");
+    const std::string sStrict = CaseDir(sDir, "strict");
+    WriteTextFile(sStrict, "config.txt", ConfigText(config));
+    const RunResult runStrict = RunVarno(sStrict, {"--strict", "config.txt"});
+    ExpectConfigErrors(runStrict, sStrict, {"config.txt line 19: unknown key 'Tm_min', line ignored"});
 }
 
 // A missing neighbouring file is asked about while the file is read, before

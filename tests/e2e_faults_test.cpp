@@ -137,22 +137,23 @@ std::vector<ConfigCase> ConfigCases()
           "Program finished - "},
          {}},
     };
-    // Numbers are read as a stream reads an unsigned 32-bit integer: "-1"
-    // wraps to 4294967295, too large a number gives 4294967295.
-    for (const char* pcNumber : {"-1", "4294967296", "99999999999"}) {
+    // A sign, or a number beyond 32 bits, is refused on its line; the rules
+    // on the value then add no error of their own.
+    for (const std::string sNumber : {"-1", "4294967296", "99999999999"}) {
+        const std::string sTakes = "takes a whole number of bases" +
+                                   std::string(sNumber[0] == '-' ? "" : " up to 4294967295") + ": '" + sNumber + "'";
         v.push_back({"GC_max number",
-                     Config({{"GC_max[bases]", pcNumber}}),
+                     Config({{"GC_max[bases]", sNumber}}),
                      "",
                      5,
                      {"Found one error in your config-file."},
-                     {"GC_max could not be bigger than L_s[bases]"}});
-        v.push_back(
-            {"L_c number",
-             Config({{"L_c[bases]", pcNumber}}),
-             "",
-             5,
-             {"Found 2 errors"},
-             {"Criton-size must be between 1 and 14!", "Criton-size must be smaller or equal sequence-length!"}});
+                     {"cfg.txt line 7: GC_max[bases] " + sTakes}});
+        v.push_back({"L_c number",
+                     Config({{"L_c[bases]", sNumber}}),
+                     "",
+                     5,
+                     {"Found one error in your config-file."},
+                     {"cfg.txt line 3: L_c[bases] " + sTakes}});
     }
     return v;
 }

@@ -95,6 +95,43 @@ TEST_F(Scripting, UnknownOptionsAreRefused)
               "varno: option '--seed' needs a value\nTry 'varno --help' for the options.\n");
 }
 
+// A numeric option takes a whole number in its range, digits only, and
+// nothing else: the usual two lines and status 2, before anything is made.
+TEST_F(Scripting, NumericOptionsTakeWholeNumbersInTheirRange)
+{
+    WriteTextFile(sDir, "cfg.txt", ConfigText(SmallConfig()));
+    const std::pair<std::vector<std::string>, std::string> aRefused[] = {
+        {{"--seed", "abc"}, "option '--seed' needs a whole number from 0 to 4294967295, not 'abc'"},
+        {{"--seed", "-5"}, "option '--seed' needs a whole number from 0 to 4294967295, not '-5'"},
+        {{"--seed", "99999999999"}, "option '--seed' needs a whole number from 0 to 4294967295, not '99999999999'"},
+        {{"--seed=4294967296"}, "option '--seed' needs a whole number from 0 to 4294967295, not '4294967296'"},
+        {{"--seed="}, "option '--seed' needs a whole number from 0 to 4294967295, not ''"},
+        {{"--seed", " 5"}, "option '--seed' needs a whole number from 0 to 4294967295, not ' 5'"},
+        {{"--jobs", "+2"}, "option '--jobs' needs a whole number from 1 to 256, not '+2'"},
+        {{"--improve-time", "1.5"}, "option '--improve-time' needs a whole number from 1 to 86400, not '1.5'"},
+        {{"--improve-patience", "0"}, "option '--improve-patience' needs a whole number from 1 to 1000000000, not '0'"},
+    };
+    for (const auto& [vsOption, sMessage] : aRefused) {
+        std::vector<std::string> vsArgs = vsOption;
+        vsArgs.push_back("cfg.txt");
+        SCOPED_TRACE(vsArgs[0] + " " + vsArgs[1]);
+        const RunResult run = RunVarno(sDir, vsArgs);
+        EXPECT_EQ(run.iStatus, 2);
+        EXPECT_EQ(run.sOut, "");
+        EXPECT_EQ(run.sErr, "varno: " + sMessage + "\nTry 'varno --help' for the options.\n");
+        EXPECT_EQ(ListEntries(sDir), std::vector<std::string>{"cfg.txt"});
+    }
+    // The ends of the range, leading zeros included, are taken.
+    for (const auto& [sValue, sSeed] :
+         {std::pair<std::string, std::string>{"4294967295", "4294967295"}, {"0000000000007", "7"}}) {
+        SCOPED_TRACE(sValue);
+        const std::string sOut = "out" + sSeed;
+        const RunResult run = RunVarno(sDir, {"--batch", "--seed", sValue, "-o", sOut, "cfg.txt"});
+        ASSERT_EQ(run.iStatus, 0) << run.sErr;
+        EXPECT_EQ(LogSeed(ReadTextFile(sDir + "/" + sOut + "/log.txt")), sSeed);
+    }
+}
+
 // "--" ends the options, so a file name may start with "-"; a second file
 // name is still too many arguments.
 TEST_F(Scripting, DoubleDashEndsTheOptions)
@@ -114,9 +151,9 @@ TEST_F(Scripting, HelpListsEveryOptionKeyAndStatus)
 {
     const RunResult run = RunVarno(sDir, {"--help"});
     EXPECT_EQ(run.iStatus, 0);
-    for (const char* pcPart : {"--seed N", "-o, --output DIR", "--batch", "--version", "L_s[bases] (default 24)",
-                               "L_c[bases] (default 5)", "L_ni[base pairs] (default blank)", "deltaG (default n)",
-                               "Seed (", "  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  "})
+    for (const char* pcPart : {"--seed N", "-o, --output DIR", "--batch", "--strict", "--version",
+                               "L_s[bases] (default 24)", "L_c[bases] (default 5)", "L_ni[base pairs] (default blank)",
+                               "deltaG (default n)", "Seed (", "  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  "})
         EXPECT_TRUE(Contains(run.sOut, pcPart)) << pcPart;
     EXPECT_TRUE(fs::is_empty(sDir));
 }
@@ -402,27 +439,34 @@ TEST_F(Scripting, EmptyLinesAddNothing)
 }
 
 // With a neighbouring file, an L_ni of 0 is a configuration error however
-// it comes about, reported after every other error.
+// it comes about, reported after every other error; a value that is no
+// whole number is refused where it is read, before the other errors.
 TEST_F(Scripting, NeighbourPieceLengthZeroIsAnError)
 {
     WriteTextFile(sDir, "nb.txt", "ATTGCCGAATTGCCGAATTGCCGA\n");
+    const std::string sZero = "GC_min could not be bigger than GC_max!\nL_ni must be at least 1!\n";
     struct Case {
         const char* pcName;
         std::function<void(Config&)> fnChange;
         std::string sStdin;
+        std::string sErr;
     };
     const Case aCases[] = {
-        {"given as 0", [](Config& c) { SetKey(c, "L_ni[base pairs]", "0"); }, ""},
-        {"no L_ni line", [](Config& c) { DropKey(c, "L_ni[base pairs]"); }, ""},
+        {"given as 0", [](Config& c) { SetKey(c, "L_ni[base pairs]", "0"); }, "", sZero},
+        {"no L_ni line", [](Config& c) { DropKey(c, "L_ni[base pairs]"); }, "", sZero},
         {"L_ni before Neighboring",
          [](Config& c) {
              DropKey(c, "L_ni[base pairs]");
              c.insert(c.begin(), {"L_ni[base pairs]", "5"});
          },
-         ""},
-        {"not a number", [](Config& c) { SetKey(c, "L_ni[base pairs]", "five"); }, ""},
-        {"end of input at the question", [](Config& c) { SetKey(c, "L_ni[base pairs]", ""); }, ""},
-        {"not a number at the question", [](Config& c) { SetKey(c, "L_ni[base pairs]", ""); }, "x\n"},
+         "", sZero},
+        {"end of input at the question", [](Config& c) { SetKey(c, "L_ni[base pairs]", ""); }, "", sZero},
+        {"not a number", [](Config& c) { SetKey(c, "L_ni[base pairs]", "five"); }, "",
+         "cfg.txt line 16: L_ni[base pairs] takes a whole number of base pairs: 'five'\n"
+         "GC_min could not be bigger than GC_max!\n"},
+        {"not a number at the question", [](Config& c) { SetKey(c, "L_ni[base pairs]", ""); }, "-1\n",
+         "cfg.txt line 16 (answer on the console): L_ni[base pairs] takes a whole number of base pairs: '-1'\n"
+         "GC_min could not be bigger than GC_max!\n"},
     };
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.pcName);
@@ -436,7 +480,7 @@ TEST_F(Scripting, NeighbourPieceLengthZeroIsAnError)
         options.sStdin = c.sStdin;
         const RunResult run = RunVarno(sDir, {"cfg.txt"}, options);
         EXPECT_EQ(run.iStatus, 5);
-        EXPECT_EQ(run.sErr, "GC_min could not be bigger than GC_max!\nL_ni must be at least 1!\n");
+        EXPECT_EQ(run.sErr, c.sErr);
         EXPECT_TRUE(Contains(run.sOut, "Found 2 errors in your config-file. Press any key to exit program.\n"));
         EXPECT_TRUE(OutputDirs(sDir).empty());
     }

@@ -493,8 +493,10 @@ TEST(EngineLimits, OverlongStrandIsAConfigurationError)
         const char* pcLength;
         bool bError;
     };
-    for (const Case& c : {Case{"L_s[bases]=10000", false}, Case{"L_s[bases]=10001", true}, Case{"L_s[bases]=-1", true},
-                          Case{"L_s[bases]=99999999999", true}}) {
+    // A sign or a number beyond 32 bits is refused by the reader instead
+    // (unit_config_test.cpp).
+    for (const Case& c :
+         {Case{"L_s[bases]=10000", false}, Case{"L_s[bases]=10001", true}, Case{"L_s[bases]=4294967295", true}}) {
         varno_unit::ResetAllModules();
         const varno_unit::Outcome outcome = RunCaptured([&] {
             // L_sl 7: 4^7 windows leave room for a strand of 10000 bases.

@@ -15,6 +15,8 @@ using namespace varno_unit;
 
 using UnitConfig = VarnoDirTest;
 
+const char* const pcOneError = "Found one error in your config-file. Press any key to exit program.\n";
+
 Outcome ReadLines(const std::vector<std::string>& vsLines, const std::string& sInput = "")
 {
     return RunCaptured(
@@ -105,6 +107,114 @@ TEST_F(UnitConfig, ReaderTakesNumbersAsFormattedInputDoes)
              EXPECT_EQ(o.sOut, "");
          }},
     });
+}
+
+// What formatted input would take in part (a sign, the digits before a
+// decimal point or percent sign, 0 for a word, the largest number beyond
+// 32 bits) is refused on its line, naming the key and what it takes; the
+// value is stored as 0. Blank-and-word after the number reads as before.
+TEST_F(UnitConfig, ReaderRefusesNumbersThatAreNoWholeNumber)
+{
+    struct Case {
+        std::string sLine;
+        uint32_t* puiTarget;
+        uint32_t uiValue;
+        std::string sErr;
+    };
+    const std::string sBases = "line 2: GC_min[bases] takes a whole number of bases";
+    const Case aCases[] = {
+        {"GC_min[bases]=11", &uiGCmin, 11, ""},
+        {"GC_min[bases]= 11 bases", &uiGCmin, 11, ""},
+        {"GC_min[bases]=007\r", &uiGCmin, 7, ""},
+        {"GC_min[bases]=11pairs", &uiGCmin, 11, ""},
+        {"GC_min[bases]=4294967295", &uiGCmin, 4294967295u, ""},
+        {"GC_min[bases]=  ", &uiGCmin, 5, ""}, // white space only: unchanged
+        {"GC_min[bases]=0.4", &uiGCmin, 0, sBases + ": '0.4'\n"},
+        {"GC_min[bases]=4,5", &uiGCmin, 0, sBases + ": '4,5'\n"},
+        {"GC_min[bases]=40% ", &uiGCmin, 0, sBases + ": '40%'\n"},
+        {"GC_min[bases]= -1\r", &uiGCmin, 0, sBases + ": '-1'\n"},
+        {"GC_min[bases]=+5", &uiGCmin, 0, sBases + ": '+5'\n"},
+        {"GC_min[bases]=many", &uiGCmin, 0, sBases + ": 'many'\n"},
+        {"GC_min[bases]=4294967296", &uiGCmin, 0, sBases + " up to 4294967295: '4294967296'\n"},
+        {"GC_min[bases]=" + std::string(100, '9'), &uiGCmin, 0,
+         sBases + " up to 4294967295: '" + std::string(64, '9') + "...'\n"},
+        {"L_hp[base pairs]=1.5", &uiStem, 0, "line 2: L_hp[base pairs] takes a whole number of base pairs: '1.5'\n"},
+        {"SeqMax=-3", &uiSeqMax, 0, "line 2: SeqMax takes a whole number of sequences: '-3'\n"},
+        {"SetMax=2.", &uiSetMax, 0, "line 2: SetMax takes a whole number of sets: '2.'\n"},
+        {"MaxAttempt=5%", &uiMaxAttempt, 0, "line 2: MaxAttempt takes a whole number of attempts: '5%'\n"},
+        {"TerminationFactor=0.5", &uiTerminationFactor, 0,
+         "line 2: TerminationFactor takes a whole-number factor: '0.5'\n"},
+        {"Seed=-5", &uiSeed, 0, "line 2: Seed takes a whole number from 0 to 4294967295: '-5'\n"},
+        {"Seed=99999999999", &uiSeed, 0, "line 2: Seed takes a whole number from 0 to 4294967295: '99999999999'\n"},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.sLine);
+        ResetAllModules();
+        *c.puiTarget = 5;
+        const Outcome outcome = ReadLines({"#first line", c.sLine});
+        EXPECT_EQ(*c.puiTarget, c.uiValue);
+        EXPECT_EQ(outcome.sErr, c.sErr);
+        EXPECT_EQ(outcome.sOut, "");
+    }
+}
+
+// A line with "=" whose text begins with no key is ignored with a warning
+// naming the nearest key; lines the reader takes, comments and lines
+// without "=" get none.
+TEST_F(UnitConfig, ReaderWarnsAboutLinesWithoutAKey)
+{
+    struct Case {
+        std::string sLine;
+        std::string sErr;
+    };
+    const std::string sUnknown = "Warning: line 1: unknown key ";
+    const Case aCases[] = {
+        {"GC_Min[bases]=11", sUnknown + "'GC_Min[bases]', line ignored; did you mean 'GC_min[bases]'?\n"},
+        {"gc_min=11", sUnknown + "'gc_min', line ignored; did you mean 'GC_min[bases]'?\n"},
+        {"L_s=24", sUnknown + "'L_s', line ignored; did you mean 'L_s[bases]'?\n"},
+        {" L_s[bases]=24", sUnknown + "' L_s[bases]', line ignored; did you mean 'L_s[bases]'?\n"},
+        {"L_sc [bases]=4", sUnknown + "'L_sc [bases]', line ignored; did you mean 'L_sc[bases]'?\n"},
+        {"Neighbouring=nb.txt", sUnknown + "'Neighbouring', line ignored; did you mean 'Neighboring'?\n"},
+        {"TerminatonFactr=1", sUnknown + "'TerminatonFactr', line ignored; did you mean 'TerminationFactor'?\n"},
+        {"seed=3", sUnknown + "'seed', line ignored; did you mean 'Seed'?\n"},
+        {"Tm_min=55", sUnknown + "'Tm_min', line ignored\n"},
+        {std::string(80, 'K') + "=1", sUnknown + "'" + std::string(64, 'K') + "...', line ignored\n"},
+        {"=24", "Warning: line 1: no key before '=', line ignored\n"},
+        {"SeqMaximum=7", ""},
+        {"L_ni[base pairs]=7", ""}, // a key, though without a neighbouring file it does nothing
+        {"#Tm_min=55", ""},
+        {"Tm_min 55", ""},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.sLine);
+        ResetAllModules();
+        const Outcome outcome = ReadLines({c.sLine});
+        EXPECT_EQ(outcome.sErr, c.sErr);
+        EXPECT_EQ(outcome.sOut, "");
+    }
+    // The misspelt keys set nothing.
+    ResetAllModules();
+    ReadLines({"GC_Min[bases]=11", "L_s=24", "Neighbouring=nb.txt"});
+    EXPECT_EQ(puiGCmin, nullptr);
+    EXPECT_EQ(puiLength, nullptr);
+    EXPECT_EQ(pbNeighboringsequences, nullptr);
+}
+
+// With --strict a warning is a configuration error: the same text without
+// "Warning: ", counted by validation.
+TEST_F(UnitConfig, StrictTurnsWarningsIntoErrors)
+{
+    for (const bool bStrict : {false, true}) {
+        SCOPED_TRACE(bStrict ? "strict" : "plain");
+        ResetAllModules();
+        bOptStrict = bStrict;
+        const Outcome outRead = ReadLines(ConfigWith({"Tm_min=55"}));
+        const std::string sText = "line 34: unknown key 'Tm_min', line ignored\n";
+        EXPECT_EQ(outRead.sErr, bStrict ? sText : "Warning: " + sText);
+        const Outcome outCheck = RunCaptured([] { CheckValidConfigFile(); });
+        EXPECT_EQ(outCheck.bExited, bStrict);
+        EXPECT_EQ(outCheck.sOut, bStrict ? pcOneError : "");
+    }
 }
 
 TEST_F(UnitConfig, ReaderTellsBlankValuesFromOthers)
@@ -446,8 +556,6 @@ TEST_F(UnitConfig, CommandLineWithTwoArgumentsEndsTheRun)
 
 // ------------------------------------------------------------ validation
 
-const char* const pcOneError = "Found one error in your config-file. Press any key to exit program.\n";
-
 std::string ErrorsFound(int iCount)
 {
     return "Found " + std::to_string(iCount) + " errors in your config-file. Press any key to exit program.\n";
@@ -494,12 +602,10 @@ TEST_F(UnitConfig, ValidationOfTheLengths)
              EXPECT_TRUE(bSelfCompl);
              EXPECT_EQ(uiSelfCompl, 4u);
          }},
-        // A missing L_s counts as 0 in the later rules.
-        {{"-L_s[bases]"},
-         "No sequence-length given!\nCheck L_sc[bases]!\nCheck value for L_hp[base pairs]!\n"
-         "GC_max could not be bigger than L_s[bases]\nCheck L_sl[bases]\n",
-         ErrorsFound(5),
-         5},
+        // A missing L_s is reported once: the rules that compare with it
+        // are skipped.
+        {{"-L_s[bases]"}, "No sequence-length given!\n", pcOneError, 5},
+        {{"-L_s[bases]", "GC_max[bases]=", "GC_ends=y"}, "No sequence-length given!\n", pcOneError, 5},
         {{"-L_c[bases]"}, "No criton-size given!\n", pcOneError, 5},
         {{"L_c[bases]=0"}, "Criton-size must be between 1 and 14!\n", pcOneError, 5},
         {{"L_s[bases]=12", "L_c[bases]=15", "GC_min[bases]=5", "GC_max[bases]=7"},
@@ -554,7 +660,7 @@ TEST_F(UnitConfig, ValidationOfSelfComplementarityAndHairpins)
          std::string(pcDisabling) + pcOneError,
          5},
         {{"-L_hp[base pairs]"},
-         "Line with \"[base pairs]=\" is missing in the config-file!\n",
+         "Line with \"L_hp[base pairs]=\" is missing in the config-file!\n",
          pcOneError,
          5,
          [] { EXPECT_TRUE(bSelfCompl); }},
@@ -581,8 +687,8 @@ TEST_F(UnitConfig, ValidationOfSelfComplementarityAndHairpins)
 TEST_F(UnitConfig, ValidationOfTheGCContentAndSliding)
 {
     RunRuleCases({
-        {{"-GC_min[bases]"}, "Line with \"GC_min=\" is missing in the config-file!\n", pcOneError, 5},
-        {{"-GC_max[bases]"}, "Line with \"GC_max=\" is missing in the config-file!\n", pcOneError, 5},
+        {{"-GC_min[bases]"}, "Line with \"GC_min[bases]=\" is missing in the config-file!\n", pcOneError, 5},
+        {{"-GC_max[bases]"}, "Line with \"GC_max[bases]=\" is missing in the config-file!\n", pcOneError, 5},
         {{"GC_min[bases]=14"}, "GC_min could not be bigger than GC_max!\n", pcOneError, 5},
         {{"GC_max[bases]=25"}, "GC_max could not be bigger than L_s[bases]\n", pcOneError, 5},
         {{"GC_min[bases]=25", "GC_max[bases]=25"}, "GC_max could not be bigger than L_s[bases]\n", pcOneError, 5},
@@ -605,7 +711,7 @@ TEST_F(UnitConfig, ValidationOfTheGCContentAndSliding)
              EXPECT_TRUE(bGCCount);
          }},
         {{"GC_min[bases]=25", "GC_max[bases]="}, "GC_min could not be bigger than GC_max!\n", pcOneError, 5},
-        {{"-L_sl[bases]"}, "Line with \"L_sl=\" is missing in the config-file!\n", pcOneError, 5},
+        {{"-L_sl[bases]"}, "Line with \"L_sl[bases]=\" is missing in the config-file!\n", pcOneError, 5},
         {{"L_sl[bases]=24"}, "Check L_sl[bases]\n", pcOneError, 5},
         {{"L_sl[bases]=0"}, "Check L_sl[bases]\n", pcOneError, 5},
         {{"L_sl[bases]=23"}, "", "", -1},
@@ -641,6 +747,31 @@ TEST_F(UnitConfig, ValidationOfTheRemainingLines)
     });
 }
 
+// A refused value is its own error (counted while reading, so validation
+// prints only the count); the rules on that value, and those that compare
+// with a refused L_s, add nothing.
+TEST_F(UnitConfig, ValidationAddsNothingToARefusedValue)
+{
+    RunRuleCases({
+        {{"L_s[bases]=-1"}, "", pcOneError, 5},
+        {{"L_s[bases]=99999999999"}, "", pcOneError, 5},
+        {{"L_c[bases]=-1"}, "", pcOneError, 5},
+        {{"L_hp[base pairs]=0.5"}, "", pcOneError, 5},
+        {{"L_sc[bases]=2.5"}, "", pcOneError, 5},
+        {{"GC_min[bases]=0.4", "GC_max[bases]=0.6"}, "", ErrorsFound(2), 5},
+        {{"GC_max[bases]=-1", "GC_ends=y"}, "", pcOneError, 5},
+        {{"L_sl[bases]=5%"}, "", pcOneError, 5},
+        {{"L_s[bases]=24.5", "GC_max[bases]=", "GC_ends=y"}, "", pcOneError, 5},
+    });
+    // A later line with a whole number wins, and its value is checked again.
+    ResetAllModules();
+    ReadLines(ConfigWith({"L_hp[base pairs]=0.5"}));
+    ReadLines({"L_hp[base pairs]=13"});
+    const Outcome outcome = RunCaptured([] { CheckValidConfigFile(); });
+    EXPECT_EQ(outcome.sErr, "Check value for L_hp[base pairs]!\n");
+    EXPECT_EQ(outcome.sOut, ErrorsFound(2));
+}
+
 // A named file that does not exist leaves every line missing.
 TEST_F(UnitConfig, MissingFileGivesTheFifteenMissingLineErrors)
 {
@@ -658,10 +789,10 @@ TEST_F(UnitConfig, MissingFileGivesTheFifteenMissingLineErrors)
     EXPECT_EQ(outcome.sErr, "No sequence-length given!\n"
                             "No criton-size given!\n"
                             "Line with \"L_sc[bases]=\" is missing in the config-file!\n"
-                            "Line with \"[base pairs]=\" is missing in the config-file!\n"
-                            "Line with \"GC_min=\" is missing in the config-file!\n"
-                            "Line with \"GC_max=\" is missing in the config-file!\n"
-                            "Line with \"L_sl=\" is missing in the config-file!\n"
+                            "Line with \"L_hp[base pairs]=\" is missing in the config-file!\n"
+                            "Line with \"GC_min[bases]=\" is missing in the config-file!\n"
+                            "Line with \"GC_max[bases]=\" is missing in the config-file!\n"
+                            "Line with \"L_sl[bases]=\" is missing in the config-file!\n"
                             "No maximum number of sequences are given in the config-file!\n"
                             "No number of sets are given in the config-file!\n"
                             "No maximum number of attempts are given in the config-file!\n"

@@ -1,9 +1,11 @@
 #include "modConfig.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "modCoding.h"
 #include "modConsole.h"
@@ -49,6 +51,61 @@ static const char* const apcDefaultLines[] = {
     "#Calculate deltaG? [y/n]",
     "deltaG=n",
 };
+
+// The keys, in the order of the default file. A line is read by the key it
+// begins with; the missing-line errors name the keys whole, and a line whose
+// text before "=" is no key is told the nearest one.
+enum KeyIndex {
+    iKeyLength,
+    iKeyCriton,
+    iKeyStem,
+    iKeySelfCompl,
+    iKeyGCmin,
+    iKeyGCmax,
+    iKeySliding,
+    iKeyFraying,
+    iKeySeqMax,
+    iKeySetMax,
+    iKeyMaxAttempt,
+    iKeyTermination,
+    iKeyIncluded,
+    iKeyNeighboring,
+    iKeyNeighbourStem,
+    iKeyDeltaG,
+    iKeySeed,
+    iKeyCount
+};
+
+struct KeyText {
+    const char* pcKey;   // the key as the default file writes it
+    const char* pcTakes; // what a number key takes, for the refusal of a value; null for the others
+};
+
+static const KeyText aKeys[iKeyCount] = {
+    {"L_s[bases]", "a whole number of bases"},
+    {"L_c[bases]", "a whole number of bases"},
+    {"L_hp[base pairs]", "a whole number of base pairs"},
+    {"L_sc[bases]", "a whole number of bases"},
+    {"GC_min[bases]", "a whole number of bases"},
+    {"GC_max[bases]", "a whole number of bases"},
+    {"L_sl[bases]", "a whole number of bases"},
+    {"GC_ends", nullptr},
+    {"SeqMax", "a whole number of sequences"},
+    {"SetMax", "a whole number of sets"},
+    {"MaxAttempt", "a whole number of attempts"},
+    {"TerminationFactor", "a whole-number factor"},
+    {"Included", nullptr},
+    {"Neighboring", nullptr},
+    {"L_ni[base pairs]", "a whole number of base pairs"},
+    {"deltaG", nullptr},
+    {"Seed", "a whole number from 0 to 4294967295"},
+};
+
+// Longest key or value text quoted whole in a message; longer ones are cut.
+static const size_t uiQuoteMax = 64;
+
+// The white space that formatted input skips before a number.
+static const char* const pcWhiteSpace = " \t\n\v\f\r";
 
 uint32_t uiLength;
 uint32_t uiCriton;
@@ -101,12 +158,16 @@ int32_t li_max;
 bool bShortEnd;
 const char* const version = "1158";
 
-// Every setting is static-initialised by ResetConfig so that the program
-// starts from the same values a test gets after a reset.
-static const bool bConfigInitialised = (ResetConfig(), true);
-
 static uint32_t uiErrorCount;     // errors found by validation, read errors included
 static uint32_t uiReadErrorCount; // errors found while the configuration and its files were read
+static std::string sReadName;     // name of the configuration file being read; empty before one is
+static uint32_t uiReadLine;       // number of the line last handed to ReadConfigFile, from 1
+static uint32_t uiRefusedKeys;    // bit k: the last value of key k was refused (KeyIndex order)
+
+// Every setting is static-initialised by ResetConfig so that the program
+// starts from the same values a test gets after a reset; it comes after
+// every string it resets, which must be constructed first.
+static const bool bConfigInitialised = (ResetConfig(), true);
 
 void ResetConfig()
 {
@@ -159,6 +220,9 @@ void ResetConfig()
     li_max = 32767;
     bShortEnd = true;
     uiReadErrorCount = 0;
+    sReadName.clear();
+    uiReadLine = 0;
+    uiRefusedKeys = 0;
 }
 
 // ---------------------------------------------------------------- reader
@@ -169,13 +233,78 @@ static bool IsBlank(const std::string& sValue)
     return sValue.empty() || sValue == " ";
 }
 
-// Reads a number the way formatted input reads an unsigned 32-bit integer:
-// white space only leaves the target unchanged, no number stores 0,
-// trailing text is ignored.
-static void ReadNumber(const std::string& sValue, uint32_t& uiTarget)
+// sText without the white space at its ends.
+static std::string Trimmed(const std::string& sText)
 {
-    std::istringstream issValue(sValue);
-    issValue >> uiTarget;
+    const std::string::size_type uiFirst = sText.find_first_not_of(pcWhiteSpace);
+    if (uiFirst == std::string::npos) return std::string();
+    return sText.substr(uiFirst, sText.find_last_not_of(pcWhiteSpace) - uiFirst + 1);
+}
+
+// sText in single quotes for a message, cut after uiQuoteMax characters.
+static std::string Quoted(const std::string& sText)
+{
+    if (sText.size() <= uiQuoteMax) return "'" + sText + "'";
+    return "'" + sText.substr(0, uiQuoteMax) + "...'";
+}
+
+// How a value text reads as a number.
+enum NumberOutcome {
+    iNumberNone,     // white space only: the setting stays as it is
+    iNumberRead,     // a whole number
+    iNumberRefused,  // a sign, no number, or a fraction or percentage
+    iNumberTooLarge, // a whole number beyond 32 bits
+};
+
+// Reads a number as formatted input reads an unsigned 32-bit integer:
+// leading white space is skipped and what follows the digits is ignored
+// ("24 bases" gives 24). Formatted input would also take a sign ("-1" as
+// 4294967295), stop at a decimal point ("0.4" as 0), store 0 for a word and
+// the largest number beyond 32 bits; those are refused instead, and so is
+// a number followed at once by ',' or '%'.
+static NumberOutcome ParseNumber(const std::string& sValue, uint32_t& uiNumber)
+{
+    std::string::size_type k = sValue.find_first_not_of(pcWhiteSpace);
+    if (k == std::string::npos) return iNumberNone;
+    if (sValue[k] < '0' || sValue[k] > '9') return iNumberRefused;
+    uint64_t uiValue = 0;
+    bool bTooLarge = false;
+    for (; k < sValue.size() && sValue[k] >= '0' && sValue[k] <= '9'; ++k) {
+        uiValue = uiValue * 10 + uint64_t(sValue[k] - '0');
+        if (uiValue > UINT32_MAX) {
+            bTooLarge = true;
+            uiValue = UINT32_MAX; // keeps the product in 64 bits
+        }
+    }
+    if (k < sValue.size() && (sValue[k] == '.' || sValue[k] == ',' || sValue[k] == '%')) return iNumberRefused;
+    if (bTooLarge) return iNumberTooLarge;
+    uiNumber = uint32_t(uiValue);
+    return iNumberRead;
+}
+
+// Reports a value of key iKey that is no whole number, as read at sPlace,
+// and remembers the key as refused so that validation adds no follow-on
+// errors about its value.
+static void RefuseValue(KeyIndex iKey, const std::string& sValue, NumberOutcome iOutcome, const std::string& sPlace)
+{
+    std::string sText = sPlace + ": " + aKeys[iKey].pcKey + " takes " + aKeys[iKey].pcTakes;
+    if (iOutcome == iNumberTooLarge && iKey != iKeySeed) sText += " up to 4294967295";
+    ConfigReadError(sText + ": " + Quoted(Trimmed(sValue)));
+    uiRefusedKeys |= uint32_t(1) << iKey;
+}
+
+// Reads the number of key iKey from sValue into uiTarget (see ParseNumber).
+// White space only leaves uiTarget unchanged; a refused value stores 0
+// and is a configuration error.
+static void ReadNumber(const std::string& sValue, uint32_t& uiTarget, KeyIndex iKey,
+                       const std::string& sPlace = ConfigReadPlace())
+{
+    const NumberOutcome iOutcome = ParseNumber(sValue, uiTarget);
+    if (iOutcome == iNumberNone) return;
+    uiRefusedKeys &= ~(uint32_t(1) << iKey);
+    if (iOutcome == iNumberRead) return;
+    uiTarget = 0;
+    RefuseValue(iKey, sValue, iOutcome, sPlace);
 }
 
 // The first word of the value text (empty when there is none).
@@ -204,9 +333,79 @@ static void DeriveCritonCounts()
     }
 }
 
-static bool StartsWith(const std::string& sLine, const char* pcKey)
+// True when sLine begins with key iKey (the reader asks no more of a line).
+static bool IsKey(const std::string& sLine, KeyIndex iKey)
 {
-    return sLine.compare(0, std::char_traits<char>::length(pcKey), pcKey) == 0;
+    return sLine.rfind(aKeys[iKey].pcKey, 0) == 0;
+}
+
+static bool BeginsWithKey(const std::string& sLine)
+{
+    for (int k = 0; k < iKeyCount; ++k)
+        if (IsKey(sLine, KeyIndex(k))) return true;
+    return false;
+}
+
+static std::string LowerCase(std::string sText)
+{
+    for (char& c : sText)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return sText;
+}
+
+// The number of single-character insertions, deletions and substitutions
+// that turn sFrom into sTo.
+static size_t EditDistance(const std::string& sFrom, const std::string& sTo)
+{
+    std::vector<size_t> vuiRow(sTo.size() + 1);
+    for (size_t j = 0; j <= sTo.size(); ++j) vuiRow[j] = j;
+    for (size_t i = 1; i <= sFrom.size(); ++i) {
+        size_t uiDiagonal = vuiRow[0];
+        vuiRow[0] = i;
+        for (size_t j = 1; j <= sTo.size(); ++j) {
+            const size_t uiAbove = vuiRow[j];
+            const size_t uiSubstitute = uiDiagonal + (sFrom[i - 1] == sTo[j - 1] ? 0 : 1);
+            vuiRow[j] = std::min({uiAbove + 1, vuiRow[j - 1] + 1, uiSubstitute});
+            uiDiagonal = uiAbove;
+        }
+    }
+    return vuiRow[sTo.size()];
+}
+
+// The key nearest to sText, compared without case with the whole key and
+// with its name before the unit ("GC_min" for "GC_min[bases]"), the first
+// in file order among equals; null when none is within a quarter of the
+// length of what it is compared with (at least one character).
+static const char* NearestKey(const std::string& sText)
+{
+    const std::string sLower = LowerCase(Trimmed(sText));
+    if (sLower.empty() || sLower.size() > 2 * uiQuoteMax) return nullptr;
+    const char* pcNearest = nullptr;
+    size_t uiBest = SIZE_MAX;
+    for (const KeyText& key : aKeys) {
+        const std::string sKey = LowerCase(key.pcKey);
+        for (const std::string& sForm : {sKey, sKey.substr(0, sKey.find('['))}) {
+            const size_t uiDistance = EditDistance(sLower, sForm);
+            if (uiDistance <= std::max<size_t>(1, sForm.size() / 4) && uiDistance < uiBest) {
+                uiBest = uiDistance;
+                pcNearest = key.pcKey;
+            }
+        }
+    }
+    return pcNearest;
+}
+
+// Warns about a line whose text before "=" (sKeyText) begins with no key.
+static void WarnUnknownKey(const std::string& sKeyText)
+{
+    const std::string sPlace = ConfigReadPlace() + ": ";
+    if (Trimmed(sKeyText).empty()) {
+        ConfigWarning(sPlace + "no key before '=', line ignored");
+        return;
+    }
+    std::string sText = sPlace + "unknown key " + Quoted(sKeyText) + ", line ignored";
+    if (const char* pcNearest = NearestKey(sKeyText)) sText += std::string("; did you mean '") + pcNearest + "'?";
+    ConfigWarning(sText);
 }
 
 static void ActIncluded(const std::string& sValue)
@@ -237,24 +436,29 @@ static void ActNeighboring(const std::string& sValue)
 static void ActNeighbourInteraction(const std::string& sValue)
 {
     if (!IsBlank(sValue)) {
-        ReadNumber(sValue, uiHairpinStartsequences);
+        ReadNumber(sValue, uiHairpinStartsequences, iKeyNeighbourStem);
         return;
     }
     std::cout << "File with startsequences given, but no maximum hairpin-size given." << std::endl;
     std::cout << "Please enter a number" << std::endl;
-    // In batch mode the question is answered as at the end of input.
-    ReadConsoleNumber(uiHairpinStartsequences);
+    // The end of input (and batch mode, which reads nothing) answers 0.
+    std::string sAnswer;
+    if (!ReadConsoleWord(sAnswer)) {
+        uiHairpinStartsequences = 0;
+        return;
+    }
+    ReadNumber(sAnswer, uiHairpinStartsequences, iKeyNeighbourStem, ConfigReadPlace() + " (answer on the console)");
 }
 
 // Sets a test length and its flag: blank switches the test off.
-static void ActOptionalLength(const std::string& sValue, bool& bFlag, uint32_t& uiValue)
+static void ActOptionalLength(const std::string& sValue, bool& bFlag, uint32_t& uiValue, KeyIndex iKey)
 {
     if (IsBlank(sValue)) {
         bFlag = false;
         return;
     }
     bFlag = true;
-    ReadNumber(sValue, uiValue);
+    ReadNumber(sValue, uiValue, iKey);
 }
 
 // Handles the number keys and the flag keys; returns false when sLine
@@ -262,20 +466,20 @@ static void ActOptionalLength(const std::string& sValue, bool& bFlag, uint32_t& 
 static bool ActSimpleKey(const std::string& sLine, const std::string& sValue)
 {
     struct NumberKey {
-        const char* pcKey;
+        KeyIndex iKey;
         uint32_t* puiValue;
         uint32_t** ppuiMarker;
     };
     static const NumberKey aNumberKeys[] = {
-        {"SeqMax", &uiSeqMax, &puiSeqMax},
-        {"SetMax", &uiSetMax, &puiSetMax},
-        {"MaxAttempt", &uiMaxAttempt, &puiMaxAttempt},
-        {"TerminationFactor", &uiTerminationFactor, &puiTerminationFactor},
+        {iKeySeqMax, &uiSeqMax, &puiSeqMax},
+        {iKeySetMax, &uiSetMax, &puiSetMax},
+        {iKeyMaxAttempt, &uiMaxAttempt, &puiMaxAttempt},
+        {iKeyTermination, &uiTerminationFactor, &puiTerminationFactor},
     };
     for (const NumberKey& key : aNumberKeys) {
-        if (!StartsWith(sLine, key.pcKey)) continue;
+        if (!IsKey(sLine, key.iKey)) continue;
         *key.ppuiMarker = key.puiValue;
-        ReadNumber(sValue, *key.puiValue);
+        ReadNumber(sValue, *key.puiValue, key.iKey);
         return true;
     }
     return false;
@@ -296,60 +500,70 @@ void ConfigWarning(const std::string& sText)
     std::cerr << "Warning: " << sText << std::endl;
 }
 
+std::string ConfigReadPlace()
+{
+    const std::string sLine = "line " + std::to_string(uiReadLine);
+    return sReadName.empty() ? sLine : sReadName + " " + sLine;
+}
+
 void ReadConfigFile(const std::string& sLine)
 {
+    ++uiReadLine;
     if (!sLine.empty() && sLine[0] == '#') return;
     std::string::size_type uiEq = sLine.find('=');
     std::string sValue = (uiEq == std::string::npos) ? sLine : sLine.substr(uiEq + 1);
 
     // Keys are tested in the order of the default file; none is the
     // beginning of another, so at most one matches.
-    if (StartsWith(sLine, "Included")) {
+    if (IsKey(sLine, iKeyIncluded)) {
         ActIncluded(sValue);
-    } else if (StartsWith(sLine, "L_s[bases]")) {
+    } else if (IsKey(sLine, iKeyLength)) {
         puiLength = &uiLength;
-        ReadNumber(sValue, uiLength);
-    } else if (StartsWith(sLine, "L_c[bases]")) {
+        ReadNumber(sValue, uiLength, iKeyLength);
+    } else if (IsKey(sLine, iKeyCriton)) {
         puiCriton = &uiCriton;
-        ReadNumber(sValue, uiCriton);
+        ReadNumber(sValue, uiCriton, iKeyCriton);
         SwitchFour(uiCriton);
         DeriveCritonCounts();
-    } else if (StartsWith(sLine, "L_hp[base pairs]")) {
+    } else if (IsKey(sLine, iKeyStem)) {
         puiStem = &uiStem;
         pbHairpin = &bHairpin;
-        ActOptionalLength(sValue, bHairpin, uiStem);
-    } else if (StartsWith(sLine, "L_sc[bases]")) {
+        ActOptionalLength(sValue, bHairpin, uiStem, iKeyStem);
+    } else if (IsKey(sLine, iKeySelfCompl)) {
         pbSelfCompl = &bSelfCompl;
-        ActOptionalLength(sValue, bSelfCompl, uiSelfCompl);
-    } else if (StartsWith(sLine, "GC_min[bases]")) {
+        ActOptionalLength(sValue, bSelfCompl, uiSelfCompl, iKeySelfCompl);
+    } else if (IsKey(sLine, iKeyGCmin)) {
         puiGCmin = &uiGCmin;
         if (IsBlank(sValue)) uiGCmin = 0;
-        else ReadNumber(sValue, uiGCmin);
-    } else if (StartsWith(sLine, "GC_max[bases]")) {
+        else ReadNumber(sValue, uiGCmin, iKeyGCmin);
+    } else if (IsKey(sLine, iKeyGCmax)) {
         if (IsBlank(sValue)) {
             puiGCmax = &uiLength;
         } else {
             puiGCmax = &uiGCmax;
-            ReadNumber(sValue, uiGCmax);
+            ReadNumber(sValue, uiGCmax, iKeyGCmax);
         }
-    } else if (StartsWith(sLine, "L_sl[bases]")) {
+    } else if (IsKey(sLine, iKeySliding)) {
         puiSlidingLength = &uiSlidingLength;
         pbSliding = &bSliding;
-        ActOptionalLength(sValue, bSliding, uiSlidingLength);
-    } else if (StartsWith(sLine, "GC_ends")) {
+        ActOptionalLength(sValue, bSliding, uiSlidingLength, iKeySliding);
+    } else if (IsKey(sLine, iKeyFraying)) {
         pbFraying = &bFraying;
         bFraying = (sValue == "y");
     } else if (ActSimpleKey(sLine, sValue)) {
-    } else if (StartsWith(sLine, "Neighboring")) {
+    } else if (IsKey(sLine, iKeyNeighboring)) {
         ActNeighboring(sValue);
-    } else if (bNeighboringsequences && StartsWith(sLine, "L_ni[base pairs]")) {
+    } else if (bNeighboringsequences && IsKey(sLine, iKeyNeighbourStem)) {
         ActNeighbourInteraction(sValue);
-    } else if (StartsWith(sLine, "deltaG")) {
+    } else if (IsKey(sLine, iKeyDeltaG)) {
         pbPostProcess = &bPostProcess;
         bPostProcess = (sValue == "y");
-    } else if (StartsWith(sLine, "Seed")) {
+    } else if (IsKey(sLine, iKeySeed)) {
         bSeedGiven = !IsBlank(sValue);
-        if (bSeedGiven) ReadNumber(sValue, uiSeed);
+        if (bSeedGiven) ReadNumber(sValue, uiSeed, iKeySeed);
+    } else if (uiEq != std::string::npos && !BeginsWithKey(sLine)) {
+        // An L_ni line before a neighbouring file is a key that does nothing.
+        WarnUnknownKey(sLine.substr(0, uiEq));
     }
 }
 
@@ -385,6 +599,8 @@ static char ReadAnswer()
 // with status 2 rather than running on part of a configuration.
 static void ReadAllLines(std::ifstream& ifsConfig, const std::string& sName)
 {
+    sReadName = sName;
+    uiReadLine = 0;
     std::string sLine;
     while (ReadTextLine(ifsConfig, sLine)) ReadConfigFile(sLine);
     CheckInputRead(ifsConfig, sName, 2);
@@ -451,10 +667,30 @@ void CheckParameters(int argc, char** argv)
 // Longest strand the program accepts.
 static const uint32_t uiMaxLength = 10000;
 
-static void ConfigError(const char* pcMessage)
+static void ConfigError(const std::string& sMessage)
 {
-    std::cerr << pcMessage << std::endl;
+    std::cerr << sMessage << std::endl;
     ++uiErrorCount;
+}
+
+// The error for a missing line of key iKey, which it names whole.
+static void MissingLine(KeyIndex iKey)
+{
+    ConfigError(std::string("Line with \"") + aKeys[iKey].pcKey + "=\" is missing in the config-file!");
+}
+
+// True when the last value of key iKey was refused by the reader; the rules
+// on that value are skipped then, since its error is already reported.
+static bool Refused(KeyIndex iKey)
+{
+    return (uiRefusedKeys >> iKey) & 1;
+}
+
+// True when L_s was given and read: the rules that compare a value with
+// L_s are skipped otherwise, as they would only repeat its error.
+static bool LengthKnown()
+{
+    return puiLength != nullptr && !Refused(iKeyLength);
 }
 
 static void CheckLengths()
@@ -463,24 +699,25 @@ static void CheckLengths()
     // Beyond this length the quadratic strand checks and the partial
     // strands kept as dead ends would exhaust time and memory long before
     // a set is made; far longer than any strand that is synthesised.
-    else if (uiLength > uiMaxLength) ConfigError("Sequence-length must not be bigger than 10000 bases!");
+    else if (LengthKnown() && uiLength > uiMaxLength)
+        ConfigError("Sequence-length must not be bigger than 10000 bases!");
     if (puiCriton == nullptr) {
         ConfigError("No criton-size given!");
-    } else {
+    } else if (!Refused(iKeyCriton)) {
         // The message and the default file's comment state the limit as text.
         static_assert(uiCritonMax == 14, "the criton-size texts name the limit 14");
         if (uiCriton < 1 || uiCriton > uiCritonMax) ConfigError("Criton-size must be between 1 and 14!");
-        if (puiLength != nullptr && uiLength < uiCriton)
-            ConfigError("Criton-size must be smaller or equal sequence-length!");
+        if (LengthKnown() && uiLength < uiCriton) ConfigError("Criton-size must be smaller or equal sequence-length!");
     }
 }
 
 static void CheckStructure()
 {
+    const bool bSelfComplRead = pbSelfCompl != nullptr && !Refused(iKeySelfCompl);
     if (pbSelfCompl == nullptr) {
-        ConfigError("Line with \"L_sc[bases]=\" is missing in the config-file!");
-    } else if (bSelfCompl) {
-        if (uiSelfCompl < 2 || uiSelfCompl > uiLength) {
+        MissingLine(iKeySelfCompl);
+    } else if (bSelfComplRead && bSelfCompl) {
+        if (uiSelfCompl < 2 || (LengthKnown() && uiSelfCompl > uiLength)) {
             ConfigError("Check L_sc[bases]!");
         } else if (uiSelfCompl % 2 != 0) {
             --uiSelfCompl;
@@ -488,10 +725,11 @@ static void CheckStructure()
         }
     }
     if (puiStem == nullptr) {
-        ConfigError("Line with \"[base pairs]=\" is missing in the config-file!");
-    } else if (bHairpin && (uiStem == 0 || uiStem > uiLength / 2)) {
+        MissingLine(iKeyStem);
+    } else if (Refused(iKeyStem)) {
+    } else if (bHairpin && (uiStem == 0 || (LengthKnown() && uiStem > uiLength / 2))) {
         ConfigError("Check value for L_hp[base pairs]!");
-    } else if (pbSelfCompl != nullptr && bSelfCompl && bHairpin && 2 * uint64_t(uiStem) <= uiSelfCompl) {
+    } else if (bSelfComplRead && bSelfCompl && bHairpin && 2 * uint64_t(uiStem) <= uiSelfCompl) {
         bSelfCompl = false;
         std::cout << "Disabling check for self-complementarity (allowed stem-size is smaller or equal "
                      "to self-complementary-size)"
@@ -499,14 +737,22 @@ static void CheckStructure()
     }
 }
 
+// True when the GC maximum in effect is known: GC_max given and read, or
+// blank with L_s known.
+static bool GCmaxKnown()
+{
+    if (puiGCmax == &uiLength) return LengthKnown();
+    return !Refused(iKeyGCmax);
+}
+
 static void CheckGCContent()
 {
-    if (puiGCmin == nullptr) ConfigError("Line with \"GC_min=\" is missing in the config-file!");
-    if (puiGCmax == nullptr) ConfigError("Line with \"GC_max=\" is missing in the config-file!");
+    if (puiGCmin == nullptr) MissingLine(iKeyGCmin);
+    if (puiGCmax == nullptr) MissingLine(iKeyGCmax);
     if (puiGCmax == &uiLength) uiGCmax = uiLength;
-    if (puiGCmin != nullptr && puiGCmax != nullptr) {
+    if (puiGCmin != nullptr && puiGCmax != nullptr && !Refused(iKeyGCmin) && GCmaxKnown()) {
         if (uiGCmin > uiGCmax) ConfigError("GC_min could not be bigger than GC_max!");
-        else if (uiGCmax > uiLength) ConfigError("GC_max could not be bigger than L_s[bases]");
+        else if (LengthKnown() && uiGCmax > uiLength) ConfigError("GC_max could not be bigger than L_s[bases]");
         else if (uiGCmin == 0 && uiGCmax == uiLength) bGCCount = false;
     }
 }
@@ -525,26 +771,30 @@ static void CheckSlidingReach()
                                  std::to_string(uiWindows) + " windows of L_sl[bases] " +
                                  std::to_string(uiSlidingLength) + ", but only " + std::to_string(uiTexts) +
                                  " different ones exist. Lower L_s[bases] or raise L_sl[bases]!";
-    ConfigError(sMessage.c_str());
+    ConfigError(sMessage);
 }
 
 static void CheckRemaining()
 {
-    if (puiSlidingLength == nullptr) ConfigError("Line with \"L_sl=\" is missing in the config-file!");
-    else if (bSliding && (uiSlidingLength == 0 || uiSlidingLength >= uiLength)) ConfigError("Check L_sl[bases]");
-    else if (bSliding && puiLength != nullptr) CheckSlidingReach();
+    if (puiSlidingLength == nullptr) MissingLine(iKeySliding);
+    else if (Refused(iKeySliding)) {
+    } else if (bSliding && (uiSlidingLength == 0 || (LengthKnown() && uiSlidingLength >= uiLength)))
+        ConfigError("Check L_sl[bases]");
+    else if (bSliding && LengthKnown()) CheckSlidingReach();
     if (puiSeqMax == nullptr) ConfigError("No maximum number of sequences are given in the config-file!");
     if (puiSetMax == nullptr) ConfigError("No number of sets are given in the config-file!");
     if (puiMaxAttempt == nullptr) ConfigError("No maximum number of attempts are given in the config-file!");
     if (puiTerminationFactor == nullptr) ConfigError("No terminationfactor are given in the config-file!");
-    if (pbFraying == nullptr) ConfigError("Line with \"GC_ends=\" is missing in the config-file!");
-    else if (bFraying && uiGCmax < 2) ConfigError("GCmax is smaller than 2! Set higher GC-Content or disable GC_ends!");
-    if (pbPredefinedUsed == nullptr) ConfigError("Line with \"Included=\" is missing in the config-file!");
-    if (pbNeighboringsequences == nullptr) ConfigError("Line with \"Neighboring=\" is missing in the config-file!");
-    if (pbPostProcess == nullptr) ConfigError("Line with \"deltaG=\" is missing in the config-file!");
+    if (pbFraying == nullptr) MissingLine(iKeyFraying);
+    else if (bFraying && GCmaxKnown() && uiGCmax < 2)
+        ConfigError("GCmax is smaller than 2! Set higher GC-Content or disable GC_ends!");
+    if (pbPredefinedUsed == nullptr) MissingLine(iKeyIncluded);
+    if (pbNeighboringsequences == nullptr) MissingLine(iKeyNeighboring);
+    if (pbPostProcess == nullptr) MissingLine(iKeyDeltaG);
     // An empty neighbour piece occurs in every strand: with L_ni 0 every set
     // would come out empty, however the 0 came about.
-    if (bNeighboringsequences && uiHairpinStartsequences == 0) ConfigError("L_ni must be at least 1!");
+    if (bNeighboringsequences && !Refused(iKeyNeighbourStem) && uiHairpinStartsequences == 0)
+        ConfigError("L_ni must be at least 1!");
 }
 
 void CheckValidConfigFile()

@@ -73,9 +73,17 @@ void ConfigReadError(const std::string& sText);
 // sText on standard error; with --strict a configuration error instead.
 void ConfigWarning(const std::string& sText);
 
+// Where the configuration reader is, for messages about the line it reads
+// and the files that line names: "<file> line <n>" for the line last handed
+// to ReadConfigFile ("line <n>" when no file name is known).
+std::string ConfigReadPlace();
+
 // Processes one line of the configuration file (without its line end):
 // sets the settings of its key, loads the included or neighbouring file,
-// may ask for L_ni on the console. Never rejects a line.
+// may ask for L_ni on the console. A number value with a sign, a fraction
+// or percentage, no number or more than 32 bits is a read error (it stores
+// 0); a line with "=" whose text begins with no key gets a warning that
+// names the nearest key.
 void ReadConfigFile(const std::string& sLine);
 
 // Called after the last line: derives the criton counts and the enumeration

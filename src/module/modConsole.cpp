@@ -17,14 +17,10 @@ bool ReadConsoleChar(char& cAnswer)
     return static_cast<bool>(std::cin >> cAnswer);
 }
 
-void ReadConsoleNumber(uint32_t& uiNumber)
+bool ReadConsoleWord(std::string& sWord)
 {
-    // As at the end of input.
-    if (!ConsoleAttended()) {
-        uiNumber = 0;
-        return;
-    }
-    std::cin >> uiNumber;
+    if (!ConsoleAttended()) return false;
+    return static_cast<bool>(std::cin >> sWord);
 }
 
 void ConsolePause(unsigned uiSeconds)

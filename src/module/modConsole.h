@@ -3,7 +3,7 @@
 // never reads it and never waits, is decided in one place.
 #pragma once
 
-#include <cstdint>
+#include <string>
 
 // True unless --batch (or --check) says nobody answers the console.
 bool ConsoleAttended();
@@ -12,9 +12,10 @@ bool ConsoleAttended();
 // ends; false at the end of input, and always in batch mode.
 bool ReadConsoleChar(char& cAnswer);
 
-// Reads a number from standard input as a stream extraction does (0 when
-// none can be read); in batch mode reads nothing and gives 0.
-void ReadConsoleNumber(uint32_t& uiNumber);
+// Reads one word (the characters up to the next blank or line end, after
+// skipping blanks and line ends) from standard input; false at the end of
+// input, and always in batch mode.
+bool ReadConsoleWord(std::string& sWord);
 
 // Waits uiSeconds so that a message can be read; not in batch mode.
 void ConsolePause(unsigned uiSeconds);

@@ -1,7 +1,8 @@
 #include "modOptions.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <iostream>
-#include <sstream>
 
 #include "modShared.h"
 
@@ -62,15 +63,19 @@ static std::string OptionValue(int argc, char** argv, int& k, const std::string&
     return argv[++k];
 }
 
-// A whole number from 1 to uiMost, or the command line is refused.
-static uint32_t BoundedNumber(const std::string& sValue, const std::string& sName, uint32_t uiMost)
+// A whole number from uiLeast to uiMost in decimal digits only (no sign,
+// no blank), or the command line is refused.
+static uint32_t BoundedNumber(const std::string& sValue, const std::string& sName, uint32_t uiLeast, uint32_t uiMost)
 {
-    const bool bDigits =
-        !sValue.empty() && sValue.size() <= 10 && sValue.find_first_not_of("0123456789") == std::string::npos;
-    const uint64_t uiValue = bDigits ? std::stoull(sValue) : 0;
-    if (uiValue < 1 || uiValue > uiMost)
-        RefuseArgument("option '" + sName + "' needs a whole number from 1 to " + std::to_string(uiMost) + ", not '" +
-                       sValue + "'");
+    const bool bDigits = !sValue.empty() && sValue.find_first_not_of("0123456789") == std::string::npos;
+    uint64_t uiValue = 0;
+    // Capped at 2^33, beyond every range, so that a long number cannot
+    // overflow; leading zeros are read as such.
+    if (bDigits)
+        for (const char c : sValue) uiValue = std::min<uint64_t>(uiValue * 10 + uint64_t(c - '0'), uint64_t(1) << 33);
+    if (!bDigits || uiValue < uiLeast || uiValue > uiMost)
+        RefuseArgument("option '" + sName + "' needs a whole number from " + std::to_string(uiLeast) + " to " +
+                       std::to_string(uiMost) + ", not '" + sValue + "'");
     return uint32_t(uiValue);
 }
 
@@ -111,14 +116,13 @@ std::vector<char*> ParseOptions(int argc, char** argv)
         } else if (sName == "--improve" && !bInline) {
             bOptImprove = true;
         } else if (sName == "--improve-time") {
-            uiOptImproveTime = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 86400);
+            uiOptImproveTime = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 1, 86400);
         } else if (sName == "--improve-patience") {
-            uiOptPatience = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 1000000000);
+            uiOptPatience = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 1, 1000000000);
         } else if (sName == "--jobs") {
-            uiOptJobs = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 256);
+            uiOptJobs = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 1, 256);
         } else if (sName == "--seed") {
-            std::istringstream issValue(OptionValue(argc, argv, k, sName, bInline, sInline));
-            issValue >> uiOptSeed;
+            uiOptSeed = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 0, UINT32_MAX);
             bOptSeedGiven = true;
         } else if (sName == "--check") {
             sOptCheckFile = OptionValue(argc, argv, k, sName, bInline, sInline);

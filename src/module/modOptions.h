@@ -11,7 +11,7 @@ extern bool bOptHelp;             // -h/--help: print the usage text and end (st
 extern bool bOptVersion;          // --version: print the version and end (status 0)
 extern bool bOptBatch;            // --batch: never read standard input, never pause
 extern bool bOptSeedGiven;        // --seed N was given
-extern uint32_t uiOptSeed;        // the N of --seed, read like every number
+extern uint32_t uiOptSeed;        // the N of --seed, 0..4294967295
 extern std::string sOptOutputDir; // -o/--output DIR; empty for a new dated directory
 extern bool bOptFasta;            // --fasta: a SetN.fasta beside each set file
 extern bool bOptTsv;              // --tsv: strands.tsv with every strand of the run
@@ -29,7 +29,8 @@ void ResetOptions();
 
 // Reads the options from argv[1..]: they come before the file name, and "--"
 // ends them. -h/--help and --version set their flag and end the reading
-// (the caller prints the text); an unknown option or a missing value is
-// refused with a message and status 2. Returns the remaining arguments,
+// (the caller prints the text); an unknown option, a missing value or a
+// number value that is not a whole number in the option's range is refused
+// with a message and status 2. Returns the remaining arguments,
 // the program name first.
 std::vector<char*> ParseOptions(int argc, char** argv);
