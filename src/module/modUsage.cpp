@@ -95,6 +95,8 @@ void PrintUsage()
                  "     warnings)\n"
                  "  6  --check: a strand broke a rule, or FILE holds no strand\n"
                  "  7  the system clock cannot be read as a local date and time\n"
+                 "  130, 143  ended by SIGINT or SIGTERM (128 + the signal): the set file\n"
+                 "     being written ends with an \"Interrupted by ...\" line\n"
               << std::flush;
 }
 
