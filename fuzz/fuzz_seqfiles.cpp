@@ -140,31 +140,37 @@ static ModelFile ModelRead(const std::string& sText)
     return file;
 }
 
-// Cuts the records of the included or neighbouring file; false from the
-// first record that is refused on.
-static bool ModelCutRecords(const std::vector<std::string>& vsRecords)
+// Cuts the records of the included or neighbouring file up to the first
+// that is refused, where reading ends; returns the number of records read,
+// the refused one included.
+static size_t ModelCutRecords(const std::vector<std::string>& vsRecords, bool& bRefused)
 {
     uint64_t uiFileTexts = 0;
-    for (const std::string& s : vsRecords) {
+    bRefused = true;
+    for (size_t k = 0; k < vsRecords.size(); ++k) {
+        const std::string& s = vsRecords[k];
         uint64_t uiTexts = 0;
         for (size_t uiPos = 0; ModelHasCodes(s) && uiPos + uiCriton <= s.size(); ++uiPos) {
             const std::string sWindow = s.substr(uiPos, uiCriton);
             const uint64_t uiWindowTexts = ModelCount(sWindow);
             if (uiWindowTexts == 1 || ModelNOnly(sWindow)) continue;
-            if (uiWindowTexts > uiCodeTextsMax) return false;
+            if (uiWindowTexts > uiCodeTextsMax) return k + 1;
             uiTexts += 2 * uiWindowTexts;
         }
-        if (uiFileTexts + uiTexts > uiCodeFileTextsMax) return false;
+        if (uiFileTexts + uiTexts > uiCodeFileTextsMax) return k + 1;
         uiFileTexts += uiTexts;
         ModelCut(s);
         ModelCut(ModelComp(s));
     }
-    return true;
+    bRefused = false;
+    return vsRecords.size();
 }
 
-// The entries forbidden.txt gives; false when it is refused.
-static bool ModelForbidden(const ModelFile& file, std::vector<std::string>& vsEntries)
+// The entries forbidden.txt gives; false when it is refused. Past the limit
+// per file reading ends (bStopped).
+static bool ModelForbidden(const ModelFile& file, std::vector<std::string>& vsEntries, bool& bStopped)
 {
+    bStopped = false;
     bool bValid = file.bValid;
     uint64_t uiFileTexts = 0;
     for (const std::string& s : file.vsRecords) {
@@ -172,8 +178,10 @@ static bool ModelForbidden(const ModelFile& file, std::vector<std::string>& vsEn
         if (uiEntryTexts == 1) vsEntries.push_back(s);
         else if (ModelNOnly(s)) continue;
         else if (uiEntryTexts > uiCodeTextsMax) bValid = false;
-        else if (uiFileTexts + uiEntryTexts > uiCodeFileTextsMax) return false;
-        else {
+        else if (uiFileTexts + uiEntryTexts > uiCodeFileTextsMax) {
+            bStopped = true;
+            return false;
+        } else {
             uiFileTexts += uiEntryTexts;
             for (const std::string& sText : ModelExpand(s)) vsEntries.push_back(sText);
         }
@@ -235,11 +243,12 @@ static void RunOne(const uint8_t* puiData, size_t uiSize)
         const bool bPresent = vsSections.size() > uiSection;
         const ModelFile file = bPresent ? ModelRead(vsSections[uiSection]) : ModelFile();
         int iExpected = -1;
+        bool bRefused = false;
         if (iOp == 0) {
-            ModelCutRecords(file.vsRecords);
+            ModelCutRecords(file.vsRecords, bRefused);
         } else if (iOp == 1) {
-            for (const std::string& s : file.vsRecords) vsModelStart.push_back(s);
-            ModelCutRecords(file.vsRecords);
+            const size_t uiRead = ModelCutRecords(file.vsRecords, bRefused);
+            vsModelStart.insert(vsModelStart.end(), file.vsRecords.begin(), file.vsRecords.begin() + long(uiRead));
             if (file.vsRecords.empty() && file.bValid) {
                 char cAnswer = ' ';
                 if (!(issModelInput >> cAnswer)) cAnswer = ' ';
@@ -247,7 +256,7 @@ static void RunOne(const uint8_t* puiData, size_t uiSize)
             }
         } else if (bPresent) {
             std::vector<std::string> vsEntries;
-            if (!ModelForbidden(file, vsEntries)) iExpected = 5;
+            if (!ModelForbidden(file, vsEntries, bRefused)) iExpected = 5;
             else
                 for (const std::string& s : vsEntries) ModelWriteToForb(s);
         }
@@ -264,7 +273,8 @@ static void RunOne(const uint8_t* puiData, size_t uiSize)
         if (iOp == 0) Expect(bPredefinedUsed == bPresent, "bPredefinedUsed");
         if (iOp == 1 && iStatus == -1)
             Expect(bNeighboringsequences == !file.vsRecords.empty(), "bNeighboringsequences");
-        if (!file.bValid) Expect(ErrorText().find(file.sErrorPlace + ": ") != std::string::npos, "error place");
+        if (!file.bValid && !bRefused)
+            Expect(ErrorText().find(file.sErrorPlace + ": ") != std::string::npos, "error place");
         Expect(iStatus == iExpected, "exit status other than the model's");
         if (iStatus != -1) break;
     }

@@ -2,6 +2,7 @@
 // add to the forbidden list, the neighbouring-file dialogue, forbidden.txt
 // taken entry by entry, FASTA records, IUPAC codes and their limits, and
 // the warnings of files that are missing or add nothing.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -253,6 +254,15 @@ TEST_F(UnitSeqFiles, FilesAndLinesThatAddNothingAreWarnedAbout)
     outcome = Include(3, ">empty\n\n>full\nACGT\n");
     EXPECT_EQ(outcome.sErr, "Warning: inc.txt line 1: the record '>empty' holds no sequence\n"
                             "inc.txt (Included): 1 record, 2 windows\n");
+    // Past ten warnings about records, the rest are counted.
+    std::string sShort;
+    for (int k = 0; k < 12; ++k) sShort += "ACGT\n";
+    outcome = Include(5, sShort);
+    EXPECT_EQ(std::count(outcome.sErr.begin(), outcome.sErr.end(), '\n'), 12) << outcome.sErr;
+    EXPECT_NE(outcome.sErr.find("\nWarning: inc.txt line 10: 'ACGT' is shorter than L_c (5 bases) and adds no window\n"
+                                "Warning: inc.txt: 2 more warnings about its records not shown\n"),
+              std::string::npos)
+        << outcome.sErr;
     ResetAllModules();
     WriteTextFile("forbidden.txt", "\n \n");
     outcome = RunCaptured([] { Read(); });

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 
 #include "modChecks.h"
@@ -25,6 +26,10 @@ static const std::array<char, 256> acLetterOf = [] {
     return acTable;
 }();
 
+// Warnings about single records shown per file; a file of many short
+// lines would otherwise bury the console.
+static const size_t uiShownRecordWarnings = 10;
+
 // What a sequence file may hold besides blanks at the ends of a line.
 static const char* const pcLettersRead = "not a base (A C G T U) or an IUPAC code (N R Y S W K M B D H V)";
 
@@ -33,23 +38,34 @@ std::vector<std::string> vsStartsequences;
 
 SubstringIndex idxForb0;
 
-// One record of a sequence file: a line of a plain file, or the sequence
-// lines of a FASTA record joined, as capitals with U read as T. The
-// segments map a position of the text back to the file for messages.
-struct SeqRecord {
-    std::string sText;                  // bases and codes
-    size_t uiLine = 0;                  // line of the header, or of the plain line
-    std::vector<size_t> vuiSegmentAt;   // offset in sText where each source line begins
-    std::vector<size_t> vuiSegmentLine; // its line number
-    std::vector<size_t> vuiSegmentCol;  // the column of its first letter (from 1)
+// Where a source line's letters begin in a record's text and in the file.
+struct SeqSegment {
+    size_t uiAt;     // offset in the record's text
+    size_t uiLine;   // line number
+    size_t uiColumn; // column of its first letter, from 1
 };
 
-// A sequence file as read.
+// One record of a sequence file: a line of a plain file, or the sequence
+// lines of a FASTA record joined, as capitals with U read as T.
+struct SeqRecord {
+    std::string sText;                 // bases and codes
+    size_t uiLine = 0;                 // line of the header, or of the plain line
+    std::vector<SeqSegment> vSegments; // its source lines, for messages
+};
+
+// How a sequence file was read.
 struct SeqFile {
-    std::vector<SeqRecord> vRecords;
+    size_t uiRecords = 0;     // records handed on
+    uint64_t uiCodeTexts = 0; // texts from codes so far (limit uiCodeFileTextsMax)
+    size_t uiWarnings = 0;    // warnings about single records, shown or not
     bool bNewReading = false; // a FASTA header, a code or U: read differently from one line per sequence
     bool bValid = true;       // no character error
+    bool bTaken = true;       // no record refused
 };
+
+// Takes one record of a file as it is read; false refuses it and ends the
+// reading.
+using RecordTaker = std::function<bool(const SeqRecord&)>;
 
 // forbidden.txt is read once, before the log lists it, and its entries are
 // appended to vsForb0 later, at their place in the start-up order.
@@ -187,10 +203,10 @@ static std::string DirectoryOf(const std::string& sName)
 static std::string PlaceOf(const SeqRecord& rec, size_t uiPos)
 {
     size_t k = 0;
-    while (k + 1 < rec.vuiSegmentAt.size() && rec.vuiSegmentAt[k + 1] <= uiPos) ++k;
-    if (rec.vuiSegmentAt.empty()) return "line " + std::to_string(rec.uiLine);
-    return "line " + std::to_string(rec.vuiSegmentLine[k]) + ", column " +
-           std::to_string(rec.vuiSegmentCol[k] + uiPos - rec.vuiSegmentAt[k]);
+    while (k + 1 < rec.vSegments.size() && rec.vSegments[k + 1].uiAt <= uiPos) ++k;
+    if (rec.vSegments.empty()) return "line " + std::to_string(rec.uiLine);
+    const SeqSegment& seg = rec.vSegments[k];
+    return "line " + std::to_string(seg.uiLine) + ", column " + std::to_string(seg.uiColumn + uiPos - seg.uiAt);
 }
 
 // A byte as a message shows it: printable ones quoted, others in hex.
@@ -202,35 +218,55 @@ static std::string ShownByte(char c)
     return std::string("character 0x") + acHex[uc >> 4] + acHex[uc & 15];
 }
 
-// ---------------------------------------------------------------- reading
-
-// Ends the open record: a FASTA record without sequence adds nothing and
-// is named in a warning.
-static void CloseRecord(const std::string& sFile, SeqFile& file, SeqRecord& rec, bool& bOpen,
-                        const std::string& sHeader)
+// A warning about one record of the file, shown for the first few.
+static void RecordWarning(SeqFile& file, const std::string& sText)
 {
-    if (!bOpen) return;
-    bOpen = false;
-    if (!rec.sText.empty()) file.vRecords.push_back(std::move(rec));
-    else
-        ConfigWarning(sFile + " line " + std::to_string(rec.uiLine) + ": the record '" + sHeader +
-                      "' holds no sequence");
-    rec = SeqRecord();
+    if (++file.uiWarnings <= uiShownRecordWarnings) ConfigWarning(sText);
 }
 
-// Appends the letters of one sequence line (columns from uiCol) to rec;
-// false, with a configuration error, at the first byte that is no letter.
-static bool AppendLine(const std::string& sFile, std::string_view svLine, size_t uiLine, size_t uiCol, SeqRecord& rec,
-                       SeqFile& file)
+// One warning for the record warnings that were not shown.
+static void EndRecordWarnings(const SeqFile& file, const std::string& sFile)
 {
-    rec.vuiSegmentAt.push_back(rec.sText.size());
-    rec.vuiSegmentLine.push_back(uiLine);
-    rec.vuiSegmentCol.push_back(uiCol);
+    if (file.uiWarnings <= uiShownRecordWarnings) return;
+    ConfigWarning(sFile + ": " + Plural(file.uiWarnings - uiShownRecordWarnings, "more warning", "more warnings") +
+                  " about its records not shown");
+}
+
+// ---------------------------------------------------------------- reading
+
+// Hands a complete record on and empties it for the next (keeping its
+// buffers); false when the taker refused it.
+static bool HandOn(SeqFile& file, SeqRecord& rec, const RecordTaker& fnTake)
+{
+    ++file.uiRecords;
+    file.bTaken = fnTake(rec);
+    rec.sText.clear();
+    rec.vSegments.clear();
+    return file.bTaken;
+}
+
+// Ends the open FASTA record: one without sequence adds nothing and is
+// named in a warning.
+static bool CloseRecord(const std::string& sFile, SeqFile& file, SeqRecord& rec, const std::string& sHeader,
+                        const RecordTaker& fnTake)
+{
+    if (!rec.sText.empty()) return HandOn(file, rec, fnTake);
+    RecordWarning(file,
+                  sFile + " line " + std::to_string(rec.uiLine) + ": the record '" + sHeader + "' holds no sequence");
+    return true;
+}
+
+// Appends the letters of one sequence line (columns from uiColumn) to rec;
+// false, with a configuration error, at the first byte that is no letter.
+static bool AppendLine(const std::string& sFile, std::string_view svLine, size_t uiLine, size_t uiColumn,
+                       SeqRecord& rec, SeqFile& file)
+{
+    rec.vSegments.push_back({rec.sText.size(), uiLine, uiColumn});
     for (size_t i = 0; i < svLine.size(); ++i) {
         const char c = acLetterOf[static_cast<unsigned char>(svLine[i])];
         if (c == 0) {
-            ConfigReadError(sFile + " line " + std::to_string(uiLine) + ", column " + std::to_string(uiCol + i) + ": " +
-                            ShownByte(svLine[i]) + " is " + pcLettersRead);
+            ConfigReadError(sFile + " line " + std::to_string(uiLine) + ", column " + std::to_string(uiColumn + i) +
+                            ": " + ShownByte(svLine[i]) + " is " + pcLettersRead);
             return false;
         }
         if (std::strchr("ACGT", c) == nullptr || svLine[i] == 'U' || svLine[i] == 'u') file.bNewReading = true;
@@ -239,9 +275,10 @@ static bool AppendLine(const std::string& sFile, std::string_view svLine, size_t
     return true;
 }
 
-// Reads a sequence file into records (see the header). Reading stops at
-// the first character error, which clears file.bValid.
-static void ReadSeqFile(std::istream& isFile, const std::string& sFile, SeqFile& file)
+// Reads a sequence file (see the header) and hands each record to fnTake
+// as soon as it is complete. Reading stops at the first character error,
+// which clears file.bValid, or at the first record refused.
+static void ReadSeqFile(std::istream& isFile, const std::string& sFile, SeqFile& file, const RecordTaker& fnTake)
 {
     SeqRecord rec;
     bool bOpen = false; // a FASTA record is being joined
@@ -256,7 +293,7 @@ static void ReadSeqFile(std::istream& isFile, const std::string& sFile, SeqFile&
         const size_t uiEnd = sLine.find_last_not_of(" \t\r") + 1;
         const std::string_view svLine = std::string_view(sLine).substr(uiBegin, uiEnd - uiBegin);
         if (svLine[0] == '>') {
-            CloseRecord(sFile, file, rec, bOpen, sHeader);
+            if (bOpen && !CloseRecord(sFile, file, rec, sHeader, fnTake)) return;
             file.bNewReading = true;
             bOpen = true;
             rec.uiLine = uiLine;
@@ -268,12 +305,9 @@ static void ReadSeqFile(std::istream& isFile, const std::string& sFile, SeqFile&
             file.bValid = false;
             return;
         }
-        if (!bOpen) {
-            file.vRecords.push_back(std::move(rec));
-            rec = SeqRecord();
-        }
+        if (!bOpen && !HandOn(file, rec, fnTake)) return;
     }
-    CloseRecord(sFile, file, rec, bOpen, sHeader);
+    if (bOpen) CloseRecord(sFile, file, rec, sHeader, fnTake);
 }
 
 // ---------------------------------------------------------------- cutting
@@ -307,8 +341,8 @@ static void CutCoded(const std::string& sText)
 // Cuts one record of the included or neighbouring file and its reverse
 // complement. False, with a configuration error, when a window stands for
 // more than uiCodeTextsMax texts or the file's texts from codes would pass
-// uiCodeFileTextsMax (counted in uiFileTexts); nothing is cut then.
-static bool CutRecord(const std::string& sFile, const SeqRecord& rec, uint64_t& uiFileTexts)
+// uiCodeFileTextsMax; nothing is cut then.
+static bool CutRecord(const std::string& sFile, const SeqRecord& rec, SeqFile& file)
 {
     if (!HoldsCodes(rec.sText)) {
         cut(rec.sText);
@@ -336,28 +370,19 @@ static bool CutRecord(const std::string& sFile, const SeqRecord& rec, uint64_t& 
         }
         uiTexts += 2 * uiWindowTexts;
     }
-    if (uiFileTexts + uiTexts > uiCodeFileTextsMax) {
+    if (file.uiCodeTexts + uiTexts > uiCodeFileTextsMax) {
         ConfigReadError(sFile + " line " + std::to_string(rec.uiLine) + ": the codes of the file stand for more than " +
                         std::to_string(uiCodeFileTextsMax) + " windows; at most " + std::to_string(uiCodeFileTextsMax) +
                         " are expanded per file");
         return false;
     }
-    uiFileTexts += uiTexts;
+    file.uiCodeTexts += uiTexts;
     CutCoded(rec.sText);
     CutCoded(CompCodes(rec.sText));
     if (uiNOnly > 0)
-        ConfigWarning(sFile + " line " + std::to_string(rec.uiLine) + ": " + Plural(uiNOnly, "window", "windows") +
-                      " of N only left out (each would forbid every strand)");
-    return true;
-}
-
-// Cuts the records of a file in order; stops at the first that is refused
-// and returns false then.
-static bool CutRecords(const std::string& sFile, const SeqFile& file)
-{
-    uint64_t uiFileTexts = 0;
-    for (const SeqRecord& rec : file.vRecords)
-        if (!CutRecord(sFile, rec, uiFileTexts)) return false;
+        RecordWarning(file, sFile + " line " + std::to_string(rec.uiLine) + ": " +
+                                Plural(uiNOnly, "window", "windows") +
+                                " of N only left out (each would forbid every strand)");
     return true;
 }
 
@@ -399,25 +424,27 @@ void LoadIncludedFile()
     bPredefinedUsed = true;
     const size_t uiBefore = vsForb0.size();
     SeqFile file;
-    ReadSeqFile(ifsIncluded, FileName, file);
-    CheckInputRead(ifsIncluded, FileName, 3);
-    // A record shorter than L_c holds no window: the text it names is not
-    // kept out of the strands.
-    // An L_c beyond its range is reported by validation.
-    for (const SeqRecord& rec : file.vRecords)
+    ReadSeqFile(ifsIncluded, FileName, file, [&](const SeqRecord& rec) {
+        // A record shorter than L_c holds no window: the text it names is
+        // not kept out of the strands. An L_c beyond its range is reported
+        // by validation.
         if (rec.sText.size() < uiCriton && uiCriton <= uiCritonMax)
-            ConfigWarning(FileName + " line " + std::to_string(rec.uiLine) + ": '" + rec.sText +
-                          "' is shorter than L_c (" + std::to_string(uiCriton) + " bases) and adds no window");
-    const bool bCut = CutRecords(FileName, file);
+            RecordWarning(file, FileName + " line " + std::to_string(rec.uiLine) + ": '" + rec.sText +
+                                    "' is shorter than L_c (" + std::to_string(uiCriton) +
+                                    " bases) and adds no window");
+        return CutRecord(FileName, rec, file);
+    });
+    CheckInputRead(ifsIncluded, FileName, 3);
+    EndRecordWarnings(file, FileName);
     std::cout << vsForb0.size() << " forbidden critons" << std::endl;
     // After an error validation ends the run: nothing more to say.
-    if (!file.bValid || !bCut) return;
+    if (!file.bValid || !file.bTaken) return;
     const size_t uiAdded = vsForb0.size() - uiBefore;
     if (uiAdded == 0)
         ConfigWarning("Included file '" + FileName + "' adds nothing (key Included, read in " + DirectoryOf(FileName) +
                       ")");
     if (file.bNewReading)
-        std::cerr << FileName << " (Included): " << Plural(file.vRecords.size(), "record", "records") << ", "
+        std::cerr << FileName << " (Included): " << Plural(file.uiRecords, "record", "records") << ", "
                   << Plural(uiAdded, "window", "windows") << std::endl;
 }
 
@@ -448,15 +475,15 @@ void LoadNeighbouringFile()
     const size_t uiLinesBefore = vsStartsequences.size();
     const size_t uiForbBefore = vsForb0.size();
     SeqFile file;
-    ReadSeqFile(ifsNeighbours, sFile, file);
-    CheckInputRead(ifsNeighbours, sFile, 3);
-    // Every record is one neighbour, however short: it is written beside a
-    // strand and its L_ni pieces are kept out of the later strands.
-    for (const SeqRecord& rec : file.vRecords) {
+    ReadSeqFile(ifsNeighbours, sFile, file, [&](const SeqRecord& rec) {
+        // Every record is one neighbour, however short: it is written
+        // beside a strand and its L_ni pieces are kept out of the later ones.
         vsStartsequences.push_back(rec.sText);
         if (HoldsCodes(rec.sText)) vNeighbourRecords.push_back(rec);
-    }
-    const bool bCut = CutRecords(sFile, file);
+        return CutRecord(sFile, rec, file);
+    });
+    CheckInputRead(ifsNeighbours, sFile, 3);
+    EndRecordWarnings(file, sFile);
     // An empty file is treated like a missing one: neighbouring mode must
     // not begin without a sequence to pair with. After a character error
     // validation ends the run; there is nothing to ask.
@@ -472,40 +499,39 @@ void LoadNeighbouringFile()
     bNeighboringsequences = true;
     std::cout << vsForb0.size() << " forbidden critons" << std::endl;
     std::cout << vsStartsequences.size() << " in vsStartsequences" << std::endl;
-    if (file.bValid && bCut && file.bNewReading)
-        std::cerr << sFile << " (Neighboring): " << Plural(file.vRecords.size(), "neighbour", "neighbours") << ", "
+    if (file.bValid && file.bTaken && file.bNewReading)
+        std::cerr << sFile << " (Neighboring): " << Plural(file.uiRecords, "neighbour", "neighbours") << ", "
                   << Plural(vsForb0.size() - uiForbBefore, "window", "windows") << std::endl;
 }
 
-// Takes the records of forbidden.txt as entries: a record without codes
-// whole, one with codes as every text it stands for, one of N only left out.
-static void TakeForbiddenRecords(const SeqFile& file)
+// Takes a record of forbidden.txt as entries: without codes whole, with
+// codes as every text it stands for, of N only not at all. False when the
+// file's texts from codes would pass the limit.
+static bool TakeForbiddenRecord(const SeqRecord& rec, SeqFile& file)
 {
-    const std::string sFile = "forbidden.txt";
-    uint64_t uiFileTexts = 0;
-    for (const SeqRecord& rec : file.vRecords) {
-        const std::string sLine = sFile + " line " + std::to_string(rec.uiLine) + ": ";
-        const uint64_t uiTexts = CodeTexts(rec.sText);
-        if (uiTexts == 1) {
-            vsForbiddenLines.push_back(rec.sText);
-        } else if (IsNOnly(rec.sText)) {
-            ConfigWarning(sLine + "the entry '" + rec.sText + "' of N only is left out (it would forbid every strand)");
-        } else if (uiTexts > uiCodeTextsMax) {
-            ConfigReadError(sLine + "the entry '" + rec.sText + "' stands for " +
-                            (uiTexts > uiCodeFileTextsMax ? "more than " : "") +
-                            std::to_string(std::min(uiTexts, uiCodeFileTextsMax)) + " texts; at most " +
-                            std::to_string(uiCodeTextsMax) + " are expanded per entry");
-            bForbiddenInvalid = true;
-        } else if (uiFileTexts + uiTexts > uiCodeFileTextsMax) {
-            ConfigReadError(sLine + "the codes of the file stand for more than " + std::to_string(uiCodeFileTextsMax) +
-                            " entries; at most " + std::to_string(uiCodeFileTextsMax) + " are expanded per file");
-            bForbiddenInvalid = true;
-            return;
-        } else {
-            uiFileTexts += uiTexts;
-            ExpandCodes(rec.sText, vsForbiddenLines);
-        }
+    const std::string sLine = "forbidden.txt line " + std::to_string(rec.uiLine) + ": ";
+    const uint64_t uiTexts = CodeTexts(rec.sText);
+    if (uiTexts == 1) {
+        vsForbiddenLines.push_back(rec.sText);
+    } else if (IsNOnly(rec.sText)) {
+        RecordWarning(file,
+                      sLine + "the entry '" + rec.sText + "' of N only is left out (it would forbid every strand)");
+    } else if (uiTexts > uiCodeTextsMax) {
+        ConfigReadError(sLine + "the entry '" + rec.sText + "' stands for " +
+                        (uiTexts > uiCodeFileTextsMax ? "more than " : "") +
+                        std::to_string(std::min(uiTexts, uiCodeFileTextsMax)) + " texts; at most " +
+                        std::to_string(uiCodeTextsMax) + " are expanded per entry");
+        bForbiddenInvalid = true;
+    } else if (file.uiCodeTexts + uiTexts > uiCodeFileTextsMax) {
+        ConfigReadError(sLine + "the codes of the file stand for more than " + std::to_string(uiCodeFileTextsMax) +
+                        " entries; at most " + std::to_string(uiCodeFileTextsMax) + " are expanded per file");
+        bForbiddenInvalid = true;
+        return false;
+    } else {
+        file.uiCodeTexts += uiTexts;
+        ExpandCodes(rec.sText, vsForbiddenLines);
     }
+    return true;
 }
 
 // Reads forbidden.txt once (later calls do nothing): its entries, codes
@@ -518,21 +544,23 @@ static void LoadForbiddenFile()
     bForbiddenFound = ifsForbidden.is_open();
     if (!bForbiddenFound) return;
     SeqFile file;
-    ReadSeqFile(ifsForbidden, "forbidden.txt", file);
+    ReadSeqFile(ifsForbidden, "forbidden.txt", file,
+                [&](const SeqRecord& rec) { return TakeForbiddenRecord(rec, file); });
     bForbiddenBroken = ifsForbidden.bad();
     if (bForbiddenBroken) return;
-    bForbiddenInvalid = !file.bValid;
-    TakeForbiddenRecords(file);
+    EndRecordWarnings(file, "forbidden.txt");
+    if (!file.bValid) bForbiddenInvalid = true;
     if (bForbiddenInvalid) return;
     if (vsForbiddenLines.empty())
         ConfigWarning("forbidden.txt adds nothing: it holds no entry (read in " + DirectoryOf("forbidden.txt") + ")");
     if (file.bNewReading)
-        std::cerr << "forbidden.txt: " << Plural(file.vRecords.size(), "entry", "entries") << ", "
+        std::cerr << "forbidden.txt: " << Plural(file.uiRecords, "entry", "entries") << ", "
                   << Plural(vsForbiddenLines.size(), "text", "texts") << " after codes" << std::endl;
 }
 
-// The L_ni pieces of one neighbour with codes, against the limits.
-static void CheckNeighbourPieces(const SeqRecord& rec, size_t L)
+// The L_ni pieces of one neighbour with codes, against the limits; false
+// after a configuration error.
+static bool CheckNeighbourPieces(const SeqRecord& rec, size_t L, SeqFile& file)
 {
     const std::string& sFile = cFileNameNeighboursequences;
     const std::string sRev = CompCodes(rec.sText);
@@ -554,20 +582,21 @@ static void CheckNeighbourPieces(const SeqRecord& rec, size_t L)
                             (uiTexts > uiCodeFileTextsMax ? "more than " : "") +
                             std::to_string(std::min(uiTexts, uiCodeFileTextsMax)) + " texts; at most " +
                             std::to_string(uiCodeTextsMax) + " are expanded per piece");
-            return;
+            return false;
         }
         uiPieces += uiTexts;
         if (uiPieces > uiCodePiecesMax) {
             ConfigReadError(sFile + " line " + std::to_string(rec.uiLine) + ": the L_ni pieces of the neighbour " +
                             "stand for more than " + std::to_string(uiCodePiecesMax) + " texts; at most " +
                             std::to_string(uiCodePiecesMax) + " are expanded per neighbour");
-            return;
+            return false;
         }
     }
     if (uiNOnly > 0)
-        ConfigWarning(sFile + " line " + std::to_string(rec.uiLine) + ": " +
-                      Plural(uiNOnly, "L_ni piece", "L_ni pieces") +
-                      " of N only left out (each would forbid every strand)");
+        RecordWarning(file, sFile + " line " + std::to_string(rec.uiLine) + ": " +
+                                Plural(uiNOnly, "L_ni piece", "L_ni pieces") +
+                                " of N only left out (each would forbid every strand)");
+    return true;
 }
 
 void CheckSequenceFiles()
@@ -575,7 +604,10 @@ void CheckSequenceFiles()
     LoadForbiddenFile();
     // L_ni 0 is refused by validation.
     if (!bNeighboringsequences || uiHairpinStartsequences == 0) return;
-    for (const SeqRecord& rec : vNeighbourRecords) CheckNeighbourPieces(rec, uiHairpinStartsequences);
+    SeqFile file;
+    for (const SeqRecord& rec : vNeighbourRecords)
+        if (!CheckNeighbourPieces(rec, uiHairpinStartsequences, file)) return;
+    EndRecordWarnings(file, cFileNameNeighboursequences);
 }
 
 const std::vector<std::string>* ForbiddenEntries()
