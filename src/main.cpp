@@ -54,6 +54,9 @@ static int Run(int argc, char** argv)
     // A check prints no banner: its output is meant for scripts.
     if (sOptCheckFile.empty()) Intro();
     CheckParameters(int(vpcArgs.size()), vpcArgs.data());
+    // forbidden.txt and the neighbour pieces are checked before validation,
+    // which ends the run on their errors too.
+    CheckSequenceFiles();
     CheckValidConfigFile();
     if (!sOptCheckFile.empty()) RunCheck(sOptCheckFile);
     // The walk keeps a bitmap of windows instead of the criton library.

@@ -458,7 +458,8 @@ TEST_F(Cli, MissingNeighbouringFileDeclinedEndsBeforeValidation)
         DropKey(config, "L_s[bases]");
         const RunResult run = RunConfigIn(sCase, config, sAnswer);
         EXPECT_EQ(run.iStatus, 3);
-        EXPECT_EQ(run.sErr, "");
+        EXPECT_EQ(run.sErr, "Warning: Neighboring file 'missing.txt' not found (key Neighboring, searched in " +
+                                fs::canonical(sCase).string() + ")\n");
         EXPECT_TRUE(EndsWith(run.sOut, "\nCreate sequences without predefined sequences.\n"
                                        "File <<missing.txt>> not found!\n"
                                        "Continue without neighboringsequences? [y]\n"
@@ -478,7 +479,8 @@ TEST_F(Cli, MissingNeighbouringFileAcceptedRunsWithoutNeighbours)
     SetKey(config, "SeqMax", "3");
     const RunResult run = RunConfig(config, "y\n");
     EXPECT_EQ(run.iStatus, 0);
-    EXPECT_EQ(run.sErr, "");
+    EXPECT_EQ(run.sErr, "Warning: Neighboring file 'missing.txt' not found (key Neighboring, searched in " +
+                            fs::canonical(sDir).string() + ")\n");
     EXPECT_TRUE(Contains(run.sOut, "File <<missing.txt>> not found!\nContinue without neighboringsequences? [y]\n"));
     EXPECT_FALSE(Contains(run.sOut, "Please enter a number"));
     EXPECT_TRUE(HasLine(ReadOutputFile(sDir, "log.txt"), "No neighboring sequences considered."));

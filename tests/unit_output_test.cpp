@@ -306,14 +306,17 @@ TEST_F(UnitOutput, LogLinesFollowTheSettingsInEffect)
 }
 
 // The log lists the entries of forbidden.txt as the run uses them: line
-// ends without their carriage return, capitals, no empty entries.
+// ends without their carriage return, capitals, no empty or blank entries,
+// codes expanded.
 TEST_F(UnitOutput, LogListsForbiddenEntriesAsUsed)
 {
     const std::pair<std::string, std::string> aCases[] = {
         {"", "\nMaximum number of sets to be generated: 2\nForbidden subsequences:\nNo sequences to be included.\n"},
         {"ACGT\n\nGGG", "\nForbidden subsequences:\nACGT\nGGG\nNo sequences to be included.\n"},
         {"AAAA\nCCCC\n", "\nForbidden subsequences:\nAAAA\nCCCC\nNo sequences to be included.\n"},
-        {"acgt\r\n\r\n  \nGgNn\r\r\n", "\nForbidden subsequences:\nACGT\n  \nGGNn\r\nNo sequences to be included.\n"},
+        {"acgt\r\n\r\n  \nGgnR\r\r\n",
+         "\nForbidden subsequences:\nACGT\nGGAA\nGGAG\nGGCA\nGGCG\nGGGA\nGGGG\nGGTA\nGGTG\nNo sequences to be "
+         "included.\n"},
     };
     for (const auto& [sFile, sExpected] : aCases) {
         WriteTextFile("forbidden.txt", sFile);

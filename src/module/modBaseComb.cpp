@@ -221,18 +221,16 @@ bool BaseComb(uint32_t uiSet)
 
 void CutToForbTemp(std::string sNeighbour)
 {
-    const size_t L = uiHairpinStartsequences;
-    const std::string sRev = Comp(sNeighbour);
-    if (sRev.size() < L) return;
-    for (size_t k = 0; k + L <= sRev.size(); ++k) {
-        // Each window is compared with every element present at this moment,
-        // the windows appended earlier in this call included.
+    std::vector<std::string> vsPieces;
+    NeighbourPieces(sNeighbour, uiHairpinStartsequences, vsPieces);
+    for (const std::string& sPiece : vsPieces) {
+        // Each piece is compared with every element present at this moment,
+        // the pieces appended earlier in this call included.
         IndexSync(idxForbTemp, vsForbTemp);
-        const std::string_view svWindow = std::string_view(sRev).substr(k, L);
-        if (IndexFindIn(idxForbTemp, svWindow, 0, uiCriton)) continue;
+        if (IndexFindIn(idxForbTemp, sPiece, 0, uiCriton)) continue;
         // A piece already held cannot change any answer of the probe test;
         // holding it again would let a long neighbour fill the memory.
-        if (IndexHolds(idxForbTemp, svWindow)) continue;
-        vsForbTemp.emplace_back(svWindow);
+        if (IndexHolds(idxForbTemp, sPiece)) continue;
+        vsForbTemp.push_back(sPiece);
     }
 }

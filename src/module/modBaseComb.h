@@ -34,7 +34,7 @@ void BoundDeadEnds();
 // error when the dead ends of the strand outgrow uiDeadEndLimit.
 bool BaseComb(uint32_t uiSet);
 
-// Appends every L_ni window of the reverse complement of sNeighbour to
-// vsForbTemp, unless an element of at most L_c letters occurs in it or an
-// equal element is held already.
+// Appends every L_ni piece of the reverse complement of sNeighbour
+// (NeighbourPieces: codes expanded) to vsForbTemp, unless an element of at
+// most L_c letters occurs in it or an equal element is held already.
 void CutToForbTemp(std::string sNeighbour);

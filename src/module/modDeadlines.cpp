@@ -48,8 +48,9 @@ void CollectPieces()
     const size_t L = uiHairpinStartsequences;
     const size_t uiPositions = std::min<size_t>(vsStartsequences.size(), uiSeqMax);
     for (size_t k = 0; k < uiPositions; ++k) {
-        const std::string sRev = Comp(NeighbourAt(k));
-        for (size_t i = 0; i + L <= sRev.size(); ++i) mapPieceFrom.emplace(sRev.substr(i, L), uint32_t(k));
+        std::vector<std::string> vsPieces;
+        NeighbourPieces(NeighbourAt(k), L, vsPieces);
+        for (const std::string& sPiece : vsPieces) mapPieceFrom.emplace(sPiece, uint32_t(k));
     }
     if (L == 0 || L > uiFlatPieceLength) return;
     vuiPieceFromFlat.assign(size_t(1) << (2 * L), uiNoDeadline);
