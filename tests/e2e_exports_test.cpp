@@ -494,6 +494,22 @@ TEST_F(Exports, ClosingSummaryOnATerminal)
     EXPECT_EQ(sTerminal, "");
 }
 
+// A plain forbidden.txt is named on a terminal, so that no stray file
+// applies unseen; a script's streams stay as they were.
+TEST_F(Exports, AppliedSequenceFileNamedOnATerminal)
+{
+    WriteTextFile(sDir, "cfg.txt", ConfigText(DefaultConfig()));
+    WriteTextFile(sDir, "forbidden.txt", "GGTCTC\nAAAAAA\n");
+    std::string sOut, sTerminal;
+    ASSERT_EQ(RunOnTerminal(sDir, {"--batch", "--no-progress", "--seed", "3", "-o", "out", "cfg.txt"}, sOut, sTerminal),
+              0);
+    EXPECT_EQ(sTerminal, "forbidden.txt: 2 entries, 2 texts after codes\r\n");
+    std::filesystem::remove_all(sDir + "/out");
+    const RunResult res = RunVarno(sDir, {"--batch", "--seed", "3", "-o", "out", "cfg.txt"});
+    EXPECT_EQ(res.iStatus, 0);
+    EXPECT_FALSE(Contains(res.sErr, "forbidden.txt")) << res.sErr;
+}
+
 // With --no-progress, or standard error not a terminal, nothing is shown.
 TEST_F(Exports, NoStatusLineWithoutATerminal)
 {

@@ -1,5 +1,7 @@
 #include "modSeqFiles.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -400,6 +402,16 @@ void cut(const std::string& sSequence)
 
 // ------------------------------------------------------------ the loaders
 
+// Whether the console names a sequence file it applied and what it added.
+// On a terminal always, so that no file (a stray forbidden.txt) applies
+// unseen; in a script only when the file was read by the newer rules
+// (FASTA records, codes, U), so that a plain file's run prints what it
+// always printed.
+static bool NameAppliedFile(bool bNewReading)
+{
+    return bNewReading || isatty(STDERR_FILENO) == 1;
+}
+
 void LoadIncludedFile()
 {
     // A name is held up to a NUL in it: the part that opening uses, so that
@@ -443,7 +455,7 @@ void LoadIncludedFile()
     if (uiAdded == 0)
         ConfigWarning("Included file '" + FileName + "' adds nothing (key Included, read in " + DirectoryOf(FileName) +
                       ")");
-    if (file.bNewReading)
+    if (NameAppliedFile(file.bNewReading))
         std::cerr << FileName << " (Included): " << Plural(file.uiRecords, "record", "records") << ", "
                   << Plural(uiAdded, "window", "windows") << std::endl;
 }
@@ -499,7 +511,7 @@ void LoadNeighbouringFile()
     bNeighboringsequences = true;
     std::cout << vsForb0.size() << " forbidden critons" << std::endl;
     std::cout << vsStartsequences.size() << " in vsStartsequences" << std::endl;
-    if (file.bValid && file.bTaken && file.bNewReading)
+    if (file.bValid && file.bTaken && NameAppliedFile(file.bNewReading))
         std::cerr << sFile << " (Neighboring): " << Plural(file.uiRecords, "neighbour", "neighbours") << ", "
                   << Plural(vsForb0.size() - uiForbBefore, "window", "windows") << std::endl;
 }
@@ -553,7 +565,7 @@ static void LoadForbiddenFile()
     if (bForbiddenInvalid) return;
     if (vsForbiddenLines.empty())
         ConfigWarning("forbidden.txt adds nothing: it holds no entry (read in " + DirectoryOf("forbidden.txt") + ")");
-    if (file.bNewReading)
+    if (NameAppliedFile(file.bNewReading))
         std::cerr << "forbidden.txt: " << Plural(file.uiRecords, "entry", "entries") << ", "
                   << Plural(vsForbiddenLines.size(), "text", "texts") << " after codes" << std::endl;
 }
