@@ -342,21 +342,22 @@ TEST_F(Exports, StatusLineDuringTheEnumeration)
     EXPECT_TRUE(Contains(sTerminal, " of 4194304)")) << sTerminal;
 }
 
+// A walk of the window rule alone at L_c 13, long enough for status lines.
+Config LargeWalkConfig()
+{
+    Config config = DefaultConfig();
+    const std::pair<const char*, const char*> aKeys[] = {
+        {"L_s[bases]", "25"},  {"L_c[bases]", "13"},  {"L_hp[base pairs]", ""}, {"L_sc[bases]", ""},
+        {"GC_min[bases]", ""}, {"GC_max[bases]", ""}, {"L_sl[bases]", ""},      {"SeqMax", "100000000"},
+        {"SetMax", "1"},       {"Seed", "42"}};
+    for (const auto& [pcKey, pcValue] : aKeys) SetKey(config, pcKey, pcValue);
+    return config;
+}
+
 // The window walk shows its own status line: strands and windows in use.
 TEST_F(Exports, WalkStatusLineOnATerminal)
 {
-    Config config = DefaultConfig();
-    for (const auto& [sKey, sValue] : std::vector<std::pair<std::string, std::string>>{{"L_s[bases]", "25"},
-                                                                                       {"L_c[bases]", "13"},
-                                                                                       {"L_hp[base pairs]", ""},
-                                                                                       {"L_sc[bases]", ""},
-                                                                                       {"GC_min[bases]", ""},
-                                                                                       {"GC_max[bases]", ""},
-                                                                                       {"L_sl[bases]", ""},
-                                                                                       {"SeqMax", "100000000"},
-                                                                                       {"SetMax", "1"},
-                                                                                       {"Seed", "42"}})
-        SetKey(config, sKey, sValue);
+    const Config config = LargeWalkConfig();
     WriteTextFile(sDir, "cfg.txt", ConfigText(config));
     std::string sOut;
     const std::string sTerminal = TerminalAfterPause(sDir, "Generator: ", " windows in use ", sOut, {"--walk"});
@@ -376,18 +377,7 @@ TEST_F(Exports, StatusLineInEveryPhase)
     Config configImprove = DefaultConfig();
     SetKey(configImprove, "SetMax", "1");
     SetKey(configImprove, "Seed", "7");
-    Config configWalk = DefaultConfig();
-    for (const auto& [sKey, sValue] : std::vector<std::pair<std::string, std::string>>{{"L_s[bases]", "25"},
-                                                                                       {"L_c[bases]", "13"},
-                                                                                       {"L_hp[base pairs]", ""},
-                                                                                       {"L_sc[bases]", ""},
-                                                                                       {"GC_min[bases]", ""},
-                                                                                       {"GC_max[bases]", ""},
-                                                                                       {"L_sl[bases]", ""},
-                                                                                       {"SeqMax", "100000000"},
-                                                                                       {"SetMax", "1"},
-                                                                                       {"Seed", "42"}})
-        SetKey(configWalk, sKey, sValue);
+    const Config configWalk = LargeWalkConfig();
     struct PhaseCase {
         const char* pcName;
         Config config;
