@@ -19,6 +19,7 @@
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modDeadlines.h"
+#include "modDiagnostics.h"
 #include "modGener.h"
 #include "modImprove.h"
 #include "modImproveRules.h"
@@ -46,6 +47,7 @@
 inline void FuzzResetAll()
 {
     ResetConfig();
+    ResetDiagnostics();
     ResetSeqFiles();
     ResetShared();
     ResetOutput();

@@ -19,6 +19,7 @@
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modDeadlines.h"
+#include "modDiagnostics.h"
 #include "modGener.h"
 #include "modImprove.h"
 #include "modImproveRules.h"
@@ -143,6 +144,7 @@ inline void ResetAllModules()
 {
     ResetShared();
     ResetConfig();
+    ResetDiagnostics();
     ResetSeqFiles();
     ResetCriton();
     ResetGener();

@@ -10,6 +10,7 @@
 #include "modCoding.h"
 #include "modConsole.h"
 #include "modCriton.h"
+#include "modDiagnostics.h"
 #include "modOptions.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
@@ -158,11 +159,10 @@ int32_t li_max;
 bool bShortEnd;
 const char* const version = "1158";
 
-static uint32_t uiErrorCount;     // errors found by validation, read errors included
-static uint32_t uiReadErrorCount; // errors found while the configuration and its files were read
-static std::string sReadName;     // name of the configuration file being read; empty before one is
-static uint32_t uiReadLine;       // number of the line last handed to ReadConfigFile, from 1
-static uint32_t uiRefusedKeys;    // bit k: the last value of key k was refused (KeyIndex order)
+static uint32_t uiErrorCount;  // errors found by validation, read errors included
+static std::string sReadName;  // name of the configuration file being read; empty before one is
+static uint32_t uiReadLine;    // number of the line last handed to ReadConfigFile, from 1
+static uint32_t uiRefusedKeys; // bit k: the last value of key k was refused (KeyIndex order)
 
 // Every setting is static-initialised by ResetConfig so that the program
 // starts from the same values a test gets after a reset; it comes after
@@ -219,7 +219,8 @@ void ResetConfig()
     li_min = 16384;
     li_max = 32767;
     bShortEnd = true;
-    uiReadErrorCount = 0;
+    // The read errors are counted beside the reader; they belong to it.
+    ResetDiagnostics();
     sReadName.clear();
     uiReadLine = 0;
     uiRefusedKeys = 0;
@@ -483,21 +484,6 @@ static bool ActSimpleKey(const std::string& sLine, const std::string& sValue)
         return true;
     }
     return false;
-}
-
-void ConfigReadError(const std::string& sText)
-{
-    std::cerr << sText << std::endl;
-    ++uiReadErrorCount;
-}
-
-void ConfigWarning(const std::string& sText)
-{
-    if (bOptStrict) {
-        ConfigReadError(sText);
-        return;
-    }
-    std::cerr << "Warning: " << sText << std::endl;
 }
 
 std::string ConfigReadPlace()
@@ -799,7 +785,7 @@ static void CheckRemaining()
 
 void CheckValidConfigFile()
 {
-    uiErrorCount = uiReadErrorCount;
+    uiErrorCount = ConfigReadErrorCount();
     CheckLengths();
     CheckStructure();
     CheckGCContent();

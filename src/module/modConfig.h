@@ -64,15 +64,6 @@ extern const char* const version; // program version, "1158"
 // Gives every setting, marker and derived value its initial value.
 void ResetConfig();
 
-// A configuration error found while the configuration or a sequence file
-// is read: sText on standard error, counted with the errors of validation,
-// so that CheckValidConfigFile ends the run (status 5).
-void ConfigReadError(const std::string& sText);
-
-// A warning about the configuration or a sequence file: "Warning: " and
-// sText on standard error; with --strict a configuration error instead.
-void ConfigWarning(const std::string& sText);
-
 // Where the configuration reader is, for messages about the line it reads
 // and the files that line names: "<file> line <n>" for the line last handed
 // to ReadConfigFile ("line <n>" when no file name is known).

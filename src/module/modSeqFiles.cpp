@@ -13,6 +13,7 @@
 #include "modCoding.h"
 #include "modConfig.h"
 #include "modConsole.h"
+#include "modDiagnostics.h"
 #include "modShared.h"
 
 // The letter each byte of a sequence file reads as: bases and IUPAC codes
