@@ -217,11 +217,6 @@ static void SetEntries(uint32_t uiSet)
     vbSetLimited.resize(uiSet, false);
 }
 
-static std::string Plural(uint32_t uiCount, const char* pcOne, const char* pcMany)
-{
-    return std::to_string(uiCount) + " " + (uiCount == 1 ? pcOne : pcMany);
-}
-
 // The records an interruption leaves, once the record in flight is whole:
 // the walk's blocks written, the mark line in the open set file, the log
 // line, all forced to disk, and one line on standard error.

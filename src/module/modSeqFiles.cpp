@@ -189,11 +189,6 @@ static void ExpandCodes(std::string_view sv, std::vector<std::string>& vsTexts)
 
 // --------------------------------------------------------------- messages
 
-static std::string Plural(uint64_t uiCount, const char* pcOne, const char* pcMany)
-{
-    return std::to_string(uiCount) + " " + (uiCount == 1 ? pcOne : pcMany);
-}
-
 // The directory a file name is looked up in.
 static std::string DirectoryOf(const std::string& sName)
 {

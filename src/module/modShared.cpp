@@ -224,3 +224,8 @@ std::tm LocalClock(std::time_t tWhen)
     if (!ClockUsable(tWhen) || localtime_r(&tWhen, &tmWhen) == nullptr) ClockFailure(tWhen);
     return tmWhen;
 }
+
+std::string Plural(uint64_t uiCount, const char* pcOne, const char* pcMany)
+{
+    return std::to_string(uiCount) + " " + (uiCount == 1 ? pcOne : pcMany);
+}

@@ -91,3 +91,6 @@ std::tm LocalClock(std::time_t tWhen);
 // on standard error when an input file that opened could not be read to its
 // end (a directory, an I/O error): what was read of it cannot be trusted.
 void CheckInputRead(const std::istream& isFile, const std::string& sName, int iStatus);
+
+// A count with its noun for messages: "1 strand", "3 strands".
+std::string Plural(uint64_t uiCount, const char* pcOne, const char* pcMany);
