@@ -24,6 +24,10 @@ fi
 optional=()
 compgen -G "/usr/lib/*/faketime/libfaketime.so.1" >/dev/null || optional+=(faketime)
 command -v strace >/dev/null || optional+=(strace)
+# References of the energy tests (primer3's oligotm and ntthal) and the
+# browser of the report test; their tests skip with a message without them.
+command -v ntthal >/dev/null || optional+=(primer3)
+command -v chromium >/dev/null || optional+=(chromium)
 [ "$(id -u)" = 0 ] || optional=()
 if [ $(( ${#need[@]} + ${#optional[@]} )) -gt 0 ]; then
   apt-get update -qq || [ ${#need[@]} -eq 0 ]

@@ -285,7 +285,11 @@ TEST_F(FaultFiles, HelpAndVersionTouchNoFile)
         EXPECT_EQ(out.sErr, "");
     }
     EXPECT_TRUE(fs::is_empty(pathWork));
+    // Options may follow the file name: help is help wherever it stands.
     out = RunVarno(pathWork, {"x", "--help"});
+    EXPECT_EQ(out.iStatus, 0);
+    EXPECT_EQ(out.sOut.rfind("Usage: varno [options] [configuration-file]\n", 0), 0u) << out.sOut;
+    out = RunVarno(pathWork, {"x", "y"});
     EXPECT_EQ(out.iStatus, 2);
     EXPECT_NE(out.sErr.find("To many arguments! Exit programm."), std::string::npos);
 }

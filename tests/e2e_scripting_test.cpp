@@ -147,6 +147,35 @@ TEST_F(Scripting, DoubleDashEndsTheOptions)
     EXPECT_TRUE(Contains(run.sErr, "To many arguments! Exit programm.")) << run.sErr;
 }
 
+// Options may follow the configuration file, as with GNU tools; "--" still
+// ends them, and an option that does nothing without another is refused.
+TEST_F(Scripting, OptionsMayFollowTheFileAndIdleOnesAreRefused)
+{
+    WriteTextFile(sDir, "cfg.txt", ConfigText(SmallConfig()));
+    RunResult run = RunVarno(sDir, {"cfg.txt", "--batch", "--fasta", "-o", "after"});
+    EXPECT_EQ(run.iStatus, 0) << run.sErr;
+    EXPECT_TRUE(fs::exists(fs::path(sDir) / "after" / "Set1.fasta"));
+    run = RunVarno(sDir, {"--batch", "--", "cfg.txt", "--fasta"});
+    EXPECT_EQ(run.iStatus, 2);
+    EXPECT_TRUE(Contains(run.sErr, "To many arguments! Exit programm.")) << run.sErr;
+    const std::pair<std::vector<std::string>, std::string> aIdle[] = {
+        {{"--jobs", "2"}, "varno: option '--jobs' does nothing without '--improve'\n"},
+        {{"cfg.txt", "--improve-time=5"}, "varno: option '--improve-time' does nothing without '--improve'\n"},
+        {{"--improve-patience", "9", "--walk"},
+         "varno: option '--improve-patience' does nothing without '--improve'\n"},
+    };
+    for (const auto& [vsArgs, sMessage] : aIdle) {
+        std::vector<std::string> vsRun = {"--batch"};
+        vsRun.insert(vsRun.end(), vsArgs.begin(), vsArgs.end());
+        if (vsArgs[0] != "cfg.txt") vsRun.push_back("cfg.txt");
+        SCOPED_TRACE(vsArgs[0]);
+        run = RunVarno(sDir, vsRun);
+        EXPECT_EQ(run.iStatus, 2);
+        EXPECT_EQ(run.sErr, sMessage + "Try 'varno --help' for the options.\n");
+    }
+    EXPECT_TRUE(OutputDirs(sDir).empty());
+}
+
 TEST_F(Scripting, HelpListsEveryOptionKeyAndStatus)
 {
     const RunResult run = RunVarno(sDir, {"--help"});

@@ -79,9 +79,21 @@ static uint32_t BoundedNumber(const std::string& sValue, const std::string& sNam
     return uint32_t(uiValue);
 }
 
+// An option whose value only matters with another one is refused without
+// it, so that a misspelt or forgotten option does not pass unnoticed.
+static void RefuseIdleOptions(const std::vector<std::string>& vsGiven)
+{
+    static const char* const apcNeedImprove[] = {"--jobs", "--improve-time", "--improve-patience"};
+    for (const std::string& sName : vsGiven)
+        for (const char* pcName : apcNeedImprove)
+            if (sName == pcName && !bOptImprove)
+                RefuseArgument("option '" + sName + "' does nothing without '--improve'");
+}
+
 std::vector<char*> ParseOptions(int argc, char** argv)
 {
     std::vector<char*> vpcRest{argv[0]};
+    std::vector<std::string> vsGiven; // option names in the order given
     int k = 1;
     for (; k < argc; ++k) {
         const std::string sArg = argv[k];
@@ -89,11 +101,17 @@ std::vector<char*> ParseOptions(int argc, char** argv)
             ++k;
             break;
         }
-        if (sArg.empty() || sArg[0] != '-') break;
+        // Options may come before and after the file name, as with GNU
+        // tools; every other argument is kept in its order.
+        if (sArg.empty() || sArg[0] != '-') {
+            vpcRest.push_back(argv[k]);
+            continue;
+        }
         const std::string::size_type uiEq = sArg.rfind("--", 0) == 0 ? sArg.find('=') : std::string::npos;
         const std::string sName = sArg.substr(0, uiEq);
         const bool bInline = uiEq != std::string::npos;
         const std::string sInline = bInline ? sArg.substr(uiEq + 1) : std::string();
+        vsGiven.push_back(sName);
         // Help and version end the reading: what follows them is not read.
         if (sName == "-h" || sName == "--help") {
             bOptHelp = true;
@@ -139,6 +157,7 @@ std::vector<char*> ParseOptions(int argc, char** argv)
     // The improvement works on the criton search's sets; the walk makes
     // none of those, and an option that would be ignored is refused.
     if (bOptWalk && bOptImprove) RefuseArgument("--improve cannot follow --walk (use one of them)");
+    RefuseIdleOptions(vsGiven);
     for (; k < argc; ++k) vpcRest.push_back(argv[k]);
     return vpcRest;
 }

@@ -27,10 +27,11 @@ extern bool bOptWalk;             // --walk: large libraries from the window wal
 // Gives every option its initial value (no option given).
 void ResetOptions();
 
-// Reads the options from argv[1..]: they come before the file name, and "--"
-// ends them. -h/--help and --version set their flag and end the reading
+// Reads the options from argv[1..]: they may come before and after the file
+// name, and "--" ends them (what follows is kept as it stands). -h/--help and --version set their flag and end the reading
 // (the caller prints the text); an unknown option, a missing value or a
 // number value that is not a whole number in the option's range is refused
-// with a message and status 2. Returns the remaining arguments,
+// with a message and status 2, and so is an option that does nothing without
+// another one (--jobs without --improve). Returns the remaining arguments,
 // the program name first.
 std::vector<char*> ParseOptions(int argc, char** argv);

@@ -20,7 +20,7 @@ void PrintUsage()
                  "named after the start time (YYYYMMDD_hhmmss): log.txt with the settings\n"
                  "used and the seed, and one file per set, Set1.txt, Set2.txt, ...\n"
                  "\n"
-                 "Options (before the file name; -- ends them):\n"
+                 "Options (before or after the file name; -- ends them):\n"
                  "  --seed N         seed the random generator with N, 0 to 4294967295 (wins\n"
                  "                   over the Seed key); the same seed and inputs give the\n"
                  "                   same sets\n"
