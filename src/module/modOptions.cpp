@@ -27,6 +27,7 @@ uint32_t uiOptJobs = uiDefaultJobs;
 uint32_t uiOptPatience = uiDefaultPatience;
 bool bOptStrict;
 bool bOptWalk;
+bool bOptEnergy;
 
 void ResetOptions()
 {
@@ -46,6 +47,7 @@ void ResetOptions()
     uiOptPatience = uiDefaultPatience;
     bOptStrict = false;
     bOptWalk = false;
+    bOptEnergy = false;
 }
 
 [[noreturn]] static void RefuseArgument(const std::string& sWhat)
@@ -129,6 +131,8 @@ std::vector<char*> ParseOptions(int argc, char** argv)
             bOptStrict = true;
         } else if (sName == "--walk" && !bInline) {
             bOptWalk = true;
+        } else if (sName == "--energy" && !bInline) {
+            bOptEnergy = true;
         } else if (sName == "--no-progress" && !bInline) {
             bOptNoProgress = true;
         } else if (sName == "--improve" && !bInline) {

@@ -23,6 +23,7 @@ extern uint32_t uiOptJobs;        // --jobs N: threads of the improvement, 1..25
 extern uint32_t uiOptPatience;    // --improve-patience N: moves without gain that end it, 1..10^9
 extern bool bOptStrict;           // --strict: warnings about the configuration and its files are errors
 extern bool bOptWalk;             // --walk: large libraries from the window walk, no criton library
+extern bool bOptEnergy;           // --energy: Tm, hairpin and dimer energies in the check and the table
 
 // Gives every option its initial value (no option given).
 void ResetOptions();
