@@ -29,10 +29,8 @@ extern bool bOptEnergy;           // --energy: Tm, hairpin and dimer energies in
 void ResetOptions();
 
 // Reads the options from argv[1..]: they may come before and after the file
-// name, and "--" ends them (what follows is kept as it stands). -h/--help and --version set their flag and end the reading
-// (the caller prints the text); an unknown option, a missing value or a
-// number value that is not a whole number in the option's range is refused
-// with a message and status 2, and so is an option that does nothing without
-// another one (--jobs without --improve). Returns the remaining arguments,
-// the program name first.
+// name, and "--" ends them (what follows is kept as it stands). -h/--help and --version set their flag and end the
+// reading (the caller prints the text); an unknown option, a missing value or a number value that is not a whole number
+// in the option's range is refused with a message and status 2, and so is an option that does nothing without another
+// one (--jobs without --improve). Returns the remaining arguments, the program name first.
 std::vector<char*> ParseOptions(int argc, char** argv);
