@@ -1,5 +1,6 @@
 #include "modCriton.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -21,9 +22,18 @@
 #include "modSeqFiles.h"
 #include "modShared.h"
 
-// Digits of criton codes one thread of the enumeration takes at a time: a
-// multiple of 64, so that no two threads write the same word.
-static const uint64_t uiBlockDigits = uint64_t(1) << 14;
+// Most words of bits (64 critons each) one thread of the enumeration takes
+// at a time. A block is whole words, so that no two threads write the same
+// word; a short range is cut finer, so that every thread gets a share.
+static const uint64_t uiBlockWordsMax = 256;
+
+// Least words of bits per thread when the enumeration picks its own number
+// of threads: a short range is not worth a thread.
+static const uint64_t uiThreadWordsMin = 64;
+
+// Stack of an enumeration thread: it holds one criton text and the calls of
+// the criton test.
+static const size_t uiThreadStackBytes = size_t(256) << 10;
 
 // Memory of the program beside the criton library (code, C library,
 // buffers, sequence lists of ordinary size), for the memory estimate.
@@ -300,6 +310,8 @@ struct EnumerationPass {
     bool bSkipTests;                      // no test can reject a criton of this length
     CritonSet* pcsTarget;                 // basis or last vector
     CritonSet* pcsFirst;                  // first vector (first pass under GC ends), else null
+    uint64_t uiBlockWords;                // words of bits per block
+    uint64_t uiBlocks;                    // blocks of the range
     std::atomic<uint64_t> uiNextBlock{0}; // next block to take
     std::atomic<uint64_t> uiDone{0};      // digits of the blocks finished
 };
@@ -330,13 +342,12 @@ static void EnumerateWord(EnumerationPass& ep, uint64_t w)
 // calling thread, which also draws the status line.
 static void EnumerateBlocks(EnumerationPass& ep, bool bMain)
 {
-    const uint64_t uiBlocks = (ep.uiLast / 64 - ep.uiFirst / 64) / (uiBlockDigits / 64) + 1;
     for (;;) {
         if (iInterruptSignal != 0) return;
         const uint64_t b = ep.uiNextBlock.fetch_add(1);
-        if (b >= uiBlocks) return;
-        const uint64_t uiWordFirst = ep.uiFirst / 64 + b * (uiBlockDigits / 64);
-        const uint64_t uiWordLast = std::min(ep.uiLast / 64, uiWordFirst + uiBlockDigits / 64 - 1);
+        if (b >= ep.uiBlocks) return;
+        const uint64_t uiWordFirst = ep.uiFirst / 64 + b * ep.uiBlockWords;
+        const uint64_t uiWordLast = std::min(ep.uiLast / 64, uiWordFirst + ep.uiBlockWords - 1);
         for (uint64_t w = uiWordFirst; w <= uiWordLast; ++w) EnumerateWord(ep, w);
         const uint64_t uiDigits = (uiWordLast - uiWordFirst + 1) * 64;
         const uint64_t uiDone = ep.uiDone.fetch_add(uiDigits) + uiDigits;
@@ -346,24 +357,38 @@ static void EnumerateBlocks(EnumerationPass& ep, bool bMain)
     }
 }
 
-// Runs the pass on uiCritonThreads threads (every usable core when 0),
-// the calling thread among them. A thread that cannot be started leaves
-// its share to the others.
+static void* EnumerateThread(void* pvPass)
+{
+    EnumerateBlocks(*static_cast<EnumerationPass*>(pvPass), false);
+    return nullptr;
+}
+
+// Runs the pass on uiCritonThreads threads, the calling thread among them;
+// when 0, on every usable core, with at least uiThreadWordsMin words each.
+// The threads get small stacks, so that under an address-space limit they
+// take little of it; one that cannot be started leaves its share to the
+// others.
 static void EnumerateParallel(EnumerationPass& ep)
 {
-    const uint64_t uiBlocks = (ep.uiLast / 64 - ep.uiFirst / 64) / (uiBlockDigits / 64) + 1;
-    const uint64_t uiWanted = uiCritonThreads != 0 ? uiCritonThreads : UsableCores();
-    const uint64_t uiThreads = std::max<uint64_t>(1, std::min(uiWanted, uiBlocks));
-    std::vector<std::thread> vThreads;
-    for (uint64_t t = 1; t < uiThreads; ++t) {
-        try {
-            vThreads.emplace_back(EnumerateBlocks, std::ref(ep), false);
-        } catch (const std::system_error&) {
-            break;
-        }
+    const uint64_t uiWords = ep.uiLast / 64 - ep.uiFirst / 64 + 1;
+    const uint64_t uiWanted =
+        uiCritonThreads != 0 ? uiCritonThreads : std::clamp<uint64_t>(uiWords / uiThreadWordsMin, 1, UsableCores());
+    ep.uiBlockWords = std::clamp<uint64_t>(uiWords / (16 * uiWanted), 1, uiBlockWordsMax);
+    ep.uiBlocks = (uiWords + ep.uiBlockWords - 1) / ep.uiBlockWords;
+    const uint64_t uiThreads = std::max<uint64_t>(1, std::min(uiWanted, ep.uiBlocks));
+    std::vector<pthread_t> vThreads;
+    vThreads.reserve(size_t(uiThreads));
+    pthread_attr_t attrThread;
+    const bool bAttr = pthread_attr_init(&attrThread) == 0;
+    if (bAttr) pthread_attr_setstacksize(&attrThread, uiThreadStackBytes);
+    for (uint64_t t = 1; t < uiThreads && bAttr; ++t) {
+        pthread_t thread;
+        if (pthread_create(&thread, &attrThread, EnumerateThread, &ep) != 0) break;
+        vThreads.push_back(thread);
     }
     EnumerateBlocks(ep, true);
-    for (std::thread& th : vThreads) th.join();
+    for (pthread_t thread : vThreads) pthread_join(thread, nullptr);
+    if (bAttr) pthread_attr_destroy(&attrThread);
     CheckInterrupt();
 }
 
