@@ -181,6 +181,42 @@ TEST_F(CritonLibrary, LastVectorInMasterOrderEqualsThePlainVector)
     }
 }
 
+// A restart that must turn the last vector from its bit set into a plain
+// vector first checks the memory for it: in a cgroup with 2 bytes left it
+// ends the run with status 4 and a message, after the set file got what the
+// set had so far.
+class CritonLibraryDir : public varno_unit::VarnoDirTest {};
+
+TEST_F(CritonLibraryDir, RestartWithoutMemoryForTheLastVectorEndsTheRun)
+{
+    uiLength = 4;
+    uiCriton = 2;
+    puiLength = &uiLength;
+    puiCriton = &uiCriton;
+    FinishConfigFile();
+    bFraying = false;
+    bGCCount = false;
+    uiSeqMax = 5;
+    uiMaxAttempt = 4;
+    uiTerminationFactor = 0;
+    for (const char* pc : {"GA", "CA"}) CritonSetAdd(csBasisCr0, CritonCode(pc));
+    CritonSetAdd(csLastCr0, CritonCode("TC"));
+    vsForb0 = {"ATC", "GATC"};
+    uiLastInOrderLength = 1;
+    std::filesystem::create_directories("cgroup/job");
+    std::ofstream("cgroup/job/memory.max") << "1000";
+    std::ofstream("cgroup/job/memory.current") << "998";
+    std::ofstream("proc-cgroup") << "0::/job\n";
+    sCgroupRoot = "cgroup";
+    sProcCgroup = "proc-cgroup";
+    const varno_unit::Outcome outcome = varno_unit::RunCaptured([] { SeqGener(1); });
+    EXPECT_TRUE(outcome.bExited);
+    EXPECT_EQ(outcome.iStatus, 4);
+    EXPECT_EQ(outcome.sErr, "Not enough memory to shuffle the last-criton vector at a restart: about 1 MiB needed, "
+                            "0 MiB available. Choose a smaller criton length, or a MaxAttempt of 2 (no restarts).\n");
+    EXPECT_NE(outcome.sOut.find("Starting 2. attempt\n"), std::string::npos) << outcome.sOut;
+}
+
 // The estimate of the check, in MiB as its message rounds it: L_c 14 with
 // a whole number of critons per strand fits 1,200 MiB and L_c 13 400 MiB;
 // GC ends add the first vector; a short last criton is a plain vector.
