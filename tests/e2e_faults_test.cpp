@@ -783,13 +783,16 @@ TEST_F(FaultFiles, MemoryCgroupLimit)
     fs::create_directories(pathWork / "thirteen");
     WriteFile(pathWork / "thirteen" / "thirteen.txt", Config({{"L_s[bases]", "26"},
                                                               {"L_c[bases]", "13"},
+                                                              {"L_hp[base pairs]", ""},
+                                                              {"L_sc[bases]", ""},
                                                               {"GC_min[bases]", ""},
                                                               {"GC_max[bases]", ""},
                                                               {"L_sl[bases]", ""},
                                                               {"SeqMax", "2"}}));
     const Outcome outBig = RunVarno(pathWork, {"big.txt"}, opt);
     const Outcome outSmall = RunVarno(pathWork, {"small.txt"}, opt);
-    const Outcome outThirteen = RunVarno(pathWork / "thirteen", {"thirteen.txt"}, opt);
+    // A sanitizer build takes minutes over 4^13 critons and more memory.
+    const Outcome outThirteen = bSanitizerBuild ? Outcome() : RunVarno(pathWork / "thirteen", {"thirteen.txt"}, opt);
     rmdir(sCgroup.c_str());
     ExpectCleanEnd(outBig);
     EXPECT_EQ(outBig.iStatus, 4) << outBig.sErr;
@@ -798,10 +801,11 @@ TEST_F(FaultFiles, MemoryCgroupLimit)
         << outBig.sErr;
     ExpectCleanEnd(outSmall);
     EXPECT_EQ(outSmall.iStatus, 0) << outSmall.sErr;
+    EXPECT_EQ(OutputDirs(pathWork).size(), 1u);
+    if (bSanitizerBuild) return;
     ExpectCleanEnd(outThirteen);
     EXPECT_EQ(outThirteen.iStatus, 0) << outThirteen.sErr;
     EXPECT_NE(outThirteen.sOut.find("2 sequences generated."), std::string::npos) << outThirteen.sOut;
-    EXPECT_EQ(OutputDirs(pathWork).size(), 1u);
     EXPECT_EQ(OutputDirs(pathWork / "thirteen").size(), 1u);
 }
 

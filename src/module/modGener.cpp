@@ -78,6 +78,7 @@ static void RestoreFrom(std::vector<uint32_t>& vDst, const CritonSet& csSrc)
         const uintptr_t uiEnd = reinterpret_cast<uintptr_t>(vDst.data() + vDst.capacity()) & ~(uiPage - 1);
         if (uiEnd > uiBegin) madvise(reinterpret_cast<void*>(uiBegin), uiEnd - uiBegin, MADV_HUGEPAGE);
     }
+    vDst.reserve(csSrc.uiSize);
     CritonSetAppendTo(csSrc, vDst);
 }
 
