@@ -200,6 +200,56 @@ TEST_F(Energy, WindowsThatCannotBiteChangeNoStrand)
                          "at least -100 kcal/mol\n"));
 }
 
+// A strand outside a window is a failed candidate and nothing else: a run
+// whose forbidden.txt lists, as whole strands, the strands the window
+// refuses walks the same search, since a forbidden entry as long as the
+// strand also fails a finished strand only. The list is grown from the
+// outputs until the run with it makes no strand outside the window; then
+// both runs must make the same set, in the search and in the walk.
+TEST_F(Energy, ARefusedStrandIsAFailedCandidateAndNothingElse)
+{
+    const std::vector<std::string> vsPlain = MakeSet("plain", {});
+    const Figures fPlain = FiguresOf(vsPlain);
+    std::vector<double> vdTm = fPlain.vdTm;
+    std::sort(vdTm.begin(), vdTm.end());
+    // A bound that refuses few strands (the highest Tm values of the plain
+    // set) keeps the rounds few: each round mends the first place where the
+    // two runs part.
+    size_t uiBelow = vdTm.size() * 9 / 10;
+    while (uiBelow > 0 && vdTm[uiBelow] == vdTm.back()) --uiBelow;
+    ASSERT_LT(vdTm[uiBelow], vdTm.back()) << "the plain Tm values are all alike";
+    const double dHigh = (vdTm[uiBelow] + vdTm.back()) / 2;
+    const std::vector<std::string> vsWindow = {"--tm-max", Text(dHigh)};
+    const auto Outside = [&](double d) { return d > std::stod(Text(dHigh)); };
+    for (const std::vector<std::string>& vsGenerator :
+         {std::vector<std::string>{}, std::vector<std::string>{"--walk"}}) {
+        SCOPED_TRACE(vsGenerator.empty() ? "search" : "walk");
+        const std::string sName = vsGenerator.empty() ? "search" : "walk";
+        std::vector<std::string> vsArgs = vsGenerator;
+        vsArgs.insert(vsArgs.end(), vsWindow.begin(), vsWindow.end());
+        const std::vector<std::string> vsWindowed = MakeSet(sName + "-window", vsArgs);
+        std::string sForbidden;
+        std::vector<std::string> vsListed;
+        bool bSettled = false;
+        for (int iRound = 0; iRound < 100 && !bSettled; ++iRound) {
+            Write("forbidden.txt", sForbidden);
+            vsListed = MakeSet(sName + "-listed" + std::to_string(iRound), vsGenerator);
+            const Figures f = FiguresOf(vsListed);
+            size_t uiOutside = 0;
+            for (size_t i = 0; i < vsListed.size(); ++i)
+                if (Outside(f.vdTm[i])) {
+                    sForbidden += vsListed[i] + "\n";
+                    ++uiOutside;
+                }
+            bSettled = uiOutside == 0;
+        }
+        std::remove((sDir + "/forbidden.txt").c_str());
+        ASSERT_TRUE(bSettled);
+        EXPECT_FALSE(sForbidden.empty()) << "the window refused no strand";
+        EXPECT_EQ(vsWindowed, vsListed);
+    }
+}
+
 // The report of --check --energy: the conditions, one line per strand with
 // its figures and its most stable partner, the Tm range and the most stable
 // pairs, all as the module computes them at the given conditions; the usual
