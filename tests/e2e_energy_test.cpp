@@ -401,10 +401,10 @@ TEST_F(Energy, RefusalsEndWithStatus2AndMakeNothing)
 {
     Write("config.txt", ConfigText(EnergyConfig()));
     Config big = EnergyConfig();
-    SetKey(big, "SeqMax", "10001");
+    SetKey(big, "SeqMax", "5001");
     Write("big.txt", ConfigText(big));
     std::string sMany = "sequence\n";
-    for (uint32_t k = 0; k < 10001; ++k) {
+    for (uint32_t k = 0; k < 5001; ++k) {
         std::string s;
         for (uint32_t x = k * 2654435761u, t = 0; t < 16; ++t, x = x * 1103515245u + 12345u) s += "ACGT"[x >> 30];
         sMany += s + "\n";
@@ -447,13 +447,13 @@ TEST_F(Energy, RefusalsEndWithStatus2AndMakeNothing)
     }
     RunResult run = RunVarno(sDir, {"--check", "many.tsv", "--energy", "config.txt"});
     EXPECT_EQ(run.iStatus, 2);
-    EXPECT_EQ(run.sErr, "varno: --energy and --dimer-min compare every pair of strands of a set, at most 10000 "
-                        "strands; many.tsv holds 10001\n");
+    EXPECT_EQ(run.sErr, "varno: --energy and --dimer-min compare every pair of strands of a set, at most 5000 "
+                        "strands; many.tsv holds 5001\n");
     EXPECT_EQ(run.sOut, "");
     run = RunVarno(sDir, {"--batch", "--tsv", "--energy", "big.txt"});
     EXPECT_EQ(run.iStatus, 2);
     EXPECT_TRUE(Contains(run.sErr, "varno: --energy with --tsv compares every pair of strands of a set, at most "
-                                   "10000 strands; SeqMax is 10001 (lower it, or leave out --energy)\n"))
+                                   "5000 strands; SeqMax is 5001 (lower it, or leave out --energy)\n"))
         << run.sErr;
     EXPECT_TRUE(OutputDirs(sDir).empty());
     // The per-strand windows need no pairs: a large check with them runs.

@@ -16,10 +16,11 @@
 
 #include "modEnergy.h"
 
-// Most strands of one set whose pairs are all compared. The engine compares
-// at least 50,000 pairs a second on one core, so 10,000 strands (about 5*10^7
-// pairs) take at most some 17 minutes on one core, a few with --jobs.
-constexpr size_t uiPhysicalPairwiseMax = 10000;
+// Most strands of one set whose pairs are all compared: 5,000 strands are
+// 12.5 million pairs, which the energy module, at the 50,000 pairs a second
+// on one core it is built for, compares in about four minutes on one core
+// (less with --jobs).
+constexpr size_t uiPhysicalPairwiseMax = 5000;
 
 // Most stable pairs the report of --check --energy lists per set.
 constexpr size_t uiPhysicalReportPairs = 10;
