@@ -143,7 +143,7 @@ TEST_F(Energy, EveryWindowBindsItsSetsAndTheCheckAgrees)
     ASSERT_GE(vsPlain.size(), 10u);
     const Figures fPlain = FiguresOf(vsPlain);
     const std::pair<std::vector<std::string>, const char*> aGenerators[] = {
-        {{}, "search"}, {{"--improve", "--improve-patience", "60"}, "improve"}, {{"--walk"}, "walk"}};
+        {{}, "search"}, {{"--improve", "--improve-patience", "60", "--jobs", "2"}, "improve"}, {{"--walk"}, "walk"}};
     int iBitten = 0;
     for (const Window& window : aWindows) {
         const std::vector<double> vdPlain = window.pfnValues(fPlain);
