@@ -17,8 +17,8 @@
 // A master criton vector as a bit per criton of one length L: bit d stands
 // for the criton of code 4^L + d. The masters are the enumeration order
 // filtered by the criton tests, and that order is ascending code order, so
-// the set bits, read upwards, are the vector element by element; a quarter
-// of a bit per criton instead of four bytes.
+// the set bits, read upwards, are the vector element by element: one bit
+// per criton instead of a four-byte code.
 struct CritonSet {
     uint32_t uiLength = 0;         // letters of its critons; 0 while it has no storage
     std::vector<uint64_t> vuiBits; // 4^uiLength bits (at least one word)
