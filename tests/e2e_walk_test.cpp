@@ -160,7 +160,8 @@ TEST_F(Walk, MemoryCheckCountsTheBitmap)
     faults::RunOptions options;
     options.sPrefix = "prlimit --as=" + std::to_string(150 << 20);
     options.iTimeoutSeconds = 60;
-    // A SeqMax above half the bound: the whole trail, with its stack.
+    // A SeqMax above half the bound: the whole trail, with its stack and
+    // the room of the trail tuning.
     Config config = WindowsOnly(14, 30);
     SetKey(config, "SeqMax", "100000000");
     WriteTextFile(pathWork.string(), "cover.txt", ConfigText(config));
@@ -171,7 +172,7 @@ TEST_F(Walk, MemoryCheckCountsTheBitmap)
     const faults::Outcome outCover = faults::RunVarno(pathWork, {"--walk", "cover.txt"}, options);
     faults::ExpectCleanEnd(outCover);
     EXPECT_EQ(outCover.iStatus, 4) << outCover.sErr;
-    EXPECT_TRUE(Contains(outCover.sErr, "Not enough memory for the window walk: about 177 MiB needed for L_c 14"))
+    EXPECT_TRUE(Contains(outCover.sErr, "Not enough memory for the window walk: about 241 MiB needed for L_c 14"))
         << outCover.sErr;
     EXPECT_TRUE(faults::OutputDirs(pathWork).empty());
 
