@@ -28,6 +28,7 @@ uint32_t uiOptPatience = uiDefaultPatience;
 bool bOptStrict;
 bool bOptWalk;
 bool bOptEnergy;
+bool bOptBalancedEnds;
 
 void ResetOptions()
 {
@@ -48,6 +49,7 @@ void ResetOptions()
     bOptStrict = false;
     bOptWalk = false;
     bOptEnergy = false;
+    bOptBalancedEnds = false;
 }
 
 [[noreturn]] static void RefuseArgument(const std::string& sWhat)
@@ -131,6 +133,8 @@ std::vector<char*> ParseOptions(int argc, char** argv)
             bOptStrict = true;
         } else if (sName == "--walk" && !bInline) {
             bOptWalk = true;
+        } else if (sName == "--balanced-ends" && !bInline) {
+            bOptBalancedEnds = true;
         } else if (sName == "--energy" && !bInline) {
             bOptEnergy = true;
         } else if (sName == "--no-progress" && !bInline) {
@@ -161,6 +165,8 @@ std::vector<char*> ParseOptions(int argc, char** argv)
     // The improvement works on the criton search's sets; the walk makes
     // none of those, and an option that would be ignored is refused.
     if (bOptWalk && bOptImprove) RefuseArgument("--improve cannot follow --walk (use one of them)");
+    // The walk keeps no criton vectors, so there are no ends to shuffle.
+    if (bOptWalk && bOptBalancedEnds) RefuseArgument("option '--balanced-ends' does nothing with '--walk'");
     RefuseIdleOptions(vsGiven);
     for (; k < argc; ++k) vpcRest.push_back(argv[k]);
     return vpcRest;
