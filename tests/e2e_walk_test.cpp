@@ -172,7 +172,7 @@ TEST_F(Walk, MemoryCheckCountsTheBitmap)
     const faults::Outcome outCover = faults::RunVarno(pathWork, {"--walk", "cover.txt"}, options);
     faults::ExpectCleanEnd(outCover);
     EXPECT_EQ(outCover.iStatus, 4) << outCover.sErr;
-    EXPECT_TRUE(Contains(outCover.sErr, "Not enough memory for the window walk: about 241 MiB needed for L_c 14"))
+    EXPECT_TRUE(Contains(outCover.sErr, "Not enough memory for the window walk: about 273 MiB needed for L_c 14"))
         << outCover.sErr;
     EXPECT_TRUE(faults::OutputDirs(pathWork).empty());
 

@@ -28,7 +28,7 @@ static const uint64_t uiWalkPatience = uint64_t(1) << 22;
 static const uint64_t uiWalkSlack = uint64_t(16) << 20;
 
 // Room for the places and trails of the trail tuning.
-static const uint64_t uiTuneRoom = uint64_t(64) << 20;
+static const uint64_t uiTuneRoom = uint64_t(96) << 20;
 
 static std::vector<uint64_t> vuiWalkUsed; // one bit per window code: taken by a strand of the set, or barred
 static uint64_t uiWalkInUse;              // bits set in vuiWalkUsed
