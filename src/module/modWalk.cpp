@@ -456,8 +456,10 @@ static const uint64_t uiTuneScan = uint64_t(1) << 16;
 // to a longer one (of at least this length), which meets more places.
 static const uint64_t uiTuneShort = uint64_t(1) << 12;
 
-// Sweeps of the long whole trails over the rests left.
+// Sweeps of the long trails over the rests left, and the long trails in a
+// row that find nothing before a sweep ends.
 static const uint32_t uiTuneRounds = 2;
+static const uint32_t uiTuneIdle = 48;
 
 // A node of a walked trail and where the trail passes it.
 struct CoverPlace {
@@ -705,13 +707,14 @@ static bool RestsOf(const CoverTuning& tune, const std::vector<CoverTrail>& vWal
 
 // Takes the trails of the queue one by one, last first: a trail with a
 // rest looks for a partner, swaps, and the one with the rest is looked
-// along next. With a filter (the nodes of the trails with a rest) whole
+// along next; returns the swaps made. With a filter (the nodes of the trails with a rest) whole
 // trails look too, and only at the nodes it holds.
-static void DrainQueue(CoverTuning& tune, std::vector<uint32_t>& vuiQueue, const std::vector<CoverTrail>& vWalked,
-                       const std::vector<uint8_t>& vuiBuf, const TrailShape& shape,
-                       const std::vector<uint64_t>* pvuiRests = nullptr)
+static uint32_t DrainQueue(CoverTuning& tune, std::vector<uint32_t>& vuiQueue, const std::vector<CoverTrail>& vWalked,
+                           const std::vector<uint8_t>& vuiBuf, const TrailShape& shape,
+                           const std::vector<uint64_t>* pvuiRests = nullptr)
 {
     const uint64_t L = shape.uiPieceLen;
+    uint32_t uiSwaps = 0;
     while (!vuiQueue.empty()) {
         const uint32_t a = vuiQueue.back();
         vuiQueue.pop_back();
@@ -720,9 +723,11 @@ static void DrainQueue(CoverTuning& tune, std::vector<uint32_t>& vuiQueue, const
         if (!swap.bFound) continue;
         const uint32_t b = swap.uiOther;
         SwapTails(tune, a, swap.uiAt, b, swap.uiOtherAt);
+        ++uiSwaps;
         if (tune.vuiTunedLen[a] % L != 0) vuiQueue.push_back(a);
         if (tune.vuiTunedLen[b] % L != 0) vuiQueue.push_back(b);
     }
+    return uiSwaps;
 }
 
 // Tunes the walked trails into trails that are, all but a few, a whole
@@ -757,12 +762,15 @@ static std::vector<CoverTrail> TuneCover(const std::vector<CoverTrail>& vWalked,
     // kept places of the long ones; long whole trails meet all of theirs,
     // so they look for them, and the one that takes a rest carries it on.
     std::vector<uint64_t> vuiRests;
-    for (uint32_t uiRound = 0; uiRound < uiTuneRounds && RestsOf(tune, vWalked, vuiBuf, shape, vuiRests); ++uiRound)
-        for (uint32_t t = 0; t < uiTrails; ++t) {
+    // A sweep ends after uiTuneIdle long trails in a row found nothing.
+    for (uint32_t uiRound = 0; uiRound < uiTuneRounds && RestsOf(tune, vWalked, vuiBuf, shape, vuiRests); ++uiRound) {
+        uint32_t uiIdle = 0;
+        for (uint32_t t = 0; t < uiTrails && uiIdle < uiTuneIdle; ++t) {
             if (tune.vuiTunedLen[t] < uiTuneShort) continue;
             vuiQueue.push_back(t);
-            DrainQueue(tune, vuiQueue, vWalked, vuiBuf, shape, &vuiRests);
+            uiIdle = DrainQueue(tune, vuiQueue, vWalked, vuiBuf, shape, &vuiRests) > 0 ? 0 : uiIdle + 1;
         }
+    }
     std::vector<CoverTrail> vTuned;
     for (uint32_t t = 0; t < uiTrails; ++t) {
         if (tune.vvuiOfTuned[t].empty() || tune.vuiTunedLen[t] == 0) continue;
