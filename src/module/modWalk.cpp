@@ -245,12 +245,13 @@ static void TrailStream(uint32_t uiSet)
 //
 // In the graph of free windows a node's free out-windows match the free
 // in-windows of its reverse complement, so walking through a node keeps
-// every balance; only the ends of a trail change it. A trail must begin
-// where a node has more free windows out than in (the palindromic windows
-// and the barred ones make such nodes) and ends where it has fewer, so
-// the walks start at those nodes first: each such trail settles two
-// starts and two ends, and the cover needs no more trails than that. Only
-// then are the balanced rest walked, each into a closed trail.
+// every balance, except through a palindromic window: its first node is
+// left with a free window out to spare, its last with one too few. Barred
+// windows unbalance their nodes from the start. A trail has to begin
+// where a node has more free windows out than in and to end where it has
+// fewer; a walk stuck at such an end jumps to such a start, so each trail
+// settles two starts and two ends, and the cover has few more trails than
+// that forces (2,046 at L_c 12).
 //
 // Each walk is Hierholzer's: forward along a free window (in a drawn
 // order) while there is one, taking its reverse complement with it, and
@@ -400,9 +401,9 @@ static void CoverFrom(uint32_t uiNode, CoverWalk& walk, const TrailShape& shape,
     if (bExpect) CloseTrail(walk, uiExpect);
 }
 
-// Walks every free window class into trails: from the nodes with more
-// free windows out than in, in a drawn order, then from the next free
-// window after a drawn cursor.
+// Walks every free window class into trails: first from the nodes with
+// more free windows out than in, then from the next free window after a
+// drawn cursor.
 static void WalkCover(CoverWalk& walk, const TrailShape& shape, uint32_t uiSet)
 {
     walk.vuiBuf.assign(size_t(ClassCount() + 64 + (uint64_t(1) << uiCriton)), 0);
@@ -716,6 +717,7 @@ static uint32_t DrainQueue(CoverTuning& tune, std::vector<uint32_t>& vuiQueue, c
     const uint64_t L = shape.uiPieceLen;
     uint32_t uiSwaps = 0;
     while (!vuiQueue.empty()) {
+        CheckInterrupt();
         const uint32_t a = vuiQueue.back();
         vuiQueue.pop_back();
         if (!pvuiRests && tune.vuiTunedLen[a] % L == 0) continue;
