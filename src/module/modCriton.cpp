@@ -17,6 +17,7 @@
 #include "modCoding.h"
 #include "modConfig.h"
 #include "modGener.h"
+#include "modOptions.h"
 #include "modProbe.h"
 #include "modProgress.h"
 #include "modSeqFiles.h"
@@ -456,11 +457,13 @@ uint64_t LibraryMemoryNeed()
     uint64_t uiNeed = SetBytes(uiCriton) + SetBytes(uiShortEndNumber);
     if (bFraying) uiNeed += SetBytes(uiCriton);
     // Working vectors at most every criton each; the first vector holds at
-    // most the half that begins with G or C. The last vector stays a bit
-    // set until a restart shuffles it, which checks its memory itself.
+    // most the half that begins with G or C. The last vector of long
+    // critons stays a bit set until a restart shuffles it, which checks its
+    // memory itself; --balanced-ends shuffles it before every strand.
     uiNeed += uiCodeBytes * uiFull;
     if (bFraying) uiNeed += uiCodeBytes * (uiFull / 2);
-    uiNeed += uiShortEndNumber >= uiLastInOrderLength ? SetBytes(uiShortEndNumber) : uiCodeBytes * uiEnd;
+    const bool bLastInSet = uiShortEndNumber >= uiLastInOrderLength && !bOptBalancedEnds;
+    uiNeed += bLastInSet ? SetBytes(uiShortEndNumber) : uiCodeBytes * uiEnd;
     // The probe's position maps of the three vectors, for short critons.
     if (uiCriton <= uiProbeListMaxLength) uiNeed += 3 * uiCodeBytes * uiFull + 3 * SetBytes(uiCriton);
     // The bitset of the forbidden index over the windows of accepted strands.

@@ -108,7 +108,8 @@ void BasisSeq();
 // search's tables that grow with 4^L_c, in bytes: the master bit sets, the
 // working first and basis vectors at full size, the working last vector as
 // a bit set when its length reads it in master order (a restart that
-// shuffles it checks its memory then) and as a vector otherwise, the probe's
+// shuffles it checks its memory then) and as a vector otherwise (and under
+// --balanced-ends), the probe's
 // position maps and the forbidden-window bitset, and the program itself.
 uint64_t LibraryMemoryNeed();
 

@@ -85,11 +85,12 @@ static void RestoreFrom(std::vector<uint32_t>& vDst, const CritonSet& csSrc)
 // The working last vector of a new set: a copy of the master's bit set when
 // its critons are long (it is read in master order until a restart shuffles
 // it, and 4^L_c codes would cost as much as the basis vector), else a
-// plain vector.
+// plain vector, as it is under --balanced-ends, which shuffles it before
+// every strand.
 static void RestoreLast()
 {
     uiLastIndex = SIZE_MAX;
-    bLastInOrder = csLastCr0.uiLength >= uiLastInOrderLength;
+    bLastInOrder = csLastCr0.uiLength >= uiLastInOrderLength && !bOptBalancedEnds;
     if (!bLastInOrder) {
         CritonSetClear(csLastCr);
         RestoreFrom(vsLastCr, csLastCr0);
@@ -157,6 +158,17 @@ static void AnnounceAndShuffle(const char* pcWhich, std::vector<uint32_t>& vsVec
     std::cout << "Done!" << std::endl;
 }
 
+// With --balanced-ends the first and last vectors are reshuffled like the
+// basis vector: the search takes the first passing criton of a vector, so
+// a vector left in enumeration order ends most strands with the same
+// letters.
+static void ShuffleEnds()
+{
+    if (bFraying) AnnounceAndShuffle("first", vsFirstCr);
+    LastCrToVector();
+    AnnounceAndShuffle("last", vsLastCr);
+}
+
 void SearchSet(uint32_t uiSet)
 {
     // A master with a single element is restored too: skipping it would
@@ -176,6 +188,7 @@ void SearchSet(uint32_t uiSet)
     uiSeqCount = 0;
     while (uiSeqCount < uiSeqMax && !vsBasisCr.empty() && !bReady) {
         AnnounceAndShuffle("base", vsBasisCr);
+        if (bOptBalancedEnds) ShuffleEnds();
         BaseComb(uiSet);
     }
 }
