@@ -11,6 +11,8 @@
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modGener.h"
+#include "modOptions.h"
+#include "modRandom.h"
 #include "modSeqFiles.h"
 #include "test_support.h"
 
@@ -215,6 +217,43 @@ TEST_F(CritonLibraryDir, RestartWithoutMemoryForTheLastVectorEndsTheRun)
     EXPECT_EQ(outcome.sErr, "Not enough memory to shuffle the last-criton vector at a restart: about 1 MiB needed, "
                             "0 MiB available. Choose a smaller criton length, or a MaxAttempt of 2 (no restarts).\n");
     EXPECT_NE(outcome.sOut.find("Starting 2. attempt\n"), std::string::npos) << outcome.sOut;
+}
+
+// Whole seeded sets with restarts, with and without --balanced-ends: the
+// last vector read from its bit set gives the console text and set file of
+// the plain vector.
+TEST_F(CritonLibraryDir, SetsWithTheLastVectorInMasterOrderEqualThoseWithAVector)
+{
+    for (bool bBalanced : {false, true}) {
+        std::string asOut[2], asSet[2];
+        for (int iForm = 0; iForm < 2; ++iForm) {
+            varno_unit::ResetAllModules();
+            uiLength = 9;
+            uiCriton = 3;
+            puiLength = &uiLength;
+            puiCriton = &uiCriton;
+            FinishConfigFile();
+            bFraying = true;
+            bGCCount = false;
+            bSliding = true;
+            uiSlidingLength = 3;
+            uiSeqMax = 40;
+            uiMaxAttempt = 6;
+            uiTerminationFactor = 0;
+            bOptBalancedEnds = bBalanced;
+            Enumerate(1);
+            uiLastInOrderLength = iForm == 0 ? 1 : 99;
+            Name = "form" + std::to_string(iForm) + (bBalanced ? "b/" : "/");
+            std::filesystem::create_directories(Name);
+            SeedRandom(11);
+            asOut[iForm] = varno_unit::RunCaptured([] { SeqGener(1); }).sOut;
+            asSet[iForm] = varno_unit::ReadTextFile(Name + "Set1.txt");
+        }
+        SCOPED_TRACE(bBalanced ? "balanced ends" : "plain ends");
+        EXPECT_NE(asOut[0].find("Starting 2. attempt"), std::string::npos) << asOut[0];
+        EXPECT_EQ(asOut[0], asOut[1]);
+        EXPECT_EQ(asSet[0], asSet[1]);
+    }
 }
 
 // The estimate of the check, in MiB as its message rounds it: L_c 14 with
