@@ -26,6 +26,9 @@ constexpr double kdInitH = 200;
 constexpr double kdInitS = -5.7;
 constexpr double kdTermAtH = 2200;
 constexpr double kdTermAtS = 6.9;
+// Asymmetry of an internal loop, 0.3 kcal/mol at 37 C per base of
+// difference between its sides, as entropy (SantaLucia and Hicks 2004).
+constexpr double kdAsymmetryS = -300 / 310.15;
 // The longest bulge or internal loop (unpaired bases on both sides) and the
 // longest hairpin loop the alignment considers; the shortest hairpin loop.
 constexpr int kiMaxLoop = 30;
@@ -147,9 +150,11 @@ double EnergyTm(std::string_view svStrand)
 // closes it with the terms of its other end.
 
 struct Partial {
-    double dG; // free energy at dTempK, cal/mol; kdInf where the pair cannot form
-    double dH; // enthalpy, cal/mol
-    double dS; // entropy, cal/(K mol)
+    double dG;        // free energy at dTempK, cal/mol; kdInf where the pair cannot form
+    double dH;        // enthalpy, cal/mol
+    double dS;        // entropy, cal/(K mol), without the salt correction
+    int iPairs = 0;   // base pairs of the structure
+    double dSalt = 0; // salt correction of the entropy, added to dS at the end
 };
 
 static inline bool Pairs(int x, int y)
@@ -171,8 +176,10 @@ static inline void AddAt(Partial& p, int x)
 // How structures are ranked: by the melting temperature of the structure
 // (the choice of the reference program), with the initiation and the
 // concentration term of a dimer, or of a hairpin alone.
-static thread_local double dRankH = 0; // enthalpy added before ranking, cal/mol
-static thread_local double dRankS = 0; // entropy added before ranking, cal/(K mol)
+static thread_local double dRankH = 0;          // enthalpy added before ranking, cal/mol
+static thread_local double dRankS = 0;          // entropy added before ranking, cal/(K mol)
+static thread_local bool bDropUnstable = false; // partial structures unstable at the temperature are dropped
+static thread_local bool bRankByG = false;
 
 static inline double Rank(const Partial& p)
 {
@@ -186,7 +193,8 @@ static inline double Rank(const Partial& p)
 static inline void Keep(Partial& pBest, Partial p)
 {
     p.dG = p.dH - dTempK * p.dS;
-    if (pBest.dG == kdInf || Rank(p) > Rank(pBest)) pBest = p;
+    if (bDropUnstable && p.dG > 0) return;
+    if (bRankByG ? p.dG < pBest.dG : (pBest.dG == kdInf || Rank(p) > Rank(pBest))) pBest = p;
 }
 
 // The loop between an outer pair (top x1 over bottom y1, continuing 5'-x1 x2
@@ -204,18 +212,52 @@ static inline bool LoopTerm(int iL1, int iL2, int x1, int x2, int y1, int y2, in
         return true;
     }
     if (iL1 == 1 && iL2 == 1) {
+        if (Pairs(x2, y2)) return false;
         Add(p, kepStack[x1][x2][y1][y2]);
         Add(p, kepStack[x3][x4][y3][y4]);
         return true;
     }
     Add(p, kepLoop[0][iL]);
+    p.dS += kdAsymmetryS * std::abs(iL1 - iL2);
     Add(p, kepTermLoop[x1][x2][y1][y2]);
     Add(p, kepTermLoop[y4][y3][x4][x3]);
     return true;
 }
 
+// The terms of one end of a helix: its last pair (top x over bottom y, A-T
+// penalty) and the unpaired bases beyond it, top xd 3' of x and bottom yd
+// 5' of y (-1 where the strand ends). Of the terminal mismatch, the
+// dangling bases and nothing, the end takes the one that gives this end
+// alone, as a duplex of its own, the highest melting temperature, among
+// those that are stable at the temperature: the choice of the reference.
+static Partial DuplexEnd(int x, int xd, int y, int yd)
+{
+    Partial pAt{0, 0, 0};
+    AddAt(pAt, x);
+    Partial pBest{kdInf, 0, 0};
+    auto Stable = [](Partial& p) {
+        p.dG = p.dH - dTempK * p.dS;
+        return p.dG < 0;
+    };
+    if (xd >= 0 && yd >= 0 && kepTermEnd[x][xd][y][yd].dS != kNo) {
+        Partial p = pAt;
+        Add(p, kepTermEnd[x][xd][y][yd]);
+        if (p.dH - dTempK * p.dS <= 0) pBest = p, pBest.dG = p.dH - dTempK * p.dS;
+    }
+    if ((xd >= 0 || yd >= 0) && !(xd >= 0 && yd >= 0 && Pairs(xd, yd))) {
+        Partial p = pAt;
+        if (xd >= 0) Add(p, kepDangle3[x][xd][y]);
+        if (yd >= 0) Add(p, kepDangle5[x][y][yd]);
+        if (Stable(p) && (pBest.dG == kdInf || Rank(pBest) < Rank(p))) pBest = p;
+    }
+    pAt.dG = pAt.dH - dTempK * pAt.dS;
+    if (pBest.dG == kdInf || Rank(pBest) < Rank(pAt)) pBest = pAt;
+    return pBest;
+}
+
 // Working arrays of one alignment, per thread.
 static thread_local std::vector<Partial> vpCell;
+static thread_local std::vector<Partial> vpOuter;
 static thread_local std::vector<uint8_t> vuiTop, vuiBottom;
 
 static void Encode(std::string_view sv, std::vector<uint8_t>& v, bool bReverse)
@@ -229,6 +271,7 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
 {
     vpCell.assign(size_t(n1) * size_t(n2), Partial{kdInf, 0, 0});
     dRankH = kdInitH;
+    bDropUnstable = true;
     dRankS = kdInitS + (bSelf ? dRlnC1 : dRlnC4);
     Partial pBest{kdInf, 0, 0};
     for (int i = 0; i < n1; ++i)
@@ -237,20 +280,9 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
             Partial pCell{kdInf, 0, 0};
             // The pair opens the structure: its left end, with or without
             // each dangling base.
-            Partial p{0, 0, 0};
-            AddAt(p, a[i]);
+            Partial p = DuplexEnd(b[j], j > 0 ? b[j - 1] : -1, a[i], i > 0 ? a[i - 1] : -1);
+            p.iPairs = 1;
             Keep(pCell, p);
-            if (i > 0) {
-                Partial pD = p;
-                Add(pD, kepDangle5[b[j]][a[i]][a[i - 1]]);
-                Keep(pCell, pD);
-                if (j > 0) Add(pD, kepDangle3[b[j]][b[j - 1]][a[i]]), Keep(pCell, pD);
-            }
-            if (j > 0) {
-                Partial pD = p;
-                Add(pD, kepDangle3[b[j]][b[j - 1]][a[i]]);
-                Keep(pCell, pD);
-            }
             // The pair continues a structure through a stack or a loop.
             for (int iP = i - 1; iP >= 0 && i - iP - 1 <= kiMaxLoop; --iP)
                 for (int iQ = j - 1; iQ >= 0 && (i - iP - 1) + (j - iQ - 1) <= kiMaxLoop; --iQ) {
@@ -258,28 +290,23 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
                     if (pIn.dG == kdInf) continue;
                     const int iL1 = i - iP - 1, iL2 = j - iQ - 1;
                     p = pIn;
+                    p.iPairs += 1;
                     p.dS += dSaltS;
                     if (iL1 == 0 && iL2 == 0) Add(p, kepStack[a[iP]][a[i]][b[iQ]][b[j]]);
-                    else LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p);
+                    else if (!LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p))
+                        continue;
                     Keep(pCell, p);
                 }
             vpCell[size_t(i) * size_t(n2) + size_t(j)] = pCell;
-            // Its right end closes the structure, with or without each
-            // dangling base.
+            // Its right end closes the structure; of the closed structures
+            // that are stable at the temperature, the highest Tm is kept.
+            if (pCell.dG == kdInf) continue;
+            const Partial pEnd = DuplexEnd(a[i], i + 1 < n1 ? a[i + 1] : -1, b[j], j + 1 < n2 ? b[j + 1] : -1);
             p = pCell;
-            AddAt(p, a[i]);
-            Keep(pBest, p);
-            if (i + 1 < n1) {
-                Partial pD = p;
-                Add(pD, kepDangle3[a[i]][a[i + 1]][b[j]]);
-                Keep(pBest, pD);
-                if (j + 1 < n2) Add(pD, kepDangle5[a[i]][b[j]][b[j + 1]]), Keep(pBest, pD);
-            }
-            if (j + 1 < n2) {
-                Partial pD = p;
-                Add(pD, kepDangle5[a[i]][b[j]][b[j + 1]]);
-                Keep(pBest, pD);
-            }
+            p.dH += pEnd.dH;
+            p.dS += pEnd.dS;
+            p.dG = p.dH + kdInitH - dTempK * (p.dS + kdInitS);
+            if (p.dG < 0 && p.dG < pBest.dG) pBest = p;
         }
     pBest.dH += kdInitH;
     pBest.dS += kdInitS;
@@ -313,6 +340,7 @@ static Partial HairpinLoop(const uint8_t* s, int i, int j)
         }
     }
     p.dG = p.dH - dTempK * p.dS;
+    p.iPairs = 1;
     return p;
 }
 
@@ -322,6 +350,8 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
     vpCell.assign(size_t(n) * size_t(n), Partial{kdInf, 0, 0});
     dRankH = 0;
     dRankS = 0;
+    bDropUnstable = false;
+    bRankByG = true;
     Partial pBest{kdInf, 0, 0};
     for (int iSpan = kiMinHairpin + 1; iSpan < n; ++iSpan)
         for (int i = 0; i + iSpan < n; ++i) {
@@ -335,30 +365,46 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
                     if (pIn.dG == kdInf) continue;
                     const int iL1 = iP - i - 1, iL2 = j - iQ - 1;
                     Partial p = pIn;
-                    p.dS += dSaltS;
+                    p.iPairs += 1;
                     if (iL1 == 0 && iL2 == 0) Add(p, kepStack[s[i]][s[iP]][s[j]][s[iQ]]);
-                    else LoopTerm(iL1, iL2, s[i], s[i + 1], s[j], s[j - 1], s[iP - 1], s[iP], s[iQ + 1], s[iQ], p);
+                    else if (!LoopTerm(iL1, iL2, s[i], s[i + 1], s[j], s[j - 1], s[iP - 1], s[iP], s[iQ + 1], s[iQ], p))
+                        continue;
                     Keep(pCell, p);
                 }
             vpCell[size_t(i) * size_t(n) + size_t(j)] = pCell;
-            if (pCell.dG == kdInf) continue;
-            Partial p = pCell;
-            AddAt(p, s[i]);
-            Keep(pBest, p);
-            if (i > 0) {
-                Partial pD = p;
-                Add(pD, kepDangle5[s[j]][s[i]][s[i - 1]]);
-                Keep(pBest, pD);
-                if (j + 1 < n) Add(pD, kepDangle3[s[j]][s[j + 1]][s[i]]), Keep(pBest, pD);
-            }
-            if (j + 1 < n) {
-                Partial pD = p;
-                Add(pD, kepDangle3[s[j]][s[j + 1]][s[i]]);
-                Keep(pBest, pD);
-            }
         }
+    bRankByG = false;
+    // The strand outside the hairpins: the best arrangement of closed
+    // stems along it, prefix by prefix.
+    vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
+    for (int k = 0; k < n; ++k) {
+        Partial pPrefix = vpOuter[size_t(k)];
+        pPrefix.dG = pPrefix.dH - dTempK * pPrefix.dS;
+        for (int i = 0; i + kiMinHairpin < k; ++i) {
+            const Partial& pCell = vpCell[size_t(i) * size_t(n) + size_t(k)];
+            if (pCell.dG == kdInf) continue;
+            const Partial pEnd = DuplexEnd(s[k], k + 1 < n ? s[k + 1] : -1, s[i], i > 0 ? s[i - 1] : -1);
+            // The salt correction counts the pairs of the stem but one, and
+            // one fewer where the stem ends at the 3' end of the strand.
+            const double dSalt = dSaltS * (pCell.iPairs - 1 - (k + 1 == n));
+            Partial pAlone{0, pCell.dH + pEnd.dH, pCell.dS + pEnd.dS, 0};
+            pAlone.dH += 0;
+            Partial p = vpOuter[size_t(i)];
+            p.dH += pAlone.dH;
+            p.dS += pAlone.dS;
+            p.dSalt += dSalt;
+            pAlone.dSalt = dSalt;
+            Keep(pPrefix, p);
+            Keep(pPrefix, pAlone);
+        }
+        vpOuter[size_t(k) + 1] = pPrefix;
+    }
+    pBest = vpOuter[size_t(n)];
+    pBest.dG = pBest.dH - dTempK * pBest.dS;
     EnergyStructure es;
-    if (pBest.dG == kdInf || pBest.dG >= 0) return es;
+    if (pBest.dS == 0 || pBest.dG >= 0) return es;
+    pBest.dS += pBest.dSalt;
+    pBest.dG = pBest.dH - dTempK * pBest.dS;
     es.bFound = true;
     es.dDeltaG = pBest.dG / 1000;
     es.dTm = pBest.dH / pBest.dS - kdKelvin;
