@@ -17,8 +17,10 @@
 
 #include "modEnergyTables.h"
 
-// Gas constant in cal/(K mol) and the zero of the Celsius scale.
+// Gas constant in cal/(K mol): as the Tm reference rounds it, and as the
+// alignment reference does; the zero of the Celsius scale.
 constexpr double kdGasR = 1.987;
+constexpr double kdGasRAlign = 1.9872;
 constexpr double kdKelvin = 273.15;
 // Duplex initiation and the penalty of a terminal A-T pair (SantaLucia and
 // Hicks 2004), cal/mol and cal/(K mol).
@@ -34,6 +36,9 @@ constexpr double kdAsymmetryS = -300 / 310.15;
 constexpr int kiMaxLoop = 30;
 constexpr int kiMinHairpin = 3;
 constexpr double kdInf = std::numeric_limits<double>::infinity();
+// Rounding allowance of the loop pruning, cal/mol: a loop is skipped only
+// when it would leave its structure this far above zero.
+constexpr double kdPruneSlack = 1e-6;
 
 // Unified nearest-neighbour parameters of 1998 for the Tm of a perfect
 // duplex, indexed [5' base][3' base] of the top strand: dH kcal/mol, dS cal/(K mol).
@@ -47,13 +52,22 @@ static const double kadTmS[4][4] = {{-22.2, -22.4, -21.0, -20.4},
 EnergyConditions ecEnergy;
 
 // Derived from the conditions by EnergySetConditions.
-static double dTempK = 310.15; // temperature of the free energies, K
-static double dSaltS = 0;      // entropy correction per base pair after the first, cal/(K mol)
-static double dSaltTm = 0;     // ln of the monovalent-equivalent salt, M, for the Tm
-static double dRlnC4 = 0;      // R ln(C/4): the Tm of two different strands
-static double dRlnC1 = 0;      // R ln(C): the Tm of a self-complementary duplex
-static int aiTetra[4096];      // tetraloop bonus index + 1 by 12-bit code of its 6 letters; 0 none
-static int aiTri[1024];        // triloop bonus index + 1 by 10-bit code of its 5 letters; 0 none
+static double dTempK = 310.15;                  // temperature of the free energies, K
+static double dSaltS = 0;                       // entropy correction per base pair after the first, cal/(K mol)
+static double dSaltTm = 0;                      // ln of the monovalent-equivalent salt, M, for the Tm
+static double dRlnC4 = 0;                       // R ln(C/4): the Tm of two different strands
+static double dRlnC1 = 0;                       // R ln(C): the Tm of a self-complementary duplex
+static double dAlnC4 = 0;                       // R ln(C/4) of the alignment
+static double dAlnC1 = 0;                       // R ln(C) of the alignment
+static double adLoopFloor[2 * kiMaxLoop + 2];   // lowest dG a loop of this total size or more adds in a dimer, cal/mol
+static double adLoopFloorAt[2 * kiMaxLoop + 2]; // lowest dG a loop of exactly this total size adds, cal/mol
+static double adStackG[4][4][4][4]; // dG of each stack (Watson-Crick or one mismatch) with its salt term, cal/mol
+static double dEndFloor = 0;        // lowest dG any end of a helix can add, cal/mol
+static double adEndFloor[4][5]
+                        [5];  // lowest dG an end adds by its pair's top base and the bases beyond (4: none), cal/mol
+static double dLoopFloor = 0; // lowest dG of any loop but the single mismatch, with its salt term, cal/mol
+static int aiTetra[4096];     // tetraloop bonus index + 1 by 12-bit code of its 6 letters; 0 none
+static int aiTri[1024];       // triloop bonus index + 1 by 10-bit code of its 5 letters; 0 none
 
 // Sodium-equivalent of the cations in mM: divalent cations not bound by
 // dNTP count as 120 sqrt([Mg2+]) (von Ahsen et al. 2001).
@@ -88,6 +102,89 @@ static void IndexLoopBonuses()
     for (unsigned k = 0; k < kuiTriloops; ++k) aiTri[LoopCode(kelbTriloop[k].pcLoop, 5)] = int(k) + 1;
 }
 
+static double TermG(const EnergyParam& ep)
+{
+    return ep.dH == kNo || ep.dS == kNo ? kdInf : ep.dH - dTempK * ep.dS;
+}
+
+// The lowest free energy any terminal mismatch next to a loop, or any
+// stack with one mismatch, can add.
+static void LowestTerms(double& dTermLoop, double& dStackMis, double& dBulgeStack)
+{
+    dTermLoop = dStackMis = dBulgeStack = kdInf;
+    for (int w = 0; w < 4; ++w)
+        for (int x = 0; x < 4; ++x)
+            for (int z = 0; z < 4; ++z) {
+                const int y = 3 - w;
+                dTermLoop = std::min(dTermLoop, TermG(kepTermLoop[w][x][y][z]));
+                if (x + z != 3) dStackMis = std::min(dStackMis, TermG(kepStack[w][x][y][z]));
+                else dBulgeStack = std::min(dBulgeStack, TermG(kepStack[w][x][y][z]));
+            }
+}
+
+// For the pruning of the dimer alignment: per total loop size, the lowest
+// free energy a bulge or internal loop of that size or more adds with its
+// pair and salt term. A loop that cannot bring its structure below zero is
+// dropped anyway, so sizes beyond the floor need not be visited.
+static void FillLoopFloors()
+{
+    double dTermLoop, dStackMis, dBulgeStack;
+    LowestTerms(dTermLoop, dStackMis, dBulgeStack);
+    const double dSaltG = -dTempK * dSaltS;
+    for (int iL = 0; iL <= 2 * kiMaxLoop + 1; ++iL) adLoopFloor[iL] = kdInf;
+    for (int iL1 = 0; iL1 <= kiMaxLoop; ++iL1)
+        for (int iL2 = 0; iL1 + iL2 <= kiMaxLoop; ++iL2) {
+            const int iL = iL1 + iL2;
+            double dG = kdInf;
+            if (iL == 0) continue;
+            if (iL1 == 0 || iL2 == 0) dG = TermG(kepLoop[1][iL]) + (iL == 1 ? dBulgeStack : 0);
+            else if (iL1 == 1 && iL2 == 1) dG = 2 * dStackMis;
+            else dG = TermG(kepLoop[0][iL]) - dTempK * kdAsymmetryS * std::abs(iL1 - iL2) + 2 * dTermLoop;
+            adLoopFloor[iL] = std::min(adLoopFloor[iL], dG + dSaltG);
+        }
+    for (int iL = 0; iL <= 2 * kiMaxLoop + 1; ++iL) adLoopFloorAt[iL] = adLoopFloor[iL];
+    adLoopFloorAt[0] = -kdInf;
+    for (int iL = 2 * kiMaxLoop; iL >= 1; --iL) adLoopFloor[iL] = std::min(adLoopFloor[iL], adLoopFloor[iL + 1]);
+    dLoopFloor = kdInf;
+    for (int iL1 = 0; iL1 <= kiMaxLoop; ++iL1)
+        for (int iL2 = 0; iL1 + iL2 <= kiMaxLoop; ++iL2) {
+            const int iL = iL1 + iL2;
+            if (iL == 0 || (iL1 == 1 && iL2 == 1)) continue;
+            double dG;
+            if (iL1 == 0 || iL2 == 0) dG = TermG(kepLoop[1][iL]) + (iL == 1 ? dBulgeStack : 0);
+            else dG = TermG(kepLoop[0][iL]) - dTempK * kdAsymmetryS * std::abs(iL1 - iL2) + 2 * dTermLoop;
+            dLoopFloor = std::min(dLoopFloor, dG + dSaltG);
+        }
+    // Stacks and ends for the floor of a whole dimer.
+    for (int w = 0; w < 4; ++w)
+        for (int x = 0; x < 4; ++x)
+            for (int y = 0; y < 4; ++y)
+                for (int z = 0; z < 4; ++z) adStackG[w][x][y][z] = TermG(kepStack[w][x][y][z]) + dSaltG;
+    dEndFloor = 0;
+    for (int x = 0; x < 4; ++x)
+        for (int xd = 0; xd < 5; ++xd)
+            for (int yd = 0; yd < 5; ++yd) {
+                const double dAt = (x == 0 || x == 3) ? kdTermAtH - dTempK * kdTermAtS : 0;
+                const int y = 3 - x;
+                double dG = dAt;
+                const double dD3 = xd < 4 ? TermG(kepDangle3[x][xd][y]) : 0;
+                const double dD5 = yd < 4 ? TermG(kepDangle5[x][y][yd]) : 0;
+                dG = std::min({dG, dAt + dD3, dAt + dD5, dAt + dD3 + dD5});
+                if (xd < 4 && yd < 4) dG = std::min(dG, dAt + TermG(kepTermEnd[x][xd][y][yd]));
+                adEndFloor[x][xd][yd] = dG;
+            }
+    for (int x = 0; x < 4; ++x) {
+        const double dAt = (x == 0 || x == 3) ? kdTermAtH - dTempK * kdTermAtS : 0;
+        const int y = 3 - x;
+        for (int w = 0; w < 4; ++w)
+            for (int z = 0; z < 4; ++z) {
+                const double dD3 = TermG(kepDangle3[x][w][y]), dD5 = TermG(kepDangle5[x][y][z]);
+                const double dTm = TermG(kepTermEnd[x][w][y][z]);
+                dEndFloor = std::min({dEndFloor, dAt, dAt + dD3, dAt + dD5, dAt + dD3 + dD5, dAt + dTm});
+            }
+    }
+}
+
 void ResetEnergy()
 {
     EnergySetConditions(EnergyConditions());
@@ -103,7 +200,10 @@ void EnergySetConditions(const EnergyConditions& ec)
     const double dC = std::max(ec.dStrandNM, 1e-6) * 1e-9;
     dRlnC4 = kdGasR * std::log(dC / 4);
     dRlnC1 = kdGasR * std::log(dC);
+    dAlnC4 = kdGasRAlign * std::log(dC / 4);
+    dAlnC1 = kdGasRAlign * std::log(dC);
     IndexLoopBonuses();
+    FillLoopFloors();
 }
 
 std::string EnergyConditionsText()
@@ -258,6 +358,10 @@ static Partial DuplexEnd(int x, int xd, int y, int yd)
 // Working arrays of one alignment, per thread.
 static thread_local std::vector<Partial> vpCell;
 static thread_local std::vector<Partial> vpOuter;
+static thread_local std::vector<int> viFormed;               // per row of the dimer, the columns of pairs that formed
+static thread_local std::vector<int> viFormedCount;          // per row, how many
+static thread_local std::vector<double> vdRowLowest;         // per row, the lowest dG of its pairs
+static thread_local std::vector<double> vdFloor, vdFloorMin; // working arrays of DimerFloor
 static thread_local std::vector<uint8_t> vuiTop, vuiBottom;
 
 static void Encode(std::string_view sv, std::vector<uint8_t>& v, bool bReverse)
@@ -266,14 +370,53 @@ static void Encode(std::string_view sv, std::vector<uint8_t>& v, bool bReverse)
     for (size_t i = 0; i < sv.size(); ++i) v[bReverse ? sv.size() - 1 - i : i] = uint8_t(Code(sv[i]));
 }
 
+// A floor under the free energy of every dimer of a and b (as AlignDimer
+// takes them) in cal/mol, in one pass over the pairs: every stack counts
+// with its own free energy, every loop at the lowest any loop can add, and
+// the ends at the lowest any end can add. The alignment reports the
+// energy of one such structure (or 0), so it never reports less.
+static double DimerFloor(const uint8_t* a, int n1, const uint8_t* b, int n2)
+{
+    vdFloor.assign(size_t(n1 + 1) * size_t(n2 + 1), kdInf);    // chain ending at the pair, shifted by one
+    vdFloorMin.assign(size_t(n1 + 1) * size_t(n2 + 1), kdInf); // lowest chain ending above and left of it
+    const size_t uiW = size_t(n2) + 1;
+    const double dLoop = dLoopFloor;
+    double dLowest = 0;
+    for (int i = 0; i < n1; ++i)
+        for (int j = 0; j < n2; ++j) {
+            const size_t k = size_t(i + 1) * uiW + size_t(j + 1);
+            double dG = kdInf;
+            if (Pairs(a[i], b[j])) {
+                dG = adEndFloor[b[j]][j > 0 ? b[j - 1] : 4][i > 0 ? a[i - 1] : 4];
+                const double dPrev = vdFloor[k - uiW - 1];
+                if (dPrev != kdInf) dG = std::min(dG, dPrev + adStackG[a[i - 1]][a[i]][b[j - 1]][b[j]]);
+                // The single mismatch counts with its own two stacks (and
+                // one salt term: it joins two pairs).
+                if (i >= 2 && j >= 2 && !Pairs(a[i - 1], b[j - 1]) && vdFloor[k - 2 * uiW - 2] != kdInf)
+                    dG = std::min(dG, vdFloor[k - 2 * uiW - 2] + adStackG[a[i - 2]][a[i - 1]][b[j - 2]][b[j - 1]] +
+                                          adStackG[a[i - 1]][a[i]][b[j - 1]][b[j]] + dTempK * dSaltS);
+                dG = std::min(dG, vdFloorMin[k - uiW - 1] + dLoop);
+                dLowest =
+                    std::min(dLowest, dG + adEndFloor[a[i]][i + 1 < n1 ? a[i + 1] : 4][j + 1 < n2 ? b[j + 1] : 4]);
+            }
+            vdFloor[k] = dG;
+            vdFloorMin[k] = std::min({dG, vdFloorMin[k - 1], vdFloorMin[k - uiW]});
+        }
+    return dLowest + kdInitH - dTempK * kdInitS - kdPruneSlack;
+}
+
 // The structure of two strands: top a (5' to 3') over bottom b (B read 3' to 5').
-static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, int n2, bool bSelf)
+static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, int n2, bool bSelf, bool bPrune)
 {
     vpCell.assign(size_t(n1) * size_t(n2), Partial{kdInf, 0, 0});
+    viFormed.resize(size_t(n1) * size_t(n2));
+    viFormedCount.assign(size_t(n1), 0);
+    vdRowLowest.assign(size_t(n1), kdInf);
     dRankH = kdInitH;
     bDropUnstable = true;
-    dRankS = kdInitS + (bSelf ? dRlnC1 : dRlnC4);
+    dRankS = kdInitS + (bSelf ? dAlnC1 : dAlnC4);
     Partial pBest{kdInf, 0, 0};
+    double dLowest = kdInf; // lowest dG of the pairs aligned so far
     for (int i = 0; i < n1; ++i)
         for (int j = 0; j < n2; ++j) {
             if (!Pairs(a[i], b[j])) continue;
@@ -283,21 +426,41 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
             Partial p = DuplexEnd(b[j], j > 0 ? b[j - 1] : -1, a[i], i > 0 ? a[i - 1] : -1);
             p.iPairs = 1;
             Keep(pCell, p);
-            // The pair continues a structure through a stack or a loop.
-            for (int iP = i - 1; iP >= 0 && i - iP - 1 <= kiMaxLoop; --iP)
-                for (int iQ = j - 1; iQ >= 0 && (i - iP - 1) + (j - iQ - 1) <= kiMaxLoop; --iQ) {
-                    const Partial& pIn = vpCell[size_t(iP) * size_t(n2) + size_t(iQ)];
-                    if (pIn.dG == kdInf) continue;
+            // The pair continues a structure through a stack or a loop; no
+            // loop larger than iLoops can keep any structure stable.
+            int iLoops = 0;
+            while (iLoops < kiMaxLoop && (!bPrune || dLowest + adLoopFloor[iLoops + 1] <= kdPruneSlack)) ++iLoops;
+            double dCellRank = Rank(pCell);
+            for (int iP = i - 1; iP >= 0 && i - iP - 1 <= iLoops; --iP) {
+                // A row too weak for any loop from it is passed over whole.
+                if (bPrune && iP < i - 1 && vdRowLowest[size_t(iP)] + adLoopFloor[i - iP - 1] > kdPruneSlack) continue;
+                // Only the pairs of row iP that formed, right to left.
+                const int* piRow = viFormed.data() + size_t(iP) * size_t(n2);
+                for (int k = viFormedCount[size_t(iP)] - 1; k >= 0; --k) {
+                    const int iQ = piRow[k];
+                    if (iQ >= j) continue;
                     const int iL1 = i - iP - 1, iL2 = j - iQ - 1;
+                    if (iL1 + iL2 > iLoops) break;
+                    const Partial& pIn = vpCell[size_t(iP) * size_t(n2) + size_t(iQ)];
+                    if (bPrune && pIn.dG + adLoopFloorAt[iL1 + iL2] > kdPruneSlack) continue;
                     p = pIn;
                     p.iPairs += 1;
                     p.dS += dSaltS;
                     if (iL1 == 0 && iL2 == 0) Add(p, kepStack[a[iP]][a[i]][b[iQ]][b[j]]);
                     else if (!LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p))
                         continue;
-                    Keep(pCell, p);
+                    // As Keep, with the rank of the best so far kept at hand.
+                    p.dG = p.dH - dTempK * p.dS;
+                    if (p.dG > 0) continue;
+                    const double dRank = Rank(p);
+                    if (pCell.dG == kdInf || dRank > dCellRank) pCell = p, dCellRank = dRank;
                 }
+            }
             vpCell[size_t(i) * size_t(n2) + size_t(j)] = pCell;
+            if (pCell.dG == kdInf) continue;
+            viFormed[size_t(i) * size_t(n2) + size_t(viFormedCount[size_t(i)]++)] = j;
+            vdRowLowest[size_t(i)] = std::min(vdRowLowest[size_t(i)], pCell.dG);
+            if (pCell.dG < dLowest) dLowest = pCell.dG;
             // Its right end closes the structure; of the closed structures
             // that are stable at the temperature, the highest Tm is kept.
             if (pCell.dG == kdInf) continue;
@@ -315,7 +478,7 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
     if (pBest.dG == kdInf || pBest.dG >= 0) return es;
     es.bFound = true;
     es.dDeltaG = pBest.dG / 1000;
-    es.dTm = pBest.dH / (pBest.dS + (bSelf ? dRlnC1 : dRlnC4)) - kdKelvin;
+    es.dTm = pBest.dH / (pBest.dS + (bSelf ? dAlnC1 : dAlnC4)) - kdKelvin;
     return es;
 }
 
@@ -421,7 +584,8 @@ EnergyStructure EnergyDimer(std::string_view svA, std::string_view svB)
 {
     Encode(svA, vuiTop, false);
     Encode(svB, vuiBottom, true);
-    return AlignDimer(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()), svA == svB);
+    return AlignDimer(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()),
+                      svA == svB && SelfComplementary(svA), true);
 }
 
 // Orders pairs most stable first, ties by the indexes.
@@ -467,13 +631,28 @@ static void PairsRows(const std::vector<std::string>& vsStrands, size_t uiFirst,
     pp.vuiPartner.resize(n);
     for (size_t i = 0; i < n; ++i) pp.vuiPartner[i] = uint32_t(i);
     pp.vepKeep.clear();
-    for (size_t i = uiFirst; i < n; i += uiStep)
+    std::vector<uint8_t> vuiA;
+    std::vector<std::vector<uint8_t>> vvuiB(n);
+    for (size_t j = 0; j < n; ++j) Encode(vsStrands[j], vvuiB[j], true);
+    for (size_t i = uiFirst; i < n; i += uiStep) {
+        Encode(vsStrands[i], vuiA, false);
         for (size_t j = i + 1; j < n; ++j) {
+            // A pair whose floor lies above the worst partner of both its
+            // strands and above the kept pairs cannot change the result.
+            if (uiKeep == 0 || pp.vepKeep.size() == uiKeep) {
+                const std::vector<uint8_t>& vuiB = vvuiB[j];
+                const double dFloor =
+                    std::min(0.0, DimerFloor(vuiA.data(), int(vuiA.size()), vuiB.data(), int(vuiB.size())) / 1000);
+                if (dFloor > pp.vdWorst[i] && dFloor > pp.vdWorst[j] &&
+                    (uiKeep == 0 || dFloor > pp.vepKeep.front().dDeltaG))
+                    continue;
+            }
             const double dG = EnergyDimer(vsStrands[i], vsStrands[j]).dDeltaG;
             Note(pp, uint32_t(i), uint32_t(j), dG);
             Note(pp, uint32_t(j), uint32_t(i), dG);
             KeepPair(pp.vepKeep, uiKeep, EnergyPair{uint32_t(i), uint32_t(j), dG});
         }
+    }
 }
 
 void EnergyAllPairs(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeep,
@@ -502,3 +681,11 @@ void EnergyAllPairs(const std::vector<std::string>& vsStrands, unsigned uiJobs, 
 
 // The derived constants hold the default conditions from the start.
 static const bool bEnergyReady = (ResetEnergy(), true);
+
+EnergyStructure EnergyDimerExhaustive(std::string_view svA, std::string_view svB)
+{
+    Encode(svA, vuiTop, false);
+    Encode(svB, vuiBottom, true);
+    return AlignDimer(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()),
+                      svA == svB && SelfComplementary(svA), false);
+}
