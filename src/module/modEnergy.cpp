@@ -224,7 +224,7 @@ static bool SelfComplementary(std::string_view sv)
 double EnergyTm(std::string_view svStrand)
 {
     const size_t n = svStrand.size();
-    if (n < 2) return -kdKelvin;
+    if (n < 2) return 0;
     double dH = 0, dS = 0;
     for (size_t i = 0; i + 1 < n; ++i) {
         dH += kadTmH[Code(svStrand[i])][Code(svStrand[i + 1])];
@@ -421,11 +421,12 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
         for (int j = 0; j < n2; ++j) {
             if (!Pairs(a[i], b[j])) continue;
             Partial pCell{kdInf, 0, 0};
-            // The pair opens the structure: its left end, with or without
-            // each dangling base.
+            // The pair opens the structure with its left end; an opening is
+            // kept even where it alone is not stable.
             Partial p = DuplexEnd(b[j], j > 0 ? b[j - 1] : -1, a[i], i > 0 ? a[i - 1] : -1);
             p.iPairs = 1;
-            Keep(pCell, p);
+            p.dG = p.dH - dTempK * p.dS;
+            pCell = p;
             // The pair continues a structure through a stack or a loop; no
             // loop larger than iLoops can keep any structure stable.
             int iLoops = 0;
