@@ -62,7 +62,6 @@ static double dAlnC1 = 0;                       // R ln(C) of the alignment
 static double adLoopFloor[2 * kiMaxLoop + 2];   // lowest dG a loop of this total size or more adds in a dimer, cal/mol
 static double adLoopFloorAt[2 * kiMaxLoop + 2]; // lowest dG a loop of exactly this total size adds, cal/mol
 static double adStackG[4][4][4][4]; // dG of each stack (Watson-Crick or one mismatch) with its salt term, cal/mol
-static double dEndFloor = 0;        // lowest dG any end of a helix can add, cal/mol
 static double adEndFloor[4][5]
                         [5];  // lowest dG an end adds by its pair's top base and the bases beyond (4: none), cal/mol
 static double dLoopFloor = 0; // lowest dG of any loop but the single mismatch, with its salt term, cal/mol
@@ -160,7 +159,6 @@ static void FillLoopFloors()
         for (int x = 0; x < 4; ++x)
             for (int y = 0; y < 4; ++y)
                 for (int z = 0; z < 4; ++z) adStackG[w][x][y][z] = TermG(kepStack[w][x][y][z]) + dSaltG;
-    dEndFloor = 0;
     for (int x = 0; x < 4; ++x)
         for (int xd = 0; xd < 5; ++xd)
             for (int yd = 0; yd < 5; ++yd) {
@@ -173,16 +171,6 @@ static void FillLoopFloors()
                 if (xd < 4 && yd < 4) dG = std::min(dG, dAt + TermG(kepTermEnd[x][xd][y][yd]));
                 adEndFloor[x][xd][yd] = dG;
             }
-    for (int x = 0; x < 4; ++x) {
-        const double dAt = (x == 0 || x == 3) ? kdTermAtH - dTempK * kdTermAtS : 0;
-        const int y = 3 - x;
-        for (int w = 0; w < 4; ++w)
-            for (int z = 0; z < 4; ++z) {
-                const double dD3 = TermG(kepDangle3[x][w][y]), dD5 = TermG(kepDangle5[x][y][z]);
-                const double dTm = TermG(kepTermEnd[x][w][y][z]);
-                dEndFloor = std::min({dEndFloor, dAt, dAt + dD3, dAt + dD5, dAt + dD3 + dD5, dAt + dTm});
-            }
-    }
 }
 
 void ResetEnergy()
@@ -244,17 +232,18 @@ double EnergyTm(std::string_view svStrand)
 
 // ---- The thermodynamic alignment ----
 //
-// A structure is scored as enthalpy H (cal/mol) and entropy S (cal/(K mol),
-// salt-corrected); the alignment keeps, for every base pair, the structure
-// of lowest free energy G = H - T S that ends in that pair, and finally
-// closes it with the terms of its other end.
+// A structure is scored as enthalpy H (cal/mol) and entropy S (cal/(K mol));
+// the alignment keeps, for every base pair, the best structure that ends
+// in that pair (see Rank), and finally closes it with the terms of its
+// other end. The salt correction of the entropy is 0.368 ln [Na+] per pair
+// after the first, as the reference applies it.
 
 struct Partial {
     double dG;        // free energy at dTempK, cal/mol; kdInf where the pair cannot form
     double dH;        // enthalpy, cal/mol
-    double dS;        // entropy, cal/(K mol), without the salt correction
+    double dS;        // entropy, cal/(K mol): with its salt terms in a dimer, without them in a hairpin
     int iPairs = 0;   // base pairs of the structure
-    double dSalt = 0; // salt correction of the entropy, added to dS at the end
+    double dSalt = 0; // salt terms of a hairpin's entropy, added to dS once it is chosen
 };
 
 static inline bool Pairs(int x, int y)
@@ -273,13 +262,16 @@ static inline void AddAt(Partial& p, int x)
     if (x == 0 || x == 3) p.dH += kdTermAtH, p.dS += kdTermAtS;
 }
 
-// How structures are ranked: by the melting temperature of the structure
-// (the choice of the reference program), with the initiation and the
-// concentration term of a dimer, or of a hairpin alone.
+// How competing structures ending in the same pair are ranked, as the
+// reference program (ntthal) ranks them: in a dimer by the melting
+// temperature of the partial duplex with the initiation and the
+// concentration term, dropping those unstable at the temperature; in a
+// hairpin stem by free energy; along the strand outside hairpins by the
+// melting temperature H/S.
 static thread_local double dRankH = 0;          // enthalpy added before ranking, cal/mol
 static thread_local double dRankS = 0;          // entropy added before ranking, cal/(K mol)
 static thread_local bool bDropUnstable = false; // partial structures unstable at the temperature are dropped
-static thread_local bool bRankByG = false;
+static thread_local bool bRankByG = false;      // rank by free energy instead of melting temperature
 
 static inline double Rank(const Partial& p)
 {
