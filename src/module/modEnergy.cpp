@@ -76,12 +76,16 @@ static double SodiumEquivalent(const EnergyConditions& ec)
     return ec.dMonovalentMM + 120 * std::sqrt(dFree);
 }
 
+// The 2-bit code of a base (A 0, C 1, G 2, T 3).
 static int Code(char c)
 {
     switch (c) {
-    case 'A': return 0;
-    case 'C': return 1;
-    case 'G': return 2;
+    case 'A':
+    case 'a': return 0;
+    case 'C':
+    case 'c': return 1;
+    case 'G':
+    case 'g': return 2;
     default: return 3;
     }
 }

@@ -13,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+// Strands are written 5' to 3' in A C G T (lower case alike; any other
+// letter counts as T).
+
 // The conditions every value below is computed at.
 struct EnergyConditions {
     double dTempC = 37;        // temperature of the free energies, degrees C
