@@ -59,10 +59,12 @@ void PrintUsage()
                  "                   (default "
               << uiOptPatience
               << "); a seeded run that stops so is reproducible\n"
-                 "  --jobs N         threads of the improvement (default "
+                 "  --jobs N         moves of the improvement side by side (default "
               << uiOptJobs
-              << "); the sets of a\n"
-                 "                   seeded run depend on N but never on timing\n"
+              << "), on as\n"
+                 "                   many threads, at most one per usable core, each about\n"
+                 "                   5 MB at the default settings; the sets of a seeded run\n"
+                 "                   depend on N but never on timing\n"
                  "  -h, --help       print this text\n"
                  "  --version        print the version\n"
                  "\n"
