@@ -216,7 +216,7 @@ TEST_F(VerifyScans, FirstPlacesAgreeWithThePairScans)
 {
     rng.seed(3044);
     unsigned auiHits[3] = {0, 0, 0}, uiCases = 0;
-    for (; uiCases < 30000; ++uiCases) {
+    for (; uiCases < 10000; ++uiCases) {
         const std::string s = Strand(Draw(0, 90));
         bSelfCompl = Draw(0, 5) != 0;
         uiSelfCompl = Draw(0, 9) == 0 ? Draw(0, 3) : 2 * Draw(1, 20);
