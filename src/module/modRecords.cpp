@@ -492,6 +492,8 @@ static bool SwapInFiles(const std::vector<FileText>& vNew)
     const std::string sSwap = "." + sRunDirBase + pcSwapSuffix + std::to_string(getpid());
     if (mkdirat(iRunParentFd, sSwap.c_str(), stDir.st_mode & 07777) != 0) return false;
     const int iNewFd = openat(iRunParentFd, sSwap.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // The mode as the run directory has it, whatever the umask.
+    if (iNewFd >= 0) (void)fchmod(iNewFd, stDir.st_mode & 07777);
     if (iNewFd < 0) {
         unlinkat(iRunParentFd, sSwap.c_str(), AT_REMOVEDIR);
         return false;

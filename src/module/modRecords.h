@@ -3,8 +3,11 @@
 // deltaG, attempt limit, count, timing), the FASTA and TSV exports, the
 // blocks in which the walk writes its strands, and the atomic replacement
 // of an improved set; every failed write of them ends the run through its
-// one exit (status 3). The search, the walk and the improvement hand it
-// strands and numbers and neither format nor write records themselves.
+// one exit (status 3, the file and the reason on standard error), after
+// cutting the set file and its exports back to the same strands. Every
+// file is written through the run directory's descriptor (modOutput), never
+// by its path. The search, the walk and the improvement hand it strands and
+// numbers and neither format nor write records themselves.
 //
 // An interrupted run (SIGINT, SIGTERM) ends the set file being written with
 // the mark line "Interrupted by SIGTERM: set not finished, N strands above."
