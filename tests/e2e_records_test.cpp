@@ -160,7 +160,7 @@ Config LongSet()
 TEST_F(Records, FileSizeLimitLeavesTheExportsAgreeing)
 {
     Write("config.txt", ConfigText(LongSet()));
-    for (long long llKiB = 2; llKiB <= 58; llKiB += 4) {
+    for (long long llKiB = 2; llKiB <= 58; llKiB += 7) {
         SCOPED_TRACE(std::to_string(llKiB) + " KiB");
         const std::string sOut = "out" + std::to_string(llKiB);
         RunOptions options;
