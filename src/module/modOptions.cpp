@@ -43,6 +43,7 @@ uint32_t uiOptPatience = uiDefaultPatience;
 bool bOptStrict;
 bool bOptWalk;
 bool bOptEnergy;
+bool bOptBalancedEnds;
 double dOptTempC = dDefaultTempC; // before any reset too: --help shows them
 double dOptMonovalentMM = dDefaultMonovalentMM;
 double dOptDivalentMM = dDefaultDivalentMM;
@@ -76,6 +77,7 @@ void ResetOptions()
     bOptStrict = false;
     bOptWalk = false;
     bOptEnergy = false;
+    bOptBalancedEnds = false;
     dOptTempC = dDefaultTempC;
     dOptMonovalentMM = dDefaultMonovalentMM;
     dOptDivalentMM = dDefaultDivalentMM;
@@ -257,6 +259,8 @@ std::vector<char*> ParseOptions(int argc, char** argv)
             bOptStrict = true;
         } else if (sName == "--walk" && !bInline) {
             bOptWalk = true;
+        } else if (sName == "--balanced-ends" && !bInline) {
+            bOptBalancedEnds = true;
         } else if (sName == "--energy" && !bInline) {
             bOptEnergy = true;
         } else if (sName == "--no-progress" && !bInline) {
@@ -313,6 +317,8 @@ std::vector<char*> ParseOptions(int argc, char** argv)
     // The improvement works on the criton search's sets; the walk makes
     // none of those, and an option that would be ignored is refused.
     if (bOptWalk && bOptImprove) RefuseArgument("--improve cannot follow --walk (use one of them)");
+    // The walk keeps no criton vectors, so there are no ends to shuffle.
+    if (bOptWalk && bOptBalancedEnds) RefuseArgument("option '--balanced-ends' does nothing with '--walk'");
     RefuseIdleOptions(vsGiven);
     RefuseEnergyConflicts();
     for (; k < argc; ++k) vpcRest.push_back(argv[k]);
