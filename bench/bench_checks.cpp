@@ -224,13 +224,13 @@ void BM_BasisSeq(benchmark::State& state)
         ResetCriton();
         SwitchFour(uiCriton);
         BasisSeq();
-        benchmark::DoNotOptimize(vsBasisCr0.data());
+        benchmark::DoNotOptimize(csBasisCr0.vuiBits.data());
     }
     std::cout.clear();
     state.SetItemsProcessed(state.iterations() *
                             ((int64_t(1) << (2 * uiCriton)) + (int64_t(1) << (2 * uiShortEndNumber))));
     state.counters["vsForb0"] = double(vsForb0.size());
-    state.counters["basis"] = double(vsBasisCr0.size());
+    state.counters["basis"] = double(csBasisCr0.uiSize);
 }
 
 // crit_check alone over every criton of length L_c (no text building).

@@ -767,7 +767,8 @@ std::string MakeMemoryCgroup(uint64_t uiBytes, std::string& sWhyNot)
 
 // In a memory cgroup of 1 GiB (a container, a batch job) the library of
 // L_c 14 does not fit: status 4 with a message before anything is written,
-// not a kill by the kernel. A run that fits goes through.
+// not a kill by the kernel. A run that fits goes through, L_c 13 too: its
+// masters are bit sets and only its basis vector holds a code per criton.
 TEST_F(FaultFiles, MemoryCgroupLimit)
 {
     std::string sWhyNot;
@@ -775,18 +776,37 @@ TEST_F(FaultFiles, MemoryCgroupLimit)
     if (sCgroup.empty()) GTEST_SKIP() << sWhyNot;
     RunOptions opt;
     opt.sSetup = "echo $$ > " + Quote(sCgroup + "/cgroup.procs");
-    opt.iTimeoutSeconds = 60;
+    opt.iTimeoutSeconds = 120;
     WriteFile(pathWork / "big.txt", Config({{"L_c[bases]", "14"}}));
     WriteFile(pathWork / "small.txt", Config());
+    // Run in a directory of its own: the runs may start within one second.
+    fs::create_directories(pathWork / "thirteen");
+    WriteFile(pathWork / "thirteen" / "thirteen.txt", Config({{"L_s[bases]", "26"},
+                                                              {"L_c[bases]", "13"},
+                                                              {"L_hp[base pairs]", ""},
+                                                              {"L_sc[bases]", ""},
+                                                              {"GC_min[bases]", ""},
+                                                              {"GC_max[bases]", ""},
+                                                              {"L_sl[bases]", ""},
+                                                              {"SeqMax", "2"}}));
     const Outcome outBig = RunVarno(pathWork, {"big.txt"}, opt);
     const Outcome outSmall = RunVarno(pathWork, {"small.txt"}, opt);
+    // A sanitizer build takes minutes over 4^13 critons and more memory.
+    const Outcome outThirteen = bSanitizerBuild ? Outcome() : RunVarno(pathWork / "thirteen", {"thirteen.txt"}, opt);
     rmdir(sCgroup.c_str());
     ExpectCleanEnd(outBig);
     EXPECT_EQ(outBig.iStatus, 4) << outBig.sErr;
-    EXPECT_NE(outBig.sErr.find("Not enough memory for the criton library: about 2"), std::string::npos) << outBig.sErr;
+    EXPECT_NE(outBig.sErr.find("Not enough memory for the criton library: about 1069 MiB needed for L_c 14, "),
+              std::string::npos)
+        << outBig.sErr;
     ExpectCleanEnd(outSmall);
     EXPECT_EQ(outSmall.iStatus, 0) << outSmall.sErr;
     EXPECT_EQ(OutputDirs(pathWork).size(), 1u);
+    if (bSanitizerBuild) return;
+    ExpectCleanEnd(outThirteen);
+    EXPECT_EQ(outThirteen.iStatus, 0) << outThirteen.sErr;
+    EXPECT_NE(outThirteen.sOut.find("2 sequences generated."), std::string::npos) << outThirteen.sOut;
+    EXPECT_EQ(OutputDirs(pathWork / "thirteen").size(), 1u);
 }
 
 // Strands of 300 bases with no 4-base stretch twice, and a large budget.

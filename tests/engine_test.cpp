@@ -28,6 +28,13 @@ std::vector<std::string> Texts(const std::vector<uint32_t>& vuiCodes)
     return vsTexts;
 }
 
+// Makes a master vector hold exactly the critons given (of one length).
+void SetMaster(CritonSet& cs, const std::vector<uint32_t>& vuiCodes)
+{
+    CritonSetClear(cs);
+    for (uint32_t uiCode : vuiCodes) CritonSetAdd(cs, uiCode);
+}
+
 std::vector<std::string> Split(const std::string& sText)
 {
     std::vector<std::string> vsWords;
@@ -91,8 +98,9 @@ TEST_F(EngineTest, EnumerationOrderFirstLetterFastest)
     testing::internal::CaptureStdout();
     BasisSeq();
     std::string sOut = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(Texts(vsBasisCr0), (std::vector<std::string>{"AA", "TA", "GA", "CA", "AT", "TT", "GT", "CT", "AG", "TG",
-                                                           "GG", "CG", "AC", "TC", "GC", "CC"}));
+    EXPECT_EQ(Texts(CritonSetCodes(csBasisCr0)),
+              (std::vector<std::string>{"AA", "TA", "GA", "CA", "AT", "TT", "GT", "CT", "AG", "TG", "GG", "CG", "AC",
+                                        "TC", "GC", "CC"}));
     EXPECT_EQ(sOut, "16 sequences stored in Basis-Vector\n16 sequences stored in Last-Vector\n");
 }
 
@@ -105,9 +113,9 @@ TEST_F(EngineTest, LengthTwoSelfComplementaryWithGCEnds)
     testing::internal::CaptureStdout();
     BasisSeq();
     std::string sOut = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(Texts(vsFirstCr0), Split("GA CA GT CT GG CC"));
-    EXPECT_EQ(Texts(vsBasisCr0), Split("AA GA CA TT GT CT AG TG GG AC TC CC"));
-    EXPECT_EQ(Texts(vsLastCr0), Split("AG TG GG AC TC CC"));
+    EXPECT_EQ(Texts(CritonSetCodes(csFirstCr0)), Split("GA CA GT CT GG CC"));
+    EXPECT_EQ(Texts(CritonSetCodes(csBasisCr0)), Split("AA GA CA TT GT CT AG TG GG AC TC CC"));
+    EXPECT_EQ(Texts(CritonSetCodes(csLastCr0)), Split("AG TG GG AC TC CC"));
     EXPECT_EQ(sOut, "6 sequences stored in First-Vector\n12 sequences stored in Basis-Vector\n"
                     "6 sequences stored in Last-Vector\n");
 }
@@ -120,8 +128,8 @@ TEST_F(EngineTest, LengthTwoWithoutGCEndsLastEqualsBasis)
     testing::internal::CaptureStdout();
     BasisSeq();
     std::string sOut = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(vsFirstCr0.empty());
-    EXPECT_EQ(vsLastCr0, vsBasisCr0);
+    EXPECT_TRUE((csFirstCr0.uiSize == 0));
+    EXPECT_EQ(CritonSetCodes(csLastCr0), CritonSetCodes(csBasisCr0));
     EXPECT_EQ(sOut.find("First-Vector"), std::string::npos);
 }
 
@@ -142,7 +150,7 @@ TEST_F(EngineTest, OneCritonStrandUnderGCEndsHasBothEnds)
         testing::internal::CaptureStdout();
         BasisSeq();
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(Texts(vsLastCr0), Split(c.pcLast));
+        EXPECT_EQ(Texts(CritonSetCodes(csLastCr0)), Split(c.pcLast));
     }
 }
 
@@ -154,9 +162,9 @@ TEST_F(EngineTest, ForbiddenEntryAWithShortEnd)
     testing::internal::CaptureStdout();
     BasisSeq();
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(Texts(vsFirstCr0), Split("GT CT GG CG GC CC"));
-    EXPECT_EQ(Texts(vsBasisCr0), Split("TT GT CT TG GG CG TC GC CC"));
-    EXPECT_EQ(Texts(vsLastCr0), Split("G C"));
+    EXPECT_EQ(Texts(CritonSetCodes(csFirstCr0)), Split("GT CT GG CG GC CC"));
+    EXPECT_EQ(Texts(CritonSetCodes(csBasisCr0)), Split("TT GT CT TG GG CG TC GC CC"));
+    EXPECT_EQ(Texts(CritonSetCodes(csLastCr0)), Split("G C"));
 }
 
 TEST_F(EngineTest, EmptyForbiddenEntryRejectsEveryCriton)
@@ -166,8 +174,8 @@ TEST_F(EngineTest, EmptyForbiddenEntryRejectsEveryCriton)
     testing::internal::CaptureStdout();
     BasisSeq();
     testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(vsBasisCr0.empty());
-    EXPECT_TRUE(vsLastCr0.empty());
+    EXPECT_TRUE((csBasisCr0.uiSize == 0));
+    EXPECT_TRUE((csLastCr0.uiSize == 0));
 }
 
 TEST_F(EngineTest, ForbiddenEntriesLongerThanCritonAreIgnoredByLibrary)
@@ -178,7 +186,7 @@ TEST_F(EngineTest, ForbiddenEntriesLongerThanCritonAreIgnoredByLibrary)
     testing::internal::CaptureStdout();
     BasisSeq();
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(vsBasisCr0.size(), 64u);
+    EXPECT_EQ(csBasisCr0.uiSize, 64u);
 }
 
 // Library sizes of the default settings, with and without GC ends.
@@ -313,14 +321,16 @@ TEST_F(EngineTest, BaseCombOneCritonStrandsAndExhaustion)
     uiSeqMax = 100;
     uiMaxAttempt = 50;
     uiTerminationFactor = 1;
-    vsBasisCr0 = {CritonCode("AAA")};
-    vsLastCr0 = {CritonCode("GGG"), CritonCode("CCC"), CritonCode("GCA")};
+    SetMaster(csBasisCr0, {CritonCode("AAA")});
+    SetMaster(csLastCr0, {CritonCode("GGG"), CritonCode("CCC"), CritonCode("GCA")});
     testing::internal::CaptureStdout();
     SeqGener(1);
     std::string sOut = testing::internal::GetCapturedStdout();
-    // GGG prunes CCC through its reverse complement; GCA is pruned by nothing.
-    EXPECT_NE(sOut.find("1. sequence: GGG\n"), std::string::npos) << sOut;
-    EXPECT_NE(sOut.find("2. sequence: GCA\n"), std::string::npos) << sOut;
+    // The last vector keeps the master order, ascending codes: GCA, GGG,
+    // CCC. GCA prunes nothing else; GGG prunes CCC through its reverse
+    // complement.
+    EXPECT_NE(sOut.find("1. sequence: GCA\n"), std::string::npos) << sOut;
+    EXPECT_NE(sOut.find("2. sequence: GGG\n"), std::string::npos) << sOut;
     EXPECT_NE(sOut.find("2 sequences generated. Maximum numbers of sequences was set to 100.\n"), std::string::npos);
     EXPECT_TRUE(bReady);
 }
@@ -333,8 +343,8 @@ TEST_F(EngineTest, SingleElementMastersAreRestored)
     uiSeqMax = 5;
     uiMaxAttempt = 50;
     uiTerminationFactor = 1;
-    vsBasisCr0 = {CritonCode("GA")};
-    vsLastCr0 = {CritonCode("TC")};
+    SetMaster(csBasisCr0, {CritonCode("GA")});
+    SetMaster(csLastCr0, {CritonCode("TC")});
     vsForb0 = {"CCCC"};
     testing::internal::CaptureStdout();
     SeqGener(1);
@@ -352,8 +362,8 @@ TEST_F(EngineTest, SingleForbiddenEntryEnforcedAcrossCritons)
     uiSeqMax = 5;
     uiMaxAttempt = 50;
     uiTerminationFactor = 1;
-    vsBasisCr0 = {CritonCode("GA"), CritonCode("TT")};
-    vsLastCr0 = {CritonCode("TC"), CritonCode("AT")};
+    SetMaster(csBasisCr0, {CritonCode("GA"), CritonCode("TT")});
+    SetMaster(csLastCr0, {CritonCode("TC"), CritonCode("AT")});
     vsForb0 = {"GATC"};
     std::srand(1);
     testing::internal::CaptureStdout();
@@ -369,8 +379,8 @@ std::string RunDeadEndSet(uint32_t uiAttempts)
     uiSeqMax = 5;
     uiMaxAttempt = uiAttempts;
     uiTerminationFactor = 0;
-    vsBasisCr0 = {CritonCode("GA"), CritonCode("CA")};
-    vsLastCr0 = {CritonCode("TC")};
+    SetMaster(csBasisCr0, {CritonCode("GA"), CritonCode("CA")});
+    SetMaster(csLastCr0, {CritonCode("TC")});
     vsForb0 = {"ATC", "GATC"};
     testing::internal::CaptureStdout();
     SeqGener(1);
@@ -396,8 +406,8 @@ TEST_F(EngineTest, DeadEndStoreBeyondItsBoundEndsTheRun)
     uiDeadEndLimit = 100;
     uiSeqMax = 5;
     uiMaxAttempt = 50;
-    vsBasisCr0 = {CritonCode("GA"), CritonCode("CA")};
-    vsLastCr0 = {CritonCode("TC")};
+    SetMaster(csBasisCr0, {CritonCode("GA"), CritonCode("CA")});
+    SetMaster(csLastCr0, {CritonCode("TC")});
     vsForb0 = {"ATC", "GATC"};
     const varno_unit::Outcome outcome = varno_unit::RunCaptured([] { SeqGener(1); });
     EXPECT_TRUE(outcome.bExited);

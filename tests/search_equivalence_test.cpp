@@ -128,17 +128,17 @@ inline void BaseComb(uint32_t n)
 // As the program's set generator, which restores a master of one element too.
 inline void SeqGener(uint32_t n)
 {
-    if (!vsBasisCr0.empty()) {
+    if (csBasisCr0.uiSize != 0) {
         if (bFraying) {
-            vsFirstCr = vsFirstCr0;
+            vsFirstCr = CritonSetCodes(csFirstCr0);
             Shuffle("first", vsFirstCr);
             std::cout << "Done!" << std::endl;
         }
-        vsBasisCr = vsBasisCr0;
+        vsBasisCr = CritonSetCodes(csBasisCr0);
         Shuffle("base", vsBasisCr);
         std::cout << "Done!" << std::endl;
     }
-    if (!vsLastCr0.empty()) vsLastCr = vsLastCr0;
+    if (csLastCr0.uiSize != 0) vsLastCr = CritonSetCodes(csLastCr0);
     vsForb.clear();
     if (!vsForb0.empty()) vsForb = vsForb0;
     uiSeqCount = 0;
@@ -170,12 +170,16 @@ struct RunRecord {
 };
 
 // Runs every set with the engine state at program start (masters kept).
-RunRecord RunSets(bool bLiteral, uint32_t uiSeed, const std::string& sDir, size_t uiScanFirst = 48)
+// bLastInOrder: the program's last vector waits as a bit set in master
+// order whatever its length.
+RunRecord RunSets(bool bLiteral, uint32_t uiSeed, const std::string& sDir, size_t uiScanFirst = 48,
+                  bool bLastInOrderAlways = false)
 {
     ResetGener();
     ResetBaseComb();
     ResetProbe();
     uiProbeScanFirst = uiScanFirst;
+    if (bLastInOrderAlways) uiLastInOrderLength = 1;
     std::filesystem::create_directories(sDir);
     Name = sDir + "/";
     SeedRandom(uiSeed);
@@ -308,8 +312,10 @@ void CompareOnRandomConfigurations(uint32_t uiCases, uint32_t uiMinLc, uint32_t 
             uiSetMax = 1;
         }
         // Every other case lists the passing candidates wherever the first
-        // two candidates fail.
-        const RunRecord fast = RunSets(false, uiSeed, "fast" + std::to_string(uiCase), uiCase % 2 ? 2 : 48);
+        // two candidates fail; every third reads the last vector from its
+        // bit set until a restart shuffles it.
+        const RunRecord fast =
+            RunSets(false, uiSeed, "fast" + std::to_string(uiCase), uiCase % 2 ? 2 : 48, uiCase % 3 == 1);
         literal::bPlainChecks = uiCase % 4 == 0;
         const RunRecord plain = RunSets(true, uiSeed, "plain" + std::to_string(uiCase));
         SCOPED_TRACE("case " + std::to_string(uiCase) + ": " + sWhat);

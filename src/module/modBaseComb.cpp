@@ -94,7 +94,10 @@ static void Restart()
     std::cout << "Starting " << uiAttempt << ". attempt" << std::endl;
     AnnounceAndShuffle("base", vsBasisCr);
     if (bFraying) AnnounceAndShuffle("first", vsFirstCr);
-    if (bSameLength || bOptBalancedEnds) AnnounceAndShuffle("last", vsLastCr);
+    if (bSameLength || bOptBalancedEnds) {
+        LastCrToVector();
+        AnnounceAndShuffle("last", vsLastCr);
+    }
     std::cout << "Done!" << std::endl;
 }
 
@@ -123,17 +126,36 @@ static bool ProbePasses(std::string& sH, uint32_t uiCode)
     return bPass;
 }
 
-// Index of the next passing candidate at the position, SIZE_MAX when the
-// position is exhausted. Settings the letter-wise decision cannot take are
-// probed candidate by candidate.
-static size_t NextCandidate(bool bLetterWise, const std::string& sH, int iVector, ProbePosition& pos)
+// The last vector while it waits as a bit set in master order: its
+// candidates one by one, upwards (the same answers as ProbeNextPassing).
+static size_t NextLastInOrder(bool bLetterWise, const std::string& sH, ProbePosition& pos, uint32_t& uiCode)
 {
+    std::string sProbeText = sH;
+    while (pos.uiNext < LastCrSize()) {
+        const size_t i = pos.uiNext++;
+        uiCode = LastCrAt(i);
+        if (bLetterWise ? ProbeCandidate(uiCode) : ProbePasses(sProbeText, uiCode)) return i;
+    }
+    return SIZE_MAX;
+}
+
+// Index of the next passing candidate at the position, and its code in
+// uiCode; SIZE_MAX when the position is exhausted. Settings the letter-wise
+// decision cannot take are probed candidate by candidate.
+static size_t NextCandidate(bool bLetterWise, const std::string& sH, int iVector, ProbePosition& pos, uint32_t& uiCode)
+{
+    if (iVector == 2 && bLastInOrder) return NextLastInOrder(bLetterWise, sH, pos, uiCode);
     std::vector<uint32_t>& vsServing = ServingVector(iVector);
-    if (bLetterWise) return ProbeNextPassing(vsServing, iVector, pos);
+    if (bLetterWise) {
+        const size_t i = ProbeNextPassing(vsServing, iVector, pos);
+        if (i != SIZE_MAX) uiCode = vsServing[i];
+        return i;
+    }
     std::string sProbeText = sH;
     while (pos.uiNext < vsServing.size()) {
         const size_t i = pos.uiNext++;
-        if (ProbePasses(sProbeText, vsServing[i])) return i;
+        uiCode = vsServing[i];
+        if (ProbePasses(sProbeText, uiCode)) return i;
     }
     return SIZE_MAX;
 }
@@ -184,9 +206,10 @@ bool BaseComb(uint32_t uiSet)
             return bReady;
         }
         const int iVector = ServingIndex(p);
-        const size_t i = NextCandidate(bLetterWise, sH, iVector, vPositions[p]);
+        uint32_t uiCode = 0;
+        const size_t i = NextCandidate(bLetterWise, sH, iVector, vPositions[p], uiCode);
         if (i != SIZE_MAX) {
-            AppendCriton(sH, ServingVector(iVector)[i]);
+            AppendCriton(sH, uiCode);
             ++p;
             vPositions[p] = ProbePosition();
             if (bLetterWise) ProbeSetPrefix(sH);

@@ -15,6 +15,7 @@
 #include "modRandom.h"
 #include "modRecords.h"
 #include "modSeqFiles.h"
+#include "modShared.h"
 
 // Below this size a vector is pruned window by window; above it, in one
 // pass that marks the windows in a bitset over the criton codes.
@@ -29,15 +30,28 @@ static const size_t uiHugePageBytes = size_t(8) << 20;
 std::vector<uint32_t> vsFirstCr;
 std::vector<uint32_t> vsBasisCr;
 std::vector<uint32_t> vsLastCr;
+CritonSet csLastCr;
+bool bLastInOrder;
+uint32_t uiLastInOrderLength = 11;
 std::vector<std::string> vsForb;
 SubstringIndex idxForb;
 uint32_t uiSeqCount;
+
+// Where LastCrAt read last in csLastCr: the index and the digits of its
+// criton (SIZE_MAX: nowhere).
+static size_t uiLastIndex = SIZE_MAX;
+static size_t uiLastDigits;
 
 void ResetGener()
 {
     vsFirstCr.clear();
     vsBasisCr.clear();
     vsLastCr.clear();
+    CritonSetClear(csLastCr);
+    bLastInOrder = false;
+    uiLastInOrderLength = 11;
+    uiLastIndex = SIZE_MAX;
+    uiLastDigits = 0;
     vsForb.clear();
     IndexClear(idxForb);
     uiSeqCount = 0;
@@ -53,17 +67,84 @@ static uint32_t PruneFilterBit(uint32_t uiCode)
 // less often, so its storage is allocated with that advice before it is
 // first written. The advice is a hint; when the system declines it nothing
 // else changes.
-static void RestoreFrom(std::vector<uint32_t>& vDst, const std::vector<uint32_t>& vSrc)
+static void RestoreFrom(std::vector<uint32_t>& vDst, const CritonSet& csSrc)
 {
-    if (vSrc.size() * sizeof(uint32_t) >= uiHugePageBytes && vDst.capacity() < vSrc.size()) {
+    vDst.clear();
+    if (csSrc.uiSize * sizeof(uint32_t) >= uiHugePageBytes && vDst.capacity() < csSrc.uiSize) {
         std::vector<uint32_t>().swap(vDst);
-        vDst.reserve(vSrc.size());
+        vDst.reserve(csSrc.uiSize);
         const uintptr_t uiPage = uintptr_t(2) << 20;
         const uintptr_t uiBegin = (reinterpret_cast<uintptr_t>(vDst.data()) + uiPage - 1) & ~(uiPage - 1);
         const uintptr_t uiEnd = reinterpret_cast<uintptr_t>(vDst.data() + vDst.capacity()) & ~(uiPage - 1);
         if (uiEnd > uiBegin) madvise(reinterpret_cast<void*>(uiBegin), uiEnd - uiBegin, MADV_HUGEPAGE);
     }
-    vDst.assign(vSrc.begin(), vSrc.end());
+    vDst.reserve(csSrc.uiSize);
+    CritonSetAppendTo(csSrc, vDst);
+}
+
+// The working last vector of a new set: a copy of the master's bit set when
+// its critons are long (it is read in master order until a restart shuffles
+// it, and 4^L_c codes would cost as much as the basis vector), else a
+// plain vector, as it is under --balanced-ends, which shuffles it before
+// every strand.
+static void RestoreLast()
+{
+    uiLastIndex = SIZE_MAX;
+    bLastInOrder = csLastCr0.uiLength >= uiLastInOrderLength && !bOptBalancedEnds;
+    if (!bLastInOrder) {
+        CritonSetClear(csLastCr);
+        RestoreFrom(vsLastCr, csLastCr0);
+        return;
+    }
+    std::vector<uint32_t>().swap(vsLastCr);
+    csLastCr = csLastCr0;
+}
+
+size_t LastCrSize()
+{
+    return bLastInOrder ? csLastCr.uiSize : vsLastCr.size();
+}
+
+uint32_t LastCrAt(size_t i)
+{
+    if (!bLastInOrder) return vsLastCr[i];
+    if (i != uiLastIndex) {
+        // The next bit after the last one read, or a count from the start.
+        size_t uiFrom = 0;
+        size_t uiAt = 0;
+        if (uiLastIndex != SIZE_MAX && i > uiLastIndex) {
+            uiFrom = uiLastDigits + 1;
+            uiAt = uiLastIndex + 1;
+        }
+        const size_t uiSpan = size_t(1) << (2 * csLastCr.uiLength);
+        for (;; ++uiAt) {
+            const uint32_t uiCode = CritonSetNext(csLastCr, uiFrom);
+            uiLastDigits = uiCode - uiSpan;
+            if (uiAt == i) break;
+            uiFrom = uiLastDigits + 1;
+        }
+        uiLastIndex = i;
+    }
+    return uint32_t((size_t(1) << (2 * csLastCr.uiLength)) + uiLastDigits);
+}
+
+void LastCrToVector()
+{
+    if (!bLastInOrder) return;
+    const uint64_t uiNeed = uint64_t(csLastCr.uiSize) * sizeof(uint32_t);
+    const uint64_t uiAvailable = MemoryAvailable();
+    if (uiNeed > uiAvailable) {
+        const uint64_t uiMiB = 1024 * 1024;
+        ProgressQuiet();
+        std::cerr << "Not enough memory to shuffle the last-criton vector at a restart: about "
+                  << (uiNeed + uiMiB - 1) / uiMiB << " MiB needed, " << uiAvailable / uiMiB
+                  << " MiB available. Choose a smaller criton length, or a MaxAttempt of 2 (no restarts)." << std::endl;
+        ExitProgram(4);
+    }
+    RestoreFrom(vsLastCr, csLastCr);
+    CritonSetClear(csLastCr);
+    bLastInOrder = false;
+    uiLastIndex = SIZE_MAX;
 }
 
 // Prints the shuffle announcement of a vector, shuffles it, prints "Done!".
@@ -84,6 +165,7 @@ static void AnnounceAndShuffle(const char* pcWhich, std::vector<uint32_t>& vsVec
 static void ShuffleEnds()
 {
     if (bFraying) AnnounceAndShuffle("first", vsFirstCr);
+    LastCrToVector();
     AnnounceAndShuffle("last", vsLastCr);
 }
 
@@ -91,15 +173,15 @@ void SearchSet(uint32_t uiSet)
 {
     // A master with a single element is restored too: skipping it would
     // silently drop that criton or forbidden entry for the whole run.
-    if (!vsBasisCr0.empty()) {
+    if (csBasisCr0.uiSize != 0) {
         if (bFraying) {
-            RestoreFrom(vsFirstCr, vsFirstCr0);
+            RestoreFrom(vsFirstCr, csFirstCr0);
             AnnounceAndShuffle("first", vsFirstCr);
         }
-        RestoreFrom(vsBasisCr, vsBasisCr0);
+        RestoreFrom(vsBasisCr, csBasisCr0);
         AnnounceAndShuffle("base", vsBasisCr);
     }
-    if (!vsLastCr0.empty()) RestoreFrom(vsLastCr, vsLastCr0);
+    if (csLastCr0.uiSize != 0) RestoreLast();
     vsForb.clear();
     if (!vsForb0.empty()) vsForb = vsForb0;
     IndexClear(idxForb);
@@ -170,7 +252,12 @@ static void PruneVectors(const std::vector<uint32_t>& vuiCodes)
 {
     RemoveCritons(vsBasisCr, vuiCodes);
     if (bFraying) RemoveCritons(vsFirstCr, vuiCodes);
-    if (bSameLength) RemoveCritons(vsLastCr, vuiCodes);
+    if (bSameLength && bLastInOrder) {
+        for (uint32_t uiCode : vuiCodes) CritonSetRemove(csLastCr, uiCode);
+        uiLastIndex = SIZE_MAX;
+    } else if (bSameLength) {
+        RemoveCritons(vsLastCr, vuiCodes);
+    }
 }
 
 // Counts the strand and hands it to the set's records.

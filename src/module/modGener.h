@@ -8,16 +8,32 @@
 #include <vector>
 
 #include "modChecks.h"
+#include "modCriton.h"
 
 extern std::vector<uint32_t> vsFirstCr; // working first-criton vector of the set (criton codes)
 extern std::vector<uint32_t> vsBasisCr; // working basis vector of the set (criton codes)
-extern std::vector<uint32_t> vsLastCr;  // working last-criton vector of the set (criton codes)
+extern std::vector<uint32_t> vsLastCr;  // working last-criton vector of the set (criton codes), unless bLastInOrder
+extern CritonSet csLastCr;              // the working last vector while it keeps the master order (bLastInOrder)
+extern bool bLastInOrder;               // the working last vector is csLastCr, read upwards, not vsLastCr
+extern uint32_t uiLastInOrderLength;    // end length from which the last vector waits in csLastCr (11; tests lower it)
 extern std::vector<std::string> vsForb; // working forbidden list; grows with accepted strands
 extern SubstringIndex idxForb;          // index of vsForb for the probe test
 extern uint32_t uiSeqCount;             // strands accepted in the current set
 
 // Empties the working vectors and their index and sets uiSeqCount to 0.
 void ResetGener();
+
+// Critons in the working last vector, in either form.
+size_t LastCrSize();
+
+// Element i of the working last vector, in either form. Read upwards (i
+// from 0, one by one) a bit set costs a step to the next bit.
+uint32_t LastCrAt(size_t i);
+
+// Makes the working last vector a plain vector (vsLastCr) in the same
+// order, before it is shuffled. Ends the process with status 4 and a
+// message on standard error when the memory for it is not available.
+void LastCrToVector();
 
 // The search of set uiSet: restores and shuffles the working vectors and
 // calls BaseComb until SeqMax strands, an empty basis vector or bReady.

@@ -11,8 +11,8 @@
 //
 // While moves run, these functions read only: the settings of modConfig
 // (uiCriton, uiLength, uiQuantCriton, bFraying, bSelfCompl, uiSelfCompl,
-// bHairpin, uiStem, bSliding, uiSlidingLength), this module's sorted copies
-// and bitsets of the master vectors, and idxForb0 through IndexFindIn, which
+// bHairpin, uiStem, bSliding, uiSlidingLength), the master vectors' bit sets
+// (csFirstCr0, csBasisCr0, csLastCr0), and idxForb0 through IndexFindIn, which
 // only reads an index; they call CritonCode, a pure function. They must not
 // call any of the functions named above. ImproveRulesBegin prepares all of
 // it on the main thread before the first move. modImprove checks the final
@@ -22,12 +22,11 @@
 #include <cstddef>
 #include <string_view>
 
-// Empties the sorted copies and bitsets of the master vectors.
+// Nothing to reset: the rules keep no state of their own.
 void ResetImproveRules();
 
 // Before the moves of a set, on the main thread: syncs idxForb0 with
-// vsForb0 and points the criton-library test at the master vectors (a
-// sorted copy of each that is not sorted, and bitsets for short critons).
+// vsForb0. The criton-library test reads the masters' bit sets directly.
 void ImproveRulesBegin();
 
 // The structure tests for the windows that end at the last letter of sv:
