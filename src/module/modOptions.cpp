@@ -28,6 +28,7 @@ uint32_t uiOptPatience = uiDefaultPatience;
 bool bOptStrict;
 bool bOptWalk;
 bool bOptEnergy;
+std::string sOptReport;
 
 void ResetOptions()
 {
@@ -48,6 +49,7 @@ void ResetOptions()
     bOptStrict = false;
     bOptWalk = false;
     bOptEnergy = false;
+    sOptReport.clear();
 }
 
 [[noreturn]] static void RefuseArgument(const std::string& sWhat)
@@ -151,6 +153,9 @@ std::vector<char*> ParseOptions(int argc, char** argv)
             if (sOptCheckFile.empty()) RefuseArgument("option '--check' needs a file name");
             // A check writes nothing and nobody answers its questions.
             bOptBatch = true;
+        } else if (sName == "--report") {
+            sOptReport = OptionValue(argc, argv, k, sName, bInline, sInline);
+            if (sOptReport.empty()) RefuseArgument("option '--report' needs a file name");
         } else if (sName == "-o" || sName == "--output") {
             sOptOutputDir = OptionValue(argc, argv, k, sName, bInline, sInline);
             if (sOptOutputDir.empty()) RefuseArgument("option '" + sName + "' needs a directory name");

@@ -24,15 +24,14 @@ extern uint32_t uiOptPatience;    // --improve-patience N: moves without gain th
 extern bool bOptStrict;           // --strict: warnings about the configuration and its files are errors
 extern bool bOptWalk;             // --walk: large libraries from the window walk, no criton library
 extern bool bOptEnergy;           // --energy: Tm, hairpin and dimer energies in the check and the table
+extern std::string sOptReport;    // --report FILE: the HTML page of the run or check; empty for none
 
 // Gives every option its initial value (no option given).
 void ResetOptions();
 
 // Reads the options from argv[1..]: they may come before and after the file
-// name, and "--" ends them (what follows is kept as it stands). -h/--help and --version set their flag and end the reading
-// (the caller prints the text); an unknown option, a missing value or a
-// number value that is not a whole number in the option's range is refused
-// with a message and status 2, and so is an option that does nothing without
-// another one (--jobs without --improve). Returns the remaining arguments,
-// the program name first.
+// name, and "--" ends them (what follows is kept as it stands). -h/--help and --version set their flag and end the
+// reading (the caller prints the text); an unknown option, a missing value or a number value that is not a whole number
+// in the option's range is refused with a message and status 2, and so is an option that does nothing without another
+// one (--jobs without --improve). Returns the remaining arguments, the program name first.
 std::vector<char*> ParseOptions(int argc, char** argv);
