@@ -154,6 +154,9 @@ static void SharedAtLength(const std::vector<std::string>& vsStrands, uint32_t k
                            std::vector<uint64_t>& vuiKeys, std::vector<char>& vbShared)
 {
     vuiKeys.clear();
+    size_t uiWindows = 0;
+    for (const std::string& s : vsStrands) uiWindows += s.size() >= k ? s.size() - k + 1 : 0;
+    vuiKeys.reserve(uiWindows);
     const uint64_t uiMask = k >= 32 ? ~uint64_t(0) : (uint64_t(1) << (2 * k)) - 1;
     for (size_t i = 0; i < vsStrands.size(); ++i) {
         const std::string& s = vsStrands[i];
@@ -298,7 +301,8 @@ static std::string SvgYAxis(double dTopValue, const std::string& sTitle, bool bP
     const double dBase = dPlotH - dBottom, dSpan = dPlotH - dBottom - dTop;
     const double dStep = NiceStep(dTopValue, 5);
     std::string s;
-    for (double d = 0; d <= dTopValue + dStep * 1e-9; d += dStep) {
+    for (size_t k = 0; dStep * double(k) <= dTopValue + dStep * 1e-9; ++k) {
+        const double d = dStep * double(k);
         const double dY = dBase - d / dTopValue * dSpan;
         s += "<line class=\"grid\" x1=\"" + Px(dLeft) + "\" x2=\"" + Px(dPlotW - dRight) + "\" y1=\"" + Px(dY) +
              "\" y2=\"" + Px(dY) + "\"/>\n";
@@ -347,8 +351,11 @@ static std::string SvgHistogram(const std::string& sId, const Histogram& h, cons
     }
     // Tick labels on whole values or bin edges, about ten of them.
     const double dTick = h.bWhole ? std::max(1.0, NiceStep(dTo - dFrom, 10)) : NiceStep(dTo - dFrom, 8);
-    for (double d = std::ceil((h.bWhole ? h.dLo : dFrom) / dTick) * dTick; d <= dTo + 1e-9; d += dTick) {
-        if (d < dFrom - 1e-9) continue;
+    const double dFirst = std::ceil((h.bWhole ? h.dLo : dFrom) / dTick - 1e-9) * dTick;
+    for (size_t k = 0; dFirst + dTick * double(k) <= dTo + 1e-9; ++k) {
+        // Counted from the first tick, so that no sum drifts off 0.
+        double d = dFirst + dTick * double(k);
+        if (std::fabs(d) < dTick * 1e-6) d = 0;
         s += "<line class=\"axis\" x1=\"" + Px(fnX(d)) + "\" x2=\"" + Px(fnX(d)) + "\" y1=\"" + Px(dBase) + "\" y2=\"" +
              Px(dBase + 5) + "\"/>\n" + SvgText(fnX(d), dBase + 18, Num(d), "middle");
     }
@@ -511,7 +518,7 @@ static std::string EnergySection(const ReportSet& set, const std::string& sId, s
     if (n <= uiReportPerStrandMax)
         sJson += ",\"worst_dimer\":" + JsonList(pf.vdWorstDimer) + ",\"hairpin\":" + JsonList(pf.vdHairpin) +
                  ",\"homodimer\":" + JsonList(pf.vdHomodimer);
-    const std::string sAt = " at " + Html(EnergyConditionsText()) + ".";
+    const std::string sAt = " Computed at " + Html(EnergyConditionsText()) + ".";
     std::string s;
     if (n >= 2)
         s += Figure(SvgHistogram(sId + "-worst", hWorst, "dG of the most stable dimer with another strand (kcal/mol)",
@@ -641,8 +648,9 @@ static const char* const pcStyle =
     "table{border-collapse:collapse;margin:8px 0}th,td{border:1px solid #bbb;padding:3px 8px;text-align:left;"
     "vertical-align:top}th{background:#eef3f8}td.num{text-align:right}"
     "code,pre,.seq{font-family:monospace}pre{background:#f5f5f5;padding:8px;overflow:auto;max-height:420px}"
-    ".plots{display:flex;flex-wrap:wrap;gap:18px}figure{margin:0;max-width:620px}"
-    "figcaption{font-size:.9em;color:#333}svg.plot{background:#fff;font-size:12px;display:block}"
+    ".plots{display:flex;flex-wrap:wrap;gap:18px}figure{margin:0;width:560px;max-width:100%}"
+    "figcaption{font-size:.9em;color:#333}svg.plot{background:#fff;font-size:12px;display:block;width:100%;"
+    "height:auto}"
     "svg .grid{stroke:#ddd}svg .axis{stroke:#333}svg .bar{stroke:none}"
     "svg .mark{stroke-dasharray:5 4;stroke-width:2}svg .marklabel{fill:#8a3c00}"
     "svg .baselabel{font-size:11px;font-weight:bold}.note{color:#555;font-style:italic}.hover{min-height:1.3em;"
