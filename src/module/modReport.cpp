@@ -32,6 +32,8 @@ static const size_t uiRealBins = 24;
 static const size_t uiPositionColumns = 120;
 // Lines that are not strands listed in a check's page, at most.
 static const size_t uiNotStrandsKept = 50;
+// Violations shown in the row of a failing strand, at most.
+static const size_t uiViolationsShown = 6;
 // Colours of the Okabe-Ito palette, told apart also by colour-blind readers;
 // the bases add their letters, so greyscale prints stay readable.
 static const char* const pcBarColour = "#0072B2";
@@ -819,8 +821,8 @@ void ReportRun(std::time_t tRunStart, std::time_t tLibrary)
     WritePage(sPage + PageTail(sJson));
 }
 
-// The check's tally per rule and its failing strands.
-static std::string CheckFindings()
+// The check's tally per rule.
+static std::string CheckTally()
 {
     std::string s = "<h2>Violations by rule</h2>\n";
     const std::vector<std::pair<std::string, uint64_t>> vTally = CheckRuleTally();
@@ -831,6 +833,16 @@ static std::string CheckFindings()
             s += "<tr><td>" + Html(sRule) + "</td><td class=\"num\">" + std::to_string(uiCount) + "</td></tr>";
         s += "<tr><th>total</th><th class=\"num\">" + std::to_string(uiCheckViolations) + "</th></tr></table>\n";
     }
+    return s;
+}
+
+// The failing strands, each with its first violations, and the lines that
+// are not strands.
+static std::string CheckFailures()
+{
+    std::string s;
+    bool bSets = false;
+    for (const CheckFailure& cf : vcfCheckFailures) bSets = bSets || !cf.sSet.empty();
     if (!vcfCheckFailures.empty()) {
         s += "<h2>Failing strands</h2>\n<p>" +
              (uiCheckFailed > vcfCheckFailures.size()
@@ -838,12 +850,18 @@ static std::string CheckFindings()
                         " failing strands (the page lists up to " + std::to_string(uiCheckFailuresKept) +
                         "; the console lists them all)."
                   : Plural(uiCheckFailed, "failing strand", "failing strands") + ".") +
-             "</p>\n<table><tr><th>Set</th><th>Strand</th><th>Sequence</th><th>Violations</th></tr>";
+             " Each row shows up to " + std::to_string(uiViolationsShown) +
+             " violations of its strand.</p>\n<table><tr>" + (bSets ? "<th>Set</th>" : "") +
+             "<th>Strand</th><th>Sequence</th><th>Violations</th></tr>";
         for (const CheckFailure& cf : vcfCheckFailures) {
             std::string sWhat;
-            for (const std::string& sOne : cf.vsWhat) sWhat += (sWhat.empty() ? "" : "<br>") + Html(sOne);
-            s += "<tr><td>" + Html(cf.sSet) + "</td><td class=\"num\">" + std::to_string(cf.uiStrand) +
-                 "</td><td class=\"seq\">" + Html(cf.sStrand) + "</td><td>" + sWhat + "</td></tr>";
+            for (size_t k = 0; k < std::min(cf.vsWhat.size(), uiViolationsShown); ++k)
+                sWhat += (k ? "<br>" : "") + Html(cf.vsWhat[k]);
+            if (cf.vsWhat.size() > uiViolationsShown)
+                sWhat += "<br><i>and " + std::to_string(cf.vsWhat.size() - uiViolationsShown) + " more</i>";
+            s += "<tr>" + (bSets ? "<td>" + Html(cf.sSet) + "</td>" : std::string()) + "<td class=\"num\">" +
+                 std::to_string(cf.uiStrand) + "</td><td class=\"seq\">" + Html(cf.sStrand) + "</td><td>" + sWhat +
+                 "</td></tr>";
         }
         s += "</table>\n";
     }
@@ -872,7 +890,7 @@ void ReportCheck(const std::string& sPath, int iStatus)
                             {"Exit status", std::to_string(iStatus) + (iStatus == 0 ? " (every strand passes)"
                                                                                     : " (a rule is broken, a line "
                                                                                       "is no strand, or no strand)")}});
-    sPage += CheckFindings() + "<h2>Settings</h2>\n" + KeyValueTable(SettingRows());
+    sPage += CheckTally();
     std::string sJson = "{\"kind\":\"check\",\"version\":" + JsonText(version) +
                         ",\"command\":" + JsonText(sReportCommand) + ",\"status\":" + std::to_string(iStatus) +
                         ",\"tally\":{";
@@ -898,5 +916,6 @@ void ReportCheck(const std::string& sPath, int iStatus)
         sPage += SetSection(vSets[k], k + 1, sJson);
     }
     sJson += "]}";
+    sPage += CheckFailures() + "<h2>Settings</h2>\n" + KeyValueTable(SettingRows());
     WritePage(sPage + PageTail(sJson));
 }
