@@ -238,6 +238,7 @@ struct Histogram {
 struct Marker {
     double dAt;
     std::string sLabel;
+    bool bLabelLeft = false; // the label goes left of the line where there is room
 };
 
 // 1, 2 or 5 times a power of ten, near dRange / uiParts.
@@ -366,8 +367,9 @@ static std::string SvgHistogram(const std::string& sId, const Histogram& h, cons
         if (dX < dLeft - 1 || dX > dPlotW - dRight + 1) continue;
         s += "<line class=\"mark\" x1=\"" + Px(dX) + "\" x2=\"" + Px(dX) + "\" y1=\"" + Px(dTop) + "\" y2=\"" +
              Px(dBase) + "\" stroke=\"" + pcMarkColour + "\"/>\n" +
-             (dX > dPlotW - dRight - 90 ? SvgText(dX - 3, dTop + 10, m.sLabel, "end", " class=\"marklabel\"")
-                                        : SvgText(dX + 3, dTop + 10, m.sLabel, "start", " class=\"marklabel\""));
+             ((m.bLabelLeft && dX > dLeft + 80) || dX > dPlotW - dRight - 80
+                  ? SvgText(dX - 3, dTop + 10, m.sLabel, "end", " class=\"marklabel\"")
+                  : SvgText(dX + 3, dTop + 10, m.sLabel, "start", " class=\"marklabel\""));
     }
     return s + SvgXTitle(sXTitle) + "</svg>\n";
 }
@@ -501,8 +503,8 @@ static std::string Figure(const std::string& sSvg, const std::string& sCaption)
 static std::vector<Marker> GCMarkers()
 {
     if (!bGCCount) return {};
-    return {{double(uiGCmin) - 0.5, "GC_min " + std::to_string(uiGCmin)},
-            {double(uiGCmax) + 0.5, "GC_max " + std::to_string(uiGCmax)}};
+    return {{double(uiGCmin) - 0.5, "GC_min " + std::to_string(uiGCmin), true},
+            {double(uiGCmax) + 0.5, "GC_max " + std::to_string(uiGCmax), false}};
 }
 
 // The energy plots of a set with --energy: worst dimer and hairpin, and the
