@@ -105,6 +105,19 @@ def figures(varno, tmp):
     check("<img" not in text and "http://" not in text and "https://" not in text.replace("https://doi.org", ""),
           "the page loads nothing from elsewhere")
 
+    # With neighbours the set file's lines start with the neighbour, IUPAC codes and all.
+    nb = os.path.join(tmp, "neighbours")
+    os.makedirs(nb)
+    open(os.path.join(nb, "neigh.txt"), "w").write("ACGTTGCANNTTGGCCAA\nGGGTTTAAACCCRYAT\n")
+    open(os.path.join(nb, "config.txt"), "w").write(CONFIG.replace("Neighboring=\nL_ni[base pairs]=",
+                                                                   "Neighboring=neigh.txt\nL_ni[base pairs]=4"))
+    status, out, err = run(varno, nb, "--seed", "2", "--tsv", "-o", "out", "--report", "nb.html", "config.txt")
+    check(status == 0, f"run with neighbours: status {status} {err}")
+    _, data = page_data(os.path.join(nb, "nb.html"))
+    rows = [line.split("\t") for line in open(os.path.join(nb, "out", "strands.tsv")).read().splitlines()[1:]]
+    check(any("N" in r[5] for r in rows), "a neighbour with codes is written")
+    check([q for s in data["sets"] for q in s["sequence"]] == [r[2] for r in rows], "strands beside neighbours")
+
     # A check of a set that breaks rules: the tally and the failing strands.
     bad = ["GACACAGCGGAGCACATAAGAAAA", "GACACAGCGGTTTTTTTTTTTTTT", "AAAAAAAAAAAAAAAAAAAAAAAA", "GGGCCCGGGCCCGGGCCCGGGCCC"]
     open(os.path.join(work, "bad.txt"), "w").write("\n".join(bad) + "\nnot-a-strand!\n")

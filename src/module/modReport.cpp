@@ -269,13 +269,18 @@ static Histogram RealHistogram(const std::vector<double>& vdValues)
 {
     Histogram h;
     h.bWhole = false;
-    if (vdValues.empty()) return h;
-    const auto [itMin, itMax] = std::minmax_element(vdValues.begin(), vdValues.end());
+    // A value that is no finite number has no bin.
+    std::vector<double> vdFinite;
+    for (double d : vdValues)
+        if (std::isfinite(d)) vdFinite.push_back(d);
+    if (vdFinite.empty()) return h;
+    const auto [itMin, itMax] = std::minmax_element(vdFinite.begin(), vdFinite.end());
     h.dStep = NiceStep(*itMax - *itMin, uiRealBins);
     h.dLo = std::floor(*itMin / h.dStep) * h.dStep;
     const size_t uiBins = size_t(std::floor((*itMax - h.dLo) / h.dStep)) + 1;
     h.vuiCount.assign(uiBins, 0);
-    for (double d : vdValues) ++h.vuiCount[std::min(uiBins - 1, size_t(std::floor((d - h.dLo) / h.dStep)))];
+    for (double d : vdFinite)
+        ++h.vuiCount[std::min(uiBins - 1, size_t(std::max(0.0, std::floor((d - h.dLo) / h.dStep))))];
     return h;
 }
 
@@ -553,6 +558,27 @@ static std::string EnergySection(const ReportSet& set, const std::string& sId, s
     return s;
 }
 
+// Counts of A, C, G and T at each position of the strands.
+static std::vector<std::array<uint64_t, 4>> Composition(const std::vector<std::string>& vsStrands, size_t uiLongest)
+{
+    std::vector<std::array<uint64_t, 4>> vCounts(uiLongest, std::array<uint64_t, 4>{});
+    for (const std::string& sStrand : vsStrands)
+        for (size_t p = 0; p < sStrand.size(); ++p) {
+            const unsigned uiCode = BaseCode(sStrand[p]);
+            if (uiCode < 4) ++vCounts[p][uiCode];
+        }
+    return vCounts;
+}
+
+static std::string CompositionJson(const std::vector<std::array<uint64_t, 4>>& vCounts)
+{
+    std::string s = "[";
+    for (size_t p = 0; p < vCounts.size(); ++p)
+        s += std::string(p ? "," : "") + "[" + std::to_string(vCounts[p][0]) + "," + std::to_string(vCounts[p][1]) +
+             "," + std::to_string(vCounts[p][2]) + "," + std::to_string(vCounts[p][3]) + "]";
+    return s + "]";
+}
+
 // The section of one set: what its file says, the plots, and its data.
 static std::string SetSection(const ReportSet& set, size_t uiNo, std::string& sJson)
 {
@@ -582,12 +608,7 @@ static std::string SetSection(const ReportSet& set, size_t uiNo, std::string& sJ
         vdDeltaG.push_back(double(fDeltaG));
         vsDeltaG.push_back(DeltaGText(fDeltaG));
     }
-    std::vector<std::array<uint64_t, 4>> vComposition(uiLongest, std::array<uint64_t, 4>{});
-    for (const std::string& sStrand : set.vsStrands)
-        for (size_t p = 0; p < sStrand.size(); ++p) {
-            const unsigned uiCode = BaseCode(sStrand[p]);
-            if (uiCode < 4) ++vComposition[p][uiCode];
-        }
+    const std::vector<std::array<uint64_t, 4>> vComposition = Composition(set.vsStrands, uiLongest);
     uint32_t uiCap = 0;
     const std::vector<uint32_t> vuiNearest = ReportNearestApproach(set.vsStrands, uiCriton, uiCap);
     const Histogram hGC = WholeHistogram(vuiGC, bGCCount ? uiGCmin : UINT32_MAX, bGCCount ? uiGCmax : 0);
@@ -606,12 +627,7 @@ static std::string SetSection(const ReportSet& set, size_t uiNo, std::string& sJ
     sJson += ",\"hist_gc\":" + JsonHistogram(hGC) + ",\"hist_tm\":" + JsonHistogram(hTm) +
              ",\"hist_nearest\":" + JsonHistogram(hNearest);
     if (bPostProcess) sJson += ",\"hist_deltaG\":" + JsonHistogram(hDeltaG);
-    sJson += ",\"composition\":[";
-    for (size_t p = 0; p < vComposition.size(); ++p)
-        sJson += std::string(p ? "," : "") + "[" + std::to_string(vComposition[p][0]) + "," +
-                 std::to_string(vComposition[p][1]) + "," + std::to_string(vComposition[p][2]) + "," +
-                 std::to_string(vComposition[p][3]) + "]";
-    sJson += "]";
+    sJson += ",\"composition\":" + CompositionJson(vComposition);
     s += "<div class=\"plots\">\n";
     s += Figure(SvgHistogram(sId + "-gc", hGC, "G and C bases per strand (bases)", "G+C", GCMarkers()),
                 "<b>GC count.</b> How many strands hold each number of G and C bases" +
@@ -761,9 +777,15 @@ static ReportSet ReadSetFile(uint32_t uiSet, const std::string& sSummary)
             if (uiDash != std::string::npos) sStarted = sLine.substr(uiDash + 3);
         } else if (sLine.rfind("Time needed to generate set takes ", 0) == 0) {
             sSeconds = sLine.substr(34, sLine.rfind(" seconds") - 34);
-        } else if (!sLine.empty() && sLine.find_first_not_of("ACGT ") == std::string::npos) {
-            // The strand is the last word: the neighbour comes first.
-            set.vsStrands.push_back(sLine.substr(sLine.find_last_of(' ') + 1));
+        } else {
+            // A strand line is the strand, or the neighbour (as its file
+            // gives it, codes included), a blank and the strand; no other
+            // line ends in a word of bases alone.
+            const size_t uiBlank = sLine.find(' ');
+            const std::string sLast = sLine.substr(sLine.find_last_of(' ') + 1);
+            if (!sLast.empty() && sLast.find_first_not_of("ACGT") == std::string::npos &&
+                (uiBlank == std::string::npos || uiBlank == sLine.find_last_of(' ')))
+                set.vsStrands.push_back(sLast);
         }
     }
     set.vRows = {{"File", sPath},
