@@ -133,6 +133,13 @@ def figures(varno, tmp):
     check("not-a-strand!" in html.unescape(text), "the line that is no strand is listed")
     check(data["status"] == 6, "the check's status in the page")
 
+    # More failing strands than the page lists: the first ones, with the count.
+    open(os.path.join(work, "many.txt"), "w").write("A" * 24 + "\n" + "\n".join("ACGT"[k % 4] * 24 for k in range(249)) + "\n")
+    status, out, err = run(varno, work, "--check", "many.txt", "config.txt", "--report", "many.html")
+    text = open(os.path.join(work, "many.html"), encoding="utf-8").read()
+    check(status == 6 and "The first 200 of 250 failing strands" in text and text.count('<td class="seq">') == 200,
+          "the failing strands are capped at 200 with the count stated")
+
     # A library too large to list: aggregated, and a small page.
     lib = os.path.join(tmp, "lib")
     os.makedirs(lib)
