@@ -579,82 +579,112 @@ static std::string CompositionJson(const std::vector<std::array<uint64_t, 4>>& v
     return s + "]";
 }
 
+// The figures of a set: those of strands.tsv, from the functions its writer
+// uses, and what the plots add.
+struct SetFigures {
+    std::vector<uint32_t> vuiGC;                       // G and C per strand
+    std::vector<double> vdTm;                          // Tm per strand, degrees C
+    std::vector<double> vdDeltaG;                      // deltaG per strand with deltaG on
+    std::vector<std::string> vsDeltaG;                 // the same as the records write it
+    std::vector<std::array<uint64_t, 4>> vComposition; // A C G T counts per position
+    std::vector<uint32_t> vuiNearest;                  // longest shared stretch per strand
+    uint32_t uiCap = 0;                                // the longest stretch measured
+    size_t uiLongest = 0;                              // the longest strand
+    Histogram hGC, hTm, hDeltaG, hNearest;
+};
+
+static SetFigures ComputeFigures(const std::vector<std::string>& vsStrands)
+{
+    SetFigures sf;
+    for (const std::string& sStrand : vsStrands) {
+        sf.vuiGC.push_back(GCcontent(sStrand));
+        sf.vdTm.push_back(EnergyTm(sStrand));
+        sf.uiLongest = std::max(sf.uiLongest, sStrand.size());
+        if (!bPostProcess) continue;
+        const float fDeltaG = PostProcess(sStrand);
+        sf.vdDeltaG.push_back(double(fDeltaG));
+        sf.vsDeltaG.push_back(DeltaGText(fDeltaG));
+    }
+    sf.vComposition = Composition(vsStrands, sf.uiLongest);
+    sf.vuiNearest = ReportNearestApproach(vsStrands, uiCriton, sf.uiCap);
+    sf.hGC = WholeHistogram(sf.vuiGC, bGCCount ? uiGCmin : UINT32_MAX, bGCCount ? uiGCmax : 0);
+    sf.hTm = RealHistogram(sf.vdTm);
+    sf.hDeltaG = RealHistogram(sf.vdDeltaG);
+    sf.hNearest = WholeHistogram(sf.vuiNearest, 0, uiCriton);
+    return sf;
+}
+
+// The figures in the page's data: per strand for sets of up to
+// uiReportPerStrandMax strands, the histograms and base counts always.
+static std::string FiguresJson(const std::vector<std::string>& vsStrands, const SetFigures& sf)
+{
+    std::string sJson;
+    if (vsStrands.size() <= uiReportPerStrandMax) {
+        sJson += ",\"sequence\":[";
+        for (size_t k = 0; k < vsStrands.size(); ++k) sJson += (k ? "," : "") + JsonText(vsStrands[k]);
+        sJson += "],\"gc\":" + JsonList(sf.vuiGC) + ",\"tm\":" + JsonList(sf.vdTm) +
+                 ",\"nearest\":" + JsonList(sf.vuiNearest);
+        if (bPostProcess) {
+            sJson += ",\"deltaG\":[";
+            for (size_t k = 0; k < sf.vsDeltaG.size(); ++k) sJson += (k ? "," : "") + sf.vsDeltaG[k];
+            sJson += "]";
+        }
+    }
+    sJson += ",\"hist_gc\":" + JsonHistogram(sf.hGC) + ",\"hist_tm\":" + JsonHistogram(sf.hTm) +
+             ",\"hist_nearest\":" + JsonHistogram(sf.hNearest);
+    if (bPostProcess) sJson += ",\"hist_deltaG\":" + JsonHistogram(sf.hDeltaG);
+    return sJson + ",\"composition\":" + CompositionJson(sf.vComposition);
+}
+
+// The plots of a set's figures, each with its caption.
+static std::string FiguresPlots(const std::string& sId, const SetFigures& sf)
+{
+    const std::string sDegrees = "\xC2\xB0"
+                                 "C";
+    std::string s =
+        Figure(SvgHistogram(sId + "-gc", sf.hGC, "G and C bases per strand (bases)", "G+C", GCMarkers()),
+               "<b>GC count.</b> How many strands hold each number of G and C bases" +
+                   std::string(bGCCount ? "; the dashed lines are the limits GC_min and GC_max of the settings."
+                                        : "; the settings set no limit."));
+    s += Figure(SvgHistogram(sId + "-tm", sf.hTm, "melting temperature Tm with the full complement (" + sDegrees + ")",
+                             sDegrees, {}),
+                "<b>Melting temperature.</b> Tm of each strand with its perfect complement at " +
+                    Html(EnergyConditionsText()) + ". A narrow spread means the strands behave alike in one protocol.");
+    if (bPostProcess)
+        s += Figure(SvgHistogram(sId + "-dg", sf.hDeltaG, "deltaG of the strand (kcal/mol)", "kcal/mol", {}),
+                    "<b>Free energy.</b> deltaG of each strand as its set file gives it (nearest-neighbour model, "
+                    "SantaLucia 1996).");
+    s += Figure(SvgComposition(sId + "-comp", sf.vComposition),
+                "<b>Base composition by position.</b> Share of A, C, G and T at each position over all strands of "
+                "the set. Equal bands mean no position bias; a band that swells at the first or last positions "
+                "shows an end bias.");
+    s += Figure(
+        SvgHistogram(sId + "-near", sf.hNearest, "longest stretch shared with another strand (bases)", "bases",
+                     {{double(uiCriton) - 0.5, "L_c " + std::to_string(uiCriton)}}),
+        "<b>Nearest approach.</b> For each strand, the longest stretch it shares with any other strand of "
+        "the set or with another strand's reverse complement. The set rule keeps every stretch of L_c = " +
+            std::to_string(uiCriton) + " bases unique, so every bar of a valid set lies left of the line." +
+            (sf.uiCap < sf.uiLongest ? " Stretches are measured up to " + std::to_string(sf.uiCap) + " bases." : ""));
+    return s;
+}
+
 // The section of one set: what its file says, the plots, and its data.
 static std::string SetSection(const ReportSet& set, size_t uiNo, std::string& sJson)
 {
     const std::string sId = "set" + std::to_string(uiNo);
-    const size_t n = set.vsStrands.size();
     std::string s =
         "<section class=\"set\" id=\"" + sId + "\">\n<h2>" + Html(set.sTitle) + "</h2>\n<table class=\"kv\">";
     for (const auto& [sLabel, sValue] : set.vRows)
         s += "<tr><th>" + Html(sLabel) + "</th><td>" + Html(sValue) + "</td></tr>";
     s += "</table>\n";
-    sJson += "{\"title\":" + JsonText(set.sTitle) + ",\"strands\":" + std::to_string(n);
-    if (n == 0) {
+    sJson += "{\"title\":" + JsonText(set.sTitle) + ",\"strands\":" + std::to_string(set.vsStrands.size());
+    if (set.vsStrands.empty()) {
         sJson += "}";
         return s + "<p class=\"note\">No strands: nothing to plot.</p>\n</section>\n";
     }
-    // The figures of strands.tsv, from the functions its writer uses.
-    std::vector<uint32_t> vuiGC(n);
-    std::vector<double> vdTm(n), vdDeltaG;
-    std::vector<std::string> vsDeltaG;
-    size_t uiLongest = 0;
-    for (size_t k = 0; k < n; ++k) {
-        vuiGC[k] = GCcontent(set.vsStrands[k]);
-        vdTm[k] = EnergyTm(set.vsStrands[k]);
-        uiLongest = std::max(uiLongest, set.vsStrands[k].size());
-        if (!bPostProcess) continue;
-        const float fDeltaG = PostProcess(set.vsStrands[k]);
-        vdDeltaG.push_back(double(fDeltaG));
-        vsDeltaG.push_back(DeltaGText(fDeltaG));
-    }
-    const std::vector<std::array<uint64_t, 4>> vComposition = Composition(set.vsStrands, uiLongest);
-    uint32_t uiCap = 0;
-    const std::vector<uint32_t> vuiNearest = ReportNearestApproach(set.vsStrands, uiCriton, uiCap);
-    const Histogram hGC = WholeHistogram(vuiGC, bGCCount ? uiGCmin : UINT32_MAX, bGCCount ? uiGCmax : 0);
-    const Histogram hTm = RealHistogram(vdTm), hDeltaG = RealHistogram(vdDeltaG);
-    const Histogram hNearest = WholeHistogram(vuiNearest, 0, uiCriton);
-    if (n <= uiReportPerStrandMax) {
-        sJson += ",\"sequence\":[";
-        for (size_t k = 0; k < n; ++k) sJson += (k ? "," : "") + JsonText(set.vsStrands[k]);
-        sJson += "],\"gc\":" + JsonList(vuiGC) + ",\"tm\":" + JsonList(vdTm) + ",\"nearest\":" + JsonList(vuiNearest);
-        if (bPostProcess) {
-            sJson += ",\"deltaG\":[";
-            for (size_t k = 0; k < n; ++k) sJson += (k ? "," : "") + vsDeltaG[k];
-            sJson += "]";
-        }
-    }
-    sJson += ",\"hist_gc\":" + JsonHistogram(hGC) + ",\"hist_tm\":" + JsonHistogram(hTm) +
-             ",\"hist_nearest\":" + JsonHistogram(hNearest);
-    if (bPostProcess) sJson += ",\"hist_deltaG\":" + JsonHistogram(hDeltaG);
-    sJson += ",\"composition\":" + CompositionJson(vComposition);
-    s += "<div class=\"plots\">\n";
-    s += Figure(SvgHistogram(sId + "-gc", hGC, "G and C bases per strand (bases)", "G+C", GCMarkers()),
-                "<b>GC count.</b> How many strands hold each number of G and C bases" +
-                    std::string(bGCCount ? "; the dashed lines are the limits GC_min and GC_max of the settings."
-                                         : "; the settings set no limit."));
-    s += Figure(SvgHistogram(sId + "-tm", hTm,
-                             "melting temperature Tm with the full complement (\xC2\xB0"
-                             "C)",
-                             "\xC2\xB0"
-                             "C",
-                             {}),
-                "<b>Melting temperature.</b> Tm of each strand with its perfect complement at " +
-                    Html(EnergyConditionsText()) + ". A narrow spread means the strands behave alike in one protocol.");
-    if (bPostProcess)
-        s += Figure(SvgHistogram(sId + "-dg", hDeltaG, "deltaG of the strand (kcal/mol)", "kcal/mol", {}),
-                    "<b>Free energy.</b> deltaG of each strand as its set file gives it (nearest-neighbour model, "
-                    "SantaLucia 1996).");
-    s += Figure(SvgComposition(sId + "-comp", vComposition),
-                "<b>Base composition by position.</b> Share of A, C, G and T at each position over all strands of "
-                "the set. Equal bands mean no position bias; a band that swells at the first or last positions "
-                "shows an end bias.");
-    s += Figure(SvgHistogram(sId + "-near", hNearest, "longest stretch shared with another strand (bases)", "bases",
-                             {{double(uiCriton) - 0.5, "L_c " + std::to_string(uiCriton)}}),
-                "<b>Nearest approach.</b> For each strand, the longest stretch it shares with any other strand of "
-                "the set or with another strand's reverse complement. The set rule keeps every stretch of L_c = " +
-                    std::to_string(uiCriton) + " bases unique, so every bar of a valid set lies left of the line." +
-                    (uiCap < uiLongest ? " Stretches are measured up to " + std::to_string(uiCap) + " bases." : ""));
+    const SetFigures sf = ComputeFigures(set.vsStrands);
+    sJson += FiguresJson(set.vsStrands, sf);
+    s += "<div class=\"plots\">\n" + FiguresPlots(sId, sf);
     if (bOptEnergy) s += EnergySection(set, sId, sJson);
     sJson += "}";
     return s + "</div>\n</section>\n";
