@@ -18,6 +18,7 @@
 #include "module/modCriton.h"
 #include "module/modOptions.h"
 #include "module/modOutput.h"
+#include "module/modPhysical.h"
 #include "module/modProgress.h"
 #include "module/modRecords.h"
 #include "module/modReport.h"
@@ -60,6 +61,7 @@ static int Run(int argc, char** argv)
     // which ends the run on their errors too.
     CheckSequenceFiles();
     CheckValidConfigFile();
+    PhysicalBegin();
     if (!sOptCheckFile.empty()) RunCheck(sOptCheckFile);
     // The walk keeps a bitmap of windows instead of the criton library.
     if (bOptWalk) {

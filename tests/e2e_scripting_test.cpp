@@ -159,7 +159,8 @@ TEST_F(Scripting, OptionsMayFollowTheFileAndIdleOnesAreRefused)
     EXPECT_EQ(run.iStatus, 2);
     EXPECT_TRUE(Contains(run.sErr, "To many arguments! Exit programm.")) << run.sErr;
     const std::pair<std::vector<std::string>, std::string> aIdle[] = {
-        {{"--jobs", "2"}, "varno: option '--jobs' does nothing without '--improve'\n"},
+        {{"--jobs", "2"},
+         "varno: option '--jobs' does nothing without '--improve', '--energy' or '--check' with '--dimer-min'\n"},
         {{"cfg.txt", "--improve-time=5"}, "varno: option '--improve-time' does nothing without '--improve'\n"},
         {{"--improve-patience", "9", "--walk"},
          "varno: option '--improve-patience' does nothing without '--improve'\n"},

@@ -105,6 +105,24 @@ def figures(varno, tmp):
     check("<img" not in text and "http://" not in text and "https://" not in text.replace("https://doi.org", ""),
           "the page loads nothing from elsewhere")
 
+    # With --energy the energy columns of strands.tsv: the same figures, the same digits.
+    en = os.path.join(tmp, "energy")
+    os.makedirs(en)
+    open(os.path.join(en, "config.txt"), "w").write(CONFIG)
+    status, out, err = run(varno, en, "--seed", "7", "--tsv", "--energy", "-o", "out", "--report", "e.html", "config.txt")
+    check(status == 0, f"run with --energy: status {status} {err}")
+    _, data = page_data(os.path.join(en, "e.html"))
+    lines = open(os.path.join(en, "out", "strands.tsv")).read().splitlines()
+    head = lines[0].split("\t")
+    rows = [dict(zip(head, line.split("\t"))) for line in lines[1:]]
+    for k, s in enumerate(data["sets"]):
+        tsv = [r for r in rows if r["set"] == str(k + 1)]
+        for key, column in (("tm", "tm"), ("hairpin", "hairpin_dG"), ("homodimer", "homodimer_dG"),
+                            ("worst_dimer", "worst_dimer_dG")):
+            check(s[key] == [float(r[column]) for r in tsv], f"set {k + 1}: {key} as the TSV's {column}")
+        check(len(s["heatmap"]) == s["strands"] ** 2, f"set {k + 1}: the heatmap holds every pair")
+        check(histogram_total(s["hist_worst_dimer"]) == s["strands"], f"set {k + 1}: worst dimers add up")
+
     # With neighbours the set file's lines start with the neighbour, IUPAC codes and all.
     nb = os.path.join(tmp, "neighbours")
     os.makedirs(nb)

@@ -20,6 +20,7 @@
 #include "modCriton.h"
 #include "modDeadlines.h"
 #include "modDiagnostics.h"
+#include "modEnergy.h"
 #include "modGener.h"
 #include "modImprove.h"
 #include "modImproveRules.h"
@@ -35,6 +36,7 @@
 #include "modThermo.h"
 #include "modVerify.h"
 #include "modWalk.h"
+#include "modWindows.h"
 
 // Kept in a namespace of their own: other test helpers of the same program
 // use some of the same short names.
@@ -162,6 +164,8 @@ inline void ResetAllModules()
     ResetDeadlines();
     ResetMoves();
     ResetWalk();
+    ResetWindows();
+    ResetEnergy();
 }
 
 // Every test starts from the program-start state and leaves it behind.

@@ -12,6 +12,7 @@
 #include "modRecords.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
+#include "modWindows.h"
 
 std::vector<std::string> vsForbTemp;
 SubstringIndex idxForbTemp;
@@ -100,6 +101,7 @@ static void Restart()
 static void AcceptStrand(const std::string& sStrand, const std::string& sNeighbour, uint32_t uiSet)
 {
     SuccessDelStrandAndComplement(sStrand, bNeighboringsequences ? sNeighbour : sStrand, uiSet);
+    WindowsNoteAccepted(uiSet, sStrand);
     if (bNeighboringsequences) {
         ++uiStartsequences;
         if (uiStartsequences == vsStartsequences.size()) uiStartsequences = 0;
@@ -167,6 +169,14 @@ bool BaseComb(uint32_t uiSet)
         ProgressSearch(uiSet);
         CheckInterrupt();
         // 4. Search step: extend by the next candidate that passes.
+        if (p == uiQuantCriton && !WindowsAdmit(uiSet, sH)) {
+            // Outside an energy window: a failed candidate of the last
+            // position, whose search goes on after it.
+            --p;
+            sH.resize(size_t(uiCriton) * p);
+            if (bLetterWise) ProbeSetPrefix(sH);
+            continue;
+        }
         if (p == uiQuantCriton) {
             ProgressQuiet();
             AcceptStrand(sH, sNeighbour, uiSet);

@@ -18,6 +18,7 @@
 #include "modRecords.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
+#include "modWindows.h"
 
 // The outcome of the last improved set, as the outcome line reports it.
 static uint32_t uiImproveBefore; // strands before the search
@@ -52,7 +53,7 @@ static void SetUpSearch(const std::vector<std::string>& vsGreedy)
 // Every rule once more on the final set: the engine's own structure tests
 // (InSeqTest) and forbidden index, then the improvement's criton and
 // deadline rules for the criton library and the neighbour pieces of each
-// strand's position, and the set rule.
+// strand's position, the set rule and the energy windows.
 static bool FinalSetHolds(const std::vector<std::string>& vsSet)
 {
     std::vector<uint32_t> vuiSeen;
@@ -65,7 +66,7 @@ static bool FinalSetHolds(const std::vector<std::string>& vsSet)
         for (uint32_t uiClass : StrandClasses(s)) vuiSeen.push_back(uiClass);
     }
     std::sort(vuiSeen.begin(), vuiSeen.end());
-    return std::adjacent_find(vuiSeen.begin(), vuiSeen.end()) == vuiSeen.end();
+    return std::adjacent_find(vuiSeen.begin(), vuiSeen.end()) == vuiSeen.end() && WindowsSetHolds(vsSet);
 }
 
 // The final order: by deadline when neighbours are paired, else as held.

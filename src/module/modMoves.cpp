@@ -16,6 +16,7 @@
 #include "modProgress.h"
 #include "modRandom.h"
 #include "modShared.h"
+#include "modWindows.h"
 
 // A move lists at most this many candidate strands, and gives up listing
 // after this many extensions, so that one move stays within milliseconds
@@ -109,7 +110,7 @@ static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiQuota, bo
     const size_t uiStart = w.vsCand.size();
     if (n == uiLength) {
         const uint32_t uiDeadline = StrandDeadline(w.sBuf);
-        if (uiDeadline == 0) return;
+        if (uiDeadline == 0 || !WindowsStrandPasses(w.sBuf)) return;
         w.vsCand.push_back(w.sBuf);
         w.vuiDeadline.push_back(uiDeadline);
         return;
@@ -220,6 +221,7 @@ static void EvaluateMove(MoveWork& w, const std::vector<std::string>& vsSet, uin
         Grow(w, 0, 0, uiMaxCandidates, true);
     }
     PackBest(w.vsCand, w.uiRng, w.viChosen, w.uiChosenClasses);
+    WindowsDropClashes(w.vsCand, vsSet, w.vbRemoved, w.viChosen, w.uiChosenClasses);
 }
 
 // Runs the moves uiFirst + t, uiFirst + t + uiStep, ... of a round, one thread's share.
@@ -254,8 +256,9 @@ static int ApplyMove(const MoveWork& w, std::vector<std::string>& vsSet)
     std::vector<uint32_t> vuiDeadlines;
     for (size_t i = 0; i < vsSet.size(); ++i)
         if (!vbGone[i]) vsNext.push_back(vsSet[i]);
+    const size_t uiFirstNew = vsNext.size();
     for (int c : w.viChosen) vsNext.push_back(w.vsCand[size_t(c)]);
-    if (vsNext.size() > uiSeqMax) return -1;
+    if (vsNext.size() > uiSeqMax || !WindowsNewHold(vsNext, uiFirstNew)) return -1;
     for (const std::string& s : vsNext) vuiDeadlines.push_back(StrandDeadline(s));
     if (!OrderExists(vuiDeadlines)) return -1;
     for (const std::string& s : vsSet) MarkStrand(s, -1);

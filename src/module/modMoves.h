@@ -7,7 +7,8 @@
 // On the threads, a move reads: the set and the table of window owners
 // (both unchanged during a round), the settings, the rules of
 // modImproveRules, the piece tables of modDeadlines (StrandDeadline,
-// PieceFrom) and the packing of modPacking; it writes only its own work
+// PieceFrom), the packing of modPacking and the energy windows of
+// modWindows (WindowsStrandPasses, WindowsDropClashes); it writes only its own work
 // area and draws only from its own splitmix stream word. It must not call
 // the engine's checks (see modImproveRules for why), nor draw from
 // pfnDraw, whose generator is the search's. Moves are applied, and the set

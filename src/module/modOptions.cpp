@@ -1,8 +1,12 @@
 #include "modOptions.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <iostream>
+#include <iterator>
 
 #include "modShared.h"
 
@@ -10,6 +14,18 @@
 static const uint32_t uiDefaultImproveTime = 60;
 static const uint32_t uiDefaultJobs = 1;
 static const uint32_t uiDefaultPatience = 4000;
+
+// Defaults of the energy conditions: those of primer3's ntthal.
+static const double dDefaultTempC = 37;
+static const double dDefaultMonovalentMM = 50;
+static const double dDefaultDivalentMM = 0;
+static const double dDefaultDntpMM = 0;
+static const double dDefaultStrandNM = 50;
+
+// Options that compute energies: a condition does nothing without one of
+// them. --report is none: without --energy its Tm plot is at the default
+// conditions, which it names.
+static const char* const apcEnergyUsers[] = {"--energy", "--tm-min", "--tm-max", "--hairpin-min", "--dimer-min"};
 
 bool bOptHelp;
 bool bOptVersion;
@@ -29,6 +45,19 @@ bool bOptStrict;
 bool bOptWalk;
 bool bOptEnergy;
 std::string sOptReport;
+double dOptTempC = dDefaultTempC; // before any reset too: --help shows them
+double dOptMonovalentMM = dDefaultMonovalentMM;
+double dOptDivalentMM = dDefaultDivalentMM;
+double dOptDntpMM = dDefaultDntpMM;
+double dOptStrandNM = dDefaultStrandNM;
+bool bOptTmMin;
+double dOptTmMin;
+bool bOptTmMax;
+double dOptTmMax;
+bool bOptHairpinMin;
+double dOptHairpinMin;
+bool bOptDimerMin;
+double dOptDimerMin;
 
 void ResetOptions()
 {
@@ -50,6 +79,19 @@ void ResetOptions()
     bOptWalk = false;
     bOptEnergy = false;
     sOptReport.clear();
+    dOptTempC = dDefaultTempC;
+    dOptMonovalentMM = dDefaultMonovalentMM;
+    dOptDivalentMM = dDefaultDivalentMM;
+    dOptDntpMM = dDefaultDntpMM;
+    dOptStrandNM = dDefaultStrandNM;
+    bOptTmMin = false;
+    dOptTmMin = 0;
+    bOptTmMax = false;
+    dOptTmMax = 0;
+    bOptHairpinMin = false;
+    dOptHairpinMin = 0;
+    bOptDimerMin = false;
+    dOptDimerMin = 0;
 }
 
 [[noreturn]] static void RefuseArgument(const std::string& sWhat)
@@ -83,15 +125,99 @@ static uint32_t BoundedNumber(const std::string& sValue, const std::string& sNam
     return uint32_t(uiValue);
 }
 
+// A decimal as the messages show it: no exponent, no trailing zeros.
+static std::string DecimalText(double d)
+{
+    char acText[32];
+    std::snprintf(acText, sizeof acText, "%.10g", d);
+    return acText;
+}
+
+// A decimal number from dLeast to dMost (sUnit names its unit in the
+// message): an optional minus sign, digits, and optionally a point and more
+// digits; no blank, exponent or other text. The command line is refused
+// otherwise.
+static double BoundedDecimal(const std::string& sValue, const std::string& sName, double dLeast, double dMost,
+                             const char* pcUnit)
+{
+    const size_t uiDigits = !sValue.empty() && sValue[0] == '-' ? 1 : 0;
+    const size_t uiPoint = sValue.find('.');
+    const std::string sWhole =
+        sValue.substr(uiDigits, uiPoint == std::string::npos ? std::string::npos : uiPoint - uiDigits);
+    const std::string sPart = uiPoint == std::string::npos ? "0" : sValue.substr(uiPoint + 1);
+    const auto AllDigits = [](const std::string& s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+    };
+    double dValue = NAN;
+    if (AllDigits(sWhole) && AllDigits(sPart)) std::from_chars(sValue.data(), sValue.data() + sValue.size(), dValue);
+    if (!(dValue >= dLeast && dValue <= dMost))
+        RefuseArgument("option '" + sName + "' needs a number from " + DecimalText(dLeast) + " to " +
+                       DecimalText(dMost) + " (" + pcUnit + "), not '" + sValue + "'");
+    // -0 is read as 0, so that no text shows a minus zero.
+    return dValue + 0.0;
+}
+
+static bool Given(const std::vector<std::string>& vsGiven, const char* pcName)
+{
+    return std::find(vsGiven.begin(), vsGiven.end(), pcName) != vsGiven.end();
+}
+
+static bool EnergyUserGiven(const std::vector<std::string>& vsGiven)
+{
+    for (const char* pcName : apcEnergyUsers)
+        if (Given(vsGiven, pcName)) return true;
+    return false;
+}
+
+// The options of apcEnergyUsers as a message lists them: "'--a', '--b' or '--c'".
+static std::string EnergyUserNames()
+{
+    std::string sNames;
+    const size_t n = std::size(apcEnergyUsers);
+    for (size_t k = 0; k < n; ++k)
+        sNames += (k == 0 ? "" : k + 1 == n ? " or " : ", ") + std::string("'") + apcEnergyUsers[k] + "'";
+    return sNames;
+}
+
 // An option whose value only matters with another one is refused without
 // it, so that a misspelt or forgotten option does not pass unnoticed.
 static void RefuseIdleOptions(const std::vector<std::string>& vsGiven)
 {
-    static const char* const apcNeedImprove[] = {"--jobs", "--improve-time", "--improve-patience"};
-    for (const std::string& sName : vsGiven)
+    static const char* const apcNeedImprove[] = {"--improve-time", "--improve-patience"};
+    static const char* const apcConditions[] = {"--temperature", "--monovalent", "--divalent", "--dntp",
+                                                "--strand-conc"};
+    const bool bCheck = !sOptCheckFile.empty();
+    for (const std::string& sName : vsGiven) {
         for (const char* pcName : apcNeedImprove)
             if (sName == pcName && !bOptImprove)
                 RefuseArgument("option '" + sName + "' does nothing without '--improve'");
+        // Threads share the improvement's moves and the pairwise energies.
+        if (sName == "--jobs" && !bOptImprove && !bOptEnergy && !(bCheck && bOptDimerMin))
+            RefuseArgument("option '--jobs' does nothing without '--improve', '--energy' or '--check' with "
+                           "'--dimer-min'");
+        for (const char* pcName : apcConditions)
+            if (sName == pcName && !EnergyUserGiven(vsGiven))
+                RefuseArgument("option '" + sName + "' does nothing without " + EnergyUserNames());
+        if (sName == "--energy" && !bCheck && !bOptTsv && sOptReport.empty())
+            RefuseArgument("option '--energy' does nothing without '--check', '--tsv' or '--report'");
+    }
+}
+
+// The energy options that contradict each other or the walk.
+static void RefuseEnergyConflicts()
+{
+    if (bOptTmMin && bOptTmMax && dOptTmMin > dOptTmMax)
+        RefuseArgument("option '--tm-min' (" + DecimalText(dOptTmMin) + ") is above '--tm-max' (" +
+                       DecimalText(dOptTmMax) + ")");
+    // The salt correction needs cations: monovalent ones, or divalent ones
+    // beyond those the dNTP bind.
+    if (dOptMonovalentMM <= 0 && dOptDivalentMM <= dOptDntpMM)
+        RefuseArgument("options '--monovalent', '--divalent' and '--dntp' leave no free cations (the salt "
+                       "correction needs some)");
+    // Every pair of a set would be compared, and the walk's sets are too
+    // large for that.
+    if (bOptWalk && bOptDimerMin)
+        RefuseArgument("--dimer-min cannot be used with --walk (its sets are too large to compare every pair)");
 }
 
 std::vector<char*> ParseOptions(int argc, char** argv)
@@ -145,6 +271,32 @@ std::vector<char*> ParseOptions(int argc, char** argv)
             uiOptPatience = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 1, 1000000000);
         } else if (sName == "--jobs") {
             uiOptJobs = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 1, 256);
+        } else if (sName == "--temperature") {
+            dOptTempC = BoundedDecimal(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 0, 100, "degrees C");
+        } else if (sName == "--monovalent") {
+            dOptMonovalentMM =
+                BoundedDecimal(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 0, 10000, "mM");
+        } else if (sName == "--divalent") {
+            dOptDivalentMM = BoundedDecimal(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 0, 1000, "mM");
+        } else if (sName == "--dntp") {
+            dOptDntpMM = BoundedDecimal(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 0, 1000, "mM");
+        } else if (sName == "--strand-conc") {
+            dOptStrandNM =
+                BoundedDecimal(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 0.001, 1000000, "nM");
+        } else if (sName == "--tm-min") {
+            dOptTmMin = BoundedDecimal(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 0, 100, "degrees C");
+            bOptTmMin = true;
+        } else if (sName == "--tm-max") {
+            dOptTmMax = BoundedDecimal(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 0, 100, "degrees C");
+            bOptTmMax = true;
+        } else if (sName == "--hairpin-min") {
+            dOptHairpinMin =
+                BoundedDecimal(OptionValue(argc, argv, k, sName, bInline, sInline), sName, -100, 0, "kcal/mol");
+            bOptHairpinMin = true;
+        } else if (sName == "--dimer-min") {
+            dOptDimerMin =
+                BoundedDecimal(OptionValue(argc, argv, k, sName, bInline, sInline), sName, -100, 0, "kcal/mol");
+            bOptDimerMin = true;
         } else if (sName == "--seed") {
             uiOptSeed = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 0, UINT32_MAX);
             bOptSeedGiven = true;
@@ -167,6 +319,7 @@ std::vector<char*> ParseOptions(int argc, char** argv)
     // none of those, and an option that would be ignored is refused.
     if (bOptWalk && bOptImprove) RefuseArgument("--improve cannot follow --walk (use one of them)");
     RefuseIdleOptions(vsGiven);
+    RefuseEnergyConflicts();
     for (; k < argc; ++k) vpcRest.push_back(argv[k]);
     return vpcRest;
 }

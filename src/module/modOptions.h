@@ -25,6 +25,21 @@ extern bool bOptStrict;           // --strict: warnings about the configuration 
 extern bool bOptWalk;             // --walk: large libraries from the window walk, no criton library
 extern bool bOptEnergy;           // --energy: Tm, hairpin and dimer energies in the check and the table
 extern std::string sOptReport;    // --report FILE: the HTML page of the run or check; empty for none
+// Conditions of every energy (--temperature, --monovalent, --divalent, --dntp, --strand-conc).
+extern double dOptTempC;        // degrees C, 0..100 (37)
+extern double dOptMonovalentMM; // mM, 0..10000 (50)
+extern double dOptDivalentMM;   // mM, 0..1000 (0)
+extern double dOptDntpMM;       // mM, 0..1000 (0)
+extern double dOptStrandNM;     // nM of each strand, 0.001..10^6 (50)
+// Energy windows of new sets and of --check; each value counts only when its flag is set.
+extern bool bOptTmMin;        // --tm-min C was given
+extern double dOptTmMin;      // lowest Tm allowed, degrees C, 0..100
+extern bool bOptTmMax;        // --tm-max C was given
+extern double dOptTmMax;      // highest Tm allowed, degrees C, 0..100, not below dOptTmMin
+extern bool bOptHairpinMin;   // --hairpin-min KCAL was given
+extern double dOptHairpinMin; // lowest hairpin dG allowed, kcal/mol, -100..0
+extern bool bOptDimerMin;     // --dimer-min KCAL was given
+extern double dOptDimerMin;   // lowest homo- and heterodimer dG allowed, kcal/mol, -100..0
 
 // Gives every option its initial value (no option given).
 void ResetOptions();
@@ -32,6 +47,8 @@ void ResetOptions();
 // Reads the options from argv[1..]: they may come before and after the file
 // name, and "--" ends them (what follows is kept as it stands). -h/--help and --version set their flag and end the
 // reading (the caller prints the text); an unknown option, a missing value or a number value that is not a whole number
-// in the option's range is refused with a message and status 2, and so is an option that does nothing without another
-// one (--jobs without --improve). Returns the remaining arguments, the program name first.
+// in the option's range (a decimal for the energy options) is refused with a message and status 2, and so is an option
+// that does nothing without another one (--improve-time without
+// --improve) and --dimer-min with --walk. Returns the remaining arguments,
+// the program name first.
 std::vector<char*> ParseOptions(int argc, char** argv);

@@ -18,6 +18,7 @@
 #include "modRandom.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
+#include "modWindows.h"
 
 const char* const apcNotice[10] = {
     "VARNO is free software for research and teaching. You may",
@@ -163,6 +164,7 @@ static void LogFilesAndNotice(std::ostream& os)
     os << "Termination factor was set to: " << uiTerminationFactor << "\n";
     os << "Random seed: " << uiSeedUsed << "\n";
     if (bOptWalk) os << "Generator: window walk (--walk)\n";
+    os << WindowsLogText();
     os << "\n\n";
     for (int i = 0; i < 9; ++i) os << apcNotice[i] << "\n";
     std::string sLast = apcNotice[9];

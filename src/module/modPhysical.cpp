@@ -1,7 +1,19 @@
 #include "modPhysical.h"
 
-void PhysicalCompute(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeepPairs,
-                     PhysicalFigures& pf)
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+#include "modConfig.h"
+#include "modOptions.h"
+#include "modShared.h"
+
+// The model behind the figures, as the outputs name it.
+static const char* const pcModel = "Tm: SantaLucia 1998 unified nearest-neighbour parameters with their salt "
+                                   "correction; hairpin and dimer dG: nearest-neighbour alignment with mismatches, "
+                                   "dangling ends, bulges and loops (SantaLucia and Hicks 2004)";
+
+void PhysicalComputeStrands(const std::vector<std::string>& vsStrands, PhysicalFigures& pf)
 {
     const size_t n = vsStrands.size();
     pf.vdTm.resize(n);
@@ -12,5 +24,81 @@ void PhysicalCompute(const std::vector<std::string>& vsStrands, unsigned uiJobs,
         pf.vdHairpin[i] = EnergyHairpin(vsStrands[i]).dDeltaG;
         pf.vdHomodimer[i] = EnergyDimer(vsStrands[i], vsStrands[i]).dDeltaG;
     }
+    pf.vdWorstDimer.clear();
+    pf.vuiPartner.clear();
+    pf.vepWorstPairs.clear();
+}
+
+void PhysicalCompute(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeepPairs,
+                     PhysicalFigures& pf)
+{
+    PhysicalComputeStrands(vsStrands, pf);
     EnergyAllPairs(vsStrands, uiJobs, uiKeepPairs, pf.vdWorstDimer, pf.vuiPartner, pf.vepWorstPairs);
+}
+
+bool PhysicalInUse()
+{
+    return bOptEnergy || bOptTmMin || bOptTmMax || bOptHairpinMin || bOptDimerMin;
+}
+
+void PhysicalBegin()
+{
+    if (!PhysicalInUse()) return;
+    EnergyConditions ec;
+    ec.dTempC = dOptTempC;
+    ec.dMonovalentMM = dOptMonovalentMM;
+    ec.dDivalentMM = dOptDivalentMM;
+    ec.dDntpMM = dOptDntpMM;
+    ec.dStrandNM = dOptStrandNM;
+    EnergySetConditions(ec);
+    // A check learns the size of its sets when it reads them.
+    if (!sOptCheckFile.empty() || !bOptEnergy || !bOptTsv || uiSeqMax <= uiPhysicalPairwiseMax) return;
+    std::cerr << "varno: --energy with --tsv compares every pair of strands of a set, at most " << uiPhysicalPairwiseMax
+              << " strands; SeqMax is " << uiSeqMax << " (lower it, or leave out --energy)" << std::endl;
+    ExitProgram(2);
+}
+
+std::string PhysicalNumber(double dValue)
+{
+    char acText[32];
+    std::snprintf(acText, sizeof acText, "%.2f", dValue);
+    if (std::string(acText) == "-0.00") return "0.00";
+    return acText;
+}
+
+std::string PhysicalConditionsText()
+{
+    return EnergyConditionsText() + "; " + pcModel;
+}
+
+// "strand 3 ACGT..." as the check names strand k of its set.
+static std::string StrandName(const std::vector<std::string>& vsStrands, const std::vector<uint32_t>& vuiNumbers,
+                              size_t k)
+{
+    return "strand " + std::to_string(vuiNumbers[k]) + " " + vsStrands[k];
+}
+
+void PhysicalReport(std::ostream& os, const std::vector<std::string>& vsStrands,
+                    const std::vector<uint32_t>& vuiNumbers, const PhysicalFigures& pf, const std::string& sPrefix)
+{
+    const std::string sLead = "energy " + sPrefix;
+    for (size_t k = 0; k < vsStrands.size(); ++k) {
+        os << sLead << StrandName(vsStrands, vuiNumbers, k) << ": Tm " << PhysicalNumber(pf.vdTm[k])
+           << " C, dG kcal/mol: hairpin " << PhysicalNumber(pf.vdHairpin[k]) << ", homodimer "
+           << PhysicalNumber(pf.vdHomodimer[k]) << ", heterodimer ";
+        if (pf.vuiPartner[k] == k) os << "none\n";
+        else
+            os << PhysicalNumber(pf.vdWorstDimer[k]) << " with " << StrandName(vsStrands, vuiNumbers, pf.vuiPartner[k])
+               << "\n";
+    }
+    if (vsStrands.empty()) return;
+    const auto [itLow, itHigh] = std::minmax_element(pf.vdTm.begin(), pf.vdTm.end());
+    os << sLead << "Tm range: " << PhysicalNumber(*itLow) << " to " << PhysicalNumber(*itHigh) << " C (spread "
+       << PhysicalNumber(*itHigh - *itLow) << " C) over " << Plural(vsStrands.size(), "strand", "strands") << "\n";
+    for (size_t k = 0; k < pf.vepWorstPairs.size(); ++k) {
+        const EnergyPair& ep = pf.vepWorstPairs[k];
+        os << sLead << "most stable pair " << k + 1 << ": " << PhysicalNumber(ep.dDeltaG) << " kcal/mol, "
+           << StrandName(vsStrands, vuiNumbers, ep.uiA) << " with " << StrandName(vsStrands, vuiNumbers, ep.uiB)
+           << "\n";
+    }
 }

@@ -1,14 +1,29 @@
 // The energy figures of a set, strand by strand: what --energy reports, the
 // energy columns of strands.tsv and the energy plots of the report read, so
-// that every output shows the same numbers.
+// that every output shows the same numbers, written with the same digits.
+// Also the conditions the options set, the size limit of the pairwise
+// figures, and the report of --check --energy.
+//
+// Thread use: PhysicalCompute spreads its pairs over threads through
+// EnergyAllPairs; everything else runs on the main thread.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "modEnergy.h"
+
+// Most strands of one set whose pairs are all compared: 5,000 strands are
+// 12.5 million pairs, which the energy module, at the 50,000 pairs a second
+// on one core it is built for, compares in about four minutes on one core
+// (less with --jobs).
+constexpr size_t uiPhysicalPairwiseMax = 5000;
+
+// Most stable pairs the report of --check --energy lists per set.
+constexpr size_t uiPhysicalReportPairs = 10;
 
 // The figures of one set, parallel to its strands.
 struct PhysicalFigures {
@@ -25,3 +40,30 @@ struct PhysicalFigures {
 // number); keeps the uiKeepPairs most stable pairs.
 void PhysicalCompute(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeepPairs,
                      PhysicalFigures& pf);
+
+// The per-strand figures alone (Tm, hairpin, homodimer); the pairwise ones
+// are left empty. For any number of strands.
+void PhysicalComputeStrands(const std::vector<std::string>& vsStrands, PhysicalFigures& pf);
+
+// True when some option computes energies (--energy or a window).
+bool PhysicalInUse();
+
+// Before any energy: sets the conditions of the options with
+// EnergySetConditions when energies are in use. A run whose strands.tsv
+// gets the energy columns (--tsv --energy) with SeqMax above
+// uiPhysicalPairwiseMax is refused with a message and status 2.
+void PhysicalBegin();
+
+// A figure as every output writes it: two decimals, never "-0.00".
+std::string PhysicalNumber(double dValue);
+
+// The model and the conditions, as every output that uses energies states them:
+// "37 C, 50 mM monovalent, ...; Tm: ..., hairpin and dimer dG: ...".
+std::string PhysicalConditionsText();
+
+// The report of --check --energy for the strands of one set (sPrefix, such
+// as "set 2 ", names the set; vuiNumbers the number of each strand in it;
+// pf is parallel to vsStrands): one line per strand, the Tm range and the
+// most stable pairs, each line beginning with "energy ".
+void PhysicalReport(std::ostream& os, const std::vector<std::string>& vsStrands,
+                    const std::vector<uint32_t>& vuiNumbers, const PhysicalFigures& pf, const std::string& sPrefix);

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "modConfig.h"
 #include "modOptions.h"
 #include "modOutput.h"
+#include "modPhysical.h"
 #include "modProgress.h"
 #include "modShared.h"
 #include "modThermo.h"
@@ -27,6 +29,10 @@ static const std::chrono::steady_clock::duration durBlock = std::chrono::seconds
 
 static const char* const pcNoGuarantee = "No guarantee for completeness of the set!";
 static const char* const pcTsvHeader = "set\tindex\tsequence\tgc\tdeltaG\tneighbour\n";
+// The energy columns (--energy) after those: the pairwise two are filled
+// when the set is complete.
+static const char* const pcTsvEnergyHeader = "\ttm\thairpin_dG\thomodimer_dG\tworst_dimer_dG\tworst_partner";
+static const size_t uiTsvPlainColumns = 6;
 
 static std::string sSetBlock;   // strand (and deltaG) lines not yet written, each ended by a newline
 static std::string sFastaBlock; // FASTA records not yet written
@@ -180,11 +186,33 @@ std::string FastaRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sSt
     return sHeader + "\n" + sStrand + "\n";
 }
 
+// The energy fields of a row: the strand's own figures (figure k of pf), then
+// the worst heterodimer and the index of that partner (sPartner), empty
+// while the set is not complete.
+static std::string TsvEnergyFields(const PhysicalFigures& pf, size_t k, const std::string& sWorst,
+                                   const std::string& sPartner)
+{
+    // Built step by step: g++ 12 warns falsely about "\t" + std::string.
+    std::string sFields;
+    for (const std::string& sField : {PhysicalNumber(pf.vdTm[k]), PhysicalNumber(pf.vdHairpin[k]),
+                                      PhysicalNumber(pf.vdHomodimer[k]), sWorst, sPartner}) {
+        sFields += '\t';
+        sFields += sField;
+    }
+    return sFields;
+}
+
 std::string TsvRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
                       const std::string& sNeighbour)
 {
-    return std::to_string(uiSet) + "\t" + std::to_string(uiIndex) + "\t" + sStrand + "\t" +
-           std::to_string(GCcontent(sStrand)) + "\t" + sDeltaG + "\t" + sNeighbour + "\n";
+    std::string sRow = std::to_string(uiSet) + "\t" + std::to_string(uiIndex) + "\t" + sStrand + "\t" +
+                       std::to_string(GCcontent(sStrand)) + "\t" + sDeltaG + "\t" + sNeighbour;
+    if (bOptEnergy) {
+        PhysicalFigures pf;
+        PhysicalComputeStrands({sStrand}, pf);
+        sRow += TsvEnergyFields(pf, 0, "", "");
+    }
+    return sRow + "\n";
 }
 
 // What one strand's records need: its deltaG (when on) as a number and as
@@ -254,7 +282,9 @@ static void RecordInterrupted(int iSignal)
 
 void RecordRunStart()
 {
-    if (bOptTsv) AppendRecord(TsvPath(), pcTsvHeader);
+    if (bOptTsv && !bOptEnergy) AppendRecord(TsvPath(), pcTsvHeader);
+    if (bOptTsv && bOptEnergy)
+        AppendRecord(TsvPath(), std::string(pcTsvHeader, std::strlen(pcTsvHeader) - 1) + pcTsvEnergyHeader + "\n");
     pfnInterruptHook = &RecordInterrupted;
     CheckInterrupt();
 }
@@ -342,8 +372,60 @@ void RecordSetCount(uint32_t uiSet, uint32_t uiCount)
     vuiSetSize[uiSet - 1] = uiCount;
 }
 
+// The tab-separated fields of a row.
+static std::vector<std::string> TabFields(const std::string& sRow)
+{
+    std::vector<std::string> vsFields(1);
+    for (const char c : sRow) {
+        if (c == '\t') vsFields.emplace_back();
+        else vsFields.back() += c;
+    }
+    return vsFields;
+}
+
+// Fills the pairwise energy columns of the rows of set uiSet, now that the
+// set is complete: the rows are computed again from their sequences and the
+// table replaced as a whole, so that an interruption leaves the old rows or
+// the new ones.
+static void CompleteTsvEnergy(uint32_t uiSet)
+{
+    std::ifstream ifsOld(TsvPath(), std::ios::binary);
+    std::vector<std::string> vsRows, vsStrands;
+    std::vector<size_t> vuiSetRows;
+    const std::string sPrefix = std::to_string(uiSet) + "\t";
+    std::string sLine;
+    while (std::getline(ifsOld, sLine)) {
+        if (!vsRows.empty() && sLine.rfind(sPrefix, 0) == 0) {
+            vuiSetRows.push_back(vsRows.size());
+            vsStrands.push_back(TabFields(sLine)[2]);
+        }
+        vsRows.push_back(sLine);
+    }
+    if (ifsOld.bad()) RecordWriteFailed();
+    if (vuiSetRows.empty()) return;
+    PhysicalFigures pf;
+    PhysicalCompute(vsStrands, uiOptJobs, 0, pf);
+    std::string sText;
+    for (size_t k = 0, j = 0; k < vsRows.size(); ++k) {
+        if (j < vuiSetRows.size() && vuiSetRows[j] == k) {
+            const std::vector<std::string> vsFields = TabFields(vsRows[k]);
+            for (size_t f = 0; f < uiTsvPlainColumns; ++f) sText += (f == 0 ? "" : "\t") + vsFields[f];
+            const bool bAlone = pf.vuiPartner[j] == j;
+            sText += TsvEnergyFields(pf, j, PhysicalNumber(bAlone ? 0.0 : pf.vdWorstDimer[j]),
+                                     bAlone ? "" : TabFields(vsRows[vuiSetRows[pf.vuiPartner[j]]])[1]) +
+                     "\n";
+            ++j;
+        } else {
+            sText += vsRows[k] + "\n";
+        }
+    }
+    ReplaceWhole(TsvPath(), sText);
+    SyncRunDirectory();
+}
+
 void RecordSetEnd(uint32_t uiSet, double dSeconds)
 {
+    if (bOptTsv && bOptEnergy) CompleteTsvEnergy(uiSet);
     std::ostringstream ossTiming;
     ossTiming << "\nTime needed to generate set takes " << dSeconds << " seconds\n";
     WriteToFile(ossTiming.str(), uiSet);

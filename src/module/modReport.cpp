@@ -47,7 +47,6 @@ static const unsigned auiRamp[9][3] = {{68, 1, 84},    {71, 44, 122}, {59, 81, 1
 static const size_t uiHeatLevels = 16;
 
 const size_t uiReportPerStrandMax = 5000;
-const size_t uiReportEnergyMax = 2000;
 const size_t uiReportHeatmapMax = 150;
 
 static std::string sReportCommand; // the command line, each argument quoted where needed
@@ -512,24 +511,42 @@ static std::vector<Marker> GCMarkers()
             {double(uiGCmax) + 0.5, "GC_max " + std::to_string(uiGCmax), false}};
 }
 
-// The energy plots of a set with --energy: worst dimer and hairpin, and the
+// Energy figures as every output writes them (two decimals).
+static std::string NumberList(const std::vector<double>& vd)
+{
+    std::string s = "[";
+    // Built step by step: g++ 12 warns falsely about "," + std::string.
+    for (size_t k = 0; k < vd.size(); ++k) {
+        if (k) s += ',';
+        s += PhysicalNumber(vd[k]);
+    }
+    return s + "]";
+}
+
+// The energy plots of a set with --energy: worst dimer (pairs for sets of
+// up to uiPhysicalPairwiseMax strands, as strands.tsv) and hairpin, and the
 // heatmap for small sets. Appends their data to sJson.
 static std::string EnergySection(const ReportSet& set, const std::string& sId, std::string& sJson)
 {
     const size_t n = set.vsStrands.size();
-    if (n > uiReportEnergyMax)
-        return "<p class=\"note\">The pairwise energy figures are computed for sets of up to " +
-               std::to_string(uiReportEnergyMax) + " strands; this set has " + std::to_string(n) + ".</p>\n";
+    const bool bPairs = n >= 2 && n <= uiPhysicalPairwiseMax;
     PhysicalFigures pf;
-    PhysicalCompute(set.vsStrands, 1, 0, pf);
+    if (bPairs) PhysicalCompute(set.vsStrands, uiOptJobs, 0, pf);
+    else PhysicalComputeStrands(set.vsStrands, pf);
     const Histogram hWorst = RealHistogram(pf.vdWorstDimer), hHairpin = RealHistogram(pf.vdHairpin);
-    sJson += ",\"hist_worst_dimer\":" + JsonHistogram(hWorst) + ",\"hist_hairpin\":" + JsonHistogram(hHairpin);
-    if (n <= uiReportPerStrandMax)
-        sJson += ",\"worst_dimer\":" + JsonList(pf.vdWorstDimer) + ",\"hairpin\":" + JsonList(pf.vdHairpin) +
-                 ",\"homodimer\":" + JsonList(pf.vdHomodimer);
-    const std::string sAt = " Computed at " + Html(EnergyConditionsText()) + ".";
+    sJson += ",\"hist_hairpin\":" + JsonHistogram(hHairpin);
+    if (bPairs) sJson += ",\"hist_worst_dimer\":" + JsonHistogram(hWorst);
+    if (n <= uiReportPerStrandMax) {
+        sJson += ",\"hairpin\":" + NumberList(pf.vdHairpin) + ",\"homodimer\":" + NumberList(pf.vdHomodimer);
+        if (bPairs) sJson += ",\"worst_dimer\":" + NumberList(pf.vdWorstDimer);
+    }
+    const std::string sAt = " Computed at " + Html(PhysicalConditionsText()) + ".";
     std::string s;
-    if (n >= 2)
+    if (n > uiPhysicalPairwiseMax)
+        s += "<p class=\"note\">The dimers between strands are computed for sets of up to " +
+             std::to_string(uiPhysicalPairwiseMax) + " strands, as for strands.tsv; this set has " + std::to_string(n) +
+             ".</p>\n";
+    if (bPairs)
         s += Figure(SvgHistogram(sId + "-worst", hWorst, "dG of the most stable dimer with another strand (kcal/mol)",
                                  "kcal/mol", {}),
                     "<b>Worst dimer.</b> For each strand, the free energy of the most stable dimer it forms with any "
@@ -545,7 +562,7 @@ static std::string EnergySection(const ReportSet& set, const std::string& sId, s
             for (size_t j = 0; j <= i; ++j)
                 vdMatrix[i * n + j] = vdMatrix[j * n + i] =
                     i == j ? pf.vdHomodimer[i] : EnergyDimer(set.vsStrands[i], set.vsStrands[j]).dDeltaG;
-        sJson += ",\"heatmap\":" + JsonList(vdMatrix);
+        sJson += ",\"heatmap\":" + NumberList(vdMatrix);
         s += Figure(SvgHeatmap(sId + "-heat", vdMatrix, n) + "<p class=\"hover\" id=\"" + sId + "-heat-hover\"></p>",
                     "<b>Pairwise dimers.</b> Each cell is the dG of the most stable dimer of the strand of its row "
                     "with the strand of its column (the diagonal: a strand with itself); dark cells are the most "
@@ -622,7 +639,7 @@ static std::string FiguresJson(const std::vector<std::string>& vsStrands, const 
     if (vsStrands.size() <= uiReportPerStrandMax) {
         sJson += ",\"sequence\":[";
         for (size_t k = 0; k < vsStrands.size(); ++k) sJson += (k ? "," : "") + JsonText(vsStrands[k]);
-        sJson += "],\"gc\":" + JsonList(sf.vuiGC) + ",\"tm\":" + JsonList(sf.vdTm) +
+        sJson += "],\"gc\":" + JsonList(sf.vuiGC) + ",\"tm\":" + NumberList(sf.vdTm) +
                  ",\"nearest\":" + JsonList(sf.vuiNearest);
         if (bPostProcess) {
             sJson += ",\"deltaG\":[";
@@ -649,7 +666,8 @@ static std::string FiguresPlots(const std::string& sId, const SetFigures& sf)
     s += Figure(SvgHistogram(sId + "-tm", sf.hTm, "melting temperature Tm with the full complement (" + sDegrees + ")",
                              sDegrees, {}),
                 "<b>Melting temperature.</b> Tm of each strand with its perfect complement at " +
-                    Html(EnergyConditionsText()) + ". A narrow spread means the strands behave alike in one protocol.");
+                    Html(PhysicalConditionsText()) +
+                    ". A narrow spread means the strands behave alike in one protocol.");
     if (bPostProcess)
         s += Figure(SvgHistogram(sId + "-dg", sf.hDeltaG, "deltaG of the strand (kcal/mol)", "kcal/mol", {}),
                     "<b>Free energy.</b> deltaG of each strand as its set file gives it (nearest-neighbour model, "

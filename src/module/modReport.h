@@ -5,7 +5,8 @@
 //
 // The page is built from the same figures as strands.tsv: GC from
 // GCcontent, deltaG from PostProcess written by DeltaGText (modRecords),
-// the energy figures from PhysicalCompute (modPhysical). Its numbers are
+// the energy figures from PhysicalCompute (modPhysical), written by
+// PhysicalNumber as there. Its numbers are
 // also held in a <script type="application/json" id="varno-data"> block.
 //
 // Kept in step with: the set-file writer (modRecords), whose lines the run
@@ -18,10 +19,10 @@
 #include <vector>
 
 // Sets whose strands are listed one by one in the page's data (larger
-// sets carry their histograms only), get the pairwise energy figures with
-// --energy, and get the heatmap of pairwise dimer dG.
+// sets carry their histograms only), and that get the heatmap of pairwise
+// dimer dG with --energy. The dimers between strands follow strands.tsv:
+// sets of up to uiPhysicalPairwiseMax strands (modPhysical).
 extern const size_t uiReportPerStrandMax; // 5000
-extern const size_t uiReportEnergyMax;    // 2000
 extern const size_t uiReportHeatmapMax;   // 150
 
 // Forgets the command line.

@@ -4,6 +4,7 @@
 
 #include "modConfig.h"
 #include "modOptions.h"
+#include "modPhysical.h"
 
 void PrintUsage()
 {
@@ -63,10 +64,46 @@ void PrintUsage()
                  "                   (default "
               << uiOptPatience
               << "); a seeded run that stops so is reproducible\n"
-                 "  --jobs N         threads of the improvement (default "
+                 "  --jobs N         threads of the improvement and of the pairwise energies\n"
+                 "                   (default "
               << uiOptJobs
-              << "); the sets of a\n"
-                 "                   seeded run depend on N but never on timing\n"
+              << "); the sets of a seeded run depend on N but never\n"
+                 "                   on timing, the energies not even on N\n"
+                 "  --energy         with --check: after its usual output, per strand its Tm,\n"
+                 "                   hairpin dG, homodimer dG and most stable heterodimer in\n"
+                 "                   the set (dG and partner), then the Tm range and the "
+              << uiPhysicalReportPairs
+              << "\n"
+                 "                   most stable pairs; with --tsv: these as columns of\n"
+                 "                   strands.tsv; with --report: their plots. At most "
+              << uiPhysicalPairwiseMax
+              << " strands\n"
+                 "                   per set (status 2 beyond)\n"
+                 "  --tm-min C, --tm-max C\n"
+                 "                   new strands melt (Tm with their complement) within C\n"
+                 "  --hairpin-min KCAL\n"
+                 "                   no new strand has a hairpin with dG below KCAL (kcal/mol)\n"
+                 "  --dimer-min KCAL no new strand forms a dimer with itself or with another\n"
+                 "                   strand of its set with dG below KCAL (not with --walk)\n"
+                 "                   The windows bind the search, --improve and (but for\n"
+                 "                   --dimer-min) --walk; --check with the same options\n"
+                 "                   reports each strand that breaks one (status 6)\n"
+                 "  --temperature C  temperature of every energy, degrees C (default "
+              << dOptTempC
+              << ")\n"
+                 "  --monovalent MM  Na+ and K+, mM (default "
+              << dOptMonovalentMM
+              << ")\n"
+                 "  --divalent MM    Mg2+, mM (default "
+              << dOptDivalentMM
+              << ")\n"
+                 "  --dntp MM        dNTP, mM (default "
+              << dOptDntpMM
+              << ")\n"
+                 "  --strand-conc NM each strand, nM (default "
+              << dOptStrandNM
+              << "); the conditions take decimals\n"
+                 "                   such as 37.5 and need --energy or a window\n"
                  "  -h, --help       print this text\n"
                  "  --version        print the version\n"
                  "\n"
@@ -97,7 +134,8 @@ void PrintUsage()
                  "  4  not enough memory\n"
                  "  5  the configuration or a sequence file has errors (with --strict also\n"
                  "     warnings)\n"
-                 "  6  --check: a strand broke a rule, or FILE holds no strand\n"
+                 "  6  --check: a strand broke a rule (an energy window among them), or FILE\n"
+                 "     holds no strand\n"
                  "  7  the system clock cannot be read as a local date and time\n"
                  "  130, 143  ended by SIGINT or SIGTERM (128 + the signal): the set file\n"
                  "     being written ends with an \"Interrupted by ...\" line\n"

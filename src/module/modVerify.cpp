@@ -10,9 +10,12 @@
 #include <utility>
 
 #include "modConfig.h"
+#include "modOptions.h"
+#include "modPhysical.h"
 #include "modReport.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
+#include "modWindows.h"
 
 // Status of a check that found a violation, or no strand at all.
 static const int iCheckFailedStatus = 6;
@@ -41,6 +44,9 @@ enum CheckRule : size_t {
     eRuleNeighbourPiece,
     eRuleShared,
     eRuleSharedReverse,
+    eRuleTm,
+    eRuleHairpinDG,
+    eRuleDimerDG,
     eRuleCount
 };
 
@@ -59,7 +65,10 @@ static const char* const apcRuleNames[eRuleCount] = {"not a base",
                                                      "not in the neighbouring file",
                                                      "pairs with neighbour",
                                                      "also in strand",
-                                                     "also in the reverse complement of strand"};
+                                                     "also in the reverse complement of strand",
+                                                     "Tm window",
+                                                     "hairpin dG",
+                                                     "dimer dG"};
 
 std::vector<std::string> vsCheckStrands;
 std::vector<std::string> vsCheckNeighbours;
@@ -75,6 +84,18 @@ std::vector<CheckFailure> vcfCheckFailures;
 // A finding of a window rule: the rule and the text that ends its line;
 // an empty text for none.
 using Finding = std::pair<CheckRule, std::string>;
+
+// The energy figures of one set's strands of A, C, G, T (the windows judge
+// them, the report of --energy lists them). They come from the same energy
+// module as the windows of the search: an independent second model would
+// judge other numbers than those the bounds were set on.
+struct SetEnergy {
+    std::string sPrefix;                // "set NAME " of its lines; empty for one set
+    std::vector<std::string> vsStrands; // the strands with figures
+    std::vector<uint32_t> vuiNumbers;   // the number of each in its set (from 1)
+    std::vector<size_t> vuiFigure;      // per member of the set: its index in vsStrands, npos for none
+    PhysicalFigures pf;                 // their figures
+};
 
 // Where a table keeps its columns; npos for a column it does not have.
 struct TableColumns {
@@ -109,6 +130,7 @@ static uint64_t auiRuleViolations[eRuleCount]; // violation lines per rule
 static std::string sOutput;                    // violation lines not written yet
 static std::ostream* posOutput;                // where CheckSet writes them
 static bool bStrandFailed;                     // the strand being checked has a violation
+static std::vector<SetEnergy> vSetEnergy;      // energy figures per set, when energies are in use
 
 // Empties what one CheckSet builds and counts, the strands aside.
 static void ClearCheckState()
@@ -132,6 +154,7 @@ static void ClearCheckState()
     sOutput.clear();
     posOutput = nullptr;
     bStrandFailed = false;
+    vSetEnergy.clear();
 }
 
 void ResetVerify()
@@ -705,6 +728,54 @@ static void CheckShared(uint32_t uiNo, const std::string& s)
     for (uint32_t uiCode : vuiStrandCodes) HoldWindow(uiCode, uiNo);
 }
 
+// The energy windows, on the figures of the strand (k its index among the
+// set's figures): each bound broken makes one line; a strand whose most
+// stable partner pairs below --dimer-min names that partner.
+static void CheckEnergy(uint32_t uiNo, const std::string& s, const SetEnergy& se, size_t k)
+{
+    const PhysicalFigures& pf = se.pf;
+    const double dTm = pf.vdTm[k];
+    const bool bLow = bOptTmMin && WindowsBelow(dTm, dOptTmMin), bHigh = bOptTmMax && WindowsBelow(-dTm, -dOptTmMax);
+    if (bLow || bHigh)
+        Violation(eRuleTm, uiNo, s,
+                  "Tm " + PhysicalNumber(dTm) + " C " +
+                      (bOptTmMin && bOptTmMax ? "outside " + WindowsTmText()
+                       : bLow                 ? "below " + WindowsBoundText(dOptTmMin) + " C"
+                                              : "above " + WindowsBoundText(dOptTmMax) + " C"));
+    if (bOptHairpinMin && WindowsBelow(pf.vdHairpin[k], dOptHairpinMin))
+        Violation(eRuleHairpinDG, uiNo, s,
+                  "hairpin dG " + PhysicalNumber(pf.vdHairpin[k]) + " kcal/mol below " +
+                      WindowsBoundText(dOptHairpinMin));
+    if (!bOptDimerMin) return;
+    if (WindowsBelow(pf.vdHomodimer[k], dOptDimerMin))
+        Violation(eRuleDimerDG, uiNo, s,
+                  "homodimer dG " + PhysicalNumber(pf.vdHomodimer[k]) + " kcal/mol below " +
+                      WindowsBoundText(dOptDimerMin));
+    const size_t uiPartner = pf.vuiPartner[k];
+    if (uiPartner != k && WindowsBelow(pf.vdWorstDimer[k], dOptDimerMin))
+        Violation(eRuleDimerDG, uiNo, s,
+                  "dimer dG " + PhysicalNumber(pf.vdWorstDimer[k]) + " kcal/mol with strand " +
+                      std::to_string(se.vuiNumbers[uiPartner]) + " " + se.vsStrands[uiPartner] + " below " +
+                      WindowsBoundText(dOptDimerMin));
+}
+
+// The figures of the set's strands made of A, C, G, T only, the pairwise
+// ones when --energy or --dimer-min needs them.
+static void ComputeSetEnergy(SetEnergy& se)
+{
+    se.sPrefix = sSetPrefix;
+    se.vuiFigure.assign(vuiSetMembers.size(), std::string::npos);
+    for (size_t j = 0; j < vuiSetMembers.size(); ++j) {
+        const std::string& s = vsCheckStrands[vuiSetMembers[j]];
+        if (!AllBases(s)) continue;
+        se.vuiFigure[j] = se.vsStrands.size();
+        se.vsStrands.push_back(s);
+        se.vuiNumbers.push_back(uint32_t(j + 1));
+    }
+    if (bOptEnergy || bOptDimerMin) PhysicalCompute(se.vsStrands, uiOptJobs, uiPhysicalReportPairs, se.pf);
+    else PhysicalComputeStrands(se.vsStrands, se.pf);
+}
+
 static void CheckStrand(uint32_t uiNo, const std::string& s, const std::string& sNeighbour)
 {
     bStrandFailed = false;
@@ -720,6 +791,8 @@ static void CheckStrand(uint32_t uiNo, const std::string& s, const std::string& 
     CheckForbidden(uiNo, s);
     if (bNeighboringsequences) CheckNeighbour(uiNo, s, sNeighbour);
     CheckShared(uiNo, s);
+    if (!vSetEnergy.empty() && vSetEnergy.back().vuiFigure[uiNo - 1] != std::string::npos)
+        CheckEnergy(uiNo, s, vSetEnergy.back(), vSetEnergy.back().vuiFigure[uiNo - 1]);
     if (bStrandFailed) ++uiCheckFailed;
 }
 
@@ -748,6 +821,10 @@ void CheckSet(std::ostream& os)
         vuiSetMembers.swap(vvuiMembers[uiSet]);
         sSetPrefix = vsCheckSetNames.empty() ? "" : "set " + vsCheckSetNames[uiSet] + " ";
         BeginSetTable();
+        if (PhysicalInUse()) {
+            vSetEnergy.emplace_back();
+            ComputeSetEnergy(vSetEnergy.back());
+        }
         for (size_t j = 0; j < vuiSetMembers.size(); ++j) {
             const size_t k = vuiSetMembers[j];
             CheckStrand(uint32_t(j + 1), vsCheckStrands[k], vsCheckNeighbours[k]);
@@ -785,6 +862,38 @@ static std::string NotStrandsNote()
     return "; " + std::to_string(n) + (n == 1 ? " line is not a strand" : " lines are not strands");
 }
 
+// Sets whose pairs would all be compared beyond uiPhysicalPairwiseMax
+// strands are refused before anything is checked (status 2).
+static void RefuseLargeSets(const std::string& sPath)
+{
+    if (!bOptEnergy && !bOptDimerMin) return;
+    const std::vector<std::vector<size_t>> vvuiMembers = SetMembers();
+    for (size_t uiSet = 0; uiSet < vvuiMembers.size(); ++uiSet) {
+        if (vvuiMembers[uiSet].size() <= uiPhysicalPairwiseMax) continue;
+        std::cerr << "varno: --energy and --dimer-min compare every pair of strands of a set, at most "
+                  << uiPhysicalPairwiseMax << " strands; "
+                  << (vsCheckSetNames.empty() ? "" : "set " + vsCheckSetNames[uiSet] + " of ") << sPath << " holds "
+                  << vvuiMembers[uiSet].size() << std::endl;
+        ExitProgram(2);
+    }
+}
+
+// After the summary line: the conditions and the model of the energies the
+// check used, and with --energy the figures of every set.
+static void WriteEnergyReport(std::ostream& os)
+{
+    if (!PhysicalInUse()) return;
+    os << "energy: " << PhysicalConditionsText() << "\n";
+    if (!bOptEnergy) return;
+    for (const SetEnergy& se : vSetEnergy) {
+        PhysicalReport(os, se.vsStrands, se.vuiNumbers, se.pf, se.sPrefix);
+        const size_t uiLeft = se.vuiFigure.size() - se.vsStrands.size();
+        if (uiLeft != 0)
+            os << "energy " << se.sPrefix << Plural(uiLeft, "strand has", "strands have")
+               << " no figures (letters other than A, C, G, T)\n";
+    }
+}
+
 void RunCheck(const std::string& sPath)
 {
     std::ifstream ifsCheck(sPath);
@@ -814,6 +923,7 @@ void RunCheck(const std::string& sPath)
     }
     bool bNeighbours = false;
     for (const std::string& sNeighbour : vsCheckNeighbours) bNeighbours = bNeighbours || !sNeighbour.empty();
+    RefuseLargeSets(sPath);
     if (bNeighboringsequences && !bNeighbours)
         std::cerr << "note: " << sPath << " names no neighbours; pieces of the neighbours are not checked" << std::endl;
     CheckSet(std::cout);
@@ -823,6 +933,7 @@ void RunCheck(const std::string& sPath)
     if (uiSets != 0) std::cout << " in " << uiSets << (uiSets == 1 ? " set" : " sets");
     std::cout << " checked: " << uiTotal - uiCheckFailed << " pass, " << uiCheckFailed << " fail (" << uiCheckViolations
               << (uiCheckViolations == 1 ? " violation)" : " violations)") << NotStrandsNote() << std::endl;
+    WriteEnergyReport(std::cout);
     const int iStatus = uiCheckFailed == 0 && vsCheckNotStrands.empty() ? 0 : iCheckFailedStatus;
     ReportCheck(sPath, iStatus);
     ExitProgram(iStatus);

@@ -69,8 +69,10 @@ void ReadCheckStrands(std::istream& isText, const std::string& sName);
 // Tests every strand of vsCheckStrands against the settings, forbidden.txt,
 // the windows of the included and neighbouring files (vsForb0 as the
 // configuration left it, before forbidden.txt is added) and against the
-// other strands of its set; writes one line per violation to os (prefixed
-// "set NAME " when the file had a set column) and sets the counters.
+// other strands of its set, and with an energy window (modWindows) against
+// the window, on the energy figures of the set (modPhysical); writes one
+// line per violation to os (prefixed "set NAME " when the file had a set
+// column) and sets the counters.
 void CheckSet(std::ostream& os);
 
 // The rules broken by the last CheckSet with their violation lines, in the
@@ -79,7 +81,10 @@ std::vector<std::pair<std::string, uint64_t>> CheckRuleTally();
 
 // The whole --check: reads sPath (status 2 when it cannot be read), writes
 // the lines that are not strands, checks the strands, writes the violations,
-// a tally per rule and a summary line to standard output, and ends with
-// status 0 when every line is a strand and every strand passes, 6 otherwise
-// or when none was found.
+// a tally per rule and a summary line to standard output, then with
+// energies in use their conditions and with --energy the figures of every
+// set; ends with status 0 when every line is a strand and every strand
+// passes, 6 otherwise or when none was found, and with status 2 before
+// checking when --energy or --dimer-min meets a set beyond
+// uiPhysicalPairwiseMax strands.
 [[noreturn]] void RunCheck(const std::string& sPath);

@@ -15,6 +15,7 @@
 #include "modRecords.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
+#include "modWindows.h"
 
 // Candidate tests one start of the strand walk may spend, per base of the
 // strand, before the start is given up.
@@ -403,9 +404,15 @@ static bool GrowStrand(std::string& sStrand, const std::string& sPrefix, uint64_
     uint64_t uiSpent = 0;
     bool bFound = false;
     for (;;) {
-        if (d == Ls) {
+        if (d == Ls && WindowsStrandPasses(sStrand)) {
             bFound = true;
             break;
+        }
+        // Outside an energy window the last letter failed: the next is tried.
+        if (d == Ls) {
+            --d;
+            sStrand.pop_back();
+            continue;
         }
         if (vuiCandNext[d] == vuiCandCount[d]) {
             if (d == 0) break;
@@ -495,7 +502,8 @@ static void StrandWalk(uint32_t uiSet)
 
 bool WalkTrailCoverApplies()
 {
-    if (bGCCount || bFraying || bSelfCompl || bHairpin || bSliding || bNeighboringsequences) return false;
+    if (bGCCount || bFraying || bSelfCompl || bHairpin || bSliding || bNeighboringsequences || WindowsGiven())
+        return false;
     // The cover takes each window class once, also within a strand; for
     // very short windows that leaves too few strands, and the strand walk,
     // which lets a strand repeat its own windows, makes more.

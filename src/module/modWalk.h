@@ -7,7 +7,8 @@
 //
 // Two generators share the bitmap. When no strand test can fail on more
 // than one window (no GC window, GC ends, self-complementarity, hairpin,
-// sliding, neighbours, or forbidden entries longer than L_c) and there are
+// sliding, neighbours, energy windows, or forbidden entries longer than
+// L_c) and there are
 // at least 64 times as many windows as a strand holds, the trail cover
 // walks an Euler-like trail through the free window classes and cuts it
 // into strands: as it walks forward when SeqMax strands take at most half
@@ -25,8 +26,9 @@
 void ResetWalk();
 
 // True when the settings let the trail cover make the sets: no strand test
-// applies beyond windows of L_c letters, and 4^L_c is at least 64 times
-// L_s - L_c + 1 (reads the settings and vsForb0).
+// applies beyond windows of L_c letters (no energy window either), and 4^L_c
+// is at least 64 times L_s - L_c + 1 (reads the settings, the options and
+// vsForb0).
 bool WalkTrailCoverApplies();
 
 // Ends the process with status 4 and a message on standard error when the

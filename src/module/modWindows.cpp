@@ -1,0 +1,130 @@
+#include "modWindows.h"
+
+#include <cstdio>
+
+#include "modEnergy.h"
+#include "modOptions.h"
+#include "modPacking.h"
+#include "modPhysical.h"
+
+// How far below a bound a value may lie and still count as at it.
+static const double dBoundSlack = 1e-9;
+
+std::vector<std::string> vsWindowsAccepted;
+uint32_t uiWindowsSet;
+
+void ResetWindows()
+{
+    vsWindowsAccepted.clear();
+    uiWindowsSet = 0;
+}
+
+bool WindowsGiven()
+{
+    return bOptTmMin || bOptTmMax || bOptHairpinMin || bOptDimerMin;
+}
+
+bool WindowsBelow(double dValue, double dBound)
+{
+    return dValue < dBound - dBoundSlack;
+}
+
+bool WindowsStrandPasses(std::string_view svStrand)
+{
+    if (bOptTmMin || bOptTmMax) {
+        const double dTm = EnergyTm(svStrand);
+        if (bOptTmMin && WindowsBelow(dTm, dOptTmMin)) return false;
+        if (bOptTmMax && WindowsBelow(-dTm, -dOptTmMax)) return false;
+    }
+    if (bOptHairpinMin && WindowsBelow(EnergyHairpin(svStrand).dDeltaG, dOptHairpinMin)) return false;
+    if (bOptDimerMin && WindowsBelow(EnergyDimer(svStrand, svStrand).dDeltaG, dOptDimerMin)) return false;
+    return true;
+}
+
+bool WindowsPairPasses(std::string_view svEarlier, std::string_view svLater)
+{
+    return !bOptDimerMin || !WindowsBelow(EnergyDimer(svEarlier, svLater).dDeltaG, dOptDimerMin);
+}
+
+bool WindowsAdmit(uint32_t uiSet, const std::string& sStrand)
+{
+    if (!WindowsGiven()) return true;
+    if (!WindowsStrandPasses(sStrand)) return false;
+    if (!bOptDimerMin || uiSet != uiWindowsSet) return true;
+    for (const std::string& sEarlier : vsWindowsAccepted)
+        if (!WindowsPairPasses(sEarlier, sStrand)) return false;
+    return true;
+}
+
+void WindowsNoteAccepted(uint32_t uiSet, const std::string& sStrand)
+{
+    if (!bOptDimerMin) return;
+    if (uiSet != uiWindowsSet) vsWindowsAccepted.clear();
+    uiWindowsSet = uiSet;
+    vsWindowsAccepted.push_back(sStrand);
+}
+
+bool WindowsSetHolds(const std::vector<std::string>& vsSet)
+{
+    if (!WindowsGiven()) return true;
+    for (const std::string& s : vsSet)
+        if (!WindowsStrandPasses(s)) return false;
+    return WindowsNewHold(vsSet, 0);
+}
+
+bool WindowsNewHold(const std::vector<std::string>& vsSet, size_t uiFirstNew)
+{
+    if (!bOptDimerMin) return true;
+    for (size_t j = uiFirstNew; j < vsSet.size(); ++j)
+        for (size_t i = 0; i < j; ++i)
+            if (!WindowsPairPasses(vsSet[i], vsSet[j])) return false;
+    return true;
+}
+
+void WindowsDropClashes(const std::vector<std::string>& vsCand, const std::vector<std::string>& vsSet,
+                        const std::vector<char>& vbRemoved, std::vector<int>& viChosen, uint32_t& uiChosenClasses)
+{
+    if (!bOptDimerMin) return;
+    std::vector<int> viKept;
+    for (const int c : viChosen) {
+        const std::string& sCand = vsCand[size_t(c)];
+        bool bFits = true;
+        for (size_t i = 0; bFits && i < vsSet.size(); ++i) bFits = vbRemoved[i] || WindowsPairPasses(vsSet[i], sCand);
+        for (size_t k = 0; bFits && k < viKept.size(); ++k) bFits = WindowsPairPasses(vsCand[size_t(viKept[k])], sCand);
+        if (bFits) viKept.push_back(c);
+        else uiChosenClasses -= uint32_t(StrandClasses(sCand).size());
+    }
+    viChosen.swap(viKept);
+}
+
+std::string WindowsBoundText(double d)
+{
+    char acText[32];
+    std::snprintf(acText, sizeof acText, "%.10g", d);
+    return acText;
+}
+
+std::string WindowsTmText()
+{
+    if (bOptTmMin && bOptTmMax) return WindowsBoundText(dOptTmMin) + " to " + WindowsBoundText(dOptTmMax) + " C";
+    if (bOptTmMin) return "at least " + WindowsBoundText(dOptTmMin) + " C";
+    return "at most " + WindowsBoundText(dOptTmMax) + " C";
+}
+
+std::string WindowsLogText()
+{
+    const bool bColumns = bOptEnergy && bOptTsv;
+    if (!WindowsGiven() && !bColumns) return "";
+    std::string sText;
+    if (WindowsGiven()) {
+        std::string sWindows;
+        const auto Add = [&](const std::string& sPart) { sWindows += (sWindows.empty() ? "" : ", ") + sPart; };
+        if (bOptTmMin || bOptTmMax) Add("Tm " + WindowsTmText());
+        if (bOptHairpinMin) Add("hairpin dG at least " + WindowsBoundText(dOptHairpinMin) + " kcal/mol");
+        if (bOptDimerMin) Add("homodimer and dimer dG at least " + WindowsBoundText(dOptDimerMin) + " kcal/mol");
+        sText += "Energy windows: " + sWindows + "\n";
+    }
+    if (bColumns)
+        sText += "Energy columns in strands.tsv: tm, hairpin_dG, homodimer_dG, worst_dimer_dG, worst_partner\n";
+    return sText + "Energy conditions and model: " + PhysicalConditionsText() + "\n";
+}
