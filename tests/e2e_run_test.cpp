@@ -411,3 +411,52 @@ TEST_F(Run, SingleSurvivingCritonMakesItsStrand)
         EXPECT_EQ(set.vsLines, std::vector<std::string>{"GC"}) << "set " << uiSet;
     }
 }
+
+// The search takes the first passing criton of a vector; the last vector
+// is never reshuffled at L_s 24 and L_c 5, so most strands end in the
+// enumeration's first letters. --balanced-ends reshuffles the end vectors
+// with every strand: the last letters spread, the sets keep every rule
+// (also with GC ends, where the first vector is reshuffled too), and the
+// log says so.
+TEST_F(Run, BalancedEndsSpreadTheLastLetters)
+{
+    struct Case {
+        const char* pcGCEnds;
+        bool bBalanced;
+    };
+    for (const Case& c : {Case{"n", false}, Case{"n", true}, Case{"y", true}}) {
+        SCOPED_TRACE(std::string(c.pcGCEnds) + (c.bBalanced ? " balanced" : " plain"));
+        Config config = DefaultConfig();
+        SetKey(config, "GC_ends", c.pcGCEnds);
+        SetKey(config, "SetMax", "3");
+        Write("config.txt", ConfigText(config));
+        std::vector<std::string> vsArgs = {"--batch", "--seed", "5", "-o", "out", "config.txt"};
+        if (c.bBalanced) vsArgs.insert(vsArgs.begin(), "--balanced-ends");
+        const RunResult run = RunVarno(sDir, vsArgs);
+        ASSERT_EQ(run.iStatus, 0) << run.sErr;
+        EXPECT_EQ(
+            HasLine(ReadTextFile(sDir + "/out/log.txt"), "End vectors: reshuffled with every strand (--balanced-ends)"),
+            c.bBalanced);
+        std::map<char, size_t> mapLast;
+        size_t uiStrands = 0;
+        for (unsigned uiSet = 1; uiSet <= 3; ++uiSet) {
+            const std::string sFile = "out/Set" + std::to_string(uiSet) + ".txt";
+            const SetFile set = ParseSetFile(ReadTextFile(sDir + "/" + sFile), uiSet, false);
+            ASSERT_EQ(set.sProblem, "");
+            for (const std::string& s : set.vsLines) ++mapLast[s.back()];
+            uiStrands += set.vsLines.size();
+            const RunResult check = RunVarno(sDir, {"--check", sFile, "config.txt"});
+            EXPECT_EQ(check.iStatus, 0) << check.sOut.substr(0, 2000);
+        }
+        ASSERT_GT(uiStrands, 30u);
+        if (*c.pcGCEnds == 'y') {
+            EXPECT_EQ(mapLast['A'] + mapLast['T'], 0u);
+            EXPECT_GT(std::min(mapLast['G'], mapLast['C']), uiStrands / 4);
+        } else if (c.bBalanced) {
+            for (const char cBase : {'A', 'C', 'G', 'T'}) EXPECT_LT(mapLast[cBase], uiStrands / 2) << cBase;
+        } else {
+            EXPECT_GT(mapLast['A'], uiStrands / 2);
+        }
+        fs::remove_all(sDir + "/out");
+    }
+}

@@ -164,6 +164,7 @@ TEST_F(Scripting, OptionsMayFollowTheFileAndIdleOnesAreRefused)
         {{"cfg.txt", "--improve-time=5"}, "varno: option '--improve-time' does nothing without '--improve'\n"},
         {{"--improve-patience", "9", "--walk"},
          "varno: option '--improve-patience' does nothing without '--improve'\n"},
+        {{"--balanced-ends", "--walk"}, "varno: option '--balanced-ends' does nothing with '--walk'\n"},
     };
     for (const auto& [vsArgs, sMessage] : aIdle) {
         std::vector<std::string> vsRun = {"--batch"};

@@ -160,7 +160,8 @@ TEST_F(Walk, MemoryCheckCountsTheBitmap)
     faults::RunOptions options;
     options.sPrefix = "prlimit --as=" + std::to_string(150 << 20);
     options.iTimeoutSeconds = 60;
-    // A SeqMax above half the bound: the whole trail, with its stack.
+    // A SeqMax above half the bound: the whole trail, with its stack and
+    // the room of the trail tuning.
     Config config = WindowsOnly(14, 30);
     SetKey(config, "SeqMax", "100000000");
     WriteTextFile(pathWork.string(), "cover.txt", ConfigText(config));
@@ -171,7 +172,7 @@ TEST_F(Walk, MemoryCheckCountsTheBitmap)
     const faults::Outcome outCover = faults::RunVarno(pathWork, {"--walk", "cover.txt"}, options);
     faults::ExpectCleanEnd(outCover);
     EXPECT_EQ(outCover.iStatus, 4) << outCover.sErr;
-    EXPECT_TRUE(Contains(outCover.sErr, "Not enough memory for the window walk: about 177 MiB needed for L_c 14"))
+    EXPECT_TRUE(Contains(outCover.sErr, "Not enough memory for the window walk: about 273 MiB needed for L_c 14"))
         << outCover.sErr;
     EXPECT_TRUE(faults::OutputDirs(pathWork).empty());
 
@@ -181,6 +182,47 @@ TEST_F(Walk, MemoryCheckCountsTheBitmap)
     const SetFile set = ParseSetFile(ReadTextFile((pathWork / "out" / "Set1.txt").string()), 1, false);
     EXPECT_EQ(set.sProblem, "");
     EXPECT_EQ(set.vsLines.size(), 5u);
+}
+
+// The trail cover comes to the bound: windows of 10 in strands of 22 give
+// 524800 window classes, 13 a strand, so at most 40369 strands; the
+// trails must begin and end at the 1024 palindromes, and their lengths are
+// tuned to whole strands, so a few dozen strands are lost at most. With
+// forbidden windows (of L_c letters, barred from the start, and shorter
+// ones, found as the walk meets them) and with a SeqMax above half of the
+// bound the sets keep every rule, checked plainly.
+TEST_F(Walk, TrailCoverComesToTheBound)
+{
+    struct Case {
+        const char* pcWhat;
+        const char* pcForbidden;
+        const char* pcSeqMax;
+        size_t uiLeast, uiMost;
+    };
+    const Case aCases[] = {
+        {"window rule only", nullptr, "1000000", 40300, 40369},
+        {"forbidden windows", "ACGTACGTAC\nGGGGG\nTTTACCAGTA\n", "1000000", 39500, 40369},
+        {"SeqMax above half of the bound", nullptr, "30000", 30000, 30000},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pcWhat);
+        Config config = WindowsOnly(10, 22);
+        SetKey(config, "SeqMax", c.pcSeqMax);
+        Write("config.txt", ConfigText(config));
+        if (c.pcForbidden) Write("forbidden.txt", c.pcForbidden);
+        const RunResult run = RunVarno(sDir, {"--walk", "--seed", "4", "-o", "out", "config.txt"});
+        ASSERT_EQ(run.iStatus, 0) << run.sErr;
+        EXPECT_TRUE(HasLine(run.sOut, "Generator: trail cover (no strand test beyond the windows)"));
+        const SetFile set = ParseSetFile(ReadTextFile(sDir + "/out/Set1.txt"), 1, false);
+        ASSERT_EQ(set.sProblem, "");
+        EXPECT_FALSE(set.bNoGuarantee);
+        EXPECT_GE(set.vsLines.size(), c.uiLeast);
+        EXPECT_LE(set.vsLines.size(), c.uiMost);
+        const RunResult check = RunVarno(sDir, {"--check", "out/Set1.txt", "config.txt"});
+        EXPECT_EQ(check.iStatus, 0) << check.sOut.substr(0, 2000);
+        fs::remove_all(sDir + "/out");
+        fs::remove(sDir + "/forbidden.txt");
+    }
 }
 
 // A set whose strands are rare: hairpin stems of two bases leave few

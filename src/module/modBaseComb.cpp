@@ -6,6 +6,7 @@
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modGener.h"
+#include "modOptions.h"
 #include "modProbe.h"
 #include "modProgress.h"
 #include "modRandom.h"
@@ -93,7 +94,7 @@ static void Restart()
     std::cout << "Starting " << uiAttempt << ". attempt" << std::endl;
     AnnounceAndShuffle("base", vsBasisCr);
     if (bFraying) AnnounceAndShuffle("first", vsFirstCr);
-    if (bSameLength) AnnounceAndShuffle("last", vsLastCr);
+    if (bSameLength || bOptBalancedEnds) AnnounceAndShuffle("last", vsLastCr);
     std::cout << "Done!" << std::endl;
 }
 

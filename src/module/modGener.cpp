@@ -77,6 +77,16 @@ static void AnnounceAndShuffle(const char* pcWhich, std::vector<uint32_t>& vsVec
     std::cout << "Done!" << std::endl;
 }
 
+// With --balanced-ends the first and last vectors are reshuffled like the
+// basis vector: the search takes the first passing criton of a vector, so
+// a vector left in enumeration order ends most strands with the same
+// letters.
+static void ShuffleEnds()
+{
+    if (bFraying) AnnounceAndShuffle("first", vsFirstCr);
+    AnnounceAndShuffle("last", vsLastCr);
+}
+
 void SearchSet(uint32_t uiSet)
 {
     // A master with a single element is restored too: skipping it would
@@ -96,6 +106,7 @@ void SearchSet(uint32_t uiSet)
     uiSeqCount = 0;
     while (uiSeqCount < uiSeqMax && !vsBasisCr.empty() && !bReady) {
         AnnounceAndShuffle("base", vsBasisCr);
+        if (bOptBalancedEnds) ShuffleEnds();
         BaseComb(uiSet);
     }
 }

@@ -45,6 +45,7 @@ bool bOptStrict;
 bool bOptWalk;
 bool bOptEnergy;
 std::string sOptReport;
+bool bOptBalancedEnds;
 double dOptTempC = dDefaultTempC; // before any reset too: --help shows them
 double dOptMonovalentMM = dDefaultMonovalentMM;
 double dOptDivalentMM = dDefaultDivalentMM;
@@ -79,6 +80,7 @@ void ResetOptions()
     bOptWalk = false;
     bOptEnergy = false;
     sOptReport.clear();
+    bOptBalancedEnds = false;
     dOptTempC = dDefaultTempC;
     dOptMonovalentMM = dDefaultMonovalentMM;
     dOptDivalentMM = dDefaultDivalentMM;
@@ -259,6 +261,8 @@ std::vector<char*> ParseOptions(int argc, char** argv)
             bOptStrict = true;
         } else if (sName == "--walk" && !bInline) {
             bOptWalk = true;
+        } else if (sName == "--balanced-ends" && !bInline) {
+            bOptBalancedEnds = true;
         } else if (sName == "--energy" && !bInline) {
             bOptEnergy = true;
         } else if (sName == "--no-progress" && !bInline) {
@@ -318,6 +322,8 @@ std::vector<char*> ParseOptions(int argc, char** argv)
     // The improvement works on the criton search's sets; the walk makes
     // none of those, and an option that would be ignored is refused.
     if (bOptWalk && bOptImprove) RefuseArgument("--improve cannot follow --walk (use one of them)");
+    // The walk keeps no criton vectors, so there are no ends to shuffle.
+    if (bOptWalk && bOptBalancedEnds) RefuseArgument("option '--balanced-ends' does nothing with '--walk'");
     RefuseIdleOptions(vsGiven);
     RefuseEnergyConflicts();
     for (; k < argc; ++k) vpcRest.push_back(argv[k]);

@@ -23,6 +23,7 @@ extern uint32_t uiOptJobs;        // --jobs N: threads of the improvement, 1..25
 extern uint32_t uiOptPatience;    // --improve-patience N: moves without gain that end it, 1..10^9
 extern bool bOptStrict;           // --strict: warnings about the configuration and its files are errors
 extern bool bOptWalk;             // --walk: large libraries from the window walk, no criton library
+extern bool bOptBalancedEnds;     // --balanced-ends: the search reshuffles its end vectors with every strand
 extern bool bOptEnergy;           // --energy: Tm, hairpin and dimer energies in the check and the table
 extern std::string sOptReport;    // --report FILE: the HTML page of the run or check; empty for none
 // Conditions of every energy (--temperature, --monovalent, --divalent, --dntp, --strand-conc).
@@ -49,6 +50,7 @@ void ResetOptions();
 // reading (the caller prints the text); an unknown option, a missing value or a number value that is not a whole number
 // in the option's range (a decimal for the energy options) is refused with a message and status 2, and so is an option
 // that does nothing without another one (--improve-time without
-// --improve) and --dimer-min with --walk. Returns the remaining arguments,
+// --improve) and --dimer-min or --balanced-ends
+// with --walk. Returns the remaining arguments,
 // the program name first.
 std::vector<char*> ParseOptions(int argc, char** argv);

@@ -164,6 +164,7 @@ static void LogFilesAndNotice(std::ostream& os)
     os << "Termination factor was set to: " << uiTerminationFactor << "\n";
     os << "Random seed: " << uiSeedUsed << "\n";
     if (bOptWalk) os << "Generator: window walk (--walk)\n";
+    if (bOptBalancedEnds) os << "End vectors: reshuffled with every strand (--balanced-ends)\n";
     os << WindowsLogText();
     os << "\n\n";
     for (int i = 0; i < 9; ++i) os << apcNotice[i] << "\n";

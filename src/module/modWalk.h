@@ -10,10 +10,12 @@
 // sliding, neighbours, energy windows, or forbidden entries longer than
 // L_c) and there are
 // at least 64 times as many windows as a strand holds, the trail cover
-// walks an Euler-like trail through the free window classes and cuts it
+// walks Euler-like trails through the free window classes and cuts them
 // into strands: as it walks forward when SeqMax strands take at most half
-// of the classes, else along Hierholzer's steps back, which lose fewer
-// windows but give strands only once the first trail is closed. Otherwise
+// of the classes; else it walks every class into trails with Hierholzer's
+// steps back, no more trails than the unbalanced nodes force, swaps trail
+// tails until nearly every trail is a whole number of strands long, and
+// only then cuts them. Otherwise
 // the strand walk grows each strand base by base with the engine's
 // incremental checks, bounded backtracking, and a preference for windows
 // whose end has the fewest free continuations.
