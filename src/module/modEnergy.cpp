@@ -1,20 +1,201 @@
-// Placeholder of the energy module: rough values with the final interface,
-// replaced by the nearest-neighbour model.
+// The energy model: nearest-neighbour melting temperature of a perfect
+// duplex, and the most stable hairpin or dimer by a thermodynamic alignment
+// (dynamic programming over base pairs, their stacks, mismatches, bulges,
+// internal and hairpin loops and the dangling ends of the structure).
+//
+// Thread use: after EnergySetConditions the functions read only the
+// conditions and the derived constants below; the working arrays of the
+// alignment are thread_local, so threads never share them.
 #include "modEnergy.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+#include "modEnergyTables.h"
+
+// Gas constant in cal/(K mol): as the Tm reference rounds it, and as the
+// alignment reference does; the zero of the Celsius scale.
+constexpr double kdGasR = 1.987;
+constexpr double kdGasRAlign = 1.9872;
+constexpr double kdKelvin = 273.15;
+// Duplex initiation and the penalty of a terminal A-T pair (SantaLucia and
+// Hicks 2004), cal/mol and cal/(K mol).
+constexpr double kdInitH = 200;
+constexpr double kdInitS = -5.7;
+constexpr double kdTermAtH = 2200;
+constexpr double kdTermAtS = 6.9;
+// Asymmetry of an internal loop, 0.3 kcal/mol at 37 C per base of
+// difference between its sides, as entropy (SantaLucia and Hicks 2004).
+constexpr double kdAsymmetryS = -300 / 310.15;
+// The longest bulge or internal loop (unpaired bases on both sides) and the
+// longest hairpin loop the alignment considers; the shortest hairpin loop.
+constexpr int kiMaxLoop = 30;
+constexpr int kiMinHairpin = 3;
+constexpr double kdInf = std::numeric_limits<double>::infinity();
+// Rounding allowance of the loop pruning, cal/mol: a loop is skipped only
+// when it would leave its structure this far above zero.
+constexpr double kdPruneSlack = 1e-6;
+
+// Unified nearest-neighbour parameters of 1998 for the Tm of a perfect
+// duplex, indexed [5' base][3' base] of the top strand: dH kcal/mol, dS cal/(K mol).
+static const double kadTmH[4][4] = {
+    {-7.9, -8.4, -7.8, -7.2}, {-8.5, -8.0, -10.6, -7.8}, {-8.2, -9.8, -8.0, -8.4}, {-7.2, -8.2, -8.5, -7.9}};
+static const double kadTmS[4][4] = {{-22.2, -22.4, -21.0, -20.4},
+                                    {-22.7, -19.9, -27.2, -21.0},
+                                    {-22.2, -24.4, -19.9, -22.4},
+                                    {-21.3, -22.2, -22.7, -22.2}};
 
 EnergyConditions ecEnergy;
 
+// Derived from the conditions by EnergySetConditions.
+static double dTempK = 310.15;                  // temperature of the free energies, K
+static double dSaltS = 0;                       // entropy correction per base pair after the first, cal/(K mol)
+static double dSaltTm = 0;                      // ln of the monovalent-equivalent salt, M, for the Tm
+static double dRlnC4 = 0;                       // R ln(C/4): the Tm of two different strands
+static double dRlnC1 = 0;                       // R ln(C): the Tm of a self-complementary duplex
+static double dAlnC4 = 0;                       // R ln(C/4) of the alignment
+static double dAlnC1 = 0;                       // R ln(C) of the alignment
+static double adLoopFloor[2 * kiMaxLoop + 2];   // lowest dG a loop of this total size or more adds in a dimer, cal/mol
+static double adLoopFloorAt[2 * kiMaxLoop + 2]; // lowest dG a loop of exactly this total size adds, cal/mol
+static double adStackG[4][4][4][4]; // dG of each stack (Watson-Crick or one mismatch) with its salt term, cal/mol
+static double adEndFloor[4][5]
+                        [5];  // lowest dG an end adds by its pair's top base and the bases beyond (4: none), cal/mol
+static double dLoopFloor = 0; // lowest dG of any loop but the single mismatch, with its salt term, cal/mol
+static int aiTetra[4096];     // tetraloop bonus index + 1 by 12-bit code of its 6 letters; 0 none
+static int aiTri[1024];       // triloop bonus index + 1 by 10-bit code of its 5 letters; 0 none
+
+// Sodium-equivalent of the cations in mM: divalent cations not bound by
+// dNTP count as 120 sqrt([Mg2+]) (von Ahsen et al. 2001).
+static double SodiumEquivalent(const EnergyConditions& ec)
+{
+    const double dFree = std::max(ec.dDivalentMM - ec.dDntpMM, 0.0);
+    return ec.dMonovalentMM + 120 * std::sqrt(dFree);
+}
+
+// The 2-bit code of a base (A 0, C 1, G 2, T 3).
+static int Code(char c)
+{
+    switch (c) {
+    case 'A':
+    case 'a': return 0;
+    case 'C':
+    case 'c': return 1;
+    case 'G':
+    case 'g': return 2;
+    default: return 3;
+    }
+}
+
+static int LoopCode(const char* pc, int iLen)
+{
+    int iCode = 0;
+    for (int k = 0; k < iLen; ++k) iCode = iCode * 4 + Code(pc[k]);
+    return iCode;
+}
+
+static void IndexLoopBonuses()
+{
+    std::memset(aiTetra, 0, sizeof aiTetra);
+    std::memset(aiTri, 0, sizeof aiTri);
+    for (unsigned k = 0; k < kuiTetraloops; ++k) aiTetra[LoopCode(kelbTetraloop[k].pcLoop, 6)] = int(k) + 1;
+    for (unsigned k = 0; k < kuiTriloops; ++k) aiTri[LoopCode(kelbTriloop[k].pcLoop, 5)] = int(k) + 1;
+}
+
+static double TermG(const EnergyParam& ep)
+{
+    return ep.dH == kNo || ep.dS == kNo ? kdInf : ep.dH - dTempK * ep.dS;
+}
+
+// The lowest free energy any terminal mismatch next to a loop, or any
+// stack with one mismatch, can add.
+static void LowestTerms(double& dTermLoop, double& dStackMis, double& dBulgeStack)
+{
+    dTermLoop = dStackMis = dBulgeStack = kdInf;
+    for (int w = 0; w < 4; ++w)
+        for (int x = 0; x < 4; ++x)
+            for (int z = 0; z < 4; ++z) {
+                const int y = 3 - w;
+                dTermLoop = std::min(dTermLoop, TermG(kepTermLoop[w][x][y][z]));
+                if (x + z != 3) dStackMis = std::min(dStackMis, TermG(kepStack[w][x][y][z]));
+                else dBulgeStack = std::min(dBulgeStack, TermG(kepStack[w][x][y][z]));
+            }
+}
+
+// For the pruning of the dimer alignment: per total loop size, the lowest
+// free energy a bulge or internal loop of that size or more adds with its
+// pair and salt term. A loop that cannot bring its structure below zero is
+// dropped anyway, so sizes beyond the floor need not be visited.
+static void FillLoopFloors()
+{
+    double dTermLoop, dStackMis, dBulgeStack;
+    LowestTerms(dTermLoop, dStackMis, dBulgeStack);
+    const double dSaltG = -dTempK * dSaltS;
+    for (int iL = 0; iL <= 2 * kiMaxLoop + 1; ++iL) adLoopFloor[iL] = kdInf;
+    for (int iL1 = 0; iL1 <= kiMaxLoop; ++iL1)
+        for (int iL2 = 0; iL1 + iL2 <= kiMaxLoop; ++iL2) {
+            const int iL = iL1 + iL2;
+            double dG = kdInf;
+            if (iL == 0) continue;
+            if (iL1 == 0 || iL2 == 0) dG = TermG(kepLoop[1][iL]) + (iL == 1 ? dBulgeStack : 0);
+            else if (iL1 == 1 && iL2 == 1) dG = 2 * dStackMis;
+            else dG = TermG(kepLoop[0][iL]) - dTempK * kdAsymmetryS * std::abs(iL1 - iL2) + 2 * dTermLoop;
+            adLoopFloor[iL] = std::min(adLoopFloor[iL], dG + dSaltG);
+        }
+    for (int iL = 0; iL <= 2 * kiMaxLoop + 1; ++iL) adLoopFloorAt[iL] = adLoopFloor[iL];
+    adLoopFloorAt[0] = -kdInf;
+    for (int iL = 2 * kiMaxLoop; iL >= 1; --iL) adLoopFloor[iL] = std::min(adLoopFloor[iL], adLoopFloor[iL + 1]);
+    dLoopFloor = kdInf;
+    for (int iL1 = 0; iL1 <= kiMaxLoop; ++iL1)
+        for (int iL2 = 0; iL1 + iL2 <= kiMaxLoop; ++iL2) {
+            const int iL = iL1 + iL2;
+            if (iL == 0 || (iL1 == 1 && iL2 == 1)) continue;
+            double dG;
+            if (iL1 == 0 || iL2 == 0) dG = TermG(kepLoop[1][iL]) + (iL == 1 ? dBulgeStack : 0);
+            else dG = TermG(kepLoop[0][iL]) - dTempK * kdAsymmetryS * std::abs(iL1 - iL2) + 2 * dTermLoop;
+            dLoopFloor = std::min(dLoopFloor, dG + dSaltG);
+        }
+    // Stacks and ends for the floor of a whole dimer.
+    for (int w = 0; w < 4; ++w)
+        for (int x = 0; x < 4; ++x)
+            for (int y = 0; y < 4; ++y)
+                for (int z = 0; z < 4; ++z) adStackG[w][x][y][z] = TermG(kepStack[w][x][y][z]) + dSaltG;
+    for (int x = 0; x < 4; ++x)
+        for (int xd = 0; xd < 5; ++xd)
+            for (int yd = 0; yd < 5; ++yd) {
+                const double dAt = (x == 0 || x == 3) ? kdTermAtH - dTempK * kdTermAtS : 0;
+                const int y = 3 - x;
+                double dG = dAt;
+                const double dD3 = xd < 4 ? TermG(kepDangle3[x][xd][y]) : 0;
+                const double dD5 = yd < 4 ? TermG(kepDangle5[x][y][yd]) : 0;
+                dG = std::min({dG, dAt + dD3, dAt + dD5, dAt + dD3 + dD5});
+                if (xd < 4 && yd < 4) dG = std::min(dG, dAt + TermG(kepTermEnd[x][xd][y][yd]));
+                adEndFloor[x][xd][yd] = dG;
+            }
+}
+
 void ResetEnergy()
 {
-    ecEnergy = EnergyConditions();
+    EnergySetConditions(EnergyConditions());
 }
 
 void EnergySetConditions(const EnergyConditions& ec)
 {
     ecEnergy = ec;
+    const double dNa = std::max(SodiumEquivalent(ec), 1e-6) / 1000;
+    dTempK = ec.dTempC + kdKelvin;
+    dSaltS = 0.368 * std::log(dNa);
+    dSaltTm = std::log(dNa);
+    const double dC = std::max(ec.dStrandNM, 1e-6) * 1e-9;
+    dRlnC4 = kdGasR * std::log(dC / 4);
+    dRlnC1 = kdGasR * std::log(dC);
+    dAlnC4 = kdGasRAlign * std::log(dC / 4);
+    dAlnC1 = kdGasRAlign * std::log(dC);
+    IndexLoopBonuses();
+    FillLoopFloors();
 }
 
 std::string EnergyConditionsText()
@@ -25,63 +206,483 @@ std::string EnergyConditionsText()
     return acText;
 }
 
+static bool SelfComplementary(std::string_view sv)
+{
+    for (size_t i = 0, j = sv.size(); i < j--; ++i)
+        if (Code(sv[i]) + Code(sv[j]) != 3) return false;
+    return true;
+}
+
 double EnergyTm(std::string_view svStrand)
 {
-    double dGC = 0;
-    for (const char c : svStrand) dGC += (c == 'G' || c == 'C');
-    return 64.9 + 41 * (dGC - 16.4) / double(std::max<size_t>(svStrand.size(), 1));
+    const size_t n = svStrand.size();
+    if (n < 2) return 0;
+    double dH = 0, dS = 0;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        dH += kadTmH[Code(svStrand[i])][Code(svStrand[i + 1])];
+        dS += kadTmS[Code(svStrand[i])][Code(svStrand[i + 1])];
+    }
+    // Initiation at each end by its terminal pair.
+    for (const char c : {svStrand.front(), svStrand.back()}) {
+        const bool bGC = (c == 'G' || c == 'C');
+        dH += bGC ? 0.1 : 2.3;
+        dS += bGC ? -2.8 : 4.1;
+    }
+    const bool bSelf = SelfComplementary(svStrand);
+    if (bSelf) dS += -1.4;
+    dS += 0.368 * double(n - 1) * dSaltTm;
+    return dH * 1000 / (dS + (bSelf ? dRlnC1 : dRlnC4)) - kdKelvin;
 }
 
-static char Complement(char c)
+// ---- The thermodynamic alignment ----
+//
+// A structure is scored as enthalpy H (cal/mol) and entropy S (cal/(K mol));
+// the alignment keeps, for every base pair, the best structure that ends
+// in that pair (see Rank), and finally closes it with the terms of its
+// other end. The salt correction of the entropy is 0.368 ln [Na+] per pair
+// after the first, as the reference applies it.
+
+struct Partial {
+    double dG;        // free energy at dTempK, cal/mol; kdInf where the pair cannot form
+    double dH;        // enthalpy, cal/mol
+    double dS;        // entropy, cal/(K mol): with its salt terms in a dimer, without them in a hairpin
+    int iPairs = 0;   // base pairs of the structure
+    double dSalt = 0; // salt terms of a hairpin's entropy, added to dS once it is chosen
+};
+
+static inline bool Pairs(int x, int y)
 {
-    return c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'G' ? 'C' : 'G';
+    return x + y == 3;
 }
 
-// The longest stretch of svA that pairs with svB read backwards, at -1.5 a pair.
-static EnergyStructure Stretch(std::string_view svA, std::string_view svB, bool bHairpin)
+static inline void Add(Partial& p, const EnergyParam& ep)
 {
-    size_t uiBest = 0;
-    for (size_t i = 0; i < svA.size(); ++i)
-        for (size_t j = 0; j < svB.size(); ++j) {
-            size_t n = 0;
-            while (i + n < svA.size() && n < j + 1 && svA[i + n] == Complement(svB[j - n])) ++n;
-            if (bHairpin && i + n + 3 > j - n + 1) continue;
-            uiBest = std::max(uiBest, n);
+    p.dH += ep.dH;
+    p.dS += ep.dS;
+}
+
+static inline void AddAt(Partial& p, int x)
+{
+    if (x == 0 || x == 3) p.dH += kdTermAtH, p.dS += kdTermAtS;
+}
+
+// How competing structures ending in the same pair are ranked, as the
+// reference program (ntthal) ranks them: in a dimer by the melting
+// temperature of the partial duplex with the initiation and the
+// concentration term, dropping those unstable at the temperature; in a
+// hairpin stem by free energy; along the strand outside hairpins by the
+// melting temperature H/S.
+static thread_local double dRankH = 0;          // enthalpy added before ranking, cal/mol
+static thread_local double dRankS = 0;          // entropy added before ranking, cal/(K mol)
+static thread_local bool bDropUnstable = false; // partial structures unstable at the temperature are dropped
+static thread_local bool bRankByG = false;      // rank by free energy instead of melting temperature
+
+static inline double Rank(const Partial& p)
+{
+    const double dDen = p.dS + dRankS;
+    const double dNum = p.dH + dRankH;
+    if (dDen >= 0 || dNum >= 0) return -kdInf;
+    return dNum / dDen;
+}
+
+// Keeps the candidate when it ranks above the best so far.
+static inline void Keep(Partial& pBest, Partial p)
+{
+    p.dG = p.dH - dTempK * p.dS;
+    if (bDropUnstable && p.dG > 0) return;
+    if (bRankByG ? p.dG < pBest.dG : (pBest.dG == kdInf || Rank(p) > Rank(pBest))) pBest = p;
+}
+
+// The loop between an outer pair (top x1 over bottom y1, continuing 5'-x1 x2
+// over 3'-y1 y2) and an inner pair (x4 over y4, preceded by x3 over y3) with
+// uiL1 unpaired top and uiL2 unpaired bottom bases. The caller passes the
+// letters so the same rule serves the dimer and the hairpin.
+static inline bool LoopTerm(int iL1, int iL2, int x1, int x2, int y1, int y2, int x3, int x4, int y3, int y4,
+                            Partial& p)
+{
+    const int iL = iL1 + iL2;
+    if (iL1 == 0 || iL2 == 0) {
+        Add(p, kepLoop[1][iL]);
+        if (iL == 1) Add(p, kepStack[x1][x4][y1][y4]);
+        else AddAt(p, x1), AddAt(p, x4);
+        return true;
+    }
+    if (iL1 == 1 && iL2 == 1) {
+        if (Pairs(x2, y2)) return false;
+        Add(p, kepStack[x1][x2][y1][y2]);
+        Add(p, kepStack[x3][x4][y3][y4]);
+        return true;
+    }
+    Add(p, kepLoop[0][iL]);
+    p.dS += kdAsymmetryS * std::abs(iL1 - iL2);
+    Add(p, kepTermLoop[x1][x2][y1][y2]);
+    Add(p, kepTermLoop[y4][y3][x4][x3]);
+    return true;
+}
+
+// The terms of one end of a helix: its last pair (top x over bottom y, A-T
+// penalty) and the unpaired bases beyond it, top xd 3' of x and bottom yd
+// 5' of y (-1 where the strand ends). Of the terminal mismatch, the
+// dangling bases and nothing, the end takes the one that gives this end
+// alone, as a duplex of its own, the highest melting temperature, among
+// those that are stable at the temperature: the choice of the reference.
+static Partial DuplexEnd(int x, int xd, int y, int yd)
+{
+    Partial pAt{0, 0, 0};
+    AddAt(pAt, x);
+    Partial pBest{kdInf, 0, 0};
+    auto Stable = [](Partial& p) {
+        p.dG = p.dH - dTempK * p.dS;
+        return p.dG < 0;
+    };
+    if (xd >= 0 && yd >= 0 && kepTermEnd[x][xd][y][yd].dS != kNo) {
+        Partial p = pAt;
+        Add(p, kepTermEnd[x][xd][y][yd]);
+        if (p.dH - dTempK * p.dS <= 0) pBest = p, pBest.dG = p.dH - dTempK * p.dS;
+    }
+    if ((xd >= 0 || yd >= 0) && !(xd >= 0 && yd >= 0 && Pairs(xd, yd))) {
+        Partial p = pAt;
+        if (xd >= 0) Add(p, kepDangle3[x][xd][y]);
+        if (yd >= 0) Add(p, kepDangle5[x][y][yd]);
+        if (Stable(p) && (pBest.dG == kdInf || Rank(pBest) < Rank(p))) pBest = p;
+    }
+    pAt.dG = pAt.dH - dTempK * pAt.dS;
+    if (pBest.dG == kdInf || Rank(pBest) < Rank(pAt)) pBest = pAt;
+    return pBest;
+}
+
+// Working arrays of one alignment, per thread.
+static thread_local std::vector<Partial> vpCell;
+static thread_local std::vector<Partial> vpOuter;
+static thread_local std::vector<int> viFormed;               // per row of the dimer, the columns of pairs that formed
+static thread_local std::vector<int> viFormedCount;          // per row, how many
+static thread_local std::vector<double> vdRowLowest;         // per row, the lowest dG of its pairs
+static thread_local std::vector<double> vdFloor, vdFloorMin; // working arrays of DimerFloor
+static thread_local std::vector<uint8_t> vuiTop, vuiBottom;
+
+static void Encode(std::string_view sv, std::vector<uint8_t>& v, bool bReverse)
+{
+    v.resize(sv.size());
+    for (size_t i = 0; i < sv.size(); ++i) v[bReverse ? sv.size() - 1 - i : i] = uint8_t(Code(sv[i]));
+}
+
+// A floor under the free energy of every dimer of a and b (as AlignDimer
+// takes them) in cal/mol, in one pass over the pairs: every stack counts
+// with its own free energy, every loop at the lowest any loop can add, and
+// the ends at the lowest any end can add. The alignment reports the
+// energy of one such structure (or 0), so it never reports less.
+static double DimerFloor(const uint8_t* a, int n1, const uint8_t* b, int n2)
+{
+    vdFloor.assign(size_t(n1 + 1) * size_t(n2 + 1), kdInf);    // chain ending at the pair, shifted by one
+    vdFloorMin.assign(size_t(n1 + 1) * size_t(n2 + 1), kdInf); // lowest chain ending above and left of it
+    const size_t uiW = size_t(n2) + 1;
+    const double dLoop = dLoopFloor;
+    double dLowest = 0;
+    for (int i = 0; i < n1; ++i)
+        for (int j = 0; j < n2; ++j) {
+            const size_t k = size_t(i + 1) * uiW + size_t(j + 1);
+            double dG = kdInf;
+            if (Pairs(a[i], b[j])) {
+                dG = adEndFloor[b[j]][j > 0 ? b[j - 1] : 4][i > 0 ? a[i - 1] : 4];
+                const double dPrev = vdFloor[k - uiW - 1];
+                if (dPrev != kdInf) dG = std::min(dG, dPrev + adStackG[a[i - 1]][a[i]][b[j - 1]][b[j]]);
+                // The single mismatch counts with its own two stacks (and
+                // one salt term: it joins two pairs).
+                if (i >= 2 && j >= 2 && !Pairs(a[i - 1], b[j - 1]) && vdFloor[k - 2 * uiW - 2] != kdInf)
+                    dG = std::min(dG, vdFloor[k - 2 * uiW - 2] + adStackG[a[i - 2]][a[i - 1]][b[j - 2]][b[j - 1]] +
+                                          adStackG[a[i - 1]][a[i]][b[j - 1]][b[j]] + dTempK * dSaltS);
+                dG = std::min(dG, vdFloorMin[k - uiW - 1] + dLoop);
+                dLowest =
+                    std::min(dLowest, dG + adEndFloor[a[i]][i + 1 < n1 ? a[i + 1] : 4][j + 1 < n2 ? b[j + 1] : 4]);
+            }
+            vdFloor[k] = dG;
+            vdFloorMin[k] = std::min({dG, vdFloorMin[k - 1], vdFloorMin[k - uiW]});
         }
+    return dLowest + kdInitH - dTempK * kdInitS - kdPruneSlack;
+}
+
+// The structure of two strands: top a (5' to 3') over bottom b (B read 3' to 5').
+static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, int n2, bool bSelf, bool bPrune)
+{
+    vpCell.assign(size_t(n1) * size_t(n2), Partial{kdInf, 0, 0});
+    viFormed.resize(size_t(n1) * size_t(n2));
+    viFormedCount.assign(size_t(n1), 0);
+    vdRowLowest.assign(size_t(n1), kdInf);
+    dRankH = kdInitH;
+    bDropUnstable = true;
+    dRankS = kdInitS + (bSelf ? dAlnC1 : dAlnC4);
+    Partial pBest{kdInf, 0, 0};
+    double dLowest = kdInf; // lowest dG of the pairs aligned so far
+    for (int i = 0; i < n1; ++i)
+        for (int j = 0; j < n2; ++j) {
+            if (!Pairs(a[i], b[j])) continue;
+            Partial pCell{kdInf, 0, 0};
+            // The pair opens the structure with its left end; an opening is
+            // kept even where it alone is not stable.
+            Partial p = DuplexEnd(b[j], j > 0 ? b[j - 1] : -1, a[i], i > 0 ? a[i - 1] : -1);
+            p.iPairs = 1;
+            p.dG = p.dH - dTempK * p.dS;
+            pCell = p;
+            // The pair continues a structure through a stack or a loop; no
+            // loop larger than iLoops can keep any structure stable.
+            int iLoops = 0;
+            while (iLoops < kiMaxLoop && (!bPrune || dLowest + adLoopFloor[iLoops + 1] <= kdPruneSlack)) ++iLoops;
+            double dCellRank = Rank(pCell);
+            for (int iP = i - 1; iP >= 0 && i - iP - 1 <= iLoops; --iP) {
+                // A row too weak for any loop from it is passed over whole.
+                if (bPrune && iP < i - 1 && vdRowLowest[size_t(iP)] + adLoopFloor[i - iP - 1] > kdPruneSlack) continue;
+                // Only the pairs of row iP that formed, right to left.
+                const int* piRow = viFormed.data() + size_t(iP) * size_t(n2);
+                for (int k = viFormedCount[size_t(iP)] - 1; k >= 0; --k) {
+                    const int iQ = piRow[k];
+                    if (iQ >= j) continue;
+                    const int iL1 = i - iP - 1, iL2 = j - iQ - 1;
+                    if (iL1 + iL2 > iLoops) break;
+                    const Partial& pIn = vpCell[size_t(iP) * size_t(n2) + size_t(iQ)];
+                    if (bPrune && pIn.dG + adLoopFloorAt[iL1 + iL2] > kdPruneSlack) continue;
+                    p = pIn;
+                    p.iPairs += 1;
+                    p.dS += dSaltS;
+                    if (iL1 == 0 && iL2 == 0) Add(p, kepStack[a[iP]][a[i]][b[iQ]][b[j]]);
+                    else if (!LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p))
+                        continue;
+                    // As Keep, with the rank of the best so far kept at hand.
+                    p.dG = p.dH - dTempK * p.dS;
+                    if (p.dG > 0) continue;
+                    const double dRank = Rank(p);
+                    if (pCell.dG == kdInf || dRank > dCellRank) pCell = p, dCellRank = dRank;
+                }
+            }
+            vpCell[size_t(i) * size_t(n2) + size_t(j)] = pCell;
+            if (pCell.dG == kdInf) continue;
+            viFormed[size_t(i) * size_t(n2) + size_t(viFormedCount[size_t(i)]++)] = j;
+            vdRowLowest[size_t(i)] = std::min(vdRowLowest[size_t(i)], pCell.dG);
+            if (pCell.dG < dLowest) dLowest = pCell.dG;
+            // Its right end closes the structure; of the closed structures
+            // that are stable at the temperature, the highest Tm is kept.
+            if (pCell.dG == kdInf) continue;
+            const Partial pEnd = DuplexEnd(a[i], i + 1 < n1 ? a[i + 1] : -1, b[j], j + 1 < n2 ? b[j + 1] : -1);
+            p = pCell;
+            p.dH += pEnd.dH;
+            p.dS += pEnd.dS;
+            p.dG = p.dH + kdInitH - dTempK * (p.dS + kdInitS);
+            if (p.dG < 0 && p.dG < pBest.dG) pBest = p;
+        }
+    pBest.dH += kdInitH;
+    pBest.dS += kdInitS;
+    pBest.dG = pBest.dH - dTempK * pBest.dS;
     EnergyStructure es;
-    if (uiBest < 2) return es;
+    if (pBest.dG == kdInf || pBest.dG >= 0) return es;
     es.bFound = true;
-    es.dDeltaG = -1.5 * double(uiBest) + 3;
-    es.dTm = 4.0 * double(uiBest);
+    es.dDeltaG = pBest.dG / 1000;
+    es.dTm = pBest.dH / (pBest.dS + (bSelf ? dAlnC1 : dAlnC4)) - kdKelvin;
+    return es;
+}
+
+// The hairpin loop closed by the pair i-j of s.
+static Partial HairpinLoop(const uint8_t* s, int i, int j)
+{
+    const int iL = j - i - 1;
+    Partial p{0, 0, 0};
+    Add(p, kepLoop[2][iL]);
+    if (iL == 3) {
+        AddAt(p, s[i]);
+        int iCode = 0;
+        for (int k = i; k <= j; ++k) iCode = iCode * 4 + s[k];
+        if (aiTri[iCode]) p.dH += kelbTriloop[aiTri[iCode] - 1].dH, p.dS += kelbTriloop[aiTri[iCode] - 1].dS;
+    } else {
+        Add(p, kepTermLoop[s[i]][s[i + 1]][s[j]][s[j - 1]]);
+        if (iL == 4) {
+            int iCode = 0;
+            for (int k = i; k <= j; ++k) iCode = iCode * 4 + s[k];
+            if (aiTetra[iCode])
+                p.dH += kelbTetraloop[aiTetra[iCode] - 1].dH, p.dS += kelbTetraloop[aiTetra[iCode] - 1].dS;
+        }
+    }
+    p.dG = p.dH - dTempK * p.dS;
+    p.iPairs = 1;
+    return p;
+}
+
+// The hairpin of one strand s of n bases.
+static EnergyStructure AlignHairpin(const uint8_t* s, int n)
+{
+    vpCell.assign(size_t(n) * size_t(n), Partial{kdInf, 0, 0});
+    dRankH = 0;
+    dRankS = 0;
+    bDropUnstable = false;
+    bRankByG = true;
+    Partial pBest{kdInf, 0, 0};
+    for (int iSpan = kiMinHairpin + 1; iSpan < n; ++iSpan)
+        for (int i = 0; i + iSpan < n; ++i) {
+            const int j = i + iSpan;
+            if (!Pairs(s[i], s[j])) continue;
+            Partial pCell{kdInf, 0, 0};
+            if (iSpan - 1 <= kiMaxLoop) pCell = HairpinLoop(s, i, j);
+            for (int iP = i + 1; iP < j && iP - i - 1 <= kiMaxLoop; ++iP)
+                for (int iQ = j - 1; iQ > iP + kiMinHairpin && (iP - i - 1) + (j - iQ - 1) <= kiMaxLoop; --iQ) {
+                    const Partial& pIn = vpCell[size_t(iP) * size_t(n) + size_t(iQ)];
+                    if (pIn.dG == kdInf) continue;
+                    const int iL1 = iP - i - 1, iL2 = j - iQ - 1;
+                    Partial p = pIn;
+                    p.iPairs += 1;
+                    if (iL1 == 0 && iL2 == 0) Add(p, kepStack[s[i]][s[iP]][s[j]][s[iQ]]);
+                    else if (!LoopTerm(iL1, iL2, s[i], s[i + 1], s[j], s[j - 1], s[iP - 1], s[iP], s[iQ + 1], s[iQ], p))
+                        continue;
+                    Keep(pCell, p);
+                }
+            vpCell[size_t(i) * size_t(n) + size_t(j)] = pCell;
+        }
+    bRankByG = false;
+    // The strand outside the hairpins: the best arrangement of closed
+    // stems along it, prefix by prefix.
+    vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
+    for (int k = 0; k < n; ++k) {
+        Partial pPrefix = vpOuter[size_t(k)];
+        pPrefix.dG = pPrefix.dH - dTempK * pPrefix.dS;
+        for (int i = 0; i + kiMinHairpin < k; ++i) {
+            const Partial& pCell = vpCell[size_t(i) * size_t(n) + size_t(k)];
+            if (pCell.dG == kdInf) continue;
+            const Partial pEnd = DuplexEnd(s[k], k + 1 < n ? s[k + 1] : -1, s[i], i > 0 ? s[i - 1] : -1);
+            // The salt correction counts the pairs of the stem but one, and
+            // one fewer where the stem ends at the 3' end of the strand.
+            const double dSalt = dSaltS * (pCell.iPairs - 1 - (k + 1 == n));
+            Partial pAlone{0, pCell.dH + pEnd.dH, pCell.dS + pEnd.dS, 0};
+            pAlone.dH += 0;
+            Partial p = vpOuter[size_t(i)];
+            p.dH += pAlone.dH;
+            p.dS += pAlone.dS;
+            p.dSalt += dSalt;
+            pAlone.dSalt = dSalt;
+            Keep(pPrefix, p);
+            Keep(pPrefix, pAlone);
+        }
+        vpOuter[size_t(k) + 1] = pPrefix;
+    }
+    pBest = vpOuter[size_t(n)];
+    pBest.dG = pBest.dH - dTempK * pBest.dS;
+    EnergyStructure es;
+    if (pBest.dS == 0 || pBest.dG >= 0) return es;
+    pBest.dS += pBest.dSalt;
+    pBest.dG = pBest.dH - dTempK * pBest.dS;
+    es.bFound = true;
+    es.dDeltaG = pBest.dG / 1000;
+    es.dTm = pBest.dH / pBest.dS - kdKelvin;
     return es;
 }
 
 EnergyStructure EnergyHairpin(std::string_view svStrand)
 {
-    return Stretch(svStrand, svStrand, true);
+    Encode(svStrand, vuiTop, false);
+    return AlignHairpin(vuiTop.data(), int(vuiTop.size()));
 }
 
 EnergyStructure EnergyDimer(std::string_view svA, std::string_view svB)
 {
-    return Stretch(svA, svB, false);
+    Encode(svA, vuiTop, false);
+    Encode(svB, vuiBottom, true);
+    return AlignDimer(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()),
+                      svA == svB && SelfComplementary(svA), true);
 }
 
-void EnergyAllPairs(const std::vector<std::string>& vsStrands, unsigned, size_t uiKeep, std::vector<double>& vdWorst,
-                    std::vector<uint32_t>& vuiPartner, std::vector<EnergyPair>& vepWorst)
+// Orders pairs most stable first, ties by the indexes.
+static bool MoreStable(const EnergyPair& x, const EnergyPair& y)
+{
+    if (x.dDeltaG != y.dDeltaG) return x.dDeltaG < y.dDeltaG;
+    if (x.uiA != y.uiA) return x.uiA < y.uiA;
+    return x.uiB < y.uiB;
+}
+
+// What one thread finds over its rows of the pair triangle.
+struct PairsPart {
+    std::vector<double> vdWorst;      // lowest dG per strand over the pairs of this part
+    std::vector<uint32_t> vuiPartner; // its partner, lowest index on ties
+    std::vector<EnergyPair> vepKeep;  // the most stable pairs of this part, a heap by MoreStable
+};
+
+static void Note(PairsPart& pp, uint32_t uiX, uint32_t uiY, double dG)
+{
+    if (dG < pp.vdWorst[uiX] || (dG == pp.vdWorst[uiX] && dG < 0 && uiY < pp.vuiPartner[uiX]))
+        pp.vdWorst[uiX] = dG, pp.vuiPartner[uiX] = uiY;
+}
+
+static void KeepPair(std::vector<EnergyPair>& vep, size_t uiKeep, const EnergyPair& ep)
+{
+    if (uiKeep == 0) return;
+    if (vep.size() < uiKeep) {
+        vep.push_back(ep);
+        std::push_heap(vep.begin(), vep.end(), MoreStable);
+    } else if (MoreStable(ep, vep.front())) {
+        std::pop_heap(vep.begin(), vep.end(), MoreStable);
+        vep.back() = ep;
+        std::push_heap(vep.begin(), vep.end(), MoreStable);
+    }
+}
+
+// Rows uiFirst, uiFirst + uiStep, ... of the triangle of pairs.
+static void PairsRows(const std::vector<std::string>& vsStrands, size_t uiFirst, size_t uiStep, size_t uiKeep,
+                      PairsPart& pp)
 {
     const size_t n = vsStrands.size();
-    vdWorst.assign(n, 0);
-    vuiPartner.resize(n);
-    for (size_t i = 0; i < n; ++i) vuiPartner[i] = uint32_t(i);
-    vepWorst.clear();
-    for (size_t i = 0; i < n; ++i)
+    pp.vdWorst.assign(n, 0);
+    pp.vuiPartner.resize(n);
+    for (size_t i = 0; i < n; ++i) pp.vuiPartner[i] = uint32_t(i);
+    pp.vepKeep.clear();
+    std::vector<uint8_t> vuiA;
+    std::vector<std::vector<uint8_t>> vvuiB(n);
+    for (size_t j = 0; j < n; ++j) Encode(vsStrands[j], vvuiB[j], true);
+    for (size_t i = uiFirst; i < n; i += uiStep) {
+        Encode(vsStrands[i], vuiA, false);
         for (size_t j = i + 1; j < n; ++j) {
+            // A pair whose floor lies above the worst partner of both its
+            // strands and above the kept pairs cannot change the result.
+            if (uiKeep == 0 || pp.vepKeep.size() == uiKeep) {
+                const std::vector<uint8_t>& vuiB = vvuiB[j];
+                const double dFloor =
+                    std::min(0.0, DimerFloor(vuiA.data(), int(vuiA.size()), vuiB.data(), int(vuiB.size())) / 1000);
+                if (dFloor > pp.vdWorst[i] && dFloor > pp.vdWorst[j] &&
+                    (uiKeep == 0 || dFloor > pp.vepKeep.front().dDeltaG))
+                    continue;
+            }
             const double dG = EnergyDimer(vsStrands[i], vsStrands[j]).dDeltaG;
-            if (dG < vdWorst[i]) vdWorst[i] = dG, vuiPartner[i] = uint32_t(j);
-            if (dG < vdWorst[j]) vdWorst[j] = dG, vuiPartner[j] = uint32_t(i);
-            vepWorst.push_back({uint32_t(i), uint32_t(j), dG});
+            Note(pp, uint32_t(i), uint32_t(j), dG);
+            Note(pp, uint32_t(j), uint32_t(i), dG);
+            KeepPair(pp.vepKeep, uiKeep, EnergyPair{uint32_t(i), uint32_t(j), dG});
         }
-    std::stable_sort(vepWorst.begin(), vepWorst.end(),
-                     [](const EnergyPair& a, const EnergyPair& b) { return a.dDeltaG < b.dDeltaG; });
-    if (vepWorst.size() > uiKeep) vepWorst.resize(uiKeep);
+    }
+}
+
+void EnergyAllPairs(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeep,
+                    std::vector<double>& vdWorst, std::vector<uint32_t>& vuiPartner, std::vector<EnergyPair>& vepWorst)
+{
+    const size_t n = vsStrands.size();
+    const size_t uiThreads = std::max<size_t>(1, std::min<size_t>(uiJobs, std::max<size_t>(n, 1)));
+    std::vector<PairsPart> vpp(uiThreads);
+    std::vector<std::thread> vt;
+    for (size_t t = 1; t < uiThreads; ++t)
+        vt.emplace_back(PairsRows, std::cref(vsStrands), t, uiThreads, uiKeep, std::ref(vpp[t]));
+    PairsRows(vsStrands, 0, uiThreads, uiKeep, vpp[0]);
+    for (std::thread& th : vt) th.join();
+    // Merge in a fixed order, so the result does not depend on the threads.
+    PairsPart& ppAll = vpp[0];
+    for (size_t t = 1; t < uiThreads; ++t) {
+        for (size_t i = 0; i < n; ++i)
+            if (vpp[t].vdWorst[i] < 0) Note(ppAll, uint32_t(i), vpp[t].vuiPartner[i], vpp[t].vdWorst[i]);
+        for (const EnergyPair& ep : vpp[t].vepKeep) KeepPair(ppAll.vepKeep, uiKeep, ep);
+    }
+    std::sort(ppAll.vepKeep.begin(), ppAll.vepKeep.end(), MoreStable);
+    vdWorst = std::move(ppAll.vdWorst);
+    vuiPartner = std::move(ppAll.vuiPartner);
+    vepWorst = std::move(ppAll.vepKeep);
+}
+
+// The derived constants hold the default conditions from the start.
+static const bool bEnergyReady = (ResetEnergy(), true);
+
+EnergyStructure EnergyDimerExhaustive(std::string_view svA, std::string_view svB)
+{
+    Encode(svA, vuiTop, false);
+    Encode(svB, vuiBottom, true);
+    return AlignDimer(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()),
+                      svA == svB && SelfComplementary(svA), false);
 }

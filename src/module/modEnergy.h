@@ -13,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+// Strands are written 5' to 3' in A C G T (lower case alike; any other
+// letter counts as T).
+
 // The conditions every value below is computed at.
 struct EnergyConditions {
     double dTempC = 37;        // temperature of the free energies, degrees C
@@ -42,27 +45,52 @@ extern EnergyConditions ecEnergy; // conditions in force; set by EnergySetCondit
 // Gives the conditions their defaults (37 C, 50 mM, 0 mM, 0 mM, 50 nM).
 void ResetEnergy();
 
-// Sets the conditions and prepares what depends on them (salt corrections).
+// Sets the conditions and prepares what depends on them (salt corrections,
+// the floors of the pruning). Not to be called while other threads align.
 void EnergySetConditions(const EnergyConditions& ec);
 
 // The conditions as one line of text for the outputs that use them:
 // "37 C, 50 mM monovalent, 0 mM divalent, 0 mM dNTP, 50 nM strands".
 std::string EnergyConditionsText();
 
-// Tm in degrees C of the strand (A C G T) with its perfect complement: the
-// unified nearest-neighbour parameters of 1998 with their salt correction.
+// Tm in degrees C of the strand (A C G T) with its perfect complement, at
+// the strand concentration of the conditions: the unified nearest-neighbour
+// parameters (SantaLucia 1998) with their salt correction of the entropy,
+// 0.368 (N - 1) ln [Na+]; divalent cations not bound by dNTP count as
+// 120 sqrt([Mg2+ free]) mM of Na+ (von Ahsen et al. 2001); a
+// self-complementary strand takes the symmetry term and C instead of C/4.
+// Agrees with primer3's `oligotm -tp 1 -sc 1`. Below two bases: 0.
 double EnergyTm(std::string_view svStrand);
 
-// The most stable hairpin of the strand.
+// The most stable hairpin of the strand: a thermodynamic alignment of the
+// strand with itself over the nearest-neighbour model of SantaLucia and
+// Hicks (2004): Watson-Crick and single-mismatch stacks, bulges, internal
+// loops (up to 30 unpaired bases, with the asymmetry term), hairpin loops
+// of 3 to 30 bases with terminal mismatches and the triloop and tetraloop
+// bonuses, dangling ends or terminal mismatches outside the stems, and
+// the salt correction of the entropy; several stems may stand side by side.
+// The structure is chosen as primer3's ntthal (mode HAIRPIN) chooses it, and
+// dDeltaG may be above 0 where ntthal reports such a hairpin. Not found
+// (all 0) when no stem forms.
 EnergyStructure EnergyHairpin(std::string_view svStrand);
 
-// The most stable dimer of two strands in any alignment; a strand with
-// itself gives its homodimer.
+// The most stable dimer of two strands in any alignment (ntthal's mode
+// ANY): the model of EnergyHairpin for one partial duplex of the strands,
+// with the duplex initiation (SantaLucia and Hicks 2004), and C instead of
+// C/4 in the Tm of a self-complementary strand with itself. The structure
+// is chosen as ntthal chooses it; not found (all 0) when no structure is
+// stable at the temperature. A strand with itself gives its homodimer.
 EnergyStructure EnergyDimer(std::string_view svA, std::string_view svB);
+
+// EnergyDimer without its pruning of loops that cannot stay stable: the
+// literal alignment, which the tests compare with the fast one.
+EnergyStructure EnergyDimerExhaustive(std::string_view svA, std::string_view svB);
 
 // Every pair of distinct strands once, spread over uiJobs threads with the
 // same result for any number: per strand the lowest heterodimer dG and its
-// partner (vdWorst, vuiPartner; 0 and the strand itself without a partner),
-// and the uiKeep most stable pairs, most stable first (ties by indexes).
+// partner (vdWorst, vuiPartner; 0 and the strand itself without a partner
+// below 0; the lowest index on ties), and the uiKeep most stable pairs, most
+// stable first (ties by indexes). Pairs that provably cannot change these
+// results (a floor on their dG lies above them) are not aligned.
 void EnergyAllPairs(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeep,
                     std::vector<double>& vdWorst, std::vector<uint32_t>& vuiPartner, std::vector<EnergyPair>& vepWorst);
