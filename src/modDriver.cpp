@@ -53,6 +53,7 @@ static void GenerateSet(uint32_t uiSet)
     }
     ImproveSetBegin();
     SearchSet(uiSet);
+    RecordHeldStrands(uiSet);
     ImproveSet(uiSet);
     // A signal during the improvement has stopped it, with its gain kept.
     CheckInterrupt();

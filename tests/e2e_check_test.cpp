@@ -303,6 +303,27 @@ TEST_F(Check, TallyPerRule)
     EXPECT_EQ(ViolationLines(run.sOut).size(), 8u) << run.sOut;
 }
 
+// One line of 300,000 letters, nearly all A: every rule is judged, and the
+// partners of the hairpin and the self-complementary window lie far apart.
+TEST_F(Check, LongRepeatLineIsJudgedWhole)
+{
+    const std::string s = std::string(150000, 'A') + "GATTAC" + std::string(149991, 'A') + "TTT";
+    const RunResult run = RunCheck(CheckConfig(), s + "\n");
+    EXPECT_EQ(run.iStatus, 6) << run.sErr;
+    const std::string sAt = "strand 1 " + s + ": ";
+    const std::vector<std::string> vsExpected = {sAt + "length 300000, not 16",
+                                                 sAt + "GC content 2 outside 7..9",
+                                                 sAt + "first base A is not G or C",
+                                                 sAt + "last base T is not G or C",
+                                                 sAt + "window AATT at 299996 is self-complementary",
+                                                 sAt + "hairpin stem ATT at 150002 pairs with AAT at 299996",
+                                                 sAt + "window AAAAA at 1 occurs again at 2",
+                                                 sAt + "forbidden piece GATTAC at 150001",
+                                                 sAt + "window CAAA at 150006 from the included file"};
+    EXPECT_EQ(ViolationLines(run.sOut), vsExpected);
+    EXPECT_TRUE(HasLine(run.sOut, "1 strand checked: 0 pass, 1 fail (9 violations)"));
+}
+
 // What VARNO writes to strands.tsv reads back as its sets and passes, from
 // the search, the improvement and the walk, with neighbours over two sets.
 TEST_F(Check, StrandsTsvOfARunPasses)

@@ -148,25 +148,23 @@ void ThrowExit(int iStatus)
     throw ExitThrown{iStatus};
 }
 
-// A failed write of a strand's records ends with status 3 and leaves whole
-// records: each of the four checked steps of its set-file line (1 to 4),
-// its deltaG line (5 to 8), its FASTA record (9 to 12) and its table row
-// (13 to 16) is made to fail in turn; what came before stays.
+// A failed write of a strand's records ends with status 3 and leaves the
+// set file and its exports agreeing: each of the four checked steps of its
+// set-file lines (1 to 4), its FASTA record (5 to 8) and its table row (9 to
+// 12) is made to fail in turn; every file is cut back to the first strand,
+// the console shows no line of the second, and standard error names the
+// file that failed.
 TEST_F(Exports, FailedExportWriteEndsWithStatusThree)
 {
     ResetConfig();
     ResetThermo();
     FillPostProcessVectors();
     const std::string sDeltaG1 = DeltaGText(PostProcess("ACGTACGT"));
-    const std::string sDeltaG2 = DeltaGText(PostProcess("GGGGCCCC"));
     const std::string sSet1 = "AAAA ACGTACGT\n# deltaG=" + sDeltaG1 + " kcal/mol\n";
-    const std::string sSetLine2 = sSet1 + "TTTT GGGGCCCC\n";
-    const std::string sSet2 = sSetLine2 + "# deltaG=" + sDeltaG2 + " kcal/mol\n";
     const std::string sFasta1 = ">Set1_1 gc=4 deltaG=" + sDeltaG1 + " neighbour=AAAA\nACGTACGT\n";
-    const std::string sFasta2 = sFasta1 + ">Set1_2 gc=8 deltaG=" + sDeltaG2 + " neighbour=TTTT\nGGGGCCCC\n";
     const std::string sTsv1 =
         "set\tindex\tsequence\tgc\tdeltaG\tneighbour\n1\t1\tACGTACGT\t4\t" + sDeltaG1 + "\tAAAA\n";
-    for (int iFailAt = 1; iFailAt <= 16; ++iFailAt) {
+    for (int iFailAt = 1; iFailAt <= 12; ++iFailAt) {
         SCOPED_TRACE(iFailAt);
         ResetOptions();
         ResetShared();
@@ -176,8 +174,9 @@ TEST_F(Exports, FailedExportWriteEndsWithStatusThree)
         bNeighboringsequences = true;
         Name = sDir + "/";
         for (const char* pcFile : {"/Set1.txt", "/Set1.fasta", "/strands.tsv"}) fs::remove(sDir + pcFile);
-        std::ostringstream ossOut;
+        std::ostringstream ossOut, ossErr;
         std::streambuf* pOld = std::cout.rdbuf(ossOut.rdbuf());
+        std::streambuf* pOldErr = std::cerr.rdbuf(ossErr.rdbuf());
         RecordRunStart();
         RecordStrand(1, 1, "ACGTACGT", "AAAA");
         ossOut.str("");
@@ -190,12 +189,15 @@ TEST_F(Exports, FailedExportWriteEndsWithStatusThree)
             iStatus = thrown.iStatus;
         }
         std::cout.rdbuf(pOld);
+        std::cerr.rdbuf(pOldErr);
         ResetShared();
         EXPECT_EQ(iStatus, 3);
         const std::string sError = "Error writing output-file\nExit programm with error 3.";
-        EXPECT_EQ(ossOut.str(), (iFailAt <= 4 ? "" : "2. sequence: TTTT GGGGCCCC\n") + sError);
-        EXPECT_EQ(ReadTextFile(sDir + "/Set1.txt"), iFailAt <= 4 ? sSet1 : iFailAt <= 8 ? sSetLine2 : sSet2);
-        EXPECT_EQ(ReadTextFile(sDir + "/Set1.fasta"), iFailAt <= 12 ? sFasta1 : sFasta2);
+        EXPECT_EQ(ossOut.str(), sError);
+        const char* pcFailed = iFailAt <= 4 ? "Set1.txt" : iFailAt <= 8 ? "Set1.fasta" : "strands.tsv";
+        EXPECT_EQ(ossErr.str(), "varno: cannot write '" + sDir + "/" + pcFailed + "': Input/output error\n");
+        EXPECT_EQ(ReadTextFile(sDir + "/Set1.txt"), sSet1);
+        EXPECT_EQ(ReadTextFile(sDir + "/Set1.fasta"), sFasta1);
         EXPECT_EQ(ReadTextFile(sDir + "/strands.tsv"), sTsv1);
     }
     ResetOptions();

@@ -296,3 +296,28 @@ TEST_F(Improve, KilledDuringImprovementLeavesOneWholeSet)
         EXPECT_EQ(run.iStatus, 128 + SIGKILL);
     }
 }
+
+// Many jobs and a short time limit: the limit is read inside a round (of
+// 2048 moves here), so the run ends soon after it, with a set that holds
+// every rule. The bound on the time is generous, ten times the limit: such
+// a round alone took 10 to 30 s when the limit was read between rounds.
+TEST_F(Improve, TimeLimitHoldsWithManyJobs)
+{
+    Write("config.txt", ConfigText(WithKeys({{"Seed", "10"}})));
+    const auto tStart = std::chrono::steady_clock::now();
+    const RunResult run =
+        RunVarno(sDir, {"--batch", "--improve", "--jobs", "256", "--improve-time", "1", "-o", "out", "config.txt"});
+    const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+    ASSERT_EQ(run.iStatus, 0) << run.sOut << run.sErr;
+    EXPECT_TRUE(Contains(run.sOut, "), stopped: time limit of 1 s; ")) << run.sOut;
+    EXPECT_LT(dSeconds, 10.0);
+    const SetFile set = ParseSetFile(ReadTextFile(sDir + "/out/Set1.txt"), 1, false);
+    EXPECT_EQ(set.sProblem, "");
+    const auto vSizes = ReportedSizes(run.sOut);
+    ASSERT_EQ(vSizes.size(), 1u);
+    EXPECT_EQ(set.vsLines.size(), vSizes[0].second);
+    EXPECT_GE(vSizes[0].second, vSizes[0].first);
+    EXPECT_EQ(plain::SetProblem(set.vsLines, plain::Rules{}), "");
+    const RunResult check = RunVarno(sDir, {"--check", "out/Set1.txt", "config.txt"});
+    EXPECT_EQ(check.iStatus, 0) << check.sOut << check.sErr;
+}

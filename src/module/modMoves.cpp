@@ -1,6 +1,9 @@
 #include "modMoves.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string_view>
@@ -32,11 +35,13 @@ static const uint32_t uiReachLength = 8;
 // A listing cut short is made again with its quota shared out over the
 // letters of this many first positions.
 static const size_t uiSpreadDepth = 6;
-// Moves each thread makes per round when there are several.
+// Moves each job makes per round when there are several.
 static const uint32_t uiMovesPerThread = 8;
+// A listing looks at the clock after this many extensions.
+static const uint64_t uiPollExtensions = 4096;
 
-// What one move works with; each move has its own, so that moves can run
-// on several threads over the same (unchanged) set.
+// What a move works with; each thread has its own, used by one move after
+// another, so that moves can run side by side over the same (unchanged) set.
 struct MoveWork {
     std::vector<char> vbRemoved;        // per strand of the set: taken out by this move
     std::vector<int> viRemoved;         // their indices
@@ -51,16 +56,59 @@ struct MoveWork {
     std::vector<int> viChosen;     // candidates of the best packing
     uint32_t uiChosenClasses = 0;
     uint32_t uiRemovedClasses = 0;
+    uint64_t uiPolls = 0; // extensions since the clock was last read
+    bool bCut = false;    // the moves must stop: this move is cut short
+};
+
+// What a move found, kept until the round is applied: the strands it takes
+// out and the strands it puts in, not its lists.
+struct MoveResult {
+    std::vector<int> viRemoved;         // indices of the strands taken out
+    std::vector<std::string> vsRemoved; // and the strands themselves
+    std::vector<std::string> vsChosen;  // the strands of the best packing, in its order
+    uint32_t uiChosenClasses = 0;
+    uint32_t uiRemovedClasses = 0;
+    bool bDone = false; // evaluated to its end; a move cut short is not applied
 };
 
 // Who owns each window of the set under the moves: strand index, -1 free.
 static std::vector<int32_t> viOwnerFlat;               // by window code, for short windows (else empty)
 static std::unordered_map<uint32_t, int32_t> mapOwner; // the same for long windows
 
+// The end of the time limit, and the flag that tells every thread to stop:
+// set by the first thread that finds the time up or a signal caught.
+static std::chrono::steady_clock::time_point tMovesEnd; // written between rounds, read by the threads
+static std::atomic<bool> bMovesStop;                    // the moves must stop now
+
 void ResetMoves()
 {
     viOwnerFlat.clear();
     mapOwner.clear();
+    tMovesEnd = std::chrono::steady_clock::time_point::max();
+    bMovesStop = false;
+}
+
+// True once the moves must stop: the time limit passed or a signal came.
+// Read between moves and every uiPollExtensions extensions of a listing,
+// so that a round of many moves stops within milliseconds of the limit.
+static bool MovesMustStop()
+{
+    if (bMovesStop.load(std::memory_order_relaxed)) return true;
+    if (iInterruptSignal == 0 && std::chrono::steady_clock::now() < tMovesEnd) return false;
+    bMovesStop.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+// The threads the moves run on: one per job, but no more than the cores
+// this process may run on, since more would share them and only add
+// memory. The moves of a round and their order do not depend on it.
+static uint32_t MoveThreads(uint32_t uiJobs)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    uint32_t uiCores = sched_getaffinity(0, sizeof set, &set) == 0 ? uint32_t(CPU_COUNT(&set)) : 0;
+    if (uiCores == 0) uiCores = std::thread::hardware_concurrency();
+    return std::max<uint32_t>(1, std::min(uiJobs, uiCores));
 }
 
 // ---- Owners of the windows ----
@@ -121,6 +169,11 @@ static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiQuota, bo
     for (uint32_t k = 0; k < 4; ++k) {
         const size_t uiLeft = uiQuota - (w.vsCand.size() - uiStart);
         if (uiLeft == 0 || w.vsCand.size() >= uiMaxCandidates || w.uiExtensions >= uiMaxExtensions) return;
+        if (++w.uiPolls >= uiPollExtensions) {
+            w.uiPolls = 0;
+            w.bCut = w.bCut || MovesMustStop();
+        }
+        if (w.bCut) return;
         const size_t uiChild = bSpread && n < uiSpreadDepth ? (uiLeft + 3 - k) / (4 - k) : uiLeft;
         ++w.uiExtensions;
         const uint32_t d = ((uiOrder & 3) + ((k + (uiOrder >> 2)) & 3) * ((uiOrder >> 4 & 1) ? 3 : 1)) & 3;
@@ -157,6 +210,7 @@ static void ChooseRemoved(MoveWork& w, const std::vector<std::string>& vsSet, ui
     const size_t m = vsSet.size();
     w.vbRemoved.assign(m, 0);
     w.viRemoved.clear();
+    w.vsRemoved.clear();
     if (uiMove == 0 || m == 0) return;
     const uint64_t uiPick = SplitMixBelow(w.uiRng, 10);
     size_t r = uiPick < 4 ? 1 : uiPick < 8 ? 2 : 3;
@@ -167,7 +221,6 @@ static void ChooseRemoved(MoveWork& w, const std::vector<std::string>& vsSet, ui
         w.vbRemoved[size_t(i)] = 1;
         w.viRemoved.push_back(i);
     }
-    w.vsRemoved.clear();
     for (int i : w.viRemoved) {
         w.uiRemovedClasses += uint32_t(StrandClasses(vsSet[size_t(i)]).size());
         w.vsRemoved.push_back(vsSet[size_t(i)]);
@@ -200,9 +253,13 @@ static void ComputeReach(MoveWork& w)
     }
 }
 
-// Runs one move on the current set without changing it.
-static void EvaluateMove(MoveWork& w, const std::vector<std::string>& vsSet, uint64_t uiSeedBase, uint64_t uiMove)
+// Runs one move on the current set without changing it; its outcome goes
+// to result, marked done unless the moves had to stop before its end.
+static void EvaluateMove(MoveWork& w, const std::vector<std::string>& vsSet, uint64_t uiSeedBase, uint64_t uiMove,
+                         MoveResult& result)
 {
+    result.bDone = false;
+    w.bCut = false;
     w.uiRng = SplitMixSeed(uiSeedBase ^ (uiMove * 0xD1B54A32D192ED03ull));
     w.uiRemovedClasses = 0;
     ChooseRemoved(w, vsSet, uiMove);
@@ -220,23 +277,38 @@ static void EvaluateMove(MoveWork& w, const std::vector<std::string>& vsSet, uin
         w.uiExtensions = 0;
         Grow(w, 0, 0, uiMaxCandidates, true);
     }
+    if (w.bCut) return;
     PackBest(w.vsCand, w.uiRng, w.viChosen, w.uiChosenClasses);
     WindowsDropClashes(w.vsCand, vsSet, w.vbRemoved, w.viChosen, w.uiChosenClasses);
+    result.viRemoved = w.viRemoved;
+    result.vsRemoved = w.vsRemoved;
+    result.vsChosen.clear();
+    for (int c : w.viChosen) result.vsChosen.push_back(w.vsCand[size_t(c)]);
+    result.uiChosenClasses = w.uiChosenClasses;
+    result.uiRemovedClasses = w.uiRemovedClasses;
+    result.bDone = true;
 }
 
-// Runs the moves uiFirst + t, uiFirst + t + uiStep, ... of a round, one thread's share.
-static void EvaluateMoves(std::vector<MoveWork>& vWork, const std::vector<std::string>& vsSet, uint64_t uiSeedBase,
-                          uint64_t uiFirst, uint32_t t, uint32_t uiStep)
+// One thread's share of a round: the next move not taken yet (uiFirst + j
+// for j = uiNext), until every move of the round is taken or the moves
+// must stop. Which thread makes a move does not change what it finds.
+static void EvaluateMoves(MoveWork& w, std::vector<MoveResult>& vResults, const std::vector<std::string>& vsSet,
+                          uint64_t uiSeedBase, uint64_t uiFirst, std::atomic<size_t>& uiNext)
 {
-    for (size_t j = t; j < vWork.size(); j += uiStep) EvaluateMove(vWork[j], vsSet, uiSeedBase, uiFirst + j);
+    for (;;) {
+        const size_t j = uiNext.fetch_add(1);
+        if (j >= vResults.size() || MovesMustStop()) return;
+        EvaluateMove(w, vsSet, uiSeedBase, uiFirst + j, vResults[j]);
+    }
 }
 
 // Applies a move to the set when it still fits (moves evaluated side by
 // side may clash) and does not shrink it. Returns the gain, or -1 when not applied.
-static int ApplyMove(const MoveWork& w, std::vector<std::string>& vsSet)
+static int ApplyMove(const MoveResult& w, std::vector<std::string>& vsSet)
 {
-    if (w.viChosen.size() < w.viRemoved.size() || (w.viRemoved.empty() && w.viChosen.empty())) return -1;
-    if (w.viChosen.size() == w.viRemoved.size() && w.uiChosenClasses > w.uiRemovedClasses) return -1;
+    if (!w.bDone) return -1;
+    if (w.vsChosen.size() < w.viRemoved.size() || (w.viRemoved.empty() && w.vsChosen.empty())) return -1;
+    if (w.vsChosen.size() == w.viRemoved.size() && w.uiChosenClasses > w.uiRemovedClasses) return -1;
     // The removed strands must still be there, and the new ones must use only
     // windows that are free or the removed strands' own.
     std::vector<char> vbGone(vsSet.size(), 0);
@@ -245,8 +317,7 @@ static int ApplyMove(const MoveWork& w, std::vector<std::string>& vsSet)
         if (it == vsSet.end()) return -1;
         vbGone[size_t(it - vsSet.begin())] = 1;
     }
-    for (int c : w.viChosen) {
-        const std::string& s = w.vsCand[size_t(c)];
+    for (const std::string& s : w.vsChosen) {
         for (size_t i = 0; i + uiCriton <= s.size(); ++i) {
             const int32_t iOwner = OwnerOf(WindowCodeOf(std::string_view(s).substr(i, uiCriton)));
             if (iOwner >= 0 && !vbGone[size_t(iOwner)]) return -1;
@@ -257,12 +328,12 @@ static int ApplyMove(const MoveWork& w, std::vector<std::string>& vsSet)
     for (size_t i = 0; i < vsSet.size(); ++i)
         if (!vbGone[i]) vsNext.push_back(vsSet[i]);
     const size_t uiFirstNew = vsNext.size();
-    for (int c : w.viChosen) vsNext.push_back(w.vsCand[size_t(c)]);
+    for (const std::string& s : w.vsChosen) vsNext.push_back(s);
     if (vsNext.size() > uiSeqMax || !WindowsNewHold(vsNext, uiFirstNew)) return -1;
     for (const std::string& s : vsNext) vuiDeadlines.push_back(StrandDeadline(s));
     if (!OrderExists(vuiDeadlines)) return -1;
     for (const std::string& s : vsSet) MarkStrand(s, -1);
-    const int iGain = int(w.viChosen.size()) - int(w.viRemoved.size());
+    const int iGain = int(w.vsChosen.size()) - int(w.viRemoved.size());
     vsSet = std::move(vsNext);
     for (size_t i = 0; i < vsSet.size(); ++i) MarkStrand(vsSet[i], int32_t(i));
     return iGain;
@@ -275,10 +346,14 @@ MovesOutcome RunMoves(uint32_t uiSet, std::vector<std::string>& vsSet)
     auto Elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count(); };
     const uint64_t uiSeedBase = SplitMixSetSeed(uiSet);
     const uint32_t uiJobs = std::max<uint32_t>(1, uiOptJobs);
-    // With threads, each takes several moves per round, so that starting
+    // With threads, each job takes several moves per round, so that starting
     // and joining them costs little against the moves.
     const uint32_t uiRound = uiJobs == 1 ? 1 : uiJobs * uiMovesPerThread;
-    std::vector<MoveWork> vWork(uiRound);
+    const uint32_t uiThreads = MoveThreads(uiJobs);
+    std::vector<MoveWork> vWork(uiThreads);
+    std::vector<MoveResult> vResults(uiRound);
+    tMovesEnd = tStart + std::chrono::seconds(uiOptImproveTime);
+    bMovesStop = false;
     const size_t uiStartSize = vsSet.size();
     uint64_t uiSinceGain = 0;
     MovesOutcome outcome;
@@ -302,25 +377,33 @@ MovesOutcome RunMoves(uint32_t uiSet, std::vector<std::string>& vsSet)
             return outcome;
         }
         ProgressImprove(uiSet, vsSet.size(), uiStartSize, outcome.uiMoves, double(uiOptImproveTime) - Elapsed());
-        // One round: uiJobs moves on the same set, side by side, then applied
-        // in a fixed order (larger gains first, then by number), each only
-        // if it still fits the set as the earlier ones left it; so the
-        // outcome does not depend on timing.
+        // One round: uiRound moves on the same set, side by side, then
+        // applied in a fixed order (larger gains first, then by number), each
+        // only if it still fits the set as the earlier ones left it; so the
+        // outcome does not depend on timing. When the time limit or a signal
+        // cuts the round, the moves done by then are applied, the others
+        // dropped.
+        for (MoveResult& result : vResults) result.bDone = false;
+        std::atomic<size_t> uiNext{0};
         std::vector<std::thread> vThreads;
-        for (uint32_t t = 1; t < uiJobs; ++t)
-            vThreads.emplace_back(EvaluateMoves, std::ref(vWork), std::cref(vsSet), uiSeedBase, outcome.uiMoves, t,
-                                  uiJobs);
-        EvaluateMoves(vWork, vsSet, uiSeedBase, outcome.uiMoves, 0, uiJobs);
+        for (uint32_t t = 1; t < uiThreads; ++t)
+            vThreads.emplace_back(EvaluateMoves, std::ref(vWork[t]), std::ref(vResults), std::cref(vsSet), uiSeedBase,
+                                  outcome.uiMoves, std::ref(uiNext));
+        EvaluateMoves(vWork[0], vResults, vsSet, uiSeedBase, outcome.uiMoves, uiNext);
         for (std::thread& th : vThreads) th.join();
         std::vector<std::pair<long, uint32_t>> vOrder;
-        for (uint32_t j = 0; j < uiRound; ++j)
-            vOrder.emplace_back(long(vWork[j].viRemoved.size()) - long(vWork[j].viChosen.size()), j);
+        uint64_t uiDone = 0;
+        for (uint32_t j = 0; j < uiRound; ++j) {
+            if (!vResults[j].bDone) continue;
+            vOrder.emplace_back(long(vResults[j].viRemoved.size()) - long(vResults[j].vsChosen.size()), j);
+            ++uiDone;
+        }
         std::sort(vOrder.begin(), vOrder.end());
         bool bGained = false;
         for (const auto& [iLoss, j] : vOrder)
-            if (ApplyMove(vWork[j], vsSet) > 0) bGained = true;
-        outcome.uiMoves += uiRound;
-        uiSinceGain = bGained ? 0 : uiSinceGain + uiRound;
+            if (ApplyMove(vResults[j], vsSet) > 0) bGained = true;
+        outcome.uiMoves += uiDone;
+        uiSinceGain = bGained ? 0 : uiSinceGain + uiDone;
         if (bGained) outcome.dToFinal = Elapsed();
         if (outcome.uiMoves == uiRound && vsSet.empty()) {
             outcome.sStop = "no strand fits";

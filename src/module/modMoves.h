@@ -1,18 +1,22 @@
 // Moves of the improvement: a move takes one to three strands out of the
 // set, lists every strand that fits into the windows then free (within a
 // quota), and puts back the best packing of them when the set does not
-// shrink. Rounds of moves are evaluated side by side on --jobs threads and
-// applied in a fixed order, so the outcome does not depend on timing.
+// shrink. Rounds of moves (8 per job) are evaluated side by side on
+// --jobs threads, at most one per usable core, and applied in a fixed
+// order, so the outcome does not depend on timing. The time limit and
+// signals are read inside a round as well: the moves done by then are
+// applied, the others dropped.
 //
 // On the threads, a move reads: the set and the table of window owners
 // (both unchanged during a round), the settings, the rules of
 // modImproveRules, the piece tables of modDeadlines (StrandDeadline,
-// PieceFrom), the packing of modPacking and the energy windows of
-// modWindows (WindowsStrandPasses, WindowsDropClashes); it writes only its own work
-// area and draws only from its own splitmix stream word. It must not call
-// the engine's checks (see modImproveRules for why), nor draw from
-// pfnDraw, whose generator is the search's. Moves are applied, and the set
-// and the owners changed, on the main thread between rounds.
+// PieceFrom), the packing of modPacking, the energy windows of modWindows
+// (WindowsStrandPasses, WindowsDropClashes), the end of the time limit and
+// iInterruptSignal; it writes only its thread's work area, its own result
+// and the stop flag, and draws only from its own splitmix stream word. It
+// must not call the engine's checks (see modImproveRules for why), nor draw
+// from pfnDraw, whose generator is the search's. Moves are applied, and the
+// set and the owners changed, on the main thread between rounds.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +30,10 @@ struct MovesOutcome {
     std::string sStop;    // why they stopped, as the console shows it
 };
 
-// Empties the table of window owners.
+// Empties the table of window owners and clears the stop flag.
 void ResetMoves();
 
-// Runs moves on vsSet, set uiSet, on uiOptJobs threads (ImproveRulesBegin
+// Runs moves on vsSet, set uiSet, in rounds of 8 per job of uiOptJobs (ImproveRulesBegin
 // and CollectPieces must have run for it) until the set is full (SeqMax),
 // uiOptPatience moves bring no gain, uiOptImproveTime passes, or no strand
 // fits. The draws come from the set's splitmix stream (SplitMixSetSeed).

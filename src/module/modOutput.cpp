@@ -1,6 +1,7 @@
 #include "modOutput.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -34,10 +35,28 @@ const char* const apcNotice[10] = {
 };
 
 std::string Name;
+int iRunDirFd = -1;
+int iRunParentFd = -1;
+std::string sRunDirBase;
+
+static std::string sRunDirOpened; // the Name that iRunDirFd was opened for
+static bool bRunDirClaimed;       // iRunDirFd was opened by CreateOutputDirectory: never reopened
+
+static void CloseRunDirectory()
+{
+    if (iRunDirFd >= 0) close(iRunDirFd);
+    if (iRunParentFd >= 0) close(iRunParentFd);
+    iRunDirFd = -1;
+    iRunParentFd = -1;
+    sRunDirBase.clear();
+    sRunDirOpened.clear();
+    bRunDirClaimed = false;
+}
 
 void ResetOutput()
 {
     Name.clear();
+    CloseRunDirectory();
 }
 
 const char* BuildStamp()
@@ -63,11 +82,15 @@ std::string NameFolder()
     ExitProgram(1);
 }
 
-// True when the directory holds no entry besides "." and "..".
-static bool DirectoryIsEmpty(const std::string& sPath)
+// True when the directory open as iDirFd holds no entry besides "." and "..".
+static bool DirectoryIsEmpty(int iDirFd)
 {
-    DIR* pDir = opendir(sPath.c_str());
-    if (pDir == nullptr) return false;
+    const int iCopy = dup(iDirFd);
+    DIR* pDir = iCopy < 0 ? nullptr : fdopendir(iCopy);
+    if (pDir == nullptr) {
+        if (iCopy >= 0) close(iCopy);
+        return false;
+    }
     bool bEmpty = true;
     while (const dirent* pEntry = readdir(pDir)) {
         const std::string sEntry = pEntry->d_name;
@@ -80,33 +103,133 @@ static bool DirectoryIsEmpty(const std::string& sPath)
     return bEmpty;
 }
 
-// Creates the chosen directory with any missing parents (mode 755). An
-// existing directory is used only when it is empty, so that no earlier
-// result is overwritten or mixed with this run's.
-static void CreateChosenDirectory(const std::string& sDir)
+// The path without its trailing slashes, split into the directory that
+// holds it and its name there; "." and ".." have no name to swap by.
+static void SplitPath(const std::string& sPath, std::string& sParent, std::string& sBase)
+{
+    const std::string sDir = sPath.substr(0, sPath.find_last_not_of('/') + 1);
+    const std::string::size_type uiSlash = sDir.find_last_of('/');
+    sParent = uiSlash == std::string::npos ? std::string(".")
+              : uiSlash == 0               ? std::string("/")
+                                           : sDir.substr(0, uiSlash);
+    sBase = uiSlash == std::string::npos ? sDir : sDir.substr(uiSlash + 1);
+}
+
+// Opens the directory sDir and the one that holds it; false, with the
+// reason in iFileError, when sDir cannot be opened.
+static bool OpenRunDirectory(const std::string& sDir)
+{
+    std::string sParent;
+    SplitPath(sDir, sParent, sRunDirBase);
+    iRunDirFd = open(sDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (iRunDirFd < 0) {
+        iFileError = errno;
+        return false;
+    }
+    if (sRunDirBase.empty() || sRunDirBase == "." || sRunDirBase == "..") sRunDirBase.clear();
+    else iRunParentFd = open(sParent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return true;
+}
+
+// Creates the missing parents of the chosen directory (mode 755).
+static void CreateParents(const std::string& sDir)
 {
     for (std::string::size_type uiSlash = sDir.find('/', 1); uiSlash != std::string::npos;
          uiSlash = sDir.find('/', uiSlash + 1)) {
         const std::string sParent = sDir.substr(0, uiSlash);
         if (mkdir(sParent.c_str(), 0755) != 0 && errno != EEXIST) OutputDirectoryFailed(sParent, std::strerror(errno));
     }
-    if (mkdir(sDir.c_str(), 0755) == 0) return;
+}
+
+// Ends the run with status 3 when log.txt cannot be made or written: the
+// fixed lines on standard output, the file and the reason on standard error.
+[[noreturn]] static void LogWriteFailed()
+{
+    std::cout.flush();
+    std::cerr << "varno: cannot write '" << Name << "log.txt': " << std::strerror(iFileError) << std::endl;
+    std::cout << "Error writing output-file" << std::endl << "Exit program with error 3." << std::flush;
+    ExitProgram(3);
+}
+
+// Makes the directory sDir in its parent and opens both. An existing one
+// is taken only when it is the chosen directory and empty.
+static void MakeRunDirectory(const std::string& sDir, bool bChosen)
+{
+    std::string sParent;
+    SplitPath(sDir, sParent, sRunDirBase);
+    iRunParentFd = open(sParent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (iRunParentFd < 0) OutputDirectoryFailed(sDir, std::strerror(errno));
+    if (mkdirat(iRunParentFd, sRunDirBase.c_str(), 0755) == 0) {
+        iRunDirFd = openat(iRunParentFd, sRunDirBase.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (iRunDirFd < 0) OutputDirectoryFailed(sDir, std::strerror(errno));
+        return;
+    }
     const int iError = errno;
-    struct stat statDir;
-    if (iError != EEXIST || stat(sDir.c_str(), &statDir) != 0) OutputDirectoryFailed(sDir, std::strerror(iError));
-    if (!S_ISDIR(statDir.st_mode)) OutputDirectoryFailed(sDir, std::strerror(ENOTDIR));
-    if (!DirectoryIsEmpty(sDir)) OutputDirectoryFailed(sDir, "exists and is not empty; nothing in it was changed");
+    if (!bChosen || iError != EEXIST) OutputDirectoryFailed(sDir, std::strerror(iError));
+    // A chosen directory may be a symbolic link to one: it is followed now,
+    // once, and never resolved again.
+    iRunDirFd = open(sDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (iRunDirFd < 0) OutputDirectoryFailed(sDir, std::strerror(errno));
+    if (!DirectoryIsEmpty(iRunDirFd)) OutputDirectoryFailed(sDir, "exists and is not empty; nothing in it was changed");
+}
+
+// The run's claim on its directory: log.txt created exclusively. Of two
+// runs that both found the directory empty, the second finds log.txt.
+static void ClaimRunDirectory(const std::string& sDir)
+{
+    const int iFd = openat(iRunDirFd, "log.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (iFd >= 0) {
+        close(iFd);
+        return;
+    }
+    if (errno == EEXIST) OutputDirectoryFailed(sDir, "exists and is not empty; nothing in it was changed");
+    iFileError = errno;
+    LogWriteFailed();
 }
 
 void CreateOutputDirectory()
 {
-    if (!sOptOutputDir.empty()) {
-        CreateChosenDirectory(sOptOutputDir);
+    CloseRunDirectory();
+    const bool bChosen = !sOptOutputDir.empty();
+    if (bChosen) {
+        CreateParents(sOptOutputDir);
         Name = sOptOutputDir.back() == '/' ? sOptOutputDir : sOptOutputDir + "/";
-        return;
+    } else {
+        Name = NameFolder() + "/";
     }
-    Name = NameFolder() + "/";
-    if (mkdir(Name.c_str(), 0755) != 0) OutputDirectoryFailed(Name.substr(0, Name.size() - 1), std::strerror(errno));
+    const std::string sDir = Name.size() > 1 ? Name.substr(0, Name.size() - 1) : Name;
+    MakeRunDirectory(sDir, bChosen);
+    sRunDirOpened = Name;
+    bRunDirClaimed = true;
+    ClaimRunDirectory(sDir);
+}
+
+int RunDirectory()
+{
+    if (iRunDirFd >= 0 && sRunDirOpened == Name) {
+        if (bRunDirClaimed) return iRunDirFd;
+        // Opened for a caller that set Name: still the directory it names?
+        struct stat stPath, stFd;
+        const std::string sDir = Name.empty() ? std::string(".") : Name;
+        if (stat(sDir.c_str(), &stPath) == 0 && fstat(iRunDirFd, &stFd) == 0 && stPath.st_dev == stFd.st_dev &&
+            stPath.st_ino == stFd.st_ino)
+            return iRunDirFd;
+    }
+    CloseRunDirectory();
+    if (!OpenRunDirectory(Name.empty() ? std::string(".") : Name)) {
+        const int iError = iFileError;
+        CloseRunDirectory();
+        iFileError = iError;
+        return -1;
+    }
+    sRunDirOpened = Name;
+    return iRunDirFd;
+}
+
+void SetRunDirectory(int iNewFd)
+{
+    if (iRunDirFd >= 0) close(iRunDirFd);
+    iRunDirFd = iNewFd;
 }
 
 // Line of a flag-dependent pair: sOn with a value when the flag is set.
@@ -178,9 +301,7 @@ void WriteLog()
     std::ostringstream ossLog;
     LogSettings(ossLog);
     LogFilesAndNotice(ossLog);
-    const std::string sPath = Name + "log.txt";
-    if (!WriteFileChecked(sPath, "w", ossLog.str()) || !SyncFileChecked(sPath)) {
-        std::cout << "Error writing output-file" << std::endl << "Exit program with error 3." << std::flush;
-        ExitProgram(3);
-    }
+    const int iDirFd = RunDirectory();
+    if (iDirFd < 0 || !WriteFileAt(iDirFd, "log.txt", "w", ossLog.str()) || !SyncFileAt(iDirFd, "log.txt"))
+        LogWriteFailed();
 }

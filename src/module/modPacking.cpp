@@ -15,9 +15,12 @@ static const size_t uiExactCandidates = 3000;
 static const uint64_t uiExactNodes = 300000;
 static const uint32_t uiGreedyPackings = 8;
 
-// The candidates as bitsets over the pool of classes they use.
+// The candidates as lists of indices into the pool of classes they use;
+// a packing marks the classes it uses in a bitset over the pool. Lists
+// rather than a bitset per candidate: a pool of many classes (long
+// critons) would cost a bitset of that size for each of 20000 candidates.
 struct Packing {
-    std::vector<std::vector<uint64_t>> vvuiBits; // per candidate: its classes as a bitset over the pool
+    std::vector<std::vector<uint32_t>> vvuiBits; // per candidate: the pool indices of its classes
     std::vector<uint32_t> vuiSize;               // per candidate: number of classes
     std::vector<uint64_t> vuiContest;            // per candidate: how many candidates share its classes
     size_t uiWords = 0;
@@ -43,16 +46,22 @@ static uint32_t ClassCode(uint32_t uiCode)
     return std::min(uiCode, WindowRevComp(uiCode, uiCriton));
 }
 
-static bool Disjoint(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b)
+// True when none of the classes of a candidate (pool indices) is marked used.
+static bool Disjoint(const std::vector<uint64_t>& vuiUsed, const std::vector<uint32_t>& vuiIndices)
 {
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] & b[i]) return false;
+    for (uint32_t uiIndex : vuiIndices)
+        if ((vuiUsed[uiIndex >> 6] >> (uiIndex & 63)) & 1) return false;
     return true;
 }
 
-static void AddBits(std::vector<uint64_t>& a, const std::vector<uint64_t>& b, bool bAdd)
+// Marks the classes of a candidate used, or (bAdd false) free again; a
+// candidate's classes are distinct, so freeing undoes marking exactly.
+static void AddBits(std::vector<uint64_t>& vuiUsed, const std::vector<uint32_t>& vuiIndices, bool bAdd)
 {
-    for (size_t i = 0; i < a.size(); ++i) a[i] = bAdd ? (a[i] | b[i]) : (a[i] & ~b[i]);
+    for (uint32_t uiIndex : vuiIndices) {
+        const uint64_t uiBit = uint64_t(1) << (uiIndex & 63);
+        vuiUsed[uiIndex >> 6] = bAdd ? (vuiUsed[uiIndex >> 6] | uiBit) : (vuiUsed[uiIndex >> 6] & ~uiBit);
+    }
 }
 
 static Packing BuildPacking(const std::vector<std::string>& vsCand)
@@ -70,18 +79,16 @@ static Packing BuildPacking(const std::vector<std::string>& vsCand)
     std::vector<uint64_t> vuiFrequency(pk.uiPool, 0);
     for (const std::vector<uint32_t>& vuiClasses : vvuiClasses)
         for (uint32_t uiClass : vuiClasses) ++vuiFrequency[mapIndex[uiClass]];
-    for (const std::vector<uint32_t>& vuiClasses : vvuiClasses) {
+    for (std::vector<uint32_t>& vuiClasses : vvuiClasses) {
         uint64_t uiContest = 0;
-        for (uint32_t uiClass : vuiClasses) uiContest += vuiFrequency[mapIndex[uiClass]];
-        pk.vuiContest.push_back(uiContest);
-        std::vector<uint64_t> vuiBits(pk.uiWords, 0);
-        for (uint32_t uiClass : vuiClasses) {
-            const uint32_t uiIndex = mapIndex[uiClass];
-            vuiBits[uiIndex >> 6] |= uint64_t(1) << (uiIndex & 63);
+        for (uint32_t& uiClass : vuiClasses) {
+            uiClass = mapIndex[uiClass];
+            uiContest += vuiFrequency[uiClass];
         }
-        pk.vvuiBits.push_back(std::move(vuiBits));
+        pk.vuiContest.push_back(uiContest);
         pk.vuiSize.push_back(uint32_t(vuiClasses.size()));
         pk.uiMinSize = std::min(pk.uiMinSize, pk.vuiSize.back());
+        pk.vvuiBits.push_back(std::move(vuiClasses));
     }
     if (pk.uiMinSize == 0) pk.uiMinSize = 1;
     return pk;

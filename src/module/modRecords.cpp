@@ -1,15 +1,17 @@
 #include "modRecords.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -33,11 +35,18 @@ static const char* const pcTsvHeader = "set\tindex\tsequence\tgc\tdeltaG\tneighb
 // when the set is complete.
 static const char* const pcTsvEnergyHeader = "\ttm\thairpin_dG\thomodimer_dG\tworst_dimer_dG\tworst_partner";
 static const size_t uiTsvPlainColumns = 6;
+static const char* const pcTsvName = "strands.tsv";
+// The sibling directory in which an improved set's files are built, and
+// the prefix of a temporary file where no directory can be swapped; both
+// hidden, so that neither is taken for a result.
+static const char* const pcSwapSuffix = ".varno-swap-";
+static const char* const pcTempPrefix = ".varno-tmp-";
 
 static std::string sSetBlock;   // strand (and deltaG) lines not yet written, each ended by a newline
 static std::string sFastaBlock; // FASTA records not yet written
 static std::string sTsvBlock;   // TSV records not yet written
 static uint32_t uiBlockCount;   // strands in the blocks
+static bool bHoldStrands;       // the search of an improved set: its strands wait in the blocks until it ends
 static std::chrono::steady_clock::time_point tBlockStart; // when the blocks were last written
 // What the run's sets hold, for an interruption and the closing summary.
 static uint32_t uiOpenSet;                 // set whose file is being written, 0 between sets
@@ -52,6 +61,7 @@ void ResetRecords()
     sFastaBlock.clear();
     sTsvBlock.clear();
     uiBlockCount = 0;
+    bHoldStrands = false;
     tBlockStart = std::chrono::steady_clock::now();
     uiOpenSet = 0;
     uiOpenStrands = 0;
@@ -60,74 +70,120 @@ void ResetRecords()
     vbSetLimited.clear();
 }
 
-// The one exit after a failed write of a set's records: "Error writing
-// output-file", then "Exit programm with error 3." without a line break.
-[[noreturn]] static void RecordWriteFailed()
+// The one exit after a failed write of a set's records: the file and the
+// reason on standard error, then "Error writing output-file" and "Exit
+// programm with error 3." without a line break on standard output.
+[[noreturn]] static void RecordWriteFailed(const std::string& sPath)
 {
+    std::cout.flush();
+    std::cerr << "varno: cannot write '" << sPath << "': " << std::strerror(iFileError != 0 ? iFileError : EIO)
+              << std::endl;
     std::cout << "Error writing output-file" << std::endl << "Exit programm with error 3." << std::flush;
     ExitProgram(3);
 }
 
 // ------------------------------------------------------------ files
 
-static std::string SetFilePath(uint32_t uiSet)
+// The files of the run, by their names in the run directory; every one is
+// written through the directory's descriptor, opened once (modOutput).
+static std::string SetFileName(uint32_t uiSet)
 {
-    return Name + "Set" + std::to_string(uiSet) + ".txt";
+    return "Set" + std::to_string(uiSet) + ".txt";
 }
 
-static std::string FastaPath(uint32_t uiSet)
+static std::string FastaName(uint32_t uiSet)
 {
-    return Name + "Set" + std::to_string(uiSet) + ".fasta";
+    return "Set" + std::to_string(uiSet) + ".fasta";
 }
 
-static std::string TsvPath()
+// The run directory's descriptor; its failure is one of sFile.
+static int RecordDirectory(const std::string& sFile)
 {
-    return Name + "strands.tsv";
+    const int iDirFd = RunDirectory();
+    if (iDirFd < 0) RecordWriteFailed(Name + sFile);
+    return iDirFd;
 }
 
 // Appends a record (its own line ends included) to a file of the run.
-static void AppendRecord(const std::string& sPath, const std::string& sRecord)
+static void AppendRecord(const std::string& sFile, const std::string& sRecord)
 {
-    if (!WriteFileChecked(sPath, "a", sRecord)) RecordWriteFailed();
+    if (!WriteFileAt(RecordDirectory(sFile), sFile, "a", sRecord)) RecordWriteFailed(Name + sFile);
 }
 
-static void SyncRecordFile(const std::string& sPath)
+// One file's part of a record group, or one file of a replacement.
+struct FileText {
+    std::string sFile;
+    std::string sText;
+};
+
+// Replaces files of the run by new texts, in one step where it can (below).
+static void ReplaceFiles(const std::vector<FileText>& vNew);
+
+// Appends the records of one strand (or one block of strands) to the set
+// file and its exports as one group: when an append fails, the files
+// appended before it are cut back as well, so that every export still
+// lists exactly the strands of its set file; then the run ends (status 3).
+static void AppendGroup(const std::vector<FileText>& vRecords)
 {
-    if (!SyncFileChecked(sPath)) RecordWriteFailed();
+    const int iDirFd = RecordDirectory(vRecords.front().sFile);
+    std::vector<off_t> vliSizes;
+    for (const FileText& rec : vRecords) {
+        off_t liSize = 0;
+        if (!WriteFileAt(iDirFd, rec.sFile, "a", rec.sText, &liSize)) {
+            const int iError = iFileError;
+            for (size_t k = 0; k < vliSizes.size(); ++k) (void)CutFileAt(iDirFd, vRecords[k].sFile, vliSizes[k]);
+            iFileError = iError;
+            RecordWriteFailed(Name + rec.sFile);
+        }
+        vliSizes.push_back(liSize);
+    }
+}
+
+static void SyncRecordFile(const std::string& sFile)
+{
+    if (!SyncFileAt(RecordDirectory(sFile), sFile)) RecordWriteFailed(Name + sFile);
 }
 
 // The run directory itself (the working directory when Name is empty).
 static void SyncRunDirectory()
 {
-    SyncRecordFile(Name.empty() ? std::string(".") : Name);
+    if (!SyncFileAt(RecordDirectory(""), ".")) RecordWriteFailed(Name.empty() ? std::string("./") : Name);
 }
 
-// Replaces a file of the run by sText: written beside it, forced to disk,
-// renamed over it. The directory entry is forced to disk by the caller.
-static void ReplaceWhole(const std::string& sPath, const std::string& sText)
+// The whole text of a file of the run; a missing file reads as empty.
+static std::string ReadWholeFile(const std::string& sFile)
 {
-    const std::string sTemp = sPath + ".tmp";
-    if (!WriteFileChecked(sTemp, "w", sText) || !SyncFileChecked(sTemp)) RecordWriteFailed();
-    if (std::rename(sTemp.c_str(), sPath.c_str()) != 0) RecordWriteFailed();
-}
-
-static std::string ReadWholeFile(const std::string& sPath)
-{
-    std::ifstream ifs(sPath, std::ios::binary);
-    std::ostringstream oss;
-    oss << ifs.rdbuf();
-    if (!ifs.good() && !ifs.eof()) RecordWriteFailed();
-    return oss.str();
+    const int iFd = openat(RecordDirectory(sFile), sFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (iFd < 0 && errno == ENOENT) return std::string();
+    if (iFd < 0) {
+        iFileError = errno;
+        RecordWriteFailed(Name + sFile);
+    }
+    std::string sText;
+    char acBuffer[65536];
+    for (;;) {
+        const ssize_t iRead = read(iFd, acBuffer, sizeof acBuffer);
+        if (iRead < 0 && errno == EINTR) continue;
+        if (iRead < 0) {
+            iFileError = errno;
+            close(iFd);
+            RecordWriteFailed(Name + sFile);
+        }
+        if (iRead == 0) break;
+        sText.append(acBuffer, size_t(iRead));
+    }
+    close(iFd);
+    return sText;
 }
 
 void WriteToFile(std::string sRecord, uint32_t uiSet)
 {
-    AppendRecord(SetFilePath(uiSet), sRecord + "\n");
+    AppendRecord(SetFileName(uiSet), sRecord + "\n");
 }
 
 void SyncSetFile(uint32_t uiSet)
 {
-    SyncRecordFile(SetFilePath(uiSet));
+    SyncRecordFile(SetFileName(uiSet));
 }
 
 // Syncs a directory that holds an entry of the run; one that may not be
@@ -137,12 +193,12 @@ static void SyncHoldingDirectory(const std::string& sDir)
     const int iFd = open(sDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (iFd < 0) return;
     close(iFd);
-    SyncRecordFile(sDir);
+    if (!SyncFileChecked(sDir)) RecordWriteFailed(sDir);
 }
 
 void SyncOutputDirectory()
 {
-    SyncRecordFile(Name);
+    SyncRunDirectory();
     // The run directory's entry lives in its parent, and the entries of the
     // parents that -o may have made in theirs: each is synced, up to the
     // working directory (or the root).
@@ -259,16 +315,16 @@ static void RecordInterrupted(int iSignal)
                         " strands above.",
                     uiOpenSet);
         SyncSetFile(uiOpenSet);
-        if (bOptFasta) SyncRecordFile(FastaPath(uiOpenSet));
+        if (bOptFasta) SyncRecordFile(FastaName(uiOpenSet));
         sLog += " in set " + std::to_string(uiOpenSet) + " after " + Plural(uiOpenStrands, "strand", "strands") +
                 "; the set is not finished";
     } else {
         sLog += " between sets";
     }
     sLog += "; sets finished: " + std::to_string(uiFinished);
-    const std::string sPath = Name + "log.txt";
-    if (!WriteFileChecked(sPath, "a", sLog) || !SyncFileChecked(sPath)) RecordWriteFailed();
-    if (bOptTsv) SyncRecordFile(TsvPath());
+    AppendRecord("log.txt", sLog);
+    SyncRecordFile("log.txt");
+    if (bOptTsv) SyncRecordFile(pcTsvName);
     SyncOutputDirectory();
     ProgressQuiet();
     std::cout.flush();
@@ -282,46 +338,73 @@ static void RecordInterrupted(int iSignal)
 
 void RecordRunStart()
 {
-    if (bOptTsv && !bOptEnergy) AppendRecord(TsvPath(), pcTsvHeader);
+    if (bOptTsv && !bOptEnergy) AppendRecord(pcTsvName, pcTsvHeader);
     if (bOptTsv && bOptEnergy)
-        AppendRecord(TsvPath(), std::string(pcTsvHeader, std::strlen(pcTsvHeader) - 1) + pcTsvEnergyHeader + "\n");
+        AppendRecord(pcTsvName, std::string(pcTsvHeader, std::strlen(pcTsvHeader) - 1) + pcTsvEnergyHeader + "\n");
     pfnInterruptHook = &RecordInterrupted;
     CheckInterrupt();
 }
 
 void RecordSetHeader(uint32_t uiSet, std::time_t tSetStart)
 {
-    WriteToFile("Set Number " + std::to_string(uiSet) + " - " + ClockText(tSetStart), uiSet);
-    if (bOptFasta) AppendRecord(FastaPath(uiSet), "");
+    std::vector<FileText> vRecords = {
+        {SetFileName(uiSet), "Set Number " + std::to_string(uiSet) + " - " + ClockText(tSetStart) + "\n"}};
+    if (bOptFasta) vRecords.push_back({FastaName(uiSet), ""});
+    AppendGroup(vRecords);
+    // The search of a set to improve writes its strands in one step when it
+    // ends, so that a kill leaves its files agreeing (RecordHeldStrands).
+    bHoldStrands = bOptImprove;
+    RecordBlocksBegin();
     SetEntries(uiSet);
     uiOpenSet = uiSet;
     uiOpenStrands = 0;
     CheckInterrupt();
 }
 
+// The records of one strand: the set file's lines, the FASTA record and
+// the table row, each ending in a line break.
+static void StrandRecords(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sNeighbour,
+                          std::string& sSet, std::string& sFasta, std::string& sTsv)
+{
+    sSet += StrandLine(sStrand, sNeighbour);
+    sSet += '\n';
+    const StrandValues values = ValuesOf(sStrand, sNeighbour);
+    if (bPostProcess) {
+        sSet += DeltaGLine(values.fDeltaG);
+        sSet += '\n';
+    }
+    if (bOptFasta) sFasta += FastaRecord(uiSet, uiIndex, sStrand, values.sDeltaG, values.sPaired);
+    if (bOptTsv) sTsv += TsvRecord(uiSet, uiIndex, sStrand, values.sDeltaG, values.sPaired);
+}
+
+// The group of records of the set file and its exports, as AppendGroup takes it.
+static std::vector<FileText> GroupOf(uint32_t uiSet, std::string sSet, std::string sFasta, std::string sTsv)
+{
+    std::vector<FileText> vRecords = {{SetFileName(uiSet), std::move(sSet)}};
+    if (bOptFasta && !sFasta.empty()) vRecords.push_back({FastaName(uiSet), std::move(sFasta)});
+    if (bOptTsv && !sTsv.empty()) vRecords.push_back({pcTsvName, std::move(sTsv)});
+    return vRecords;
+}
+
 void RecordStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sNeighbour)
 {
-    const std::string sLine = StrandLine(sStrand, sNeighbour);
-    WriteToFile(sLine, uiSet);
+    if (bHoldStrands) {
+        StrandRecords(uiSet, uiIndex, sStrand, sNeighbour, sSetBlock, sFastaBlock, sTsvBlock);
+        ++uiBlockCount;
+    } else {
+        std::string sSet, sFasta, sTsv;
+        StrandRecords(uiSet, uiIndex, sStrand, sNeighbour, sSet, sFasta, sTsv);
+        AppendGroup(GroupOf(uiSet, std::move(sSet), std::move(sFasta), std::move(sTsv)));
+        ++uiOpenStrands;
+    }
     ProgressQuiet();
-    std::cout << uiIndex << ". sequence: " << sLine << std::endl;
-    const StrandValues values = ValuesOf(sStrand, sNeighbour);
-    if (bPostProcess) WriteToFile(DeltaGLine(values.fDeltaG), uiSet);
-    if (bOptFasta) AppendRecord(FastaPath(uiSet), FastaRecord(uiSet, uiIndex, sStrand, values.sDeltaG, values.sPaired));
-    if (bOptTsv) AppendRecord(TsvPath(), TsvRecord(uiSet, uiIndex, sStrand, values.sDeltaG, values.sPaired));
-    ++uiOpenStrands;
+    std::cout << uiIndex << ". sequence: " << StrandLine(sStrand, sNeighbour) << std::endl;
     CheckInterrupt();
 }
 
 void RecordFlushBlocks(uint32_t uiSet)
 {
-    if (!sSetBlock.empty()) {
-        // WriteToFile ends the record with the block's last newline.
-        sSetBlock.pop_back();
-        WriteToFile(std::move(sSetBlock), uiSet);
-        if (bOptFasta && !sFastaBlock.empty()) AppendRecord(FastaPath(uiSet), sFastaBlock);
-        if (bOptTsv && !sTsvBlock.empty()) AppendRecord(TsvPath(), sTsvBlock);
-    }
+    if (!sSetBlock.empty()) AppendGroup(GroupOf(uiSet, sSetBlock, sFastaBlock, sTsvBlock));
     uiOpenStrands += uiBlockCount;
     RecordBlocksBegin();
     CheckInterrupt();
@@ -338,16 +421,7 @@ void RecordBlocksBegin()
 
 void RecordBlockStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sNeighbour)
 {
-    if (bNeighboringsequences) sSetBlock += sNeighbour + " ";
-    sSetBlock += sStrand;
-    sSetBlock += '\n';
-    const StrandValues values = ValuesOf(sStrand, sNeighbour);
-    if (bPostProcess) {
-        sSetBlock += DeltaGLine(values.fDeltaG);
-        sSetBlock += '\n';
-    }
-    if (bOptFasta) sFastaBlock += FastaRecord(uiSet, uiIndex, sStrand, values.sDeltaG, values.sPaired);
-    if (bOptTsv) sTsvBlock += TsvRecord(uiSet, uiIndex, sStrand, values.sDeltaG, values.sPaired);
+    StrandRecords(uiSet, uiIndex, sStrand, sNeighbour, sSetBlock, sFastaBlock, sTsvBlock);
     ++uiBlockCount;
     if (uiBlockCount >= uiBlockStrands ||
         ((uiBlockCount & 63) == 0 && std::chrono::steady_clock::now() - tBlockStart >= durBlock))
@@ -356,7 +430,9 @@ void RecordBlockStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStr
 
 void RecordNoGuarantee(uint32_t uiSet)
 {
-    WriteToFile(pcNoGuarantee, uiSet);
+    // Held strands come first: the line follows them in their block.
+    if (bHoldStrands) sSetBlock += std::string(pcNoGuarantee) + "\n";
+    else WriteToFile(pcNoGuarantee, uiSet);
     SetEntries(uiSet);
     vbSetLimited[uiSet - 1] = true;
 }
@@ -389,19 +465,18 @@ static std::vector<std::string> TabFields(const std::string& sRow)
 // the new ones.
 static void CompleteTsvEnergy(uint32_t uiSet)
 {
-    std::ifstream ifsOld(TsvPath(), std::ios::binary);
+    std::istringstream issOld(ReadWholeFile(pcTsvName));
     std::vector<std::string> vsRows, vsStrands;
     std::vector<size_t> vuiSetRows;
     const std::string sPrefix = std::to_string(uiSet) + "\t";
     std::string sLine;
-    while (std::getline(ifsOld, sLine)) {
+    while (std::getline(issOld, sLine)) {
         if (!vsRows.empty() && sLine.rfind(sPrefix, 0) == 0) {
             vuiSetRows.push_back(vsRows.size());
             vsStrands.push_back(TabFields(sLine)[2]);
         }
         vsRows.push_back(sLine);
     }
-    if (ifsOld.bad()) RecordWriteFailed();
     if (vuiSetRows.empty()) return;
     PhysicalFigures pf;
     PhysicalCompute(vsStrands, uiOptJobs, 0, pf);
@@ -419,8 +494,7 @@ static void CompleteTsvEnergy(uint32_t uiSet)
             sText += vsRows[k] + "\n";
         }
     }
-    ReplaceWhole(TsvPath(), sText);
-    SyncRunDirectory();
+    ReplaceFiles({{pcTsvName, sText}});
 }
 
 void RecordSetEnd(uint32_t uiSet, double dSeconds)
@@ -430,7 +504,7 @@ void RecordSetEnd(uint32_t uiSet, double dSeconds)
     ossTiming << "\nTime needed to generate set takes " << dSeconds << " seconds\n";
     WriteToFile(ossTiming.str(), uiSet);
     SyncSetFile(uiSet);
-    if (bOptFasta) SyncRecordFile(FastaPath(uiSet));
+    if (bOptFasta) SyncRecordFile(FastaName(uiSet));
     uiOpenSet = 0;
     uiOpenStrands = 0;
     CheckInterrupt();
@@ -438,69 +512,213 @@ void RecordSetEnd(uint32_t uiSet, double dSeconds)
 
 // ------------------------------------------------------ improved set
 
+// The entries of the run directory iDirFd; false when one of them is not
+// a regular file (a hard link cannot carry it into the new directory).
+static bool ListRegularFiles(int iDirFd, std::vector<std::string>& vsNames)
+{
+    const int iCopy = dup(iDirFd);
+    DIR* pDir = iCopy < 0 ? nullptr : fdopendir(iCopy);
+    if (pDir == nullptr) {
+        if (iCopy >= 0) close(iCopy);
+        return false;
+    }
+    rewinddir(pDir);
+    bool bRegular = true;
+    while (const dirent* pEntry = readdir(pDir)) {
+        const std::string sEntry = pEntry->d_name;
+        if (sEntry == "." || sEntry == "..") continue;
+        struct stat stEntry;
+        if (fstatat(iDirFd, sEntry.c_str(), &stEntry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(stEntry.st_mode))
+            bRegular = false;
+        vsNames.push_back(sEntry);
+    }
+    closedir(pDir);
+    return bRegular;
+}
+
+// Removes the entries vsNames from iFd and the directory sSwap beside the
+// run directory, as far as they go: what is left is hidden and outside it.
+static void RemoveSwapDirectory(int iFd, const std::vector<std::string>& vsNames, const std::string& sSwap)
+{
+    for (const std::string& sEntry : vsNames) unlinkat(iFd, sEntry.c_str(), 0);
+    unlinkat(iRunParentFd, sSwap.c_str(), AT_REMOVEDIR);
+}
+
+static bool Replaced(const std::vector<FileText>& vNew, const std::string& sEntry)
+{
+    for (const FileText& file : vNew)
+        if (file.sFile == sEntry) return true;
+    return false;
+}
+
+// Puts vNew in place of those files of the run directory in one step: a
+// new directory beside it ("." + its name + ".varno-swap-" + pid) gets the
+// new files and hard links to all others, and renameat2(RENAME_EXCHANGE)
+// swaps the two, so that a kill at any point leaves either the old or the
+// new files under the run directory's name; the old directory is then
+// removed. False, with nothing changed, where the swap is not possible:
+// no parent to swap in, the run directory moved or replaced, an entry that
+// is not a regular file, a file system without hard links or without the
+// exchange. A failed write ends the run (status 3) with the old files kept.
+static bool SwapInFiles(const std::vector<FileText>& vNew)
+{
+    const int iDirFd = RecordDirectory(vNew.front().sFile);
+    struct stat stDir, stName;
+    if (iRunParentFd < 0 || sRunDirBase.empty() || fstat(iDirFd, &stDir) != 0 ||
+        fstatat(iRunParentFd, sRunDirBase.c_str(), &stName, AT_SYMLINK_NOFOLLOW) != 0 ||
+        stDir.st_dev != stName.st_dev || stDir.st_ino != stName.st_ino)
+        return false;
+    std::vector<std::string> vsOld;
+    if (!ListRegularFiles(iDirFd, vsOld)) return false;
+    const std::string sSwap = "." + sRunDirBase + pcSwapSuffix + std::to_string(getpid());
+    if (mkdirat(iRunParentFd, sSwap.c_str(), stDir.st_mode & 07777) != 0) return false;
+    const int iNewFd = openat(iRunParentFd, sSwap.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // The mode as the run directory has it, whatever the umask.
+    if (iNewFd >= 0) (void)fchmod(iNewFd, stDir.st_mode & 07777);
+    if (iNewFd < 0) {
+        unlinkat(iRunParentFd, sSwap.c_str(), AT_REMOVEDIR);
+        return false;
+    }
+    std::vector<std::string> vsMade;
+    for (const std::string& sEntry : vsOld) {
+        if (Replaced(vNew, sEntry)) continue;
+        if (linkat(iDirFd, sEntry.c_str(), iNewFd, sEntry.c_str(), 0) != 0) {
+            RemoveSwapDirectory(iNewFd, vsMade, sSwap);
+            close(iNewFd);
+            return false;
+        }
+        vsMade.push_back(sEntry);
+    }
+    for (const FileText& file : vNew) {
+        vsMade.push_back(file.sFile);
+        if (WriteFileAt(iNewFd, file.sFile, "w", file.sText) && SyncFileAt(iNewFd, file.sFile)) continue;
+        const int iError = iFileError;
+        RemoveSwapDirectory(iNewFd, vsMade, sSwap);
+        close(iNewFd);
+        iFileError = iError;
+        RecordWriteFailed(Name + file.sFile);
+    }
+    const bool bSynced = SyncFileAt(iNewFd, ".");
+    if (!bSynced || renameat2(iRunParentFd, sSwap.c_str(), iRunParentFd, sRunDirBase.c_str(), RENAME_EXCHANGE) != 0) {
+        const int iError = bSynced ? errno : iFileError;
+        RemoveSwapDirectory(iNewFd, vsMade, sSwap);
+        close(iNewFd);
+        // Without the exchange the files are replaced one by one instead.
+        if (bSynced && (iError == EINVAL || iError == ENOSYS || iError == EXDEV || iError == EPERM || iError == EBUSY))
+            return false;
+        iFileError = iError;
+        RecordWriteFailed(Name);
+    }
+    // The old directory now has the hidden name and goes; the new one is
+    // the run directory from here on.
+    RemoveSwapDirectory(iDirFd, vsOld, sSwap);
+    SetRunDirectory(iNewFd);
+    if (!SyncFileAt(iRunParentFd, ".")) RecordWriteFailed(Name);
+    return true;
+}
+
+// Where no directory can be swapped: each file written beside itself under
+// a hidden name, forced to disk and renamed over it. Not one step: a kill
+// between two renames leaves some files new and others old.
+static void ReplaceOneByOne(const std::vector<FileText>& vNew)
+{
+    for (const FileText& file : vNew) {
+        const int iDirFd = RecordDirectory(file.sFile);
+        const std::string sTemp = pcTempPrefix + file.sFile;
+        if (!WriteFileAt(iDirFd, sTemp, "w", file.sText) || !SyncFileAt(iDirFd, sTemp)) {
+            const int iError = iFileError;
+            unlinkat(iDirFd, sTemp.c_str(), 0);
+            iFileError = iError;
+            RecordWriteFailed(Name + file.sFile);
+        }
+        if (renameat(iDirFd, sTemp.c_str(), iDirFd, file.sFile.c_str()) != 0) {
+            iFileError = errno;
+            unlinkat(iDirFd, sTemp.c_str(), 0);
+            RecordWriteFailed(Name + file.sFile);
+        }
+    }
+    SyncRunDirectory();
+}
+
+// Replaces files of the run by new texts as one step where the file system
+// allows it. Interrupt signals are held off throughout, so that not even a
+// second one leaves a temporary file behind or one file old and another new.
+static void ReplaceFiles(const std::vector<FileText>& vNew)
+{
+    sigset_t setHold, setBefore;
+    sigemptyset(&setHold);
+    for (int iSignal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&setHold, iSignal);
+    sigprocmask(SIG_BLOCK, &setHold, &setBefore);
+    if (!SwapInFiles(vNew)) ReplaceOneByOne(vNew);
+    sigprocmask(SIG_SETMASK, &setBefore, nullptr);
+}
+
 // The set file with the final strands: the header record as written, the
 // strand records, and the attempt-limit line when there was one.
-static void ReplaceSetFile(uint32_t uiSet, const std::vector<std::string>& vsStrands,
-                           const std::vector<std::string>& vsNeighbours)
+static std::string ReplacedSetFile(uint32_t uiSet, const std::vector<std::string>& vsStrands,
+                                   const std::vector<std::string>& vsNeighbours)
 {
-    const std::string sPath = SetFilePath(uiSet);
-    const std::string sOld = ReadWholeFile(sPath);
+    const std::string sOld = ReadWholeFile(SetFileName(uiSet));
     const size_t uiFirstEnd = sOld.find('\n');
-    if (uiFirstEnd == std::string::npos || uiFirstEnd + 1 >= sOld.size()) RecordWriteFailed();
+    if (uiFirstEnd == std::string::npos || uiFirstEnd + 1 >= sOld.size()) {
+        iFileError = EIO;
+        RecordWriteFailed(Name + SetFileName(uiSet));
+    }
     std::string sText = sOld.substr(0, uiFirstEnd + 2);
     for (size_t k = 0; k < vsStrands.size(); ++k) {
         sText += StrandLine(vsStrands[k], vsNeighbours[k]) + "\n";
         if (bPostProcess) sText += DeltaGLine(PostProcess(vsStrands[k])) + "\n";
     }
-    if (sOld.find("\n" + std::string(pcNoGuarantee) + "\n") != std::string::npos)
-        sText += std::string(pcNoGuarantee) + "\n";
-    ReplaceWhole(sPath, sText);
-    SyncRunDirectory();
+    // Built step by step: g++ 12 warns falsely about "\n" + std::string.
+    std::string sNoGuarantee = "\n";
+    sNoGuarantee += pcNoGuarantee;
+    sNoGuarantee += '\n';
+    if (sOld.find(sNoGuarantee) != std::string::npos) sText += sNoGuarantee.substr(1);
+    return sText;
 }
 
-// The exports of the set with the final strands; the rows of earlier sets
-// in strands.tsv stay, this set's rows become the last ones.
-static void ReplaceExports(uint32_t uiSet, const std::vector<std::string>& vsStrands,
-                           const std::vector<std::string>& vsNeighbours)
+// The table with the final strands: the rows of earlier sets stay, this
+// set's rows become the last ones.
+static std::string ReplacedTable(uint32_t uiSet, const std::string& sRows)
 {
-    std::vector<StrandValues> vValues;
-    for (size_t k = 0; k < vsStrands.size(); ++k) vValues.push_back(ValuesOf(vsStrands[k], vsNeighbours[k]));
-    if (bOptFasta) {
-        std::string sText;
-        for (size_t k = 0; k < vsStrands.size(); ++k)
-            sText += FastaRecord(uiSet, uint32_t(k + 1), vsStrands[k], vValues[k].sDeltaG, vValues[k].sPaired);
-        ReplaceWhole(FastaPath(uiSet), sText);
+    std::istringstream issOld(ReadWholeFile(pcTsvName));
+    std::string sText, sLine;
+    const std::string sPrefix = std::to_string(uiSet) + "\t";
+    bool bFirst = true;
+    while (std::getline(issOld, sLine)) {
+        if (bFirst || sLine.rfind(sPrefix, 0) != 0) sText += sLine + "\n";
+        bFirst = false;
     }
-    if (bOptTsv) {
-        std::ifstream ifsOld(TsvPath(), std::ios::binary);
-        std::string sText, sLine;
-        const std::string sPrefix = std::to_string(uiSet) + "\t";
-        bool bFirst = true;
-        while (std::getline(ifsOld, sLine)) {
-            if (bFirst || sLine.rfind(sPrefix, 0) != 0) sText += sLine + "\n";
-            bFirst = false;
-        }
-        if (ifsOld.bad()) RecordWriteFailed();
-        for (size_t k = 0; k < vsStrands.size(); ++k)
-            sText += TsvRecord(uiSet, uint32_t(k + 1), vsStrands[k], vValues[k].sDeltaG, vValues[k].sPaired);
-        ReplaceWhole(TsvPath(), sText);
-    }
-    if (bOptFasta || bOptTsv) SyncRunDirectory();
+    return sText + sRows;
 }
 
 void RecordReplaceSet(uint32_t uiSet, const std::vector<std::string>& vsStrands,
                       const std::vector<std::string>& vsNeighbours)
 {
-    // Held off for the whole replacement, so that not even a second signal
-    // leaves a temporary file behind or one file old and another new.
-    sigset_t setHold, setBefore;
-    sigemptyset(&setHold);
-    for (int iSignal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&setHold, iSignal);
-    sigprocmask(SIG_BLOCK, &setHold, &setBefore);
-    ReplaceSetFile(uiSet, vsStrands, vsNeighbours);
-    ReplaceExports(uiSet, vsStrands, vsNeighbours);
+    std::vector<FileText> vNew = {{SetFileName(uiSet), ReplacedSetFile(uiSet, vsStrands, vsNeighbours)}};
+    std::string sFasta, sTsv;
+    for (size_t k = 0; k < vsStrands.size(); ++k) {
+        const StrandValues values = ValuesOf(vsStrands[k], vsNeighbours[k]);
+        if (bOptFasta) sFasta += FastaRecord(uiSet, uint32_t(k + 1), vsStrands[k], values.sDeltaG, values.sPaired);
+        if (bOptTsv) sTsv += TsvRecord(uiSet, uint32_t(k + 1), vsStrands[k], values.sDeltaG, values.sPaired);
+    }
+    if (bOptFasta) vNew.push_back({FastaName(uiSet), sFasta});
+    if (bOptTsv) vNew.push_back({pcTsvName, ReplacedTable(uiSet, sTsv)});
+    ReplaceFiles(vNew);
     uiOpenStrands = uint32_t(vsStrands.size());
-    sigprocmask(SIG_SETMASK, &setBefore, nullptr);
+}
+
+void RecordHeldStrands(uint32_t uiSet)
+{
+    bHoldStrands = false;
+    if (sSetBlock.empty()) return;
+    std::vector<FileText> vNew = {{SetFileName(uiSet), ReadWholeFile(SetFileName(uiSet)) + sSetBlock}};
+    if (bOptFasta) vNew.push_back({FastaName(uiSet), ReadWholeFile(FastaName(uiSet)) + sFastaBlock});
+    if (bOptTsv) vNew.push_back({pcTsvName, ReadWholeFile(pcTsvName) + sTsvBlock});
+    ReplaceFiles(vNew);
+    uiOpenStrands += uiBlockCount;
+    RecordBlocksBegin();
+    CheckInterrupt();
 }
 
 void RecordImprovementOutcome(uint32_t uiSet, const std::string& sOutcome, uint32_t uiBefore)
@@ -508,9 +726,8 @@ void RecordImprovementOutcome(uint32_t uiSet, const std::string& sOutcome, uint3
     SetEntries(uiSet);
     vuiSetBefore[uiSet - 1] = uiBefore;
     // The log ends without a line break; each outcome line starts with one.
-    const std::string sLog = Name + "log.txt";
-    if (!WriteFileChecked(sLog, "a", "\nSet " + std::to_string(uiSet) + ": " + sOutcome) || !SyncFileChecked(sLog))
-        RecordWriteFailed();
+    AppendRecord("log.txt", "\nSet " + std::to_string(uiSet) + ": " + sOutcome);
+    SyncRecordFile("log.txt");
 }
 
 std::vector<std::string> RecordSetSummaries()
@@ -530,6 +747,6 @@ std::vector<std::string> RecordSetSummaries()
 
 void RecordRunEnd()
 {
-    if (bOptTsv) SyncRecordFile(TsvPath());
+    if (bOptTsv) SyncRecordFile(pcTsvName);
     SyncOutputDirectory();
 }

@@ -3,8 +3,11 @@
 // deltaG, attempt limit, count, timing), the FASTA and TSV exports, the
 // blocks in which the walk writes its strands, and the atomic replacement
 // of an improved set; every failed write of them ends the run through its
-// one exit (status 3). The search, the walk and the improvement hand it
-// strands and numbers and neither format nor write records themselves.
+// one exit (status 3, the file and the reason on standard error), after
+// cutting the set file and its exports back to the same strands. Every
+// file is written through the run directory's descriptor (modOutput), never
+// by its path. The search, the walk and the improvement hand it strands and
+// numbers and neither format nor write records themselves.
 //
 // An interrupted run (SIGINT, SIGTERM) ends the set file being written with
 // the mark line "Interrupted by SIGTERM: set not finished, N strands above."
@@ -67,9 +70,11 @@ void RecordRunStart();
 // --fasta, an empty SetN.fasta.
 void RecordSetHeader(uint32_t uiSet, std::time_t tSetStart);
 
-// Accepted strand number uiIndex of set uiSet, written at once: its strand
-// line, the console line "uiIndex. sequence: " with it, its deltaG line when
-// deltaG is on, and its export records.
+// Accepted strand number uiIndex of set uiSet: its strand line and, when
+// deltaG is on, its deltaG line, its export records, then the console line
+// "uiIndex. sequence: " with it. The records are written at once, as one
+// group (a failed write cuts the others back), or with --improve held
+// until the search ends.
 void RecordStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sNeighbour);
 
 // The same records for the walk, held in blocks (no console line): a block
@@ -95,10 +100,20 @@ void RecordSetEnd(uint32_t uiSet, double dSeconds);
 // Replaces the strand records of set uiSet by vsStrands (vsNeighbours in
 // parallel, empty texts without neighbours): the set file keeps its header
 // and its attempt-limit line; SetN.fasta is rewritten and the set's rows of
-// strands.tsv replaced. Each file goes through a temporary file renamed
-// over it, so an interruption leaves the old or the new records, never a mix.
+// strands.tsv replaced. The three change in one step: the new files are
+// built in a hidden directory beside the run directory, which is swapped
+// for it by renameat2(RENAME_EXCHANGE), so that even a kill leaves the old
+// three or the new three. Where the swap is not possible (no exchange or no
+// hard links on the file system, the run directory moved) each file is
+// renamed over its old one in turn, which an interruption cannot split but
+// a kill can.
 void RecordReplaceSet(uint32_t uiSet, const std::vector<std::string>& vsStrands,
                       const std::vector<std::string>& vsNeighbours);
+
+// Ends the search of a set to improve: the strands it held (RecordStrand
+// holds them while --improve is on) reach the set file and its exports in
+// one step, as RecordReplaceSet replaces them.
+void RecordHeldStrands(uint32_t uiSet);
 
 // Appends the outcome of the improvement of set uiSet to log.txt, on a
 // line of its own, and forces the log to disk; uiBefore is the set's size

@@ -13,6 +13,7 @@
 
 void (*pfnExitHook)(int iStatus) = nullptr;
 int iFileFaultCountdown = 0;
+int iFileError = 0;
 volatile std::sig_atomic_t iInterruptSignal = 0;
 void (*pfnInterruptHook)(int iSignal) = nullptr;
 
@@ -24,14 +25,16 @@ static volatile std::sig_atomic_t bInterruptAtOnce = 1;
 // operation, far below the system call beside it, so it stays compiled in.
 static bool InjectedFault()
 {
-    if (iFileFaultCountdown <= 0) return false;
-    return --iFileFaultCountdown == 0;
+    if (iFileFaultCountdown <= 0 || --iFileFaultCountdown != 0) return false;
+    iFileError = EIO;
+    return true;
 }
 
 void ResetShared()
 {
     pfnExitHook = nullptr;
     iFileFaultCountdown = 0;
+    iFileError = 0;
     iInterruptSignal = 0;
     pfnInterruptHook = nullptr;
     bInterruptAtOnce = 1;
@@ -118,6 +121,13 @@ bool ReadTextLine(std::istream& isFile, std::string& sLine)
     return true;
 }
 
+// Notes errno as the reason of a failed step and reports the failure.
+static bool Failed()
+{
+    iFileError = errno != 0 ? errno : EIO;
+    return false;
+}
+
 // Writes the whole text at the descriptor's position. A record normally
 // goes out in one write(2), so that a process killed between two calls
 // never leaves part of it behind; only a short write (a size limit or a
@@ -128,25 +138,32 @@ static bool WriteAll(int iFd, const std::string& sText)
     while (uiDone < sText.size()) {
         const ssize_t iWritten = write(iFd, sText.data() + uiDone, sText.size() - uiDone);
         if (iWritten < 0 && errno == EINTR) continue;
-        if (iWritten <= 0) return false;
+        if (iWritten < 0) return Failed();
+        if (iWritten == 0) {
+            iFileError = ENOSPC;
+            return false;
+        }
         uiDone += size_t(iWritten);
     }
     return true;
 }
 
 // Open, write and close, with a fault check at each of the four steps a
-// record takes (open, write, flush, close); a failed append is truncated
-// back to the size the file had, so that no partial record stays behind.
-static bool WriteWhole(const std::string& sPath, const char* pcMode, const std::string& sText)
+// record takes (open, write, flush, close); a failed append is cut back to
+// the size the file had, so that no partial record stays behind.
+static bool WriteWhole(int iDirFd, const std::string& sName, const char* pcMode, const std::string& sText,
+                       off_t* pliOldSize)
 {
+    if (pliOldSize != nullptr) *pliOldSize = 0;
     if (InjectedFault()) return false;
     const bool bAppend = pcMode[0] == 'a';
     const int iFlags = O_WRONLY | O_CREAT | O_CLOEXEC | (bAppend ? O_APPEND : O_TRUNC);
-    const int iFd = open(sPath.c_str(), iFlags, 0666);
-    if (iFd < 0) return false;
+    const int iFd = openat(iDirFd, sName.c_str(), iFlags, 0666);
+    if (iFd < 0) return Failed();
     off_t liOldSize = -1;
     struct stat stFile;
     if (bAppend && fstat(iFd, &stFile) == 0) liOldSize = stFile.st_size;
+    if (pliOldSize != nullptr && liOldSize > 0) *pliOldSize = liOldSize;
     bool bOk = !InjectedFault(); // the write
     if (bOk) bOk = WriteAll(iFd, sText);
     // The write goes straight to the descriptor, with no buffer to flush;
@@ -154,12 +171,15 @@ static bool WriteWhole(const std::string& sPath, const char* pcMode, const std::
     // steps, as the fault tests count them.
     if (InjectedFault()) bOk = false;
     if (InjectedFault()) bOk = false; // the close
-    if (close(iFd) != 0) bOk = false;
-    if (!bOk && liOldSize >= 0) (void)truncate(sPath.c_str(), liOldSize);
+    if (!bOk && liOldSize >= 0) (void)ftruncate(iFd, liOldSize);
+    if (close(iFd) != 0 && bOk) {
+        bOk = Failed();
+        if (liOldSize >= 0) (void)CutFileAt(iDirFd, sName, liOldSize);
+    }
     return bOk;
 }
 
-bool WriteFileChecked(const std::string& sPath, const char* pcMode, const std::string& sText)
+bool WriteFileAt(int iDirFd, const std::string& sName, const char* pcMode, const std::string& sText, off_t* pliOldSize)
 {
     // A record is written whole or not at all, also under Ctrl-C: the
     // signals wait until the file is closed.
@@ -167,22 +187,42 @@ bool WriteFileChecked(const std::string& sPath, const char* pcMode, const std::s
     sigemptyset(&setHold);
     for (int iSignal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&setHold, iSignal);
     sigprocmask(SIG_BLOCK, &setHold, &setBefore);
-    const bool bOk = WriteWhole(sPath, pcMode, sText);
+    const bool bOk = WriteWhole(iDirFd, sName, pcMode, sText, pliOldSize);
     sigprocmask(SIG_SETMASK, &setBefore, nullptr);
+    return bOk;
+}
+
+bool WriteFileChecked(const std::string& sPath, const char* pcMode, const std::string& sText)
+{
+    return WriteFileAt(AT_FDCWD, sPath, pcMode, sText);
+}
+
+bool CutFileAt(int iDirFd, const std::string& sName, off_t liSize)
+{
+    const int iFd = openat(iDirFd, sName.c_str(), O_WRONLY | O_CLOEXEC);
+    if (iFd < 0) return false;
+    const bool bOk = ftruncate(iFd, liSize) == 0;
+    return close(iFd) == 0 && bOk;
+}
+
+bool SyncFileAt(int iDirFd, const std::string& sName)
+{
+    if (InjectedFault()) return false;
+    // Any descriptor can be synced: a file that its mode (the umask) keeps
+    // from being read is opened for writing instead.
+    int iFd = openat(iDirFd, sName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (iFd < 0 && errno == EACCES) iFd = openat(iDirFd, sName.c_str(), O_WRONLY | O_CLOEXEC);
+    if (iFd < 0) return Failed();
+    bool bOk = true;
+    if (InjectedFault()) bOk = false;
+    else if (fsync(iFd) != 0) bOk = Failed();
+    if (close(iFd) != 0 && bOk) bOk = Failed();
     return bOk;
 }
 
 bool SyncFileChecked(const std::string& sPath)
 {
-    if (InjectedFault()) return false;
-    // Any descriptor can be synced: a file that its mode (the umask) keeps
-    // from being read is opened for writing instead.
-    int iFd = open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (iFd < 0 && errno == EACCES) iFd = open(sPath.c_str(), O_WRONLY | O_CLOEXEC);
-    if (iFd < 0) return false;
-    bool bOk = !InjectedFault() && fsync(iFd) == 0;
-    if (close(iFd) != 0) bOk = false;
-    return bOk;
+    return SyncFileAt(AT_FDCWD, sPath);
 }
 
 // A reading of the clock is usable when the calendar functions can turn it

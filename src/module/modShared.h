@@ -4,6 +4,8 @@
 // checked readings of the clock.
 #pragma once
 
+#include <sys/types.h>
+
 #include <csignal>
 #include <cstdint>
 #include <ctime>
@@ -18,6 +20,10 @@ extern void (*pfnExitHook)(int iStatus);
 // every checked file operation and the operation at which it reaches 0 fails.
 // 0 (the default) disables injection.
 extern int iFileFaultCountdown;
+
+// Why the last checked file operation failed: its errno (EIO for an
+// injected fault), 0 while none failed. Read by the write-failure messages.
+extern int iFileError;
 
 // Interruption (SIGINT, SIGTERM): the handler only notes the signal, and
 // the program acts on it at its next check, between two records or inside a
@@ -65,6 +71,16 @@ const char* SignalName(int iSignal);
 // until the record is complete and take effect right after it.
 bool WriteFileChecked(const std::string& sPath, const char* pcMode, const std::string& sText);
 
+// WriteFileChecked for the file sName in the directory iDirFd (AT_FDCWD for
+// the working directory). *pliOldSize, when given, receives the size the
+// file had before (0 for a new one), for a caller that must cut it back.
+bool WriteFileAt(int iDirFd, const std::string& sName, const char* pcMode, const std::string& sText,
+                 off_t* pliOldSize = nullptr);
+
+// Cuts the file sName in iDirFd back to liSize bytes (a record group that
+// failed in a later file). Returns false when it cannot.
+bool CutFileAt(int iDirFd, const std::string& sName, off_t liSize);
+
 // Reads the next line of an input file like std::getline and drops one
 // carriage return at its end, so that files with Windows line ends read
 // like the same files with plain ones.
@@ -73,6 +89,10 @@ bool ReadTextLine(std::istream& isFile, std::string& sLine);
 // Forces the file or directory sPath to disk (fsync). Returns false when it
 // cannot be opened or synced; the caller treats that as a failed write.
 bool SyncFileChecked(const std::string& sPath);
+
+// SyncFileChecked for sName in the directory iDirFd; "." syncs the
+// directory itself.
+bool SyncFileAt(int iDirFd, const std::string& sName);
 
 // The current calendar time. Ends the process with status 7 and a message
 // on standard error when the clock fails or reads a time that the calendar

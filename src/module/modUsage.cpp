@@ -71,8 +71,11 @@ void PrintUsage()
                  "  --jobs N         threads of the improvement and of the pairwise energies\n"
                  "                   (default "
               << uiOptJobs
-              << "); the sets of a seeded run depend on N but never\n"
-                 "                   on timing, the energies not even on N\n"
+              << "); the improvement runs 8 N moves side by side\n"
+                 "                   on at most one thread per usable core, each about 5 MB\n"
+                 "                   at the default settings; the sets of a seeded run\n"
+                 "                   depend on N but never on timing, the energies not\n"
+                 "                   even on N\n"
                  "  --energy         with --check: after its usual output, per strand its Tm,\n"
                  "                   hairpin dG, homodimer dG and most stable heterodimer in\n"
                  "                   the set (dG and partner), then the Tm range and the "

@@ -5,6 +5,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -81,9 +82,14 @@ uint64_t uiCheckFailed;
 const size_t uiCheckFailuresKept = 200;
 std::vector<CheckFailure> vcfCheckFailures;
 
-// A finding of a window rule: the rule and the text that ends its line;
-// an empty text for none.
-using Finding = std::pair<CheckRule, std::string>;
+// A finding of a window rule: the rule and what the window meets (the
+// strand or the neighbour, by number; 0 for a file), eRuleCount for none.
+// Its text is made once per line reported, not per window looked at.
+struct Finding {
+    CheckRule eRule = eRuleCount;
+    uint64_t uiWhat = 0;
+    bool operator==(const Finding&) const = default;
+};
 
 // The energy figures of one set's strands of A, C, G, T (the windows judge
 // them, the report of --energy lists them). They come from the same energy
@@ -114,23 +120,26 @@ using ViewSet = std::unordered_set<std::string, ViewHash, std::equal_to<>>;
 using ViewMap = std::unordered_map<std::string, size_t, ViewHash, std::equal_to<>>;
 
 // What one CheckSet knows besides the strands: built once, read per strand.
-static ViewSet setFileWindows;                 // L_c windows of the included and neighbouring files
-static ViewSet setNeighbourFileWindows;        // those of them that come from the neighbouring file
-static ViewSet setNeighbourLines;              // the lines of the neighbouring file
-static std::map<size_t, ViewSet> mapForbidden; // forbidden.txt entries by length
-static ViewMap mapNeighbourPieces;             // L_ni pieces of the neighbours seen -> index in vsPieceOwners
-static std::vector<std::string> vsPieceOwners; // neighbours whose pieces are held, in file order
-static std::vector<uint64_t> vuiWindowOwner;   // open-addressed table: window code << 32 | strand number; 0 free
-static size_t uiWindowsHeld;                   // occupied slots of vuiWindowOwner
-static std::vector<uint32_t> vuiStrandCodes;   // window codes of the strand being checked
-static std::vector<uint32_t> vuiStrandOwners;  // their owners before it, 0 for none
-static std::vector<size_t> vuiSetMembers;      // strands of the set being checked, by index in vsCheckStrands
-static std::string sSetPrefix;                 // "set NAME " before its violation lines; empty for one set
-static uint64_t auiRuleViolations[eRuleCount]; // violation lines per rule
-static std::string sOutput;                    // violation lines not written yet
-static std::ostream* posOutput;                // where CheckSet writes them
-static bool bStrandFailed;                     // the strand being checked has a violation
-static std::vector<SetEnergy> vSetEnergy;      // energy figures per set, when energies are in use
+static ViewSet setFileWindows;                  // L_c windows of the included and neighbouring files
+static ViewSet setNeighbourFileWindows;         // those of them that come from the neighbouring file
+static ViewSet setNeighbourLines;               // the lines of the neighbouring file
+static std::map<size_t, ViewSet> mapForbidden;  // forbidden.txt entries by length
+static ViewMap mapNeighbourPieces;              // L_ni pieces of the neighbours seen -> index in vsPieceOwners
+static std::vector<std::string> vsPieceOwners;  // neighbours whose pieces are held, in file order
+static ViewSet setPieceOwners;                  // the same, for looking them up
+static std::vector<uint64_t> vuiWindowOwner;    // open-addressed table: window code << 32 | strand number; 0 free
+static size_t uiWindowsHeld;                    // occupied slots of vuiWindowOwner
+static std::vector<uint32_t> vuiStrandCodes;    // window codes of the strand being checked
+static std::vector<uint8_t> vuiStrandWays;      // the ways the strand holds them (uiWayAsCode, uiWayReversed)
+static std::vector<uint32_t> vuiStrandOwners;   // their owners before it, 0 for none
+static std::vector<uint8_t> vuiStrandOwnerWays; // the ways those owners hold them
+static std::vector<size_t> vuiSetMembers;       // strands of the set being checked, by index in vsCheckStrands
+static std::string sSetPrefix;                  // "set NAME " before its violation lines; empty for one set
+static uint64_t auiRuleViolations[eRuleCount];  // violation lines per rule
+static std::string sOutput;                     // violation lines not written yet
+static std::ostream* posOutput;                 // where CheckSet writes them
+static bool bStrandFailed;                      // the strand being checked has a violation
+static std::vector<SetEnergy> vSetEnergy;       // energy figures per set, when energies are in use
 
 // Empties what one CheckSet builds and counts, the strands aside.
 static void ClearCheckState()
@@ -144,10 +153,13 @@ static void ClearCheckState()
     mapForbidden.clear();
     mapNeighbourPieces.clear();
     vsPieceOwners.clear();
+    setPieceOwners.clear();
     vuiWindowOwner.clear();
     uiWindowsHeld = 0;
     vuiStrandCodes.clear();
+    vuiStrandWays.clear();
     vuiStrandOwners.clear();
+    vuiStrandOwnerWays.clear();
     vuiSetMembers.clear();
     sSetPrefix.clear();
     for (uint64_t& uiCount : auiRuleViolations) uiCount = 0;
@@ -189,14 +201,6 @@ static bool IsGC(char c)
     return c == 'G' || c == 'C';
 }
 
-// True when the L letters at uiAt are the reverse complement of those at uiOf.
-static bool PairsWith(std::string_view sv, size_t uiAt, size_t uiOf, size_t L)
-{
-    for (size_t t = 0; t < L; ++t)
-        if (sv[uiAt + t] != Complement(sv[uiOf + L - 1 - t])) return false;
-    return true;
-}
-
 std::string VerifyComp(std::string_view svStrand)
 {
     std::string sResult(svStrand.rbegin(), svStrand.rend());
@@ -211,42 +215,190 @@ uint32_t VerifyGCCount(std::string_view svStrand)
     return uiGC;
 }
 
+// Windows over A, C, G, T up to this length are classed by their code at
+// once (4^8 classes), longer ones in passes from there.
+static const size_t uiCodedLetters = 8;
+
+// The structure rules below compare windows through class numbers: two
+// windows of a text get the same number exactly when they hold the same
+// letters. Comparing numbers instead of letters keeps a check of a line of
+// n letters near n log n whatever the line holds; a scan of window pairs
+// takes n^2 steps on a line such as a million A's.
+
+// Ranks the pairs (vuiClass[i], vuiClass[i + uiStep]), i < uiCount, whose
+// classes are all below uiClasses: equal pairs get equal ranks, counted
+// from 0 in the pairs' order, and uiClasses becomes the number of ranks.
+// Two counting sorts, so the cost is linear in uiCount and uiClasses.
+static std::vector<uint32_t> RankPairs(const std::vector<uint32_t>& vuiClass, size_t uiStep, size_t uiCount,
+                                       uint32_t& uiClasses)
+{
+    std::vector<uint32_t> vuiStart(size_t(uiClasses) + 1), vuiBySecond(uiCount), vuiOrder(uiCount);
+    for (size_t i = 0; i < uiCount; ++i) ++vuiStart[vuiClass[i + uiStep] + 1];
+    for (size_t c = 1; c < vuiStart.size(); ++c) vuiStart[c] += vuiStart[c - 1];
+    for (size_t i = 0; i < uiCount; ++i) vuiBySecond[vuiStart[vuiClass[i + uiStep]]++] = uint32_t(i);
+    std::fill(vuiStart.begin(), vuiStart.end(), 0);
+    for (size_t i = 0; i < uiCount; ++i) ++vuiStart[vuiClass[i] + 1];
+    for (size_t c = 1; c < vuiStart.size(); ++c) vuiStart[c] += vuiStart[c - 1];
+    for (uint32_t i : vuiBySecond) vuiOrder[vuiStart[vuiClass[i]]++] = i;
+    std::vector<uint32_t> vuiRank(uiCount);
+    uint32_t uiRank = 0;
+    for (size_t t = 0; t < uiCount; ++t) {
+        const uint32_t i = vuiOrder[t], b = t > 0 ? vuiOrder[t - 1] : i;
+        if (vuiClass[i] != vuiClass[b] || vuiClass[i + uiStep] != vuiClass[b + uiStep]) ++uiRank;
+        vuiRank[i] = uiRank;
+    }
+    uiClasses = uiCount == 0 ? 0 : uiRank + 1;
+    return vuiRank;
+}
+
+// The classes of the first pass of WindowClasses: over A, C, G and T the
+// windows of up to uiCodedLetters letters by their 2-bit code, else single
+// letters by their value. Returns the length of the windows classed.
+static size_t FirstClasses(std::string_view sv, size_t L, std::vector<uint32_t>& vuiClass, uint32_t& uiClasses)
+{
+    const size_t m = sv.size();
+    if (sv.find_first_not_of("ACGT") != std::string_view::npos) {
+        vuiClass.resize(m);
+        for (size_t i = 0; i < m; ++i) vuiClass[i] = static_cast<unsigned char>(sv[i]);
+        uiClasses = 256;
+        return 1;
+    }
+    const size_t k = std::min(L, uiCodedLetters);
+    const uint32_t uiMask = (uint32_t(1) << (2 * k)) - 1;
+    vuiClass.resize(m - k + 1);
+    uint32_t uiCode = 0;
+    for (size_t i = 0; i < m; ++i) {
+        uiCode = ((uiCode << 2) | (sv[i] == 'A' ? 0 : sv[i] == 'C' ? 1 : sv[i] == 'G' ? 2 : 3)) & uiMask;
+        if (i + 1 >= k) vuiClass[i + 1 - k] = uiCode;
+    }
+    uiClasses = uiMask + 1;
+    return k;
+}
+
+// The class of each window of L letters of sv, by start (sv.size() - L + 1
+// of them; none when L exceeds the text), and their number in uiClasses.
+// After the first pass, a window of length a + b (b <= a) is the pair of
+// the windows of length a at its start and b letters later, so the length
+// doubles per pass: about log2 L passes.
+static std::vector<uint32_t> WindowClasses(std::string_view sv, size_t L, uint32_t& uiClasses)
+{
+    const size_t m = sv.size();
+    uiClasses = 0;
+    if (L > m) return {};
+    // Positions and classes are 32-bit: a text of 4G letters would not fit
+    // in memory beside its tables anyway.
+    if (m >= UINT32_MAX) throw std::bad_alloc();
+    if (L == 0) {
+        uiClasses = 1;
+        return std::vector<uint32_t>(m + 1, 0);
+    }
+    std::vector<uint32_t> vuiClass;
+    for (size_t uiHave = FirstClasses(sv, L, vuiClass, uiClasses); uiHave < L;) {
+        const size_t uiStep = std::min(uiHave, L - uiHave);
+        vuiClass = RankPairs(vuiClass, uiStep, m - (uiHave + uiStep) + 1, uiClasses);
+        uiHave += uiStep;
+    }
+    vuiClass.resize(m - L + 1);
+    return vuiClass;
+}
+
+// Classes of the windows of L letters of sv followed by its reverse
+// complement r: the window of sv at i has index i, that of r at q index
+// sv.size() + q (windows across the join are classed too, and never read).
+static std::vector<uint32_t> ClassesWithComplement(std::string_view sv, size_t L, uint32_t& uiClasses)
+{
+    return WindowClasses(std::string(sv) + VerifyComp(sv), L, uiClasses);
+}
+
+// No position: a class not met yet.
+static const uint32_t uiNoPosition = UINT32_MAX;
+
+// The first window of 2h letters of sv that is self-complementary, sv
+// read whole; npos for none.
+static size_t FirstSelfComplementary(std::string_view sv, size_t h)
+{
+    // Half a window pairs with the other half read backwards: s[i, i+h) is
+    // the reverse complement of s[i+h, i+2h), which is r[n-i-2h, n-i-h).
+    const size_t n = sv.size();
+    uint32_t uiClasses = 0;
+    const std::vector<uint32_t> vuiClass = ClassesWithComplement(sv, h, uiClasses);
+    for (size_t i = 0; i + uiSelfCompl <= n; ++i)
+        if (vuiClass[i] == vuiClass[2 * n - i - 2 * h]) return i;
+    return std::string_view::npos;
+}
+
+// The first hairpin stem of L letters in sv, sv read whole.
+static bool FirstHairpin(std::string_view sv, size_t L, size_t& uiEarly, size_t& uiLate)
+{
+    // Later arms in order of their start j; the earlier arm is the first
+    // window before j - L + 1 of the class of the reverse complement of
+    // s[j, j+L), which is r[n-L-j, n-j).
+    const size_t n = sv.size();
+    uint32_t uiClasses = 0;
+    const std::vector<uint32_t> vuiClass = ClassesWithComplement(sv, L, uiClasses);
+    std::vector<uint32_t> vuiFirstAt(uiClasses, uiNoPosition);
+    for (size_t j = L; j + L <= n; ++j) {
+        uint32_t& uiFirst = vuiFirstAt[vuiClass[j - L]];
+        if (uiFirst == uiNoPosition) uiFirst = uint32_t(j - L);
+        const uint32_t uiPartner = vuiFirstAt[vuiClass[2 * n - L - j]];
+        if (uiPartner != uiNoPosition) {
+            uiEarly = uiPartner;
+            uiLate = j;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Self-complementary windows and hairpin stems are found in order of their
+// end, and whether one ends at a letter depends on the letters before it
+// alone: so they are looked for in ever longer starts of the strand, each
+// twice the last, and a long line that breaks the rule early costs little.
+static size_t FirstPrefix(size_t uiWindow, size_t n)
+{
+    return std::min(n, std::max<size_t>(4096, 4 * uiWindow));
+}
+
 size_t FindSelfComplementary(std::string_view svStrand)
 {
-    if (!bSelfCompl || uiSelfCompl > svStrand.size()) return std::string_view::npos;
-    // Half a window pairs with the other half read backwards.
-    const size_t h = uiSelfCompl / 2;
-    for (size_t i = 0; i + uiSelfCompl <= svStrand.size(); ++i)
-        if (PairsWith(svStrand, i, i + h, h)) return i;
-    return std::string_view::npos;
+    const size_t n = svStrand.size();
+    if (!bSelfCompl || uiSelfCompl > n) return std::string_view::npos;
+    for (size_t m = FirstPrefix(uiSelfCompl, n);; m = std::min(n, 2 * m)) {
+        const size_t uiAt = FirstSelfComplementary(svStrand.substr(0, m), uiSelfCompl / 2);
+        if (uiAt != std::string_view::npos || m == n) return uiAt;
+    }
 }
 
 bool FindHairpin(std::string_view svStrand, size_t& uiEarly, size_t& uiLate)
 {
     const size_t n = svStrand.size(), L = uiStem;
     if (!bHairpin || 2 * L > n) return false;
-    for (size_t j = L; j + L <= n; ++j)
-        for (size_t k = 0; k + L <= j; ++k)
-            if (PairsWith(svStrand, k, j, L)) {
-                uiEarly = k;
-                uiLate = j;
-                return true;
-            }
-    return false;
+    for (size_t m = FirstPrefix(2 * L, n);; m = std::min(n, 2 * m)) {
+        if (FirstHairpin(svStrand.substr(0, m), L, uiEarly, uiLate)) return true;
+        if (m == n) return false;
+    }
 }
 
 bool FindRepeat(std::string_view svStrand, size_t& uiFirst, size_t& uiAgain)
 {
     const size_t n = svStrand.size(), L = uiSlidingLength;
     if (!bSliding || L >= n) return false;
-    for (size_t i = 0; i + L <= n; ++i)
-        for (size_t j = i + 1; j + L <= n; ++j)
-            if (svStrand.compare(i, L, svStrand, j, L) == 0) {
-                uiFirst = i;
-                uiAgain = j;
-                return true;
-            }
-    return false;
+    // From the end backwards, each window's next start of its class: the
+    // last window met that has one is the first that occurs again.
+    uint32_t uiClasses = 0;
+    const std::vector<uint32_t> vuiClass = WindowClasses(svStrand, L, uiClasses);
+    std::vector<uint32_t> vuiNextAt(uiClasses, uiNoPosition);
+    bool bFound = false;
+    for (size_t i = vuiClass.size(); i-- > 0;) {
+        uint32_t& uiNext = vuiNextAt[vuiClass[i]];
+        if (uiNext != uiNoPosition) {
+            uiFirst = i;
+            uiAgain = uiNext;
+            bFound = true;
+        }
+        uiNext = uint32_t(i);
+    }
+    return bFound;
 }
 
 // ------------------------------------------------------------ reading
@@ -475,20 +627,37 @@ void ReadCheckStrands(std::istream& isText, const std::string& sName)
 // 2-bit code of an L_c window (at most 14 letters, so 28 bits), and the
 // smaller of it and its reverse complement's: a window occurs in a strand or
 // in its reverse complement exactly when its canonical code is among the
-// strand's own.
+// strand's own. Which way round the window is goes with the code: uiWayAsCode
+// when its text is that of the canonical code, uiWayReversed when it is the
+// reverse complement of that text, both for a window that is its own.
+static const uint32_t uiWayAsCode = 1, uiWayReversed = 2;
+
 static uint32_t BaseCode(char c)
 {
     return c == 'A' ? 0 : c == 'C' ? 1 : c == 'G' ? 2 : 3;
 }
 
-static uint32_t CanonicalCode(std::string_view svWindow)
+static uint32_t CanonicalCode(std::string_view svWindow, uint8_t& uiWays)
 {
     uint32_t uiFwd = 0, uiRev = 0;
     for (size_t t = 0; t < svWindow.size(); ++t) {
         uiFwd = (uiFwd << 2) | BaseCode(svWindow[t]);
         uiRev = (uiRev << 2) | (3 - BaseCode(svWindow[svWindow.size() - 1 - t]));
     }
+    uiWays = uint8_t((uiFwd <= uiRev ? uiWayAsCode : 0) | (uiRev <= uiFwd ? uiWayReversed : 0));
     return uiFwd < uiRev ? uiFwd : uiRev;
+}
+
+// An entry of the window table: the canonical code in bits 32 to 59, the
+// ways its owner holds it in bits 60 and 61, the owner in bits 0 to 31.
+static uint32_t EntryCode(uint64_t uiEntry)
+{
+    return uint32_t(uiEntry >> 32) & 0x0FFFFFFFu;
+}
+
+static uint32_t EntryWays(uint64_t uiEntry)
+{
+    return uint32_t(uiEntry >> 60);
 }
 
 // The slot where the search for a window starts.
@@ -502,15 +671,16 @@ static size_t WindowSlot(uint32_t uiCode)
 {
     const uint64_t uiMask = vuiWindowOwner.size() - 1;
     size_t uiSlot = HomeSlot(uiCode);
-    while (vuiWindowOwner[uiSlot] != 0 && (vuiWindowOwner[uiSlot] >> 32) != uiCode) uiSlot = (uiSlot + 1) & uiMask;
+    while (vuiWindowOwner[uiSlot] != 0 && EntryCode(vuiWindowOwner[uiSlot]) != uiCode) uiSlot = (uiSlot + 1) & uiMask;
     return uiSlot;
 }
 
-// The strand (counted from 1) that first held the window; 0 for none.
-static uint32_t WindowOwner(uint32_t uiCode)
+// The entry of the window: its owner, the strand (counted from 1) that
+// first held it, in the low 32 bits, 0 for none; the ways it holds it.
+static uint64_t WindowEntry(uint32_t uiCode)
 {
     if (vuiWindowOwner.empty()) return 0;
-    return uint32_t(vuiWindowOwner[WindowSlot(uiCode)]);
+    return vuiWindowOwner[WindowSlot(uiCode)];
 }
 
 // Sizes the table for uiWindows windows at most three quarters full, so that
@@ -522,17 +692,20 @@ static void SizeWindowTable(uint64_t uiWindows)
     std::vector<uint64_t> vuiOld(uiSlots, 0);
     vuiOld.swap(vuiWindowOwner);
     for (uint64_t uiEntry : vuiOld)
-        if (uiEntry != 0) vuiWindowOwner[WindowSlot(uint32_t(uiEntry >> 32))] = uiEntry;
+        if (uiEntry != 0) vuiWindowOwner[WindowSlot(EntryCode(uiEntry))] = uiEntry;
 }
 
-// Records the strand as owner of the window unless one is recorded.
-static void HoldWindow(uint32_t uiCode, uint32_t uiStrand)
+// Records the strand as owner of the window unless another one is
+// recorded, and the way it holds the window beside the others it holds.
+static void HoldWindow(uint32_t uiCode, uint32_t uiWays, uint32_t uiStrand)
 {
     if (uiWindowsHeld + 1 > vuiWindowOwner.size() / 4 * 3) SizeWindowTable(2 * (uiWindowsHeld + 1));
-    const size_t uiSlot = WindowSlot(uiCode);
-    if (vuiWindowOwner[uiSlot] != 0) return;
-    vuiWindowOwner[uiSlot] = (uint64_t(uiCode) << 32) | uiStrand;
-    ++uiWindowsHeld;
+    uint64_t& uiEntry = vuiWindowOwner[WindowSlot(uiCode)];
+    if (uiEntry == 0) {
+        uiEntry = (uint64_t(uiCode) << 32) | uiStrand;
+        ++uiWindowsHeld;
+    }
+    if (uint32_t(uiEntry) == uiStrand) uiEntry |= uint64_t(uiWays) << 60;
 }
 
 // Adds the windows of sText and of its reverse complement to a set.
@@ -637,27 +810,34 @@ static void CheckStructure(uint32_t uiNo, const std::string& s)
 }
 
 // Reports the windows of L letters that carry a finding (fnFinding gives
-// it for a position, an empty text for none): a run of overlapping windows
-// with the same finding makes one line, so that a shared stretch is not
-// listed window by window.
+// it for a position, fnText the words that end its line): a run of
+// overlapping windows with the same finding makes one line, so that a
+// shared stretch is not listed window by window.
 static void ReportWindows(uint32_t uiNo, const std::string& s, size_t L,
-                          const std::function<Finding(size_t)>& fnFinding)
+                          const std::function<Finding(size_t)>& fnFinding,
+                          const std::function<std::string(const Finding&)>& fnText)
 {
     for (size_t p = 0; L > 0 && p + L <= s.size();) {
         const Finding finding = fnFinding(p);
-        if (finding.second.empty()) {
+        if (finding.eRule == eRuleCount) {
             ++p;
             continue;
         }
         size_t q = p + 1;
         while (q + L <= s.size() && fnFinding(q) == finding) ++q;
-        if (q == p + 1) Violation(finding.first, uiNo, s, "window " + s.substr(p, L) + At(p) + " " + finding.second);
+        if (q == p + 1) Violation(finding.eRule, uiNo, s, "window " + s.substr(p, L) + At(p) + " " + fnText(finding));
         else
-            Violation(finding.first, uiNo, s,
+            Violation(finding.eRule, uiNo, s,
                       "stretch " + s.substr(p, q - p + L - 1) + At(p) + " (" + std::to_string(q - p) + " windows of " +
-                          std::to_string(L) + ") " + finding.second);
+                          std::to_string(L) + ") " + fnText(finding));
         p = q;
     }
+}
+
+// The words of a finding that only names its rule.
+static std::string RuleText(const Finding& finding)
+{
+    return apcRuleNames[finding.eRule];
 }
 
 // Entries of forbidden.txt and windows of the included and neighbouring files.
@@ -668,12 +848,14 @@ static void CheckForbidden(uint32_t uiNo, const std::string& s)
             if (setEntries.count(std::string_view(s).substr(p, uiLen)))
                 Violation(eRuleForbidden, uiNo, s, "forbidden piece " + s.substr(p, uiLen) + At(p));
     if (setFileWindows.empty()) return;
-    ReportWindows(uiNo, s, uiCriton, [&](size_t p) -> Finding {
-        const std::string_view svWindow = std::string_view(s).substr(p, uiCriton);
-        if (!setFileWindows.count(svWindow)) return {eRuleIncluded, ""};
-        const CheckRule eRule = setNeighbourFileWindows.count(svWindow) ? eRuleNeighbourFile : eRuleIncluded;
-        return {eRule, apcRuleNames[eRule]};
-    });
+    ReportWindows(
+        uiNo, s, uiCriton,
+        [&](size_t p) -> Finding {
+            const std::string_view svWindow = std::string_view(s).substr(p, uiCriton);
+            if (!setFileWindows.count(svWindow)) return {};
+            return {setNeighbourFileWindows.count(svWindow) ? eRuleNeighbourFile : eRuleIncluded, 0};
+        },
+        RuleText);
 }
 
 // The neighbour written before the strand must come from the neighbouring
@@ -685,9 +867,7 @@ static void CheckNeighbour(uint32_t uiNo, const std::string& s, const std::strin
     if (!sNeighbour.empty()) {
         if (!setNeighbourLines.count(sNeighbour))
             Violation(eRuleUnknownNeighbour, uiNo, s, "neighbour " + sNeighbour + " is not in the neighbouring file");
-        bool bNew = true;
-        for (const std::string& sOwner : vsPieceOwners) bNew = bNew && sOwner != sNeighbour;
-        if (bNew) {
+        if (setPieceOwners.insert(sNeighbour).second) {
             vsPieceOwners.push_back(sNeighbour);
             const std::string sRev = VerifyComp(sNeighbour);
             for (size_t p = 0; L > 0 && p + L <= sRev.size(); ++p)
@@ -695,11 +875,14 @@ static void CheckNeighbour(uint32_t uiNo, const std::string& s, const std::strin
         }
     }
     if (mapNeighbourPieces.empty()) return;
-    ReportWindows(uiNo, s, L, [&](size_t p) -> Finding {
-        const auto it = mapNeighbourPieces.find(std::string_view(s).substr(p, L));
-        if (it == mapNeighbourPieces.end()) return {eRuleNeighbourPiece, ""};
-        return {eRuleNeighbourPiece, "pairs with neighbour " + vsPieceOwners[it->second]};
-    });
+    ReportWindows(
+        uiNo, s, L,
+        [&](size_t p) -> Finding {
+            const auto it = mapNeighbourPieces.find(std::string_view(s).substr(p, L));
+            if (it == mapNeighbourPieces.end()) return {};
+            return {eRuleNeighbourPiece, it->second};
+        },
+        [](const Finding& finding) { return "pairs with neighbour " + vsPieceOwners[finding.uiWhat]; });
 }
 
 // No L_c window may be shared with another strand or its reverse complement.
@@ -707,25 +890,35 @@ static void CheckShared(uint32_t uiNo, const std::string& s)
 {
     const size_t L = uiCriton;
     if (s.size() < L) return;
-    // Each window is looked up once: its code and owner are kept for the
-    // report and for recording the strand's own windows afterwards.
+    // Each window is looked up once: its code, way and owner are kept for
+    // the report and for recording the strand's own windows afterwards.
     vuiStrandCodes.resize(s.size() - L + 1);
+    vuiStrandWays.resize(s.size() - L + 1);
     vuiStrandOwners.resize(s.size() - L + 1);
+    vuiStrandOwnerWays.resize(s.size() - L + 1);
     // The table is far larger than the caches: its slots are fetched for
     // all windows at once before any of them is read.
     for (size_t p = 0; p < vuiStrandCodes.size(); ++p) {
-        vuiStrandCodes[p] = CanonicalCode(std::string_view(s).substr(p, L));
+        vuiStrandCodes[p] = CanonicalCode(std::string_view(s).substr(p, L), vuiStrandWays[p]);
         __builtin_prefetch(&vuiWindowOwner[HomeSlot(vuiStrandCodes[p])]);
     }
-    for (size_t p = 0; p < vuiStrandCodes.size(); ++p) vuiStrandOwners[p] = WindowOwner(vuiStrandCodes[p]);
-    ReportWindows(uiNo, s, L, [&](size_t p) -> Finding {
-        const uint32_t uiOwner = vuiStrandOwners[p];
-        if (uiOwner == 0 || uiOwner == uiNo) return {eRuleShared, ""};
-        const bool bDirect = vsCheckStrands[vuiSetMembers[uiOwner - 1]].find(s.substr(p, L)) != std::string::npos;
-        const CheckRule eRule = bDirect ? eRuleShared : eRuleSharedReverse;
-        return {eRule, std::string(apcRuleNames[eRule]) + " " + std::to_string(uiOwner)};
-    });
-    for (uint32_t uiCode : vuiStrandCodes) HoldWindow(uiCode, uiNo);
+    for (size_t p = 0; p < vuiStrandCodes.size(); ++p) {
+        const uint64_t uiEntry = WindowEntry(vuiStrandCodes[p]);
+        vuiStrandOwners[p] = uint32_t(uiEntry);
+        vuiStrandOwnerWays[p] = uint8_t(EntryWays(uiEntry));
+    }
+    // The owner holds the window itself, not only its reverse complement,
+    // when it holds it one way this strand does.
+    ReportWindows(
+        uiNo, s, L,
+        [&](size_t p) -> Finding {
+            const uint32_t uiOwner = vuiStrandOwners[p];
+            if (uiOwner == 0 || uiOwner == uiNo) return {};
+            const bool bDirect = (vuiStrandOwnerWays[p] & vuiStrandWays[p]) != 0;
+            return {bDirect ? eRuleShared : eRuleSharedReverse, uiOwner};
+        },
+        [](const Finding& finding) { return RuleText(finding) + " " + std::to_string(finding.uiWhat); });
+    for (size_t p = 0; p < vuiStrandCodes.size(); ++p) HoldWindow(vuiStrandCodes[p], vuiStrandWays[p], uiNo);
 }
 
 // The energy windows, on the figures of the strand (k its index among the

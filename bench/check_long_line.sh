@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Times `varno --check` on single long lines, by hand:
+#   bench/check_long_line.sh [path/to/varno] [lengths...]
+# For each length (default 100000 300000 1000000 10000000) two files of one
+# line each: the letter A only (every window repeats, no hairpin, no
+# self-complementary window: each rule must look at the whole line) and
+# random bases (the same every time: awk with a fixed seed). The default
+# settings of the configuration file; the summary line, the elapsed time and
+# the peak memory (GNU time, when present) are printed.
+set -euo pipefail
+varno=$(realpath "${1:-build/varno}")
+shift || true
+lengths=("$@")
+[ ${#lengths[@]} -gt 0 ] || lengths=(100000 300000 1000000 10000000)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+cat >config.txt <<CONFIG
+L_s[bases]=24
+L_c[bases]=5
+L_hp[base pairs]=3
+L_sc[bases]=4
+GC_min[bases]=11
+GC_max[bases]=13
+L_sl[bases]=5
+GC_ends=n
+SeqMax=1250
+SetMax=2
+MaxAttempt=50
+TerminationFactor=1
+Included=
+Neighboring=
+L_ni[base pairs]=
+deltaG=n
+CONFIG
+
+timer=()
+if [ -x /usr/bin/time ]; then timer=(/usr/bin/time -f "elapsed %e s, peak memory %M KiB"); fi
+for n in "${lengths[@]}"; do
+  head -c "$n" /dev/zero | tr '\0' A >a.txt && echo >>a.txt
+  awk -v n="$n" 'BEGIN { srand(1158); split("A C G T", b, " ");
+    for (i = 0; i < n; i++) printf "%s", b[int(rand() * 4) + 1]; print "" }' >r.txt
+  for kind in a r; do
+    echo "=== one line of $n bases, $([ $kind = a ] && echo 'A only' || echo random)"
+    status=0
+    "${timer[@]}" "$varno" --check $kind.txt config.txt >out.txt 2>time.txt || status=$?
+    tail -n 1 out.txt | cut -c 1-100
+    echo "exit status $status"
+    tail -n 1 time.txt
+  done
+done
