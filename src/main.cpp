@@ -21,6 +21,7 @@
 #include "module/modPhysical.h"
 #include "module/modProgress.h"
 #include "module/modRecords.h"
+#include "module/modReport.h"
 #include "module/modSeqFiles.h"
 #include "module/modShared.h"
 #include "module/modThermo.h"
@@ -44,6 +45,7 @@ static int Run(int argc, char** argv)
 {
     // Options, usage and version are handled first, without the banner.
     std::vector<char*> vpcArgs = ParseOptions(argc, argv);
+    ReportCommandLine(argc, argv);
     if (bOptHelp || bOptVersion) {
         if (bOptHelp) PrintUsage();
         else PrintVersion();

@@ -11,6 +11,7 @@
 #include "module/modOutput.h"
 #include "module/modProgress.h"
 #include "module/modRecords.h"
+#include "module/modReport.h"
 #include "module/modShared.h"
 #include "module/modWalk.h"
 
@@ -86,6 +87,7 @@ void FinalReport(std::time_t tRunStart, std::time_t tLibrary)
     // the set files and the log are forced there first.
     CheckInterrupt();
     RecordRunEnd();
+    ReportRun(tRunStart, tLibrary);
     const std::time_t tRunEnd = ClockNow();
     std::cout << std::endl << "Program finished - " << ClockText(tRunEnd) << std::endl;
     std::cout << "Overall: " << std::difftime(tRunEnd, tRunStart) << " s" << std::endl;

@@ -432,7 +432,7 @@ TEST_F(Energy, RefusalsEndWithStatus2AndMakeNothing)
         {{"--temperature", "30"},
          "option '--temperature' does nothing without '--energy', '--tm-min', '--tm-max', '--hairpin-min' or "
          "'--dimer-min'"},
-        {{"--energy"}, "option '--energy' does nothing without '--check' or '--tsv'"},
+        {{"--energy"}, "option '--energy' does nothing without '--check', '--tsv' or '--report'"},
         {{"--jobs", "2", "--tsv", "--dimer-min", "-5"},
          "option '--jobs' does nothing without '--improve', '--energy' or '--check' with '--dimer-min'"},
     };

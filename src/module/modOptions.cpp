@@ -23,7 +23,8 @@ static const double dDefaultDntpMM = 0;
 static const double dDefaultStrandNM = 50;
 
 // Options that compute energies: a condition does nothing without one of
-// them. (--report joins this list where it is added.)
+// them. --report is none: without --energy its Tm plot is at the default
+// conditions, which it names.
 static const char* const apcEnergyUsers[] = {"--energy", "--tm-min", "--tm-max", "--hairpin-min", "--dimer-min"};
 
 bool bOptHelp;
@@ -43,6 +44,7 @@ uint32_t uiOptPatience = uiDefaultPatience;
 bool bOptStrict;
 bool bOptWalk;
 bool bOptEnergy;
+std::string sOptReport;
 bool bOptBalancedEnds;
 double dOptTempC = dDefaultTempC; // before any reset too: --help shows them
 double dOptMonovalentMM = dDefaultMonovalentMM;
@@ -77,6 +79,7 @@ void ResetOptions()
     bOptStrict = false;
     bOptWalk = false;
     bOptEnergy = false;
+    sOptReport.clear();
     bOptBalancedEnds = false;
     dOptTempC = dDefaultTempC;
     dOptMonovalentMM = dDefaultMonovalentMM;
@@ -197,9 +200,8 @@ static void RefuseIdleOptions(const std::vector<std::string>& vsGiven)
         for (const char* pcName : apcConditions)
             if (sName == pcName && !EnergyUserGiven(vsGiven))
                 RefuseArgument("option '" + sName + "' does nothing without " + EnergyUserNames());
-        // (--report joins the partners of --energy where it is added.)
-        if (sName == "--energy" && !bCheck && !bOptTsv)
-            RefuseArgument("option '--energy' does nothing without '--check' or '--tsv'");
+        if (sName == "--energy" && !bCheck && !bOptTsv && sOptReport.empty())
+            RefuseArgument("option '--energy' does nothing without '--check', '--tsv' or '--report'");
     }
 }
 
@@ -307,6 +309,9 @@ std::vector<char*> ParseOptions(int argc, char** argv)
             if (sOptCheckFile.empty()) RefuseArgument("option '--check' needs a file name");
             // A check writes nothing and nobody answers its questions.
             bOptBatch = true;
+        } else if (sName == "--report") {
+            sOptReport = OptionValue(argc, argv, k, sName, bInline, sInline);
+            if (sOptReport.empty()) RefuseArgument("option '--report' needs a file name");
         } else if (sName == "-o" || sName == "--output") {
             sOptOutputDir = OptionValue(argc, argv, k, sName, bInline, sInline);
             if (sOptOutputDir.empty()) RefuseArgument("option '" + sName + "' needs a directory name");

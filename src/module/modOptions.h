@@ -25,6 +25,7 @@ extern bool bOptStrict;           // --strict: warnings about the configuration 
 extern bool bOptWalk;             // --walk: large libraries from the window walk, no criton library
 extern bool bOptBalancedEnds;     // --balanced-ends: the search reshuffles its end vectors with every strand
 extern bool bOptEnergy;           // --energy: Tm, hairpin and dimer energies in the check and the table
+extern std::string sOptReport;    // --report FILE: the HTML page of the run or check; empty for none
 // Conditions of every energy (--temperature, --monovalent, --divalent, --dntp, --strand-conc).
 extern double dOptTempC;        // degrees C, 0..100 (37)
 extern double dOptMonovalentMM; // mM, 0..10000 (50)

@@ -16,8 +16,9 @@
 // signal and the set.
 //
 // Kept in step with: the set-file and export readers of --check (modVerify),
-// which read these lines back (the mark line included); a change to a line
-// here is a change there.
+// which read these lines back (the mark line included), and the report
+// (modReport), which reads the set files back and takes GC and deltaG from
+// the functions of the TSV record; a change to a line here is a change there.
 #pragma once
 
 #include <cstdint>

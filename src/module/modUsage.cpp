@@ -40,6 +40,10 @@ void PrintUsage()
                  "                   strand is walked base by base over the L_c windows still\n"
                  "                   free, kept in a bitmap instead of criton vectors; same\n"
                  "                   rules and set files, no per-strand console lines\n"
+                 "  --report FILE    also write FILE, one self-contained HTML page of the run\n"
+                 "                   (or of --check): settings, seed, sets, and plots of GC,\n"
+                 "                   Tm, deltaG, base composition by position and the nearest\n"
+                 "                   approach between strands (with --energy also dimers)\n"
                  "  --balanced-ends  reshuffle the first and last criton vectors before every\n"
                  "                   strand, as the basis vector is, so that strands do not\n"
                  "                   mostly end in the same letters; leaves the specified\n"
@@ -78,9 +82,10 @@ void PrintUsage()
               << uiPhysicalReportPairs
               << "\n"
                  "                   most stable pairs; with --tsv: these as columns of\n"
-                 "                   strands.tsv. At most "
+                 "                   strands.tsv; with --report: their plots. At most "
               << uiPhysicalPairwiseMax
-              << " strands per set (status 2 beyond)\n"
+              << " strands\n"
+                 "                   per set (status 2 beyond)\n"
                  "  --tm-min C, --tm-max C\n"
                  "                   new strands melt (Tm with their complement) within C\n"
                  "  --hairpin-min KCAL\n"

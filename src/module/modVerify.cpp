@@ -13,6 +13,7 @@
 #include "modConfig.h"
 #include "modOptions.h"
 #include "modPhysical.h"
+#include "modReport.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
 #include "modWindows.h"
@@ -78,6 +79,8 @@ std::vector<std::string> vsCheckNotStrands;
 std::vector<std::string> vsCheckInterrupted;
 uint64_t uiCheckViolations;
 uint64_t uiCheckFailed;
+const size_t uiCheckFailuresKept = 200;
+std::vector<CheckFailure> vcfCheckFailures;
 
 // A finding of a window rule: the rule and what the window meets (the
 // strand or the neighbour, by number; 0 for a file), eRuleCount for none.
@@ -143,6 +146,7 @@ static void ClearCheckState()
 {
     uiCheckViolations = 0;
     uiCheckFailed = 0;
+    vcfCheckFailures.clear();
     setFileWindows.clear();
     setNeighbourFileWindows.clear();
     setNeighbourLines.clear();
@@ -741,12 +745,27 @@ static void BeginSetTable()
     SizeWindowTable(std::min<uint64_t>(uiWindows, uint64_t(1) << (2 * uiCriton)));
 }
 
+// Keeps a violation for the report while fewer than uiCheckFailuresKept
+// failing strands are held; the violations of a strand come one after
+// another.
+static void KeepFailure(uint32_t uiStrand, const std::string& sStrand, const std::string& sWhat)
+{
+    const std::string sSet = sSetPrefix.empty() ? "" : sSetPrefix.substr(4, sSetPrefix.size() - 5);
+    if (bStrandFailed && !vcfCheckFailures.empty()) {
+        CheckFailure& cfLast = vcfCheckFailures.back();
+        if (cfLast.uiStrand == uiStrand && cfLast.sSet == sSet) cfLast.vsWhat.push_back(sWhat);
+        return;
+    }
+    if (vcfCheckFailures.size() < uiCheckFailuresKept) vcfCheckFailures.push_back({sSet, uiStrand, sStrand, {sWhat}});
+}
+
 static void Violation(CheckRule eRule, uint32_t uiStrand, const std::string& sStrand, const std::string& sWhat)
 {
     sOutput += sSetPrefix + "strand " + std::to_string(uiStrand) + " " + (sStrand.empty() ? "(empty)" : sStrand) +
                ": " + sWhat + "\n";
     ++uiCheckViolations;
     ++auiRuleViolations[eRule];
+    KeepFailure(uiStrand, sStrand, sWhat);
     bStrandFailed = true;
     if (sOutput.size() >= uiOutputBlock) {
         *posOutput << sOutput;
@@ -1020,6 +1039,14 @@ static void WriteTally(std::ostream& os)
     os << "  total: " << uiCheckViolations << "\n";
 }
 
+std::vector<std::pair<std::string, uint64_t>> CheckRuleTally()
+{
+    std::vector<std::pair<std::string, uint64_t>> vTally;
+    for (size_t k = 0; k < eRuleCount; ++k)
+        if (auiRuleViolations[k] != 0) vTally.emplace_back(apcRuleNames[k], auiRuleViolations[k]);
+    return vTally;
+}
+
 // What the summary line adds when lines were not strands.
 static std::string NotStrandsNote()
 {
@@ -1084,6 +1111,7 @@ void RunCheck(const std::string& sPath)
                   << std::endl;
     if (vsCheckStrands.empty()) {
         std::cout << "0 strands checked: no strands found in " << sPath << NotStrandsNote() << std::endl;
+        ReportCheck(sPath, iCheckFailedStatus);
         ExitProgram(iCheckFailedStatus);
     }
     bool bNeighbours = false;
@@ -1099,5 +1127,7 @@ void RunCheck(const std::string& sPath)
     std::cout << " checked: " << uiTotal - uiCheckFailed << " pass, " << uiCheckFailed << " fail (" << uiCheckViolations
               << (uiCheckViolations == 1 ? " violation)" : " violations)") << NotStrandsNote() << std::endl;
     WriteEnergyReport(std::cout);
-    ExitProgram(uiCheckFailed == 0 && vsCheckNotStrands.empty() ? 0 : iCheckFailedStatus);
+    const int iStatus = uiCheckFailed == 0 && vsCheckNotStrands.empty() ? 0 : iCheckFailedStatus;
+    ReportCheck(sPath, iStatus);
+    ExitProgram(iStatus);
 }

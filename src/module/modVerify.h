@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 extern std::vector<std::string> vsCheckStrands;     // strands read for checking, in file order, upper case
@@ -23,6 +24,17 @@ extern std::vector<std::string> vsCheckNotStrands;  // "FILE line N: not a stran
 extern std::vector<std::string> vsCheckInterrupted; // "FILE line N: ..." per interruption mark of a set file read
 extern uint64_t uiCheckViolations;                  // violation lines written by the last CheckSet
 extern uint64_t uiCheckFailed;                      // strands with at least one violation in it
+
+// A failing strand as the report lists it.
+struct CheckFailure {
+    std::string sSet;                // the set column's value; empty for one set
+    uint32_t uiStrand = 0;           // number of the strand in its set, from 1
+    std::string sStrand;             // the strand as read
+    std::vector<std::string> vsWhat; // its violations, as the violation lines end
+};
+
+extern const size_t uiCheckFailuresKept;           // failing strands kept for the report (the first ones)
+extern std::vector<CheckFailure> vcfCheckFailures; // the first uiCheckFailuresKept failing strands of the last CheckSet
 
 // Empties the strand and set lists, the line reports and the counters.
 void ResetVerify();
@@ -62,6 +74,10 @@ void ReadCheckStrands(std::istream& isText, const std::string& sName);
 // line per violation to os (prefixed "set NAME " when the file had a set
 // column) and sets the counters.
 void CheckSet(std::ostream& os);
+
+// The rules broken by the last CheckSet with their violation lines, in the
+// order of the tally.
+std::vector<std::pair<std::string, uint64_t>> CheckRuleTally();
 
 // The whole --check: reads sPath (status 2 when it cannot be read), writes
 // the lines that are not strands, checks the strands, writes the violations,

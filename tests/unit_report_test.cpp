@@ -1,0 +1,87 @@
+// The nearest approach of the report: the sorted-window search against a
+// literal pairwise one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "modReport.h"
+
+// Reverse complement, other letters kept.
+static std::string RevComp(const std::string& s)
+{
+    std::string r(s.rbegin(), s.rend());
+    for (char& c : r) c = c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'G' ? 'C' : c == 'C' ? 'G' : c;
+    return r;
+}
+
+// Per strand the longest stretch of A C G T that also occurs in another
+// strand or in another strand's reverse complement, by trying every one.
+static std::vector<uint32_t> LiteralNearest(const std::vector<std::string>& vs)
+{
+    std::vector<uint32_t> vuiOut(vs.size(), 0);
+    for (size_t i = 0; i < vs.size(); ++i)
+        for (size_t a = 0; a < vs[i].size(); ++a)
+            for (size_t b = a + 1; b <= vs[i].size(); ++b) {
+                const std::string sPiece = vs[i].substr(a, b - a);
+                if (sPiece.find_first_not_of("ACGT") != std::string::npos) break;
+                bool bFound = false;
+                for (size_t j = 0; j < vs.size() && !bFound; ++j)
+                    bFound = j != i && (vs[j].find(sPiece) != std::string::npos ||
+                                        RevComp(vs[j]).find(sPiece) != std::string::npos);
+                if (bFound) vuiOut[i] = std::max<uint32_t>(vuiOut[i], uint32_t(b - a));
+            }
+    return vuiOut;
+}
+
+TEST(ReportNearest, CasesByHand)
+{
+    struct Case {
+        std::vector<std::string> vsStrands;
+        std::vector<uint32_t> vuiLongest;
+    };
+    const std::vector<Case> vCases = {
+        {{}, {}},
+        {{"ACGTACGT"}, {0}},                         // alone: nothing to share with
+        {{"AAAACCCC", "GGGGTTTT"}, {8, 8}},          // each the other's reverse complement
+        {{"AAAAAAAA", "CCCCCCCC"}, {0, 0}},          // no base in common
+        {{"ACGTTTTT", "GGGGACGA"}, {3, 3}},          // ACG directly; ACGT is not in the other nor its complement
+        {{"AANAAAAA", "AAAAAGGG"}, {5, 5}},          // N breaks the windows of the first
+        {{"CATCAT", "GGATGG", "TTTTTT"}, {4, 4, 1}}, // CATC in the complement CCATCC; T in common
+        {{std::string(40, 'A'), std::string(40, 'A')}, {31, 31}} // capped where 62 code bits and 1 index bit fill 64
+    };
+    for (const Case& c : vCases) {
+        uint32_t uiCap = 0;
+        EXPECT_EQ(ReportNearestApproach(c.vsStrands, 5, uiCap), c.vuiLongest) << ::testing::PrintToString(c.vsStrands);
+    }
+    uint32_t uiCap = 0;
+    ReportNearestApproach({std::string(40, 'A'), std::string(40, 'A')}, 5, uiCap);
+    EXPECT_EQ(uiCap, 31u);
+}
+
+TEST(ReportNearest, MatchesTheLiteralSearchOnRandomSets)
+{
+    std::mt19937 rng(1158);
+    for (int iRound = 0; iRound < 400; ++iRound) {
+        const size_t n = 1 + rng() % 12, L = 1 + rng() % 20;
+        std::vector<std::string> vs(n);
+        for (std::string& s : vs) {
+            const size_t uiLen = 1 + rng() % L;
+            for (size_t p = 0; p < uiLen; ++p) s += "ACGTACGTACGTACGTN"[rng() % (iRound % 3 == 0 ? 17 : 16)];
+        }
+        // Some strands carry a piece of another, directly or reverse-complemented.
+        if (n > 1 && iRound % 2 == 0) {
+            const std::string& sFrom = vs[rng() % n];
+            const size_t a = rng() % sFrom.size(), b = a + 1 + rng() % (sFrom.size() - a);
+            std::string sPiece = sFrom.substr(a, b - a);
+            if (rng() % 2) sPiece = RevComp(sPiece);
+            vs[rng() % n] += sPiece;
+        }
+        const uint32_t uiStart = 1 + rng() % 8;
+        uint32_t uiCap = 0;
+        ASSERT_EQ(ReportNearestApproach(vs, uiStart, uiCap), LiteralNearest(vs))
+            << ::testing::PrintToString(vs) << " from " << uiStart;
+    }
+}
