@@ -22,10 +22,10 @@ static const double dDefaultDivalentMM = 0;
 static const double dDefaultDntpMM = 0;
 static const double dDefaultStrandNM = 50;
 
-// Options that compute energies: a condition does nothing without one of
-// them. --report is none: without --energy its Tm plot is at the default
-// conditions, which it names.
-static const char* const apcEnergyUsers[] = {"--energy", "--tm-min", "--tm-max", "--hairpin-min", "--dimer-min"};
+// Options that compute energies (the report's Tm plot among them): a
+// condition does nothing without one of them.
+static const char* const apcEnergyUsers[] = {"--energy", "--tm-min", "--tm-max", "--hairpin-min", "--dimer-min",
+                                             "--report"};
 
 bool bOptHelp;
 bool bOptVersion;

@@ -43,7 +43,8 @@ bool PhysicalInUse()
 
 void PhysicalBegin()
 {
-    if (!PhysicalInUse()) return;
+    // The report's Tm plot is drawn at the conditions given too.
+    if (!PhysicalInUse() && sOptReport.empty()) return;
     EnergyConditions ec;
     ec.dTempC = dOptTempC;
     ec.dMonovalentMM = dOptMonovalentMM;
