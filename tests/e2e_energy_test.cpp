@@ -430,8 +430,8 @@ TEST_F(Energy, RefusalsEndWithStatus2AndMakeNothing)
         {{"--walk", "--dimer-min", "-5"},
          "--dimer-min cannot be used with --walk (its sets are too large to compare every pair)"},
         {{"--temperature", "30"},
-         "option '--temperature' does nothing without '--energy', '--tm-min', '--tm-max', '--hairpin-min' or "
-         "'--dimer-min'"},
+         "option '--temperature' does nothing without '--energy', '--tm-min', '--tm-max', '--hairpin-min', "
+         "'--dimer-min' or '--report'"},
         {{"--energy"}, "option '--energy' does nothing without '--check', '--tsv' or '--report'"},
         {{"--jobs", "2", "--tsv", "--dimer-min", "-5"},
          "option '--jobs' does nothing without '--improve', '--energy' or '--check' with '--dimer-min'"},
