@@ -62,7 +62,11 @@ static int Run(int argc, char** argv)
     CheckSequenceFiles();
     CheckValidConfigFile();
     PhysicalBegin();
-    if (!sOptCheckFile.empty()) RunCheck(sOptCheckFile);
+    if (!sOptCheckFile.empty()) {
+        const int iCheckStatus = RunCheck(sOptCheckFile);
+        ReportCheck(sOptCheckFile, iCheckStatus);
+        ExitProgram(iCheckStatus);
+    }
     // The walk keeps a bitmap of windows instead of the criton library.
     if (bOptWalk) {
         CheckWalkMemory();

@@ -13,7 +13,6 @@
 #include "modConfig.h"
 #include "modOptions.h"
 #include "modPhysical.h"
-#include "modReport.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
 #include "modWindows.h"
@@ -1087,7 +1086,7 @@ static void WriteEnergyReport(std::ostream& os)
     }
 }
 
-void RunCheck(const std::string& sPath)
+int RunCheck(const std::string& sPath)
 {
     std::ifstream ifsCheck(sPath);
     if (!ifsCheck.is_open()) {
@@ -1111,8 +1110,7 @@ void RunCheck(const std::string& sPath)
                   << std::endl;
     if (vsCheckStrands.empty()) {
         std::cout << "0 strands checked: no strands found in " << sPath << NotStrandsNote() << std::endl;
-        ReportCheck(sPath, iCheckFailedStatus);
-        ExitProgram(iCheckFailedStatus);
+        return iCheckFailedStatus;
     }
     bool bNeighbours = false;
     for (const std::string& sNeighbour : vsCheckNeighbours) bNeighbours = bNeighbours || !sNeighbour.empty();
@@ -1127,7 +1125,5 @@ void RunCheck(const std::string& sPath)
     std::cout << " checked: " << uiTotal - uiCheckFailed << " pass, " << uiCheckFailed << " fail (" << uiCheckViolations
               << (uiCheckViolations == 1 ? " violation)" : " violations)") << NotStrandsNote() << std::endl;
     WriteEnergyReport(std::cout);
-    const int iStatus = uiCheckFailed == 0 && vsCheckNotStrands.empty() ? 0 : iCheckFailedStatus;
-    ReportCheck(sPath, iStatus);
-    ExitProgram(iStatus);
+    return uiCheckFailed == 0 && vsCheckNotStrands.empty() ? 0 : iCheckFailedStatus;
 }

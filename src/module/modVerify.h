@@ -83,8 +83,8 @@ std::vector<std::pair<std::string, uint64_t>> CheckRuleTally();
 // the lines that are not strands, checks the strands, writes the violations,
 // a tally per rule and a summary line to standard output, then with
 // energies in use their conditions and with --energy the figures of every
-// set; ends with status 0 when every line is a strand and every strand
-// passes, 6 otherwise or when none was found, and with status 2 before
-// checking when --energy or --dimer-min meets a set beyond
-// uiPhysicalPairwiseMax strands.
-[[noreturn]] void RunCheck(const std::string& sPath);
+// set; returns the check's status: 0 when every line is a strand and every
+// strand passes, 6 otherwise or when none was found. Ends the program with
+// status 2 before checking when --energy or --dimer-min meets a set beyond
+// uiPhysicalPairwiseMax strands, or when the file cannot be read.
+int RunCheck(const std::string& sPath);
