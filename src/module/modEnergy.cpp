@@ -267,9 +267,10 @@ static inline void AddAt(Partial& p, int x)
 }
 
 // How competing structures ending in the same pair are ranked, as the
-// reference program (ntthal) ranks them: in a dimer by the melting
-// temperature of the partial duplex with the initiation and the
-// concentration term, dropping those unstable at the temperature; in a
+// reference program (ntthal) ranks them: in a dimer a stack or a single
+// mismatch by the melting temperature of the partial duplex with the
+// initiation and the concentration term, a bulge or a larger loop by free
+// energy, dropping those unstable at the temperature; in a
 // hairpin stem by free energy; along the strand outside hairpins by the
 // melting temperature H/S.
 static thread_local double dRankH = 0;          // enthalpy added before ranking, cal/mol
@@ -446,11 +447,14 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
                     if (iL1 == 0 && iL2 == 0) Add(p, kepStack[a[iP]][a[i]][b[iQ]][b[j]]);
                     else if (!LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p))
                         continue;
-                    // As Keep, with the rank of the best so far kept at hand.
+                    // A stack or a single mismatch competes by the melting
+                    // temperature, a bulge or a larger loop by free energy;
+                    // unstable partial structures are dropped.
                     p.dG = p.dH - dTempK * p.dS;
                     if (p.dG > 0) continue;
                     const double dRank = Rank(p);
-                    if (pCell.dG == kdInf || dRank > dCellRank) pCell = p, dCellRank = dRank;
+                    const bool bByTm = iL1 + iL2 == 0 || (iL1 == 1 && iL2 == 1);
+                    if (bByTm ? dRank > dCellRank : p.dG < pCell.dG) pCell = p, dCellRank = dRank;
                 }
             }
             vpCell[size_t(i) * size_t(n2) + size_t(j)] = pCell;
