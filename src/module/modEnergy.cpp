@@ -177,6 +177,8 @@ static void FillLoopFloors()
             }
 }
 
+static void FillDimerEnds();
+
 void ResetEnergy()
 {
     EnergySetConditions(EnergyConditions());
@@ -196,6 +198,7 @@ void EnergySetConditions(const EnergyConditions& ec)
     dAlnC1 = kdGasRAlign * std::log(dC);
     IndexLoopBonuses();
     FillLoopFloors();
+    FillDimerEnds();
 }
 
 std::string EnergyConditionsText()
@@ -267,9 +270,10 @@ static inline void AddAt(Partial& p, int x)
 }
 
 // How competing structures ending in the same pair are ranked, as the
-// reference program (ntthal) ranks them: in a dimer by the melting
-// temperature of the partial duplex with the initiation and the
-// concentration term, dropping those unstable at the temperature; in a
+// reference program (ntthal) ranks them: in a dimer a stack or a single
+// mismatch by the melting temperature of the partial duplex with the
+// initiation and the concentration term, a bulge or a larger loop by free
+// energy, dropping those unstable at the temperature; in a
 // hairpin stem by free energy; along the strand outside hairpins by the
 // melting temperature H/S.
 static thread_local double dRankH = 0;          // enthalpy added before ranking, cal/mol
@@ -351,6 +355,28 @@ static Partial DuplexEnd(int x, int xd, int y, int yd)
     return pBest;
 }
 
+// The ends of a dimer by the top base of the pair, the top base beyond, the
+// bottom base and the bottom base beyond (4: the strand ends), as DuplexEnd
+// chooses them with the rank of two different strands [0] and of a
+// self-complementary strand with itself [1]. Filled by EnergySetConditions,
+// so that the alignment looks them up instead of choosing them per pair.
+static Partial apDimerEnd[2][4][5][4][5];
+
+static void FillDimerEnds()
+{
+    const double dSavedH = dRankH, dSavedS = dRankS;
+    for (int iSelf = 0; iSelf < 2; ++iSelf) {
+        dRankH = kdInitH;
+        dRankS = kdInitS + (iSelf ? dAlnC1 : dAlnC4);
+        for (int x = 0; x < 4; ++x)
+            for (int xd = 0; xd < 5; ++xd)
+                for (int y = 0; y < 4; ++y)
+                    for (int yd = 0; yd < 5; ++yd)
+                        apDimerEnd[iSelf][x][xd][y][yd] = DuplexEnd(x, xd < 4 ? xd : -1, y, yd < 4 ? yd : -1);
+    }
+    dRankH = dSavedH, dRankS = dSavedS;
+}
+
 // Working arrays of one alignment, per thread.
 static thread_local std::vector<Partial> vpCell;
 static thread_local std::vector<Partial> vpOuter;
@@ -411,6 +437,7 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
     dRankH = kdInitH;
     bDropUnstable = true;
     dRankS = kdInitS + (bSelf ? dAlnC1 : dAlnC4);
+    const auto& pcEnd = apDimerEnd[bSelf ? 1 : 0];
     Partial pBest{kdInf, 0, 0};
     double dLowest = kdInf; // lowest dG of the pairs aligned so far
     for (int i = 0; i < n1; ++i)
@@ -419,7 +446,7 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
             Partial pCell{kdInf, 0, 0};
             // The pair opens the structure with its left end; an opening is
             // kept even where it alone is not stable.
-            Partial p = DuplexEnd(b[j], j > 0 ? b[j - 1] : -1, a[i], i > 0 ? a[i - 1] : -1);
+            Partial p = pcEnd[b[j]][j > 0 ? b[j - 1] : 4][a[i]][i > 0 ? a[i - 1] : 4];
             p.iPairs = 1;
             p.dG = p.dH - dTempK * p.dS;
             pCell = p;
@@ -446,11 +473,14 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
                     if (iL1 == 0 && iL2 == 0) Add(p, kepStack[a[iP]][a[i]][b[iQ]][b[j]]);
                     else if (!LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p))
                         continue;
-                    // As Keep, with the rank of the best so far kept at hand.
+                    // A stack or a single mismatch competes by the melting
+                    // temperature, a bulge or a larger loop by free energy;
+                    // unstable partial structures are dropped.
                     p.dG = p.dH - dTempK * p.dS;
                     if (p.dG > 0) continue;
                     const double dRank = Rank(p);
-                    if (pCell.dG == kdInf || dRank > dCellRank) pCell = p, dCellRank = dRank;
+                    const bool bByTm = iL1 + iL2 == 0 || (iL1 == 1 && iL2 == 1);
+                    if (bByTm ? dRank > dCellRank : p.dG < pCell.dG) pCell = p, dCellRank = dRank;
                 }
             }
             vpCell[size_t(i) * size_t(n2) + size_t(j)] = pCell;
@@ -461,7 +491,7 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
             // Its right end closes the structure; of the closed structures
             // that are stable at the temperature, the highest Tm is kept.
             if (pCell.dG == kdInf) continue;
-            const Partial pEnd = DuplexEnd(a[i], i + 1 < n1 ? a[i + 1] : -1, b[j], j + 1 < n2 ? b[j + 1] : -1);
+            const Partial& pEnd = pcEnd[a[i]][i + 1 < n1 ? a[i + 1] : 4][b[j]][j + 1 < n2 ? b[j + 1] : 4];
             p = pCell;
             p.dH += pEnd.dH;
             p.dS += pEnd.dS;
