@@ -24,8 +24,8 @@ static const double dDefaultStrandNM = 50;
 
 // Options that compute energies (the report's Tm plot among them): a
 // condition does nothing without one of them.
-static const char* const apcEnergyUsers[] = {"--energy", "--tm-min", "--tm-max", "--hairpin-min", "--dimer-min",
-                                             "--report"};
+static const char* const apcEnergyUsers[] = {"--energy",      "--tm-min",    "--tm-max",
+                                             "--hairpin-min", "--dimer-min", "--report"};
 
 bool bOptHelp;
 bool bOptVersion;
