@@ -76,12 +76,19 @@ bool IsRecord(const std::string& sLine, size_t uiStrandLength)
 }
 
 // Every line of a set file is a whole record, and the file ends with a line
-// end; at least uiLeastStrands strands were written.
-void ExpectWholeRecords(const std::string& sSetFile, size_t uiStrandLength, size_t uiLeastStrands = 1)
+// end; at least uiLeastStrands strands were written. After a SIGKILL
+// (bKilled) the last record may be cut where the kernel stops a write of
+// more than a page for the signal: between two pages, so the file then ends
+// at a page boundary.
+void ExpectWholeRecords(const std::string& sSetFile, size_t uiStrandLength, size_t uiLeastStrands = 1,
+                        bool bKilled = false)
 {
     ASSERT_FALSE(sSetFile.empty());
-    EXPECT_EQ(sSetFile.back(), '\n') << "the last record is cut off";
-    std::istringstream iss(sSetFile);
+    const bool bCutAtPage = bKilled && sSetFile.back() != '\n' && sSetFile.size() % 4096 == 0;
+    if (!bCutAtPage) {
+        EXPECT_EQ(sSetFile.back(), '\n') << "the last record is cut off";
+    }
+    std::istringstream iss(bCutAtPage ? sSetFile.substr(0, sSetFile.rfind('\n') + 1) : sSetFile);
     std::string sLine;
     size_t uiStrands = 0;
     while (std::getline(iss, sLine)) {
@@ -892,7 +899,8 @@ std::string StracePrefix(const fs::path& pathTrace, const char* pcCalls)
 }
 
 // Records longer than a stream buffer (5000 bases): each goes out in one
-// write call, so a SIGKILL at any moment leaves whole records only.
+// write call, so a SIGKILL at any moment leaves whole records only, but for
+// the one the kernel may stop between two pages.
 TEST_F(FaultFiles, LongRecordsUnderSigkill)
 {
     std::map<std::string, std::string> mapLong = {
@@ -915,7 +923,7 @@ TEST_F(FaultFiles, LongRecordsUnderSigkill)
         int iWait = 0;
         ASSERT_EQ(waitpid(pid, &iWait, 0), pid);
         ASSERT_FALSE(pathSet.empty()) << "no set file in 10 seconds";
-        ExpectWholeRecords(ReadFile(pathSet), 5000, 0);
+        ExpectWholeRecords(ReadFile(pathSet), 5000, 0, true);
         for (const fs::path& path : OutputDirs(pathWork)) fs::remove_all(path);
     }
     // Traced: one write call per record, header, three strands, count and
