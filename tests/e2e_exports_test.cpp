@@ -298,7 +298,10 @@ std::string TerminalAfterPause(const std::string& sDir, const std::string& sTrig
         Drain(child.iOut, sOut);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    for (int iTry = 0; iTry < 10 && !Contains(sTerminal, sWanted); ++iTry) {
+    // The line is drawn only where the run looks at the clock; a stop that
+    // falls into a stretch without such a look (the pruning after a strand,
+    // long in a sanitizer build) is tried again.
+    for (int iTry = 0; iTry < 40 && !Contains(sTerminal, sWanted); ++iTry) {
         Pause(child.pid);
         for (int k = 0; k < 100 && !Contains(sTerminal, sWanted); ++k) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
