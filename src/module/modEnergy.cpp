@@ -562,30 +562,52 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
             vpCell[size_t(i) * size_t(n) + size_t(j)] = pCell;
         }
     bRankByG = false;
-    // The strand outside the hairpins: the best arrangement of closed
-    // stems along it, prefix by prefix.
+    // The strand outside the hairpins, prefix by prefix, as the reference
+    // arranges it: the prefix up to base k either stays as it was before k,
+    // or ends in a stem closed at k with nothing, a 5' dangling base, a 3'
+    // dangling base or a terminal mismatch beyond it (each of these the
+    // highest H/S over the stem's start, after the prefix before it, and
+    // only where H and S are negative). The highest H/S of the five is
+    // taken when it lowers the free energy of the prefix.
     vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
+    auto OuterRank = [](const Partial& p) { return p.dS == 0 ? 0.0 : p.dH / p.dS; };
     for (int k = 0; k < n; ++k) {
-        Partial pPrefix = vpOuter[size_t(k)];
-        pPrefix.dG = pPrefix.dH - dTempK * pPrefix.dS;
-        for (int i = 0; i + kiMinHairpin < k; ++i) {
-            const Partial& pCell = vpCell[size_t(i) * size_t(n) + size_t(k)];
-            if (pCell.dG == kdInf) continue;
-            const Partial pEnd = DuplexEnd(s[k], k + 1 < n ? s[k + 1] : -1, s[i], i > 0 ? s[i - 1] : -1);
-            // The salt correction counts the pairs of the stem but one, and
-            // one fewer where the stem ends at the 3' end of the strand.
-            const double dSalt = dSaltS * (pCell.iPairs - 1 - (k + 1 == n));
-            Partial pAlone{0, pCell.dH + pEnd.dH, pCell.dS + pEnd.dS, 0};
-            pAlone.dH += 0;
-            Partial p = vpOuter[size_t(i)];
-            p.dH += pAlone.dH;
-            p.dS += pAlone.dS;
-            p.dSalt += dSalt;
-            pAlone.dSalt = dSalt;
-            Keep(pPrefix, p);
-            Keep(pPrefix, pAlone);
+        const Partial& pPrev = vpOuter[size_t(k)];
+        Partial pChoice = pPrev;
+        double dChoice = OuterRank(pPrev);
+        bool bStem = false;
+        for (int iKind = 0; iKind < 4; ++iKind) {
+            const bool b5 = iKind == 1 || iKind == 3, b3 = iKind == 2 || iKind == 3;
+            const int iLast = k - b3;
+            if (b3 && iLast < 0) continue;
+            Partial pKind{kdInf, 0, 0};
+            double dKind = -kdInf;
+            for (int i = 0; i + b5 + kiMinHairpin < iLast; ++i) {
+                const int iFirst = i + b5;
+                const Partial& pCell = vpCell[size_t(iFirst) * size_t(n) + size_t(iLast)];
+                if (pCell.dG == kdInf) continue;
+                Partial p = vpOuter[size_t(i)];
+                p.dH += pCell.dH, p.dS += pCell.dS;
+                AddAt(p, s[iLast]);
+                if (b5 && b3) {
+                    if (kepTermEnd[s[iLast]][s[k]][s[iFirst]][s[i]].dS == kNo) continue;
+                    Add(p, kepTermEnd[s[iLast]][s[k]][s[iFirst]][s[i]]);
+                } else if (b5) {
+                    Add(p, kepDangle5[s[iLast]][s[iFirst]][s[i]]);
+                } else if (b3) {
+                    Add(p, kepDangle3[s[iLast]][s[k]][s[iFirst]]);
+                }
+                if (p.dH > 0 || p.dS > 0) continue;
+                // The salt correction counts the pairs of the stem but one,
+                // and one fewer where the stem ends at the 3' end of the strand.
+                p.dSalt += dSaltS * (pCell.iPairs - 1 - (iLast + 1 == n));
+                const double dRank = OuterRank(p);
+                if (dRank > dKind) pKind = p, dKind = dRank;
+            }
+            if (pKind.dG != kdInf && dKind > dChoice) pChoice = pKind, dChoice = dKind, bStem = true;
         }
-        vpOuter[size_t(k) + 1] = pPrefix;
+        if (bStem && pChoice.dH - dTempK * pChoice.dS >= pPrev.dH - dTempK * pPrev.dS) pChoice = pPrev;
+        vpOuter[size_t(k) + 1] = pChoice;
     }
     pBest = vpOuter[size_t(n)];
     pBest.dG = pBest.dH - dTempK * pBest.dS;
