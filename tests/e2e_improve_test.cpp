@@ -86,7 +86,7 @@ std::vector<std::string> Lines(const std::string& sText)
 }
 
 class Improve : public E2eTest {
-protected:
+public:
     // Runs the case and checks every set with the plain checker; returns the console.
     std::string RunAndCheck(const ImproveCase& c)
     {
@@ -186,32 +186,51 @@ std::vector<ImproveCase> RuleCases()
     };
 }
 
-// One test per case, so that they run side by side.
-class ImproveRules : public Improve, public ::testing::WithParamInterface<size_t> {};
+// Runs the case named pcName of RuleCases and checks it.
+void RunRuleCase(Improve& test, const char* pcName)
+{
+    for (const ImproveCase& c : RuleCases()) {
+        if (std::string(c.pcName) != pcName) continue;
+        const std::string sOut = test.RunAndCheck(c);
+        // The three settings leave room that the improvement finds.
+        if (std::string(c.pcName) == "default" || std::string(c.pcName) == "open") {
+            const auto vSizes = ReportedSizes(sOut);
+            ASSERT_EQ(vSizes.size(), 1u);
+            EXPECT_GT(vSizes[0].second, vSizes[0].first);
+        }
+        return;
+    }
+    ADD_FAILURE() << "no case " << pcName;
+}
 
 } // namespace
 
-TEST_P(ImproveRules, ImprovedSetsHoldEveryRule)
+// One test per case, so that they run side by side (parameterised tests of
+// the installed framework do not go with the checked containers).
+TEST_F(Improve, ImprovedSetsHoldEveryRuleDefault)
 {
-    const ImproveCase c = RuleCases()[GetParam()];
-    const std::string sOut = RunAndCheck(c);
-    // The three settings leave room that the improvement finds.
-    if (std::string(c.pcName) == "default" || std::string(c.pcName) == "open") {
-        const auto vSizes = ReportedSizes(sOut);
-        ASSERT_EQ(vSizes.size(), 1u);
-        EXPECT_GT(vSizes[0].second, vSizes[0].first);
-    }
+    RunRuleCase(*this, "default");
 }
-
-// The case's name, as a test name may spell it.
-std::string RuleCaseName(const ::testing::TestParamInfo<size_t>& param)
+TEST_F(Improve, ImprovedSetsHoldEveryRuleGCEnds)
 {
-    std::string sName = RuleCases()[param.param].pcName;
-    std::replace(sName.begin(), sName.end(), '-', '_');
-    return sName;
+    RunRuleCase(*this, "gc-ends");
 }
-
-INSTANTIATE_TEST_SUITE_P(Improve, ImproveRules, ::testing::Range<size_t>(0, RuleCases().size()), RuleCaseName);
+TEST_F(Improve, ImprovedSetsHoldEveryRuleOpen)
+{
+    RunRuleCase(*this, "open");
+}
+TEST_F(Improve, ImprovedSetsHoldEveryRuleAttemptLimit)
+{
+    RunRuleCase(*this, "attempt-limit");
+}
+TEST_F(Improve, ImprovedSetsHoldEveryRuleForbiddenIncluded)
+{
+    RunRuleCase(*this, "forbidden-included");
+}
+TEST_F(Improve, ImprovedSetsHoldEveryRuleNeighboursTwoSets)
+{
+    RunRuleCase(*this, "neighbours-two-sets");
+}
 
 // deltaG lines, FASTA and TSV exports follow the final set of each set.
 TEST_F(Improve, ExportsAndDeltaGFollowTheFinalSet)
