@@ -39,6 +39,9 @@ static const size_t uiSpreadDepth = 6;
 static const uint32_t uiMovesPerThread = 8;
 // A listing looks at the clock after this many extensions.
 static const uint64_t uiPollExtensions = 4096;
+// A move grows the strand that chooses what it takes out within this many
+// extensions.
+static const uint64_t uiMaxGuideExtensions = 20000;
 
 // What a move works with; each thread has its own, used by one move after
 // another, so that moves can run side by side over the same (unchanged) set.
@@ -203,8 +206,59 @@ static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiQuota, bo
 
 // ---- Moves ----
 
+// Grows a valid strand (by the rules of a strand alone, not its place or
+// energy) letter by letter from w.sBuf, preferring at each letter windows
+// that are free or already taken out, and otherwise taking out the strand
+// that owns the window while fewer than uiMaxOwners are out. True when a
+// whole strand was reached: its owners are then in w.viRemoved.
+static bool GuideGrow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiMaxOwners)
+{
+    const size_t n = w.sBuf.size();
+    if (n == uiLength) return true;
+    const uint32_t uiMask = uiCriton >= 16 ? 0xFFFFFFFFu : (uint32_t(1) << (2 * uiCriton)) - 1;
+    const uint32_t uiOrder = uint32_t(SplitMixDraw(w.uiRng));
+    for (int iPass = 0; iPass < 2; ++iPass) {
+        for (uint32_t k = 0; k < 4; ++k) {
+            if (w.uiExtensions >= uiMaxGuideExtensions) return false;
+            ++w.uiExtensions;
+            const uint32_t d = ((uiOrder & 3) + ((k + (uiOrder >> 2)) & 3) * ((uiOrder >> 4 & 1) ? 3 : 1)) & 3;
+            const char c = acWindowLetter[d];
+            const uint32_t uiGCNew = uiGC + (c == 'G' || c == 'C');
+            if (bGCCount && (uiGCNew > uiGCmax || (n + 1 - uiGCNew) > size_t(uiLength - uiGCmin))) continue;
+            const uint32_t uiCodeNew = ((uiCode << 2) | d) & uiMask;
+            int32_t iNewOwner = -1;
+            if (n + 1 >= uiCriton) {
+                const int32_t iOwner = OwnerOf(uiCodeNew);
+                const bool bOpen = iOwner < 0 || w.vbRemoved[size_t(iOwner)];
+                if (bOpen != (iPass == 0) || (!bOpen && w.viRemoved.size() >= uiMaxOwners)) continue;
+                iNewOwner = bOpen ? -1 : iOwner;
+            } else if (iPass == 1) {
+                continue;
+            }
+            w.sBuf.push_back(c);
+            const std::string_view sv(w.sBuf);
+            if (CritonAllowed(sv) && NewestLetterPasses(sv) && !ForbiddenEntryFrom(sv, n)) {
+                if (iNewOwner >= 0) {
+                    w.vbRemoved[size_t(iNewOwner)] = 1;
+                    w.viRemoved.push_back(iNewOwner);
+                }
+                if (GuideGrow(w, uiCodeNew, uiGCNew, uiMaxOwners)) return true;
+                if (iNewOwner >= 0) {
+                    w.vbRemoved[size_t(iNewOwner)] = 0;
+                    w.viRemoved.pop_back();
+                }
+            }
+            w.sBuf.pop_back();
+        }
+    }
+    return false;
+}
+
 // Chooses the strands to take out: none on the very first move (strands
-// that fit as they are), else one to three distinct ones.
+// that fit as they are), else one to three distinct ones. Mostly they are
+// the owners of a strand grown over free windows where it can (GuideGrow),
+// so that the windows they free lie next to free ones and a packing of
+// more strands may fit there; else drawn at random.
 static void ChooseRemoved(MoveWork& w, const std::vector<std::string>& vsSet, uint64_t uiMove)
 {
     const size_t m = vsSet.size();
@@ -215,7 +269,14 @@ static void ChooseRemoved(MoveWork& w, const std::vector<std::string>& vsSet, ui
     const uint64_t uiPick = SplitMixBelow(w.uiRng, 10);
     size_t r = uiPick < 4 ? 1 : uiPick < 8 ? 2 : 3;
     r = std::min(r, m);
-    while (w.viRemoved.size() < r) {
+    bool bGuided = false;
+    if (SplitMixBelow(w.uiRng, 4) != 0) {
+        w.sBuf.clear();
+        w.uiExtensions = 0;
+        bGuided = GuideGrow(w, 0, 0, r);
+        w.sBuf.clear();
+    }
+    while (!bGuided && w.viRemoved.size() < r) {
         const int i = int(SplitMixBelow(w.uiRng, m));
         if (w.vbRemoved[size_t(i)]) continue;
         w.vbRemoved[size_t(i)] = 1;
