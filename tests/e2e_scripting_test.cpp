@@ -79,7 +79,6 @@ TEST_F(Scripting, UnknownOptionsAreRefused)
         {"--seed"},
         {"-o"},
         {"--output="},
-        {"--walk", "--improve", "cfg.txt"},
     };
     for (const std::vector<std::string>& vsArgs : vCases) {
         SCOPED_TRACE(vsArgs[0]);

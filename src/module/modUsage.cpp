@@ -66,8 +66,9 @@ void PrintUsage()
                  "  --improve-patience N\n"
                  "                   the improvement stops after N moves without a gain\n"
                  "                   (default "
-              << uiOptPatience
-              << "); a seeded run that stops so is reproducible\n"
+              << uiPatienceFloor << " or " << uiPatiencePerStrand
+              << " per strand of the set, whichever\n"
+                 "                   is more); a seeded run that stops so is reproducible\n"
                  "  --jobs N         threads of the improvement and of the pairwise energies\n"
                  "                   (default "
               << uiOptJobs
