@@ -44,10 +44,14 @@ bool NewestLetterPasses(std::string_view sv)
             if (PairsWith(sv, a, b, L)) return false;
     }
     if (bSliding && uiSlidingLength >= 1 && n > uiSlidingLength) {
+        // Letter by letter: most windows differ at their first letter.
         const size_t L = uiSlidingLength;
-        const std::string_view svNew = sv.substr(n - L);
-        for (size_t i = 0; i + L < n; ++i)
-            if (sv.substr(i, L) == svNew) return false;
+        const char* pcNew = sv.data() + (n - L);
+        for (size_t i = 0; i + L < n; ++i) {
+            size_t t = 0;
+            while (t < L && sv[i + t] == pcNew[t]) ++t;
+            if (t == L) return false;
+        }
     }
     return true;
 }

@@ -316,20 +316,20 @@ static void ComputeReach(MoveWork& w)
         const int32_t iOwner = OwnerOf(uint32_t(uiCode));
         vuiAllowed[uiCode] = iOwner < 0 ? 1 : w.vbRemoved[size_t(iOwner)] ? 2 : 0;
     }
-    w.vuiReach.assign((size_t(uiLength) + 1) * uiEnds, 0);
+    // What a window (0 taken, 1 free, 2 removed) makes of what can follow it.
+    static const uint8_t auiStep[3][4] = {{0, 0, 0, 0}, {0, 1, 2, 3}, {0, 3, 3, 3}};
+    // Grow reads no more than L_s - L_c + 1 letters ahead of a whole end.
+    const size_t uiDepth = uiLength - uiCriton + 1;
+    w.vuiReach.assign((uiDepth + 1) * uiEnds, 0);
     std::fill(w.vuiReach.begin(), w.vuiReach.begin() + std::ptrdiff_t(uiEnds), 1);
-    for (size_t d = 1; d <= uiLength; ++d) {
+    for (size_t d = 1; d <= uiDepth; ++d) {
         const uint8_t* puiBefore = &w.vuiReach[(d - 1) * uiEnds];
         uint8_t* puiNow = &w.vuiReach[d * uiEnds];
         for (size_t uiEnd = 0; uiEnd < uiEnds; ++uiEnd) {
-            uint8_t uiNow = 0;
-            for (size_t x = 0; x < 4 && uiNow != 3; ++x) {
-                const size_t uiCode = (uiEnd << 2) | x;
-                const uint8_t uiAfter = puiBefore[uiCode & (uiEnds - 1)];
-                if (vuiAllowed[uiCode] == 0 || uiAfter == 0) continue;
-                uiNow |= vuiAllowed[uiCode] == 2 ? uint8_t(3) : uiAfter;
-            }
-            puiNow[uiEnd] = uiNow;
+            const size_t uiCode = uiEnd << 2;
+            const uint8_t* puiAfter = puiBefore + (uiCode & (uiEnds - 1));
+            puiNow[uiEnd] = auiStep[vuiAllowed[uiCode]][puiAfter[0]] | auiStep[vuiAllowed[uiCode | 1]][puiAfter[1]] |
+                            auiStep[vuiAllowed[uiCode | 2]][puiAfter[2]] | auiStep[vuiAllowed[uiCode | 3]][puiAfter[3]];
         }
     }
 }
