@@ -16,7 +16,7 @@ static const uint32_t uiDefaultJobs = 1;
 // No --improve-patience: the patience grows with the set (ImprovePatience).
 static const uint32_t uiDefaultPatience = 0;
 const uint32_t uiPatienceFloor = 4000;
-const uint32_t uiPatiencePerStrand = 200;
+const uint32_t uiPatiencePerPair = 3;
 
 // Defaults of the energy conditions: those of primer3's ntthal.
 static const double dDefaultTempC = 37;
@@ -333,5 +333,7 @@ std::vector<char*> ParseOptions(int argc, char** argv)
 uint64_t ImprovePatience(size_t uiStrands)
 {
     if (uiOptPatience != 0) return uiOptPatience;
-    return std::max<uint64_t>(uiPatienceFloor, uint64_t(uiPatiencePerStrand) * uiStrands);
+    // A gain mostly needs the right two or three strands taken out together,
+    // which one move in about the square of the set's size does.
+    return std::max<uint64_t>(uiPatienceFloor, uint64_t(uiPatiencePerPair) * uiStrands * uiStrands);
 }

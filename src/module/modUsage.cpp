@@ -66,9 +66,10 @@ void PrintUsage()
                  "  --improve-patience N\n"
                  "                   the improvement stops after N moves without a gain\n"
                  "                   (default "
-              << uiPatienceFloor << " or " << uiPatiencePerStrand
-              << " per strand of the set, whichever\n"
-                 "                   is more); a seeded run that stops so is reproducible\n"
+              << uiPatienceFloor << " or " << uiPatiencePerPair
+              << " times the square of the set's size,\n"
+                 "                   whichever is more); a seeded run that stops so is\n"
+                 "                   reproducible\n"
                  "  --jobs N         threads of the improvement and of the pairwise energies\n"
                  "                   (default "
               << uiOptJobs
