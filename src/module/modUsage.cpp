@@ -56,9 +56,9 @@ void PrintUsage()
                  "                   and per line that is no strand, then a tally per rule and\n"
                  "                   a summary; implies --batch and creates nothing; status 0\n"
                  "                   when all pass, 6 otherwise\n"
-                 "  --improve        after each set's search, keep growing the set by taking\n"
-                 "                   strands out and packing more into the freed windows;\n"
-                 "                   the set file is then replaced by the larger set\n"
+                 "  --improve        after each set's search or walk, keep growing the set by\n"
+                 "                   taking strands out and packing more into the freed\n"
+                 "                   windows; the set file is then replaced by the larger set\n"
                  "  --improve-time SECONDS\n"
                  "                   bound on the improvement of one set (default "
               << uiOptImproveTime
