@@ -265,10 +265,11 @@ static bool GuideGrow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiMaxO
 }
 
 // Chooses the strands to take out: none on every uiFillEvery-th move (strands
-// that fit as they are), else one to three distinct ones. Mostly they are
-// the owners of a strand grown over free windows where it can (GuideGrow),
-// so that the windows they free lie next to free ones and a packing of
-// more strands may fit there; else drawn at random.
+// that fit as they are), else one to three distinct ones. In half of the
+// moves they are the owners of a strand grown over free windows where it
+// can (GuideGrow), so that the windows they free lie next to free ones and
+// a packing of more strands may fit there; else, or when no such strand is
+// found, they are drawn.
 static void ChooseRemoved(MoveWork& w, const std::vector<std::string>& vsSet, uint64_t uiMove)
 {
     const size_t m = vsSet.size();
