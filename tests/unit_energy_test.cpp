@@ -122,7 +122,7 @@ TEST_F(UnitEnergy, AgreesWithTheLiveReference)
     Agreement aTm, aStructures;
     Compare(vrr, aTm, aStructures);
     EXPECT_EQ(aTm.iWithin, aTm.iRows);
-    EXPECT_GE(aStructures.iWithin * 100, aStructures.iRows * 87)
+    EXPECT_GE(aStructures.iWithin * 100, aStructures.iRows * 95)
         << aStructures.iWithin << " of " << aStructures.iRows << " structures within 0.5 kcal/mol";
 }
 
@@ -199,6 +199,12 @@ TEST_F(UnitEnergy, PrunedDimerEqualsTheLiteralOne)
             ASSERT_EQ(esFast.dDeltaG, esPlain.dDeltaG) << sA << " " << sB;
             ASSERT_EQ(esFast.dTm, esPlain.dTm) << sA << " " << sB;
             ASSERT_EQ(esFast.bFound, esPlain.bFound);
+            // Homodimers, palindromic pieces among them.
+            if (k % 8 == 0) {
+                const EnergyStructure esSelf = EnergyDimer(sB, sB), esSelfPlain = EnergyDimerExhaustive(sB, sB);
+                ASSERT_EQ(esSelf.dDeltaG, esSelfPlain.dDeltaG) << sB;
+                ASSERT_EQ(esSelf.dTm, esSelfPlain.dTm) << sB;
+            }
         }
     }
 }

@@ -67,7 +67,9 @@ static double adLoopFloor[2 * kiMaxLoop + 2]; // lowest dG a loop of this total 
 static double adLoopFloorAt[2 * kiMaxLoop + 2]; // lowest dG a loop of exactly this total size adds, at kdChooseK
 static double adStackG[4][4][4][4]; // dG of each stack (Watson-Crick or one mismatch) with its salt term, cal/mol
 static double adEndFloor[4][5]
-                        [5];  // lowest dG an end adds by its pair's top base and the bases beyond (4: none), cal/mol
+                        [5]; // lowest dG an end adds by its pair's top base and the bases beyond (4: none), cal/mol
+static double adChooseStackG[4][4][4][4]; // dG of each stack at kdChooseK without salt (kdInf where none), cal/mol
+static double dAheadLoop = 0; // lowest dG of any loop but the single mismatch, at kdChooseK without salt, cal/mol
 static double dLoopFloor = 0; // lowest dG of any loop but the single mismatch, with its salt term, cal/mol
 static int aiTetra[4096];     // tetraloop bonus index + 1 by 12-bit code of its 6 letters; 0 none
 static int aiTri[1024];       // triloop bonus index + 1 by 10-bit code of its 5 letters; 0 none
@@ -147,13 +149,15 @@ static void FillLoopFloors()
         return TermG(kepLoop[0][iL], dK) - dK * kdAsymmetryS * std::abs(iL1 - iL2) + 2 * dTermLoop;
     };
     for (int iL = 0; iL <= 2 * kiMaxLoop + 1; ++iL) adLoopFloor[iL] = kdInf;
-    dLoopFloor = kdInf;
+    dLoopFloor = dAheadLoop = kdInf;
     for (int iL1 = 0; iL1 <= kiMaxLoop; ++iL1)
         for (int iL2 = 0; iL1 + iL2 <= kiMaxLoop; ++iL2) {
             const int iL = iL1 + iL2;
             if (iL == 0) continue;
             adLoopFloor[iL] = std::min(adLoopFloor[iL], LoopG(iL1, iL2, kdChooseK));
-            if (!(iL1 == 1 && iL2 == 1)) dLoopFloor = std::min(dLoopFloor, LoopG(iL1, iL2, dTempK) + dSaltG);
+            if (iL1 == 1 && iL2 == 1) continue;
+            dLoopFloor = std::min(dLoopFloor, LoopG(iL1, iL2, dTempK) + dSaltG);
+            dAheadLoop = std::min(dAheadLoop, LoopG(iL1, iL2, kdChooseK));
         }
     for (int iL = 0; iL <= 2 * kiMaxLoop + 1; ++iL) adLoopFloorAt[iL] = adLoopFloor[iL];
     adLoopFloorAt[0] = -kdInf;
@@ -162,7 +166,10 @@ static void FillLoopFloors()
     for (int w = 0; w < 4; ++w)
         for (int x = 0; x < 4; ++x)
             for (int y = 0; y < 4; ++y)
-                for (int z = 0; z < 4; ++z) adStackG[w][x][y][z] = TermG(kepStack[w][x][y][z]) + dSaltG;
+                for (int z = 0; z < 4; ++z) {
+                    adStackG[w][x][y][z] = TermG(kepStack[w][x][y][z]) + dSaltG;
+                    adChooseStackG[w][x][y][z] = TermG(kepStack[w][x][y][z], kdChooseK);
+                }
     for (int x = 0; x < 4; ++x)
         for (int xd = 0; xd < 5; ++xd)
             for (int yd = 0; yd < 5; ++yd) {
@@ -381,10 +388,13 @@ static void FillDimerEnds()
 // Working arrays of one alignment, per thread.
 static thread_local std::vector<Partial> vpCell;
 static thread_local std::vector<Partial> vpOuter;
-static thread_local std::vector<int> viFormed;               // per row of the dimer, the columns of pairs that formed
-static thread_local std::vector<int> viFormedCount;          // per row, how many
-static thread_local std::vector<double> vdRowLowest;         // per row, the lowest dG of its pairs
-static thread_local std::vector<double> vdFloor, vdFloorMin; // working arrays of DimerFloor
+static thread_local std::vector<int> viFormed;                 // per row of the dimer, the columns of pairs that formed
+static thread_local std::vector<int> viFormedCount;            // per row, how many
+static thread_local std::vector<int> viRows;                   // the rows where pairs formed, in order
+static thread_local std::vector<double> vdRowLowest;           // per row, the lowest dG of its pairs
+static thread_local std::vector<double> vdFloor, vdFloorMin;   // working arrays of DimerFloor
+static thread_local std::vector<double> vdAhead, vdAheadMin;   // working arrays of AheadFloors
+static thread_local std::vector<double> vdBehind, vdBehindMin; // floors of the structures ending in each pair
 static thread_local std::vector<uint8_t> vuiTop, vuiBottom;
 
 static void Encode(std::string_view sv, std::vector<uint8_t>& v, bool bReverse)
@@ -428,21 +438,96 @@ static double DimerFloor(const uint8_t* a, int n1, const uint8_t* b, int n2)
     return dLowest + kdInitH - dTempK * kdInitS - kdPruneSlack;
 }
 
+// For the pruning of one alignment: per pair (i, j) of a over b, a floor
+// under the free energy that any continuation of a structure through the
+// pair to its right end can add (its stacks, loops at their floor, the
+// right end) into vdAhead, at kdChooseK before the salt correction; and the
+// free energy of the most stable perfect helix with its two ends, an upper
+// bound of the alignment's result. Pairs whose structure cannot come down to
+// that bound need not be continued.
+static double AheadFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, const Partial (&pcEnd)[4][5][4][5])
+{
+    const size_t uiW = size_t(n2) + 1;
+    // Every cell is written before it is read but the last row and column
+    // of the minimum.
+    vdAhead.resize(size_t(n1) * size_t(n2));
+    vdAheadMin.resize(size_t(n1 + 1) * uiW); // lowest floor at or below and right of the pair
+    for (int j = 0; j <= n2; ++j) vdAheadMin[size_t(n1) * uiW + size_t(j)] = kdInf;
+    for (int i = 0; i < n1; ++i) vdAheadMin[size_t(i) * uiW + size_t(n2)] = kdInf;
+    std::vector<double>& vdHelix = vdFloor; // the best perfect helix from the pair on, with its right end
+    vdHelix.resize(size_t(n1) * size_t(n2));
+    const double dLoop = dAheadLoop;
+    auto G = [](const Partial& p) { return p.dG; }; // the ends hold their dG at kdChooseK
+    auto StackG = [](int w, int x, int y, int z) { return adChooseStackG[w][x][y][z]; };
+    double dBound = kdInf;
+    for (int i = n1 - 1; i >= 0; --i)
+        for (int j = n2 - 1; j >= 0; --j) {
+            const size_t k = size_t(i) * size_t(n2) + size_t(j);
+            double dAhead = kdInf;
+            if (Pairs(a[i], b[j])) {
+                const double dEnd = G(pcEnd[a[i]][i + 1 < n1 ? a[i + 1] : 4][b[j]][j + 1 < n2 ? b[j + 1] : 4]);
+                double dHelix = dEnd;
+                dAhead = dEnd;
+                if (i + 1 < n1 && j + 1 < n2) {
+                    if (Pairs(a[i + 1], b[j + 1])) {
+                        const double dStack = StackG(a[i], a[i + 1], b[j], b[j + 1]);
+                        dAhead = std::min(dAhead, dStack + vdAhead[k + size_t(n2) + 1]);
+                        dHelix = std::min(dHelix, dStack + vdHelix[k + size_t(n2) + 1]);
+                    } else if (i + 2 < n1 && j + 2 < n2 && Pairs(a[i + 2], b[j + 2])) {
+                        dAhead = std::min(dAhead, StackG(a[i], a[i + 1], b[j], b[j + 1]) +
+                                                      StackG(a[i + 1], a[i + 2], b[j + 1], b[j + 2]) +
+                                                      vdAhead[k + 2 * size_t(n2) + 2]);
+                    }
+                    dAhead = std::min(dAhead, dLoop + vdAheadMin[size_t(i + 1) * uiW + size_t(j + 1)]);
+                }
+                vdAhead[k] = dAhead;
+                vdHelix[k] = dHelix;
+                dBound = std::min(dBound, G(pcEnd[b[j]][j > 0 ? b[j - 1] : 4][a[i]][i > 0 ? a[i - 1] : 4]) + dHelix);
+            }
+            vdAheadMin[size_t(i) * uiW + size_t(j)] = std::min(
+                {dAhead, vdAheadMin[size_t(i + 1) * uiW + size_t(j)], vdAheadMin[size_t(i) * uiW + size_t(j + 1)]});
+        }
+    return dBound;
+}
+
 // The structure of two strands: top a (5' to 3') over bottom b (B read 3' to 5').
 static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, int n2, bool bSelf, bool bPrune)
 {
-    vpCell.assign(size_t(n1) * size_t(n2), Partial{kdInf, 0, 0});
+    // Cells are read only where they formed (viFormed), so they need no
+    // clearing.
+    vpCell.resize(size_t(n1) * size_t(n2));
     viFormed.resize(size_t(n1) * size_t(n2));
     viFormedCount.assign(size_t(n1), 0);
     vdRowLowest.assign(size_t(n1), kdInf);
+    viRows.clear();
     const auto& pcEnd = apDimerEnd[bSelf ? 1 : 0];
     // The alignment compares free energies at kdChooseK and 1 M NaCl; the
     // chosen structure gets its salt correction and the temperature after.
     Partial pBest{kdInf, 0, 0};
     double dLowest = kdInf; // lowest dG of the pairs aligned so far
+    // The lowest closed structure found so far (or the best perfect helix)
+    // bounds the result: a pair whose structure cannot come below it with
+    // any continuation is not continued.
+    const double dInitG = kdInitH - kdChooseK * kdInitS;
+    double dBound = bPrune ? AheadFloors(a, n1, b, n2, pcEnd) : kdInf;
+    // A floor under every structure that ends in a pair, built as the
+    // alignment goes (stacks and single mismatches at their own values,
+    // other loops at their floor): a pair whose floor and floor ahead
+    // together lie above the bound is not aligned at all.
+    const size_t uiW = size_t(n2) + 1;
+    if (bPrune) {
+        vdBehind.resize(size_t(n1 + 1) * uiW);
+        vdBehindMin.resize(size_t(n1 + 1) * uiW);
+        for (int j = 0; j <= n2; ++j) vdBehindMin[size_t(j)] = kdInf;
+        for (int i = 1; i <= n1; ++i) vdBehindMin[size_t(i) * uiW] = kdInf;
+    }
     for (int i = 0; i < n1; ++i)
         for (int j = 0; j < n2; ++j) {
-            if (!Pairs(a[i], b[j])) continue;
+            const size_t uiK = size_t(i + 1) * uiW + size_t(j + 1);
+            if (!Pairs(a[i], b[j])) {
+                if (bPrune) vdBehindMin[uiK] = std::min(vdBehindMin[uiK - 1], vdBehindMin[uiK - uiW]);
+                continue;
+            }
             Partial pCell{kdInf, 0, 0};
             // The pair opens the structure with its left end; an opening is
             // kept even where it alone is not stable.
@@ -450,22 +535,50 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
             p.iPairs = 1;
             p.dG = p.dH - kdChooseK * p.dS;
             pCell = p;
+            if (bPrune) {
+                double dBehind = p.dG;
+                if (i > 0 && j > 0) {
+                    if (Pairs(a[i - 1], b[j - 1]))
+                        dBehind =
+                            std::min(dBehind, vdBehind[uiK - uiW - 1] + adChooseStackG[a[i - 1]][a[i]][b[j - 1]][b[j]]);
+                    else if (i > 1 && j > 1 && Pairs(a[i - 2], b[j - 2]))
+                        dBehind = std::min(dBehind, vdBehind[uiK - 2 * uiW - 2] +
+                                                        adChooseStackG[a[i - 2]][a[i - 1]][b[j - 2]][b[j - 1]] +
+                                                        adChooseStackG[a[i - 1]][a[i]][b[j - 1]][b[j]]);
+                    dBehind = std::min(dBehind, vdBehindMin[uiK - uiW - 1] + dAheadLoop);
+                }
+                vdBehind[uiK] = dBehind;
+                vdBehindMin[uiK] = std::min({dBehind, vdBehindMin[uiK - 1], vdBehindMin[uiK - uiW]});
+                if (dBehind + vdAhead[size_t(i) * size_t(n2) + size_t(j)] > dBound + kdPruneSlack) continue;
+            }
             // The pair continues a structure through a stack or a loop, which
             // replaces what the pair holds when its free energy is lower. A
             // loop whose floor lies above what the pair holds cannot, so no
             // loop larger than iLoops is visited.
-            int iLoops = 0;
-            while (iLoops < kiMaxLoop && (!bPrune || dLowest + adLoopFloor[iLoops + 1] <= pCell.dG + kdPruneSlack))
-                ++iLoops;
-            for (int iP = i - 1; iP >= 0 && i - iP - 1 <= iLoops; --iP) {
+            // (The floors grow with the loop size: the largest size is found
+            // by halving.)
+            int iLoops = kiMaxLoop;
+            if (bPrune) {
+                int iLow = 0;
+                while (iLow < iLoops) {
+                    const int iMid = (iLow + iLoops + 1) / 2;
+                    if (dLowest + adLoopFloor[iMid] <= pCell.dG + kdPruneSlack) iLow = iMid;
+                    else iLoops = iMid - 1;
+                }
+            }
+            // Only rows where pairs formed, nearest first.
+            for (size_t uiR = viRows.size(); uiR-- > 0;) {
+                const int iP = viRows[uiR];
+                if (iP >= i) continue;
+                if (i - iP - 1 > iLoops) break;
                 // A row too weak for any loop from it is passed over whole.
                 if (bPrune && iP < i - 1 && vdRowLowest[size_t(iP)] + adLoopFloor[i - iP - 1] > pCell.dG + kdPruneSlack)
                     continue;
-                // Only the pairs of row iP that formed, right to left.
+                // Only the pairs of row iP that formed left of j, right to left.
                 const int* piRow = viFormed.data() + size_t(iP) * size_t(n2);
-                for (int k = viFormedCount[size_t(iP)] - 1; k >= 0; --k) {
+                const int iBelow = int(std::lower_bound(piRow, piRow + viFormedCount[size_t(iP)], j) - piRow);
+                for (int k = iBelow - 1; k >= 0; --k) {
                     const int iQ = piRow[k];
-                    if (iQ >= j) continue;
                     const int iL1 = i - iP - 1, iL2 = j - iQ - 1;
                     if (iL1 + iL2 > iLoops) break;
                     const Partial& pIn = vpCell[size_t(iP) * size_t(n2) + size_t(iQ)];
@@ -481,6 +594,8 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
             }
             vpCell[size_t(i) * size_t(n2) + size_t(j)] = pCell;
             if (pCell.dG == kdInf) continue;
+            if (bPrune && pCell.dG + vdAhead[size_t(i) * size_t(n2) + size_t(j)] > dBound + kdPruneSlack) continue;
+            if (viFormedCount[size_t(i)] == 0) viRows.push_back(i);
             viFormed[size_t(i) * size_t(n2) + size_t(viFormedCount[size_t(i)]++)] = j;
             vdRowLowest[size_t(i)] = std::min(vdRowLowest[size_t(i)], pCell.dG);
             if (pCell.dG < dLowest) dLowest = pCell.dG;
@@ -493,6 +608,7 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
             p.dS += pEnd.dS;
             p.dG = p.dH + kdInitH - kdChooseK * (p.dS + kdInitS);
             if (p.dG < 0 && p.dG < pBest.dG) pBest = p;
+            if (p.dG - dInitG < dBound) dBound = p.dG - dInitG;
         }
     EnergyStructure es;
     if (pBest.dG == kdInf) return es;
