@@ -36,12 +36,13 @@ static std::vector<uint64_t> vuiWalkUsed; // one bit per window code: taken by a
 static uint64_t uiWalkInUse;              // bits set in vuiWalkUsed
 static uint64_t uiWalkWasted;             // window classes the trail cover walked into no strand (set so far)
 static uint32_t uiWalkSeqCount;           // strands accepted in the current set
+static bool bWalkTrailCover;              // the current set is made by the trail cover
+static bool bShortEntries;                // vsForb0 holds an entry shorter than L_c
+static bool bWalkGaveUp;                  // the strand walk ended the set at its patience bound
+
 // With --improve, the strands of the current set for the improvement, as
 // long as there are no more than it takes (uiImproveMostStrands).
 static std::vector<std::string> vsWalkKept;
-static bool bWalkTrailCover; // the current set is made by the trail cover
-static bool bShortEntries;   // vsForb0 holds an entry shorter than L_c
-static bool bWalkGaveUp;     // the strand walk ended the set at its patience bound
 
 // Per position of the strand walk: candidate letters, their number, the next to try,
 // and the code of the last L_c letters after that many letters.
@@ -56,10 +57,10 @@ void ResetWalk()
     uiWalkInUse = 0;
     uiWalkWasted = 0;
     uiWalkSeqCount = 0;
-    vsWalkKept.clear();
     bWalkTrailCover = false;
     bShortEntries = false;
     bWalkGaveUp = false;
+    vsWalkKept.clear();
     vuiCand.clear();
     vuiCandCount.clear();
     vuiCandNext.clear();
