@@ -260,3 +260,61 @@ TEST_F(Walk, SetEndsAtThePatienceBoundOrWhenNoStartIsLeft)
         ExpectSetRule(set.vsLines, c.uiLc);
     }
 }
+
+// A whole library under strand tests beside the window rule: GC 7 to 10
+// of 17 and no run of four equal bases (as forbidden entries), windows of
+// 9. The bound counts, plainly, the window classes a strand may hold (a
+// window without a run of four; the GC window bars none of 9 letters) over
+// the 9 windows of a strand: 13490. The strand walk starts where trails
+// must begin and takes the windows of extreme G/C share first, and comes
+// within a few per cent of it (the walk before came to 92.6 %). The
+// windows in use are those of the strands with their reverse complements
+// and, barred from the start, every window that holds a run of four.
+TEST_F(Walk, ConstrainedLibraryNearItsClassBound)
+{
+    const std::vector<std::string> vsRuns = {"AAAA", "CCCC", "GGGG", "TTTT"};
+    const size_t uiLc = 9;
+    auto bHoldsRun = [&](const std::string& s) {
+        for (const std::string& sRun : vsRuns)
+            if (s.find(sRun) != std::string::npos) return true;
+        return false;
+    };
+    size_t uiFree = 0;
+    std::set<std::string> setBarred;
+    for (uint32_t w = 0; w < (1u << (2 * uiLc)); ++w) {
+        std::string s;
+        for (size_t i = 0; i < uiLc; ++i) s += "ACGT"[(w >> (2 * i)) & 3];
+        if (bHoldsRun(s)) setBarred.insert(s);
+        else ++uiFree;
+    }
+    const size_t uiBound = uiFree / 2 / 9;
+    ASSERT_EQ(uiBound, 13490u);
+    for (const unsigned uiRunSeed : {1u, 2u}) {
+        SCOPED_TRACE(uiRunSeed);
+        Config config = WindowsOnly(9, 17);
+        SetKey(config, "GC_min[bases]", "7");
+        SetKey(config, "GC_max[bases]", "10");
+        Write("config.txt", ConfigText(config));
+        Write("forbidden.txt", "AAAA\nCCCC\nGGGG\nTTTT\n");
+        const RunResult run =
+            RunVarno(sDir, {"--walk", "--seed", std::to_string(uiRunSeed), "-o", "out", "config.txt"});
+        ASSERT_EQ(run.iStatus, 0) << run.sErr;
+        EXPECT_TRUE(HasLine(run.sOut, "Generator: strand walk (strand tests as each strand grows)"));
+        const SetFile set = ParseSetFile(ReadTextFile(sDir + "/out/Set1.txt"), 1, false);
+        ASSERT_EQ(set.sProblem, "");
+        EXPECT_GE(set.vsLines.size(), uiBound * 96 / 100);
+        ExpectSetRule(set.vsLines, uiLc);
+        std::set<std::string> setInUse = setBarred;
+        for (const std::string& s : set.vsLines) {
+            const std::string r = literal::Comp(s);
+            for (size_t i = 0; i + uiLc <= s.size(); ++i) {
+                setInUse.insert(s.substr(i, uiLc));
+                setInUse.insert(r.substr(i, uiLc));
+            }
+        }
+        EXPECT_TRUE(HasLine(run.sOut, "Windows in use: " + std::to_string(setInUse.size()) + " of 262144"));
+        const RunResult check = RunVarno(sDir, {"--check", "out/Set1.txt", "config.txt"});
+        EXPECT_EQ(check.iStatus, 0) << check.sOut.substr(0, 2000);
+        fs::remove_all(sDir + "/out");
+    }
+}
