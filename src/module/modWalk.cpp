@@ -1143,9 +1143,48 @@ static void BarWindowsWithShortEntries()
     }
 }
 
+// True when a window fails the strand tests on its own, as a partial
+// strand: GC window, sliding, self-complementarity, hairpin.
+static bool FailsAlone(uint32_t uiWindow, std::string& sWindow)
+{
+    sWindow = WindowTextOf(uiWindow, uiCriton);
+    return !InSeqTestFrom(std::string_view(sWindow), 0);
+}
+
+// Windows tried to tell how many fail the strand tests on their own.
+static const uint32_t uiFailSample = 1u << 16;
+
+// True when some windows, but at most one in 16, fail the strand tests on
+// their own, judged on uiFailSample windows spread by a multiplicative
+// hash. Barring so few makes the counts of free windows exact (hairpins
+// of 5 over windows of 14 bar 1.3 %, and the walk makes more strands).
+// Where the tests bar many (hairpins of 4, L_sc 4 and sliding 6 over
+// windows of 8 bar 28 %) the walk made fewer strands with them barred
+// than without (824 against 863 at L_s 30), so they stay free and fail as
+// probes.
+static bool FewWindowsFailAlone()
+{
+    if (!bGCCount && !bSelfCompl && !bHairpin && !bSliding) return false;
+    const uint64_t uiWindows = WindowCount();
+    std::string sWindow;
+    uint32_t uiFail = 0;
+    for (uint32_t k = 0; k < uiFailSample; ++k)
+        if (FailsAlone(uint32_t((uint64_t(k) * 2654435761u) & (uiWindows - 1)), sWindow)) ++uiFail;
+    return uiFail > 0 && uiFail <= uiFailSample / 16;
+}
+
+// Bars every window that fails the strand tests on its own.
+static void BarWindowsFailingAlone()
+{
+    const uint64_t uiWindows = WindowCount();
+    std::string sWindow;
+    for (uint64_t w = 0; w < uiWindows; ++w)
+        if (!IsUsed(uint32_t(w)) && FailsAlone(uint32_t(w), sWindow)) Take(uint32_t(w));
+}
+
 // Clears the bitmap and bars the windows of vsForb0 that are L_c long
 // (for the strand walk of a whole library also those that hold a shorter
-// entry).
+// entry, and those that fail the strand tests on their own when few do).
 static void StartWalkSet()
 {
     vuiWalkUsed.assign(size_t((WindowCount() + 63) / 64), 0);
@@ -1164,7 +1203,10 @@ static void StartWalkSet()
     bWalkTrailCover = WalkTrailCoverApplies();
     // Where the set is to take the whole library, the strand walk counts
     // only windows a strand may hold.
-    if (!bWalkTrailCover && bShortEntries && !TrailStreams()) BarWindowsWithShortEntries();
+    if (!bWalkTrailCover && !TrailStreams()) {
+        if (bShortEntries) BarWindowsWithShortEntries();
+        if (FewWindowsFailAlone()) BarWindowsFailingAlone();
+    }
     RecordBlocksBegin();
 }
 
