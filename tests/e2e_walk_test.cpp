@@ -149,7 +149,7 @@ TEST_F(Walk, FileSizeLimitLeavesWholeStrandLines)
 
 // The memory check counts the walk's bitmap and trail stack, not a criton
 // library: windows of 14 bases need about 177 MiB for the whole trail and
-// 48 MiB for the strand walk, so 150 MiB of address space refuse the one
+// 64 MiB for the strand walk, so 150 MiB of address space refuse the one
 // and let the other run.
 TEST_F(Walk, MemoryCheckCountsTheBitmap)
 {

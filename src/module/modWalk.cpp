@@ -28,6 +28,10 @@ static const uint64_t uiWalkPatience = uint64_t(1) << 22;
 // Room for the output blocks and the small vectors of the walk.
 static const uint64_t uiWalkSlack = uint64_t(16) << 20;
 
+// Nodes the strand walk keeps as starts at most (16 MiB); beyond it the
+// starts are found by the cursor alone.
+static const size_t uiSurplusRoom = size_t(1) << 22;
+
 // Room for the places and trails of the trail tuning.
 static const uint64_t uiTuneRoom = uint64_t(96) << 20;
 
@@ -974,7 +978,7 @@ static void SurplusNodes(std::vector<uint32_t>& vuiNodes)
     vuiNodes.clear();
     const uint32_t uiNodes = uint32_t(WindowCount() >> 2);
     for (uint32_t uiNode = uiNodes; uiNode-- > 0;)
-        if (NodeBalance(uiNode) > 0) vuiNodes.push_back(uiNode);
+        if (vuiNodes.size() < uiSurplusRoom && NodeBalance(uiNode) > 0) vuiNodes.push_back(uiNode);
 }
 
 // A strand from a node with more free windows out than in, the latest
@@ -1061,7 +1065,7 @@ static void StrandWalk(uint32_t uiSet)
         }
         TakeStrand(sStrand);
         AcceptWalkStrand(sStrand, sNeighbour, uiSet);
-        if (Lc >= 2)
+        if (Lc >= 2 && vuiSurplus.size() < uiSurplusRoom)
             vuiSurplus.push_back(WindowRevComp(WindowCodeOf(std::string_view(sStrand).substr(0, Lc - 1)), Lc - 1));
         if (bNeighboringsequences) {
             ++uiStartsequences;
@@ -1095,6 +1099,7 @@ static uint64_t WalkMemoryNeed()
     const uint64_t uiWindows = WindowCount();
     uint64_t uiNeed = uiWindows / 8 + 8 + uiWalkSlack;
     if (WalkTrailCoverApplies() && !TrailStreams()) uiNeed += ClassCount() + 64 + uiTuneRoom;
+    else uiNeed += uiSurplusRoom * sizeof(uint32_t);
     return uiNeed;
 }
 
