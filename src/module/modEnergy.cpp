@@ -39,6 +39,10 @@ constexpr double kdInf = std::numeric_limits<double>::infinity();
 // Rounding allowance of the loop pruning, cal/mol: a loop is skipped only
 // when it would leave its structure this far above zero.
 constexpr double kdPruneSlack = 1e-6;
+// The temperature at which the dimer alignment compares its structures,
+// whatever the conditions: so does the reference (ntthal), which reports
+// the chosen structure's free energy at the stated temperature.
+constexpr double kdChooseK = 310.15;
 
 // Unified nearest-neighbour parameters of 1998 for the Tm of a perfect
 // duplex, indexed [5' base][3' base] of the top strand: dH kcal/mol, dS cal/(K mol).
@@ -52,18 +56,20 @@ static const double kadTmS[4][4] = {{-22.2, -22.4, -21.0, -20.4},
 EnergyConditions ecEnergy;
 
 // Derived from the conditions by EnergySetConditions.
-static double dTempK = 310.15;                  // temperature of the free energies, K
-static double dSaltS = 0;                       // entropy correction per base pair after the first, cal/(K mol)
-static double dSaltTm = 0;                      // ln of the monovalent-equivalent salt, M, for the Tm
-static double dRlnC4 = 0;                       // R ln(C/4): the Tm of two different strands
-static double dRlnC1 = 0;                       // R ln(C): the Tm of a self-complementary duplex
-static double dAlnC4 = 0;                       // R ln(C/4) of the alignment
-static double dAlnC1 = 0;                       // R ln(C) of the alignment
-static double adLoopFloor[2 * kiMaxLoop + 2];   // lowest dG a loop of this total size or more adds in a dimer, cal/mol
-static double adLoopFloorAt[2 * kiMaxLoop + 2]; // lowest dG a loop of exactly this total size adds, cal/mol
+static double dTempK = 310.15;                // temperature of the free energies, K
+static double dSaltS = 0;                     // entropy correction per base pair after the first, cal/(K mol)
+static double dSaltTm = 0;                    // ln of the monovalent-equivalent salt, M, for the Tm
+static double dRlnC4 = 0;                     // R ln(C/4): the Tm of two different strands
+static double dRlnC1 = 0;                     // R ln(C): the Tm of a self-complementary duplex
+static double dAlnC4 = 0;                     // R ln(C/4) of the alignment
+static double dAlnC1 = 0;                     // R ln(C) of the alignment
+static double adLoopFloor[2 * kiMaxLoop + 2]; // lowest dG a loop of this total size or more adds, at kdChooseK, cal/mol
+static double adLoopFloorAt[2 * kiMaxLoop + 2]; // lowest dG a loop of exactly this total size adds, at kdChooseK
 static double adStackG[4][4][4][4]; // dG of each stack (Watson-Crick or one mismatch) with its salt term, cal/mol
 static double adEndFloor[4][5]
-                        [5];  // lowest dG an end adds by its pair's top base and the bases beyond (4: none), cal/mol
+                        [5]; // lowest dG an end adds by its pair's top base and the bases beyond (4: none), cal/mol
+static double adChooseStackG[4][4][4][4]; // dG of each stack at kdChooseK without salt (kdInf where none), cal/mol
+static double dAheadLoop = 0; // lowest dG of any loop but the single mismatch, at kdChooseK without salt, cal/mol
 static double dLoopFloor = 0; // lowest dG of any loop but the single mismatch, with its salt term, cal/mol
 static int aiTetra[4096];     // tetraloop bonus index + 1 by 12-bit code of its 6 letters; 0 none
 static int aiTri[1024];       // triloop bonus index + 1 by 10-bit code of its 5 letters; 0 none
@@ -105,64 +111,65 @@ static void IndexLoopBonuses()
     for (unsigned k = 0; k < kuiTriloops; ++k) aiTri[LoopCode(kelbTriloop[k].pcLoop, 5)] = int(k) + 1;
 }
 
-static double TermG(const EnergyParam& ep)
+static double TermG(const EnergyParam& ep, double dK = dTempK)
 {
-    return ep.dH == kNo || ep.dS == kNo ? kdInf : ep.dH - dTempK * ep.dS;
+    return ep.dH == kNo || ep.dS == kNo ? kdInf : ep.dH - dK * ep.dS;
 }
 
 // The lowest free energy any terminal mismatch next to a loop, or any
-// stack with one mismatch, can add.
-static void LowestTerms(double& dTermLoop, double& dStackMis, double& dBulgeStack)
+// stack with one mismatch, can add, at dK kelvin.
+static void LowestTerms(double& dTermLoop, double& dStackMis, double& dBulgeStack, double dK)
 {
     dTermLoop = dStackMis = dBulgeStack = kdInf;
     for (int w = 0; w < 4; ++w)
         for (int x = 0; x < 4; ++x)
             for (int z = 0; z < 4; ++z) {
                 const int y = 3 - w;
-                dTermLoop = std::min(dTermLoop, TermG(kepTermLoop[w][x][y][z]));
-                if (x + z != 3) dStackMis = std::min(dStackMis, TermG(kepStack[w][x][y][z]));
-                else dBulgeStack = std::min(dBulgeStack, TermG(kepStack[w][x][y][z]));
+                dTermLoop = std::min(dTermLoop, TermG(kepTermLoop[w][x][y][z], dK));
+                if (x + z != 3) dStackMis = std::min(dStackMis, TermG(kepStack[w][x][y][z], dK));
+                else dBulgeStack = std::min(dBulgeStack, TermG(kepStack[w][x][y][z], dK));
             }
 }
 
 // For the pruning of the dimer alignment: per total loop size, the lowest
 // free energy a bulge or internal loop of that size or more adds with its
-// pair and salt term. A loop that cannot bring its structure below zero is
-// dropped anyway, so sizes beyond the floor need not be visited.
+// pair, where the alignment chooses (kdChooseK, before the salt
+// correction); and for the floor of a whole dimer at the temperature, the
+// lowest any loop but the single mismatch adds with its salt term.
 static void FillLoopFloors()
 {
-    double dTermLoop, dStackMis, dBulgeStack;
-    LowestTerms(dTermLoop, dStackMis, dBulgeStack);
     const double dSaltG = -dTempK * dSaltS;
+    auto LoopG = [](int iL1, int iL2, double dK) {
+        double dTermLoop, dStackMis, dBulgeStack;
+        LowestTerms(dTermLoop, dStackMis, dBulgeStack, dK);
+        const int iL = iL1 + iL2;
+        const double dAtG = kdTermAtH - dK * kdTermAtS; // the A-T penalty a bulge adds at either pair
+        if (iL1 == 0 || iL2 == 0) return TermG(kepLoop[1][iL], dK) + (iL == 1 ? dBulgeStack : 2 * std::min(0.0, dAtG));
+        if (iL1 == 1 && iL2 == 1) return 2 * dStackMis;
+        return TermG(kepLoop[0][iL], dK) - dK * kdAsymmetryS * std::abs(iL1 - iL2) + 2 * dTermLoop;
+    };
     for (int iL = 0; iL <= 2 * kiMaxLoop + 1; ++iL) adLoopFloor[iL] = kdInf;
+    dLoopFloor = dAheadLoop = kdInf;
     for (int iL1 = 0; iL1 <= kiMaxLoop; ++iL1)
         for (int iL2 = 0; iL1 + iL2 <= kiMaxLoop; ++iL2) {
             const int iL = iL1 + iL2;
-            double dG = kdInf;
             if (iL == 0) continue;
-            if (iL1 == 0 || iL2 == 0) dG = TermG(kepLoop[1][iL]) + (iL == 1 ? dBulgeStack : 0);
-            else if (iL1 == 1 && iL2 == 1) dG = 2 * dStackMis;
-            else dG = TermG(kepLoop[0][iL]) - dTempK * kdAsymmetryS * std::abs(iL1 - iL2) + 2 * dTermLoop;
-            adLoopFloor[iL] = std::min(adLoopFloor[iL], dG + dSaltG);
+            adLoopFloor[iL] = std::min(adLoopFloor[iL], LoopG(iL1, iL2, kdChooseK));
+            if (iL1 == 1 && iL2 == 1) continue;
+            dLoopFloor = std::min(dLoopFloor, LoopG(iL1, iL2, dTempK) + dSaltG);
+            dAheadLoop = std::min(dAheadLoop, LoopG(iL1, iL2, kdChooseK));
         }
     for (int iL = 0; iL <= 2 * kiMaxLoop + 1; ++iL) adLoopFloorAt[iL] = adLoopFloor[iL];
     adLoopFloorAt[0] = -kdInf;
     for (int iL = 2 * kiMaxLoop; iL >= 1; --iL) adLoopFloor[iL] = std::min(adLoopFloor[iL], adLoopFloor[iL + 1]);
-    dLoopFloor = kdInf;
-    for (int iL1 = 0; iL1 <= kiMaxLoop; ++iL1)
-        for (int iL2 = 0; iL1 + iL2 <= kiMaxLoop; ++iL2) {
-            const int iL = iL1 + iL2;
-            if (iL == 0 || (iL1 == 1 && iL2 == 1)) continue;
-            double dG;
-            if (iL1 == 0 || iL2 == 0) dG = TermG(kepLoop[1][iL]) + (iL == 1 ? dBulgeStack : 0);
-            else dG = TermG(kepLoop[0][iL]) - dTempK * kdAsymmetryS * std::abs(iL1 - iL2) + 2 * dTermLoop;
-            dLoopFloor = std::min(dLoopFloor, dG + dSaltG);
-        }
     // Stacks and ends for the floor of a whole dimer.
     for (int w = 0; w < 4; ++w)
         for (int x = 0; x < 4; ++x)
             for (int y = 0; y < 4; ++y)
-                for (int z = 0; z < 4; ++z) adStackG[w][x][y][z] = TermG(kepStack[w][x][y][z]) + dSaltG;
+                for (int z = 0; z < 4; ++z) {
+                    adStackG[w][x][y][z] = TermG(kepStack[w][x][y][z]) + dSaltG;
+                    adChooseStackG[w][x][y][z] = TermG(kepStack[w][x][y][z], kdChooseK);
+                }
     for (int x = 0; x < 4; ++x)
         for (int xd = 0; xd < 5; ++xd)
             for (int yd = 0; yd < 5; ++yd) {
@@ -269,17 +276,14 @@ static inline void AddAt(Partial& p, int x)
     if (x == 0 || x == 3) p.dH += kdTermAtH, p.dS += kdTermAtS;
 }
 
-// How competing structures ending in the same pair are ranked, as the
-// reference program (ntthal) ranks them: in a dimer a stack or a single
-// mismatch by the melting temperature of the partial duplex with the
-// initiation and the concentration term, a bulge or a larger loop by free
-// energy, dropping those unstable at the temperature; in a
-// hairpin stem by free energy; along the strand outside hairpins by the
-// melting temperature H/S.
-static thread_local double dRankH = 0;          // enthalpy added before ranking, cal/mol
-static thread_local double dRankS = 0;          // entropy added before ranking, cal/(K mol)
-static thread_local bool bDropUnstable = false; // partial structures unstable at the temperature are dropped
-static thread_local bool bRankByG = false;      // rank by free energy instead of melting temperature
+// How competing structures are ranked where the reference program (ntthal)
+// ranks them by a melting temperature: the ends of a dimer's helix by that
+// of the end as a duplex of its own (initiation and concentration term
+// added), and along the strand outside a hairpin's stems by H/S. A hairpin
+// stem ranks by free energy (bRankByG), as the dimer alignment does.
+static thread_local double dRankH = 0;     // enthalpy added before ranking, cal/mol
+static thread_local double dRankS = 0;     // entropy added before ranking, cal/(K mol)
+static thread_local bool bRankByG = false; // rank by free energy instead of melting temperature
 
 static inline double Rank(const Partial& p)
 {
@@ -293,7 +297,6 @@ static inline double Rank(const Partial& p)
 static inline void Keep(Partial& pBest, Partial p)
 {
     p.dG = p.dH - dTempK * p.dS;
-    if (bDropUnstable && p.dG > 0) return;
     if (bRankByG ? p.dG < pBest.dG : (pBest.dG == kdInf || Rank(p) > Rank(pBest))) pBest = p;
 }
 
@@ -330,28 +333,33 @@ static inline bool LoopTerm(int iL1, int iL2, int x1, int x2, int y1, int y2, in
 // dangling bases and nothing, the end takes the one that gives this end
 // alone, as a duplex of its own, the highest melting temperature, among
 // those that are stable at the temperature: the choice of the reference.
-static Partial DuplexEnd(int x, int xd, int y, int yd)
+// A dimer's ends (bRaw) are chosen at kdChooseK and compare the ratio H/S
+// as it stands, also where an end that destabilises gives it no meaning as
+// a temperature: so does the reference.
+static Partial DuplexEnd(int x, int xd, int y, int yd, bool bRaw = false)
 {
+    const double dK = bRaw ? kdChooseK : dTempK;
+    auto EndRank = [bRaw](const Partial& p) { return bRaw ? (p.dH + dRankH) / (p.dS + dRankS) : Rank(p); };
     Partial pAt{0, 0, 0};
     AddAt(pAt, x);
     Partial pBest{kdInf, 0, 0};
-    auto Stable = [](Partial& p) {
-        p.dG = p.dH - dTempK * p.dS;
+    auto Stable = [dK](Partial& p) {
+        p.dG = p.dH - dK * p.dS;
         return p.dG < 0;
     };
     if (xd >= 0 && yd >= 0 && kepTermEnd[x][xd][y][yd].dS != kNo) {
         Partial p = pAt;
         Add(p, kepTermEnd[x][xd][y][yd]);
-        if (p.dH - dTempK * p.dS <= 0) pBest = p, pBest.dG = p.dH - dTempK * p.dS;
+        if (p.dH - dK * p.dS <= 0) pBest = p, pBest.dG = p.dH - dK * p.dS;
     }
     if ((xd >= 0 || yd >= 0) && !(xd >= 0 && yd >= 0 && Pairs(xd, yd))) {
         Partial p = pAt;
         if (xd >= 0) Add(p, kepDangle3[x][xd][y]);
         if (yd >= 0) Add(p, kepDangle5[x][y][yd]);
-        if (Stable(p) && (pBest.dG == kdInf || Rank(pBest) < Rank(p))) pBest = p;
+        if (Stable(p) && (pBest.dG == kdInf || EndRank(pBest) < EndRank(p))) pBest = p;
     }
-    pAt.dG = pAt.dH - dTempK * pAt.dS;
-    if (pBest.dG == kdInf || Rank(pBest) < Rank(pAt)) pBest = pAt;
+    pAt.dG = pAt.dH - dK * pAt.dS;
+    if (pBest.dG == kdInf || EndRank(pBest) < EndRank(pAt)) pBest = pAt;
     return pBest;
 }
 
@@ -372,7 +380,7 @@ static void FillDimerEnds()
             for (int xd = 0; xd < 5; ++xd)
                 for (int y = 0; y < 4; ++y)
                     for (int yd = 0; yd < 5; ++yd)
-                        apDimerEnd[iSelf][x][xd][y][yd] = DuplexEnd(x, xd < 4 ? xd : -1, y, yd < 4 ? yd : -1);
+                        apDimerEnd[iSelf][x][xd][y][yd] = DuplexEnd(x, xd < 4 ? xd : -1, y, yd < 4 ? yd : -1, true);
     }
     dRankH = dSavedH, dRankS = dSavedS;
 }
@@ -380,10 +388,13 @@ static void FillDimerEnds()
 // Working arrays of one alignment, per thread.
 static thread_local std::vector<Partial> vpCell;
 static thread_local std::vector<Partial> vpOuter;
-static thread_local std::vector<int> viFormed;               // per row of the dimer, the columns of pairs that formed
-static thread_local std::vector<int> viFormedCount;          // per row, how many
-static thread_local std::vector<double> vdRowLowest;         // per row, the lowest dG of its pairs
-static thread_local std::vector<double> vdFloor, vdFloorMin; // working arrays of DimerFloor
+static thread_local std::vector<int> viFormed;                 // per row of the dimer, the columns of pairs that formed
+static thread_local std::vector<int> viFormedCount;            // per row, how many
+static thread_local std::vector<int> viRows;                   // the rows where pairs formed, in order
+static thread_local std::vector<double> vdRowLowest;           // per row, the lowest dG of its pairs
+static thread_local std::vector<double> vdFloor, vdFloorMin;   // working arrays of DimerFloor
+static thread_local std::vector<double> vdAhead, vdAheadMin;   // working arrays of AheadFloors
+static thread_local std::vector<double> vdBehind, vdBehindMin; // floors of the structures ending in each pair
 static thread_local std::vector<uint8_t> vuiTop, vuiBottom;
 
 static void Encode(std::string_view sv, std::vector<uint8_t>& v, bool bReverse)
@@ -427,82 +438,186 @@ static double DimerFloor(const uint8_t* a, int n1, const uint8_t* b, int n2)
     return dLowest + kdInitH - dTempK * kdInitS - kdPruneSlack;
 }
 
+// For the pruning of one alignment: per pair (i, j) of a over b, a floor
+// under the free energy that any continuation of a structure through the
+// pair to its right end can add (its stacks, loops at their floor, the
+// right end) into vdAhead, at kdChooseK before the salt correction; and the
+// free energy of the most stable perfect helix with its two ends, an upper
+// bound of the alignment's result. Pairs whose structure cannot come down to
+// that bound need not be continued.
+static double AheadFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, const Partial (&pcEnd)[4][5][4][5])
+{
+    const size_t uiW = size_t(n2) + 1;
+    // Every cell is written before it is read but the last row and column
+    // of the minimum.
+    vdAhead.resize(size_t(n1) * size_t(n2));
+    vdAheadMin.resize(size_t(n1 + 1) * uiW); // lowest floor at or below and right of the pair
+    for (int j = 0; j <= n2; ++j) vdAheadMin[size_t(n1) * uiW + size_t(j)] = kdInf;
+    for (int i = 0; i < n1; ++i) vdAheadMin[size_t(i) * uiW + size_t(n2)] = kdInf;
+    std::vector<double>& vdHelix = vdFloor; // the best perfect helix from the pair on, with its right end
+    vdHelix.resize(size_t(n1) * size_t(n2));
+    const double dLoop = dAheadLoop;
+    auto G = [](const Partial& p) { return p.dG; }; // the ends hold their dG at kdChooseK
+    auto StackG = [](int w, int x, int y, int z) { return adChooseStackG[w][x][y][z]; };
+    double dBound = kdInf;
+    for (int i = n1 - 1; i >= 0; --i)
+        for (int j = n2 - 1; j >= 0; --j) {
+            const size_t k = size_t(i) * size_t(n2) + size_t(j);
+            double dAhead = kdInf;
+            if (Pairs(a[i], b[j])) {
+                const double dEnd = G(pcEnd[a[i]][i + 1 < n1 ? a[i + 1] : 4][b[j]][j + 1 < n2 ? b[j + 1] : 4]);
+                double dHelix = dEnd;
+                dAhead = dEnd;
+                if (i + 1 < n1 && j + 1 < n2) {
+                    if (Pairs(a[i + 1], b[j + 1])) {
+                        const double dStack = StackG(a[i], a[i + 1], b[j], b[j + 1]);
+                        dAhead = std::min(dAhead, dStack + vdAhead[k + size_t(n2) + 1]);
+                        dHelix = std::min(dHelix, dStack + vdHelix[k + size_t(n2) + 1]);
+                    } else if (i + 2 < n1 && j + 2 < n2 && Pairs(a[i + 2], b[j + 2])) {
+                        dAhead = std::min(dAhead, StackG(a[i], a[i + 1], b[j], b[j + 1]) +
+                                                      StackG(a[i + 1], a[i + 2], b[j + 1], b[j + 2]) +
+                                                      vdAhead[k + 2 * size_t(n2) + 2]);
+                    }
+                    dAhead = std::min(dAhead, dLoop + vdAheadMin[size_t(i + 1) * uiW + size_t(j + 1)]);
+                }
+                vdAhead[k] = dAhead;
+                vdHelix[k] = dHelix;
+                dBound = std::min(dBound, G(pcEnd[b[j]][j > 0 ? b[j - 1] : 4][a[i]][i > 0 ? a[i - 1] : 4]) + dHelix);
+            }
+            vdAheadMin[size_t(i) * uiW + size_t(j)] = std::min(
+                {dAhead, vdAheadMin[size_t(i + 1) * uiW + size_t(j)], vdAheadMin[size_t(i) * uiW + size_t(j + 1)]});
+        }
+    return dBound;
+}
+
 // The structure of two strands: top a (5' to 3') over bottom b (B read 3' to 5').
 static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, int n2, bool bSelf, bool bPrune)
 {
-    vpCell.assign(size_t(n1) * size_t(n2), Partial{kdInf, 0, 0});
+    // Cells are read only where they formed (viFormed), so they need no
+    // clearing.
+    vpCell.resize(size_t(n1) * size_t(n2));
     viFormed.resize(size_t(n1) * size_t(n2));
     viFormedCount.assign(size_t(n1), 0);
     vdRowLowest.assign(size_t(n1), kdInf);
-    dRankH = kdInitH;
-    bDropUnstable = true;
-    dRankS = kdInitS + (bSelf ? dAlnC1 : dAlnC4);
+    viRows.clear();
     const auto& pcEnd = apDimerEnd[bSelf ? 1 : 0];
+    // The alignment compares free energies at kdChooseK and 1 M NaCl; the
+    // chosen structure gets its salt correction and the temperature after.
     Partial pBest{kdInf, 0, 0};
     double dLowest = kdInf; // lowest dG of the pairs aligned so far
+    // The lowest closed structure found so far (or the best perfect helix)
+    // bounds the result: a pair whose structure cannot come below it with
+    // any continuation is not continued.
+    const double dInitG = kdInitH - kdChooseK * kdInitS;
+    double dBound = bPrune ? AheadFloors(a, n1, b, n2, pcEnd) : kdInf;
+    // A floor under every structure that ends in a pair, built as the
+    // alignment goes (stacks and single mismatches at their own values,
+    // other loops at their floor): a pair whose floor and floor ahead
+    // together lie above the bound is not aligned at all.
+    const size_t uiW = size_t(n2) + 1;
+    if (bPrune) {
+        vdBehind.resize(size_t(n1 + 1) * uiW);
+        vdBehindMin.resize(size_t(n1 + 1) * uiW);
+        for (int j = 0; j <= n2; ++j) vdBehindMin[size_t(j)] = kdInf;
+        for (int i = 1; i <= n1; ++i) vdBehindMin[size_t(i) * uiW] = kdInf;
+    }
     for (int i = 0; i < n1; ++i)
         for (int j = 0; j < n2; ++j) {
-            if (!Pairs(a[i], b[j])) continue;
+            const size_t uiK = size_t(i + 1) * uiW + size_t(j + 1);
+            if (!Pairs(a[i], b[j])) {
+                if (bPrune) vdBehindMin[uiK] = std::min(vdBehindMin[uiK - 1], vdBehindMin[uiK - uiW]);
+                continue;
+            }
             Partial pCell{kdInf, 0, 0};
             // The pair opens the structure with its left end; an opening is
             // kept even where it alone is not stable.
             Partial p = pcEnd[b[j]][j > 0 ? b[j - 1] : 4][a[i]][i > 0 ? a[i - 1] : 4];
             p.iPairs = 1;
-            p.dG = p.dH - dTempK * p.dS;
+            p.dG = p.dH - kdChooseK * p.dS;
             pCell = p;
-            // The pair continues a structure through a stack or a loop; no
-            // loop larger than iLoops can keep any structure stable.
-            int iLoops = 0;
-            while (iLoops < kiMaxLoop && (!bPrune || dLowest + adLoopFloor[iLoops + 1] <= kdPruneSlack)) ++iLoops;
-            double dCellRank = Rank(pCell);
-            for (int iP = i - 1; iP >= 0 && i - iP - 1 <= iLoops; --iP) {
+            if (bPrune) {
+                double dBehind = p.dG;
+                if (i > 0 && j > 0) {
+                    if (Pairs(a[i - 1], b[j - 1]))
+                        dBehind =
+                            std::min(dBehind, vdBehind[uiK - uiW - 1] + adChooseStackG[a[i - 1]][a[i]][b[j - 1]][b[j]]);
+                    else if (i > 1 && j > 1 && Pairs(a[i - 2], b[j - 2]))
+                        dBehind = std::min(dBehind, vdBehind[uiK - 2 * uiW - 2] +
+                                                        adChooseStackG[a[i - 2]][a[i - 1]][b[j - 2]][b[j - 1]] +
+                                                        adChooseStackG[a[i - 1]][a[i]][b[j - 1]][b[j]]);
+                    dBehind = std::min(dBehind, vdBehindMin[uiK - uiW - 1] + dAheadLoop);
+                }
+                vdBehind[uiK] = dBehind;
+                vdBehindMin[uiK] = std::min({dBehind, vdBehindMin[uiK - 1], vdBehindMin[uiK - uiW]});
+                if (dBehind + vdAhead[size_t(i) * size_t(n2) + size_t(j)] > dBound + kdPruneSlack) continue;
+            }
+            // The pair continues a structure through a stack or a loop, which
+            // replaces what the pair holds when its free energy is lower. A
+            // loop whose floor lies above what the pair holds cannot, so no
+            // loop larger than iLoops is visited.
+            // (The floors grow with the loop size: the largest size is found
+            // by halving.)
+            int iLoops = kiMaxLoop;
+            if (bPrune) {
+                int iLow = 0;
+                while (iLow < iLoops) {
+                    const int iMid = (iLow + iLoops + 1) / 2;
+                    if (dLowest + adLoopFloor[iMid] <= pCell.dG + kdPruneSlack) iLow = iMid;
+                    else iLoops = iMid - 1;
+                }
+            }
+            // Only rows where pairs formed, nearest first.
+            for (size_t uiR = viRows.size(); uiR-- > 0;) {
+                const int iP = viRows[uiR];
+                if (iP >= i) continue;
+                if (i - iP - 1 > iLoops) break;
                 // A row too weak for any loop from it is passed over whole.
-                if (bPrune && iP < i - 1 && vdRowLowest[size_t(iP)] + adLoopFloor[i - iP - 1] > kdPruneSlack) continue;
-                // Only the pairs of row iP that formed, right to left.
+                if (bPrune && iP < i - 1 && vdRowLowest[size_t(iP)] + adLoopFloor[i - iP - 1] > pCell.dG + kdPruneSlack)
+                    continue;
+                // Only the pairs of row iP that formed left of j, right to left.
                 const int* piRow = viFormed.data() + size_t(iP) * size_t(n2);
-                for (int k = viFormedCount[size_t(iP)] - 1; k >= 0; --k) {
+                const int iBelow = int(std::lower_bound(piRow, piRow + viFormedCount[size_t(iP)], j) - piRow);
+                for (int k = iBelow - 1; k >= 0; --k) {
                     const int iQ = piRow[k];
-                    if (iQ >= j) continue;
                     const int iL1 = i - iP - 1, iL2 = j - iQ - 1;
                     if (iL1 + iL2 > iLoops) break;
                     const Partial& pIn = vpCell[size_t(iP) * size_t(n2) + size_t(iQ)];
-                    if (bPrune && pIn.dG + adLoopFloorAt[iL1 + iL2] > kdPruneSlack) continue;
+                    if (bPrune && pIn.dG + adLoopFloorAt[iL1 + iL2] > pCell.dG + kdPruneSlack) continue;
                     p = pIn;
                     p.iPairs += 1;
-                    p.dS += dSaltS;
                     if (iL1 == 0 && iL2 == 0) Add(p, kepStack[a[iP]][a[i]][b[iQ]][b[j]]);
                     else if (!LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p))
                         continue;
-                    // A stack or a single mismatch competes by the melting
-                    // temperature, a bulge or a larger loop by free energy;
-                    // unstable partial structures are dropped.
-                    p.dG = p.dH - dTempK * p.dS;
-                    if (p.dG > 0) continue;
-                    const double dRank = Rank(p);
-                    const bool bByTm = iL1 + iL2 == 0 || (iL1 == 1 && iL2 == 1);
-                    if (bByTm ? dRank > dCellRank : p.dG < pCell.dG) pCell = p, dCellRank = dRank;
+                    p.dG = p.dH - kdChooseK * p.dS;
+                    if (p.dG < pCell.dG) pCell = p;
                 }
             }
             vpCell[size_t(i) * size_t(n2) + size_t(j)] = pCell;
             if (pCell.dG == kdInf) continue;
+            if (bPrune && pCell.dG + vdAhead[size_t(i) * size_t(n2) + size_t(j)] > dBound + kdPruneSlack) continue;
+            if (viFormedCount[size_t(i)] == 0) viRows.push_back(i);
             viFormed[size_t(i) * size_t(n2) + size_t(viFormedCount[size_t(i)]++)] = j;
             vdRowLowest[size_t(i)] = std::min(vdRowLowest[size_t(i)], pCell.dG);
             if (pCell.dG < dLowest) dLowest = pCell.dG;
-            // Its right end closes the structure; of the closed structures
-            // that are stable at the temperature, the highest Tm is kept.
-            if (pCell.dG == kdInf) continue;
+            // Its right end closes the structure; the closed structure of
+            // lowest free energy (with the initiation, before the salt
+            // correction) is the dimer.
             const Partial& pEnd = pcEnd[a[i]][i + 1 < n1 ? a[i + 1] : 4][b[j]][j + 1 < n2 ? b[j + 1] : 4];
             p = pCell;
             p.dH += pEnd.dH;
             p.dS += pEnd.dS;
-            p.dG = p.dH + kdInitH - dTempK * (p.dS + kdInitS);
+            p.dG = p.dH + kdInitH - kdChooseK * (p.dS + kdInitS);
             if (p.dG < 0 && p.dG < pBest.dG) pBest = p;
+            if (p.dG - dInitG < dBound) dBound = p.dG - dInitG;
         }
-    pBest.dH += kdInitH;
-    pBest.dS += kdInitS;
-    pBest.dG = pBest.dH - dTempK * pBest.dS;
     EnergyStructure es;
-    if (pBest.dG == kdInf || pBest.dG >= 0) return es;
+    if (pBest.dG == kdInf) return es;
+    // The salt correction of the entropy, one term per pair after the
+    // first; as in the reference the dimer is reported even where this
+    // brings its free energy above 0.
+    pBest.dH += kdInitH;
+    pBest.dS += kdInitS + dSaltS * (pBest.iPairs - 1);
+    pBest.dG = pBest.dH - dTempK * pBest.dS;
     es.bFound = true;
     es.dDeltaG = pBest.dG / 1000;
     es.dTm = pBest.dH / (pBest.dS + (bSelf ? dAlnC1 : dAlnC4)) - kdKelvin;
@@ -540,7 +655,6 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
     vpCell.assign(size_t(n) * size_t(n), Partial{kdInf, 0, 0});
     dRankH = 0;
     dRankS = 0;
-    bDropUnstable = false;
     bRankByG = true;
     Partial pBest{kdInf, 0, 0};
     for (int iSpan = kiMinHairpin + 1; iSpan < n; ++iSpan)
@@ -564,30 +678,52 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
             vpCell[size_t(i) * size_t(n) + size_t(j)] = pCell;
         }
     bRankByG = false;
-    // The strand outside the hairpins: the best arrangement of closed
-    // stems along it, prefix by prefix.
+    // The strand outside the hairpins, prefix by prefix, as the reference
+    // arranges it: the prefix up to base k either stays as it was before k,
+    // or ends in a stem closed at k with nothing, a 5' dangling base, a 3'
+    // dangling base or a terminal mismatch beyond it (each of these the
+    // highest H/S over the stem's start, after the prefix before it, and
+    // only where H and S are negative). The highest H/S of the five is
+    // taken when it lowers the free energy of the prefix.
     vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
+    auto OuterRank = [](const Partial& p) { return p.dS == 0 ? 0.0 : p.dH / p.dS; };
     for (int k = 0; k < n; ++k) {
-        Partial pPrefix = vpOuter[size_t(k)];
-        pPrefix.dG = pPrefix.dH - dTempK * pPrefix.dS;
-        for (int i = 0; i + kiMinHairpin < k; ++i) {
-            const Partial& pCell = vpCell[size_t(i) * size_t(n) + size_t(k)];
-            if (pCell.dG == kdInf) continue;
-            const Partial pEnd = DuplexEnd(s[k], k + 1 < n ? s[k + 1] : -1, s[i], i > 0 ? s[i - 1] : -1);
-            // The salt correction counts the pairs of the stem but one, and
-            // one fewer where the stem ends at the 3' end of the strand.
-            const double dSalt = dSaltS * (pCell.iPairs - 1 - (k + 1 == n));
-            Partial pAlone{0, pCell.dH + pEnd.dH, pCell.dS + pEnd.dS, 0};
-            pAlone.dH += 0;
-            Partial p = vpOuter[size_t(i)];
-            p.dH += pAlone.dH;
-            p.dS += pAlone.dS;
-            p.dSalt += dSalt;
-            pAlone.dSalt = dSalt;
-            Keep(pPrefix, p);
-            Keep(pPrefix, pAlone);
+        const Partial& pPrev = vpOuter[size_t(k)];
+        Partial pChoice = pPrev;
+        double dChoice = OuterRank(pPrev);
+        bool bStem = false;
+        for (int iKind = 0; iKind < 4; ++iKind) {
+            const bool b5 = iKind == 1 || iKind == 3, b3 = iKind == 2 || iKind == 3;
+            const int iLast = k - b3;
+            if (b3 && iLast < 0) continue;
+            Partial pKind{kdInf, 0, 0};
+            double dKind = -kdInf;
+            for (int i = 0; i + b5 + kiMinHairpin < iLast; ++i) {
+                const int iFirst = i + b5;
+                const Partial& pCell = vpCell[size_t(iFirst) * size_t(n) + size_t(iLast)];
+                if (pCell.dG == kdInf) continue;
+                Partial p = vpOuter[size_t(i)];
+                p.dH += pCell.dH, p.dS += pCell.dS;
+                AddAt(p, s[iLast]);
+                if (b5 && b3) {
+                    if (kepTermEnd[s[iLast]][s[k]][s[iFirst]][s[i]].dS == kNo) continue;
+                    Add(p, kepTermEnd[s[iLast]][s[k]][s[iFirst]][s[i]]);
+                } else if (b5) {
+                    Add(p, kepDangle5[s[iLast]][s[iFirst]][s[i]]);
+                } else if (b3) {
+                    Add(p, kepDangle3[s[iLast]][s[k]][s[iFirst]]);
+                }
+                if (p.dH > 0 || p.dS > 0) continue;
+                // The salt correction counts the pairs of the stem but one,
+                // and one fewer where the stem ends at the 3' end of the strand.
+                p.dSalt += dSaltS * (pCell.iPairs - 1 - (iLast + 1 == n));
+                const double dRank = OuterRank(p);
+                if (dRank > dKind) pKind = p, dKind = dRank;
+            }
+            if (pKind.dG != kdInf && dKind > dChoice) pChoice = pKind, dChoice = dKind, bStem = true;
         }
-        vpOuter[size_t(k) + 1] = pPrefix;
+        if (bStem && pChoice.dH - dTempK * pChoice.dS >= pPrev.dH - dTempK * pPrev.dS) pChoice = pPrev;
+        vpOuter[size_t(k) + 1] = pChoice;
     }
     pBest = vpOuter[size_t(n)];
     pBest.dG = pBest.dH - dTempK * pBest.dS;
