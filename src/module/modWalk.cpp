@@ -42,6 +42,7 @@ static uint32_t uiWalkSeqCount;           // strands accepted in the current set
 static bool bWalkTrailCover;              // the current set is made by the trail cover
 static bool bShortEntries;                // vsForb0 holds an entry shorter than L_c
 static bool bWalkGaveUp;                  // the strand walk ended the set at its patience bound
+static bool bWalkGCFirst;                 // the strand walk prefers windows of extreme G/C share
 
 // Per position of the strand walk: candidate letters, their number, the next to try,
 // and the code of the last L_c letters after that many letters.
@@ -59,6 +60,7 @@ void ResetWalk()
     bWalkTrailCover = false;
     bShortEntries = false;
     bWalkGaveUp = false;
+    bWalkGCFirst = false;
     vuiCand.clear();
     vuiCandCount.clear();
     vuiCandNext.clear();
@@ -873,9 +875,10 @@ static uint32_t GCNearness(uint32_t uiWindow)
 // whose new window is free; among them the window whose end node has the
 // fewest free continuations first (a Warnsdorff rule: nodes about to be
 // used up are finished before their last windows end up stranded); then,
-// under a GC window, the window whose G/C share lies farthest from the
-// middle (few strands can hold such a window, and fewer once its
-// neighbours are gone); ties in a drawn order. A window with no free
+// under a GC window that decides which windows are hard (bWalkGCFirst),
+// the window whose G/C share lies farthest from the middle (few strands
+// can hold such a window, and fewer once its neighbours are gone); ties in
+// a drawn order. A window with no free
 // continuation before the end is no candidate. The first letters come
 // fixed from sPrefix.
 static void PrepareCandidates(uint32_t d, const std::string& sPrefix)
@@ -898,7 +901,7 @@ static void PrepareCandidates(uint32_t d, const std::string& sPrefix)
                 uiKey = FreeContinuations(uiWindow, bFraying && d + 2 == uiLength);
                 if (uiKey == 0) continue;
             }
-            if (bGCCount) uiGCKey = GCNearness(uiWindow);
+            if (bWalkGCFirst) uiGCKey = GCNearness(uiWindow);
         }
         auiKey[n] = (uiKey << 12) | (uiGCKey << 7) | ((uiTurn >> (7 * x)) & 0x7F);
         auiLetter[n] = uint8_t(x);
@@ -1159,23 +1162,17 @@ static bool FailsAlone(uint32_t uiWindow, std::string& sWindow)
 // Windows tried to tell how many fail the strand tests on their own.
 static const uint32_t uiFailSample = 1u << 16;
 
-// True when some windows, but at most one in 16, fail the strand tests on
-// their own, judged on uiFailSample windows spread by a multiplicative
-// hash. Barring so few makes the counts of free windows exact (hairpins
-// of 5 over windows of 14 bar 1.3 %, and the walk makes more strands).
-// Where the tests bar many (hairpins of 4, L_sc 4 and sliding 6 over
-// windows of 8 bar 28 %) the walk made fewer strands with them barred
-// than without (824 against 863 at L_s 30), so they stay free and fail as
-// probes.
-static bool FewWindowsFailAlone()
+// Windows of uiFailSample, spread by a multiplicative hash, that fail the
+// strand tests on their own.
+static uint32_t SampledFailuresAlone()
 {
-    if (!bGCCount && !bSelfCompl && !bHairpin && !bSliding) return false;
+    if (!bGCCount && !bSelfCompl && !bHairpin && !bSliding) return 0;
     const uint64_t uiWindows = WindowCount();
     std::string sWindow;
     uint32_t uiFail = 0;
     for (uint32_t k = 0; k < uiFailSample; ++k)
         if (FailsAlone(uint32_t((uint64_t(k) * 2654435761u) & (uiWindows - 1)), sWindow)) ++uiFail;
-    return uiFail > 0 && uiFail <= uiFailSample / 16;
+    return uiFail;
 }
 
 // Bars every window that fails the strand tests on its own.
@@ -1206,11 +1203,26 @@ static void StartWalkSet()
     IndexSync(idxForb0, vsForb0);
     IndexSync(idxForbTemp, vsForbTemp);
     bWalkTrailCover = WalkTrailCoverApplies();
-    // Where the set is to take the whole library, the strand walk counts
-    // only windows a strand may hold.
-    if (!bWalkTrailCover && !TrailStreams()) {
-        if (bShortEntries) BarWindowsWithShortEntries();
-        if (FewWindowsFailAlone()) BarWindowsFailingAlone();
+    bWalkGCFirst = false;
+    if (!bWalkTrailCover) {
+        // Where at most one window in 16 fails the strand tests on its own
+        // (hairpins of 5 over windows of 14 bar 1.3 %), barring them makes
+        // the counts of free windows exact, and the G/C share tells the
+        // hard windows. Where the tests bar many (hairpins of 4, L_sc 4 and
+        // sliding 6 over windows of 8 bar 28 %), hairpins and repeats
+        // rather than the G/C share make windows hard, and the walk made
+        // fewer strands with them barred (824 against 863 at L_s 30) and
+        // with extreme G/C first (862 against 867, median of five seeds);
+        // those windows stay free and fail as probes.
+        const uint32_t uiFail = SampledFailuresAlone();
+        const bool bFewFail = uiFail <= uiFailSample / 16;
+        bWalkGCFirst = bGCCount && bFewFail;
+        // Where the set is to take the whole library, the strand walk
+        // counts only windows a strand may hold.
+        if (!TrailStreams()) {
+            if (bShortEntries) BarWindowsWithShortEntries();
+            if (uiFail > 0 && bFewFail) BarWindowsFailingAlone();
+        }
     }
     RecordBlocksBegin();
 }
