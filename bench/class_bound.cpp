@@ -3,7 +3,8 @@
 // needs. A window counts when it passes, on its own as a partial strand,
 // every test that fits into it: no forbidden entry of at most L_c letters,
 // the GC window's partial-strand rule, no self-complementary window of
-// L_sc letters, no hairpin stem of L_hp letters, no repeat of L_sl letters.
+// L_sc letters, no hairpin stem of L_hp letters, no repeat of L_sl letters;
+// a class counts when one of its two windows counts.
 // The tests are written here again, plainly, on purpose: the figure must
 // not lean on the program's own forms.
 //
@@ -99,15 +100,21 @@ int main(int argc, char** argv)
     if (rules.uiHp > 0 && rules.uiSc >= 2 * rules.uiHp) rules.uiSc = 0;
     const unsigned Lc = rules.uiLc;
     const uint64_t uiWindows = uint64_t(1) << (2 * Lc);
-    uint64_t uiValid = 0, uiPalindromes = 0;
+    // A class counts when either of its windows passes: a strand may hold
+    // that one (the forbidden entries need not come with their reverse
+    // complements).
+    uint64_t uiValid = 0, uiPalindromes = 0, uiClasses = 0;
     std::string s(Lc, 'A');
     for (uint64_t w = 0; w < uiWindows; ++w) {
         for (unsigned i = 0; i < Lc; ++i) s[i] = acLetter[(w >> (2 * (Lc - 1 - i))) & 3];
-        if (!Passes(s, rules)) continue;
-        ++uiValid;
-        if (s == RevComp(s)) ++uiPalindromes;
+        const std::string r = RevComp(s);
+        if (r < s) continue;
+        const bool bPasses = Passes(s, rules);
+        const bool bRevPasses = r == s ? bPasses : Passes(r, rules);
+        uiValid += (bPasses ? 1 : 0) + (r != s && bRevPasses ? 1 : 0);
+        if (r == s && bPasses) ++uiPalindromes;
+        if (bPasses || bRevPasses) ++uiClasses;
     }
-    const uint64_t uiClasses = (uiValid + uiPalindromes) / 2;
     const uint64_t uiPerStrand = rules.uiLs - Lc + 1;
     std::printf("windows passing %llu, palindromes among them %llu, classes %llu, windows a strand %llu, bound %llu\n",
                 (unsigned long long)uiValid, (unsigned long long)uiPalindromes, (unsigned long long)uiClasses,
