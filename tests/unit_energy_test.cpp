@@ -122,7 +122,7 @@ TEST_F(UnitEnergy, AgreesWithTheLiveReference)
     Agreement aTm, aStructures;
     Compare(vrr, aTm, aStructures);
     EXPECT_EQ(aTm.iWithin, aTm.iRows);
-    EXPECT_GE(aStructures.iWithin * 100, aStructures.iRows * 87)
+    EXPECT_GE(aStructures.iWithin * 100, aStructures.iRows * 95)
         << aStructures.iWithin << " of " << aStructures.iRows << " structures within 0.5 kcal/mol";
 }
 

@@ -78,8 +78,11 @@ EnergyStructure EnergyHairpin(std::string_view svStrand);
 // ANY): the model of EnergyHairpin for one partial duplex of the strands,
 // with the duplex initiation (SantaLucia and Hicks 2004), and C instead of
 // C/4 in the Tm of a self-complementary strand with itself. The structure
-// is chosen as ntthal chooses it; not found (all 0) when no structure is
-// stable at the temperature. A strand with itself gives its homodimer.
+// is chosen as ntthal chooses it: the lowest free energy at 37 C and 1 M
+// NaCl, whatever the conditions; its dDeltaG and dTm then follow with the
+// salt correction at the temperature of the conditions, so dDeltaG may lie
+// a little above 0. Not found (all 0) when no structure lies below 0 at the
+// choice. A strand with itself gives its homodimer.
 EnergyStructure EnergyDimer(std::string_view svA, std::string_view svB);
 
 // EnergyDimer without its pruning of loops that cannot stay stable: the
