@@ -859,9 +859,9 @@ static uint32_t FreeContinuations(uint32_t uiWindow, bool bGCOnly)
     return uiFree;
 }
 
-// How near the GC window's middle the G/C share of a window lies: 0 for a
-// window of the middle's share, up to L_c for one all G/C or all A/T when
-// the middle is half.
+// How near the GC window's middle the G/C share of a window lies: L_c for
+// a window of the middle's share, down to 0 for one all G/C or all A/T
+// when the middle is half. The lower comes first.
 static uint32_t GCNearness(uint32_t uiWindow)
 {
     const uint32_t Lc = uiCriton;
@@ -878,9 +878,8 @@ static uint32_t GCNearness(uint32_t uiWindow)
 // under a GC window that decides which windows are hard (bWalkGCFirst),
 // the window whose G/C share lies farthest from the middle (few strands
 // can hold such a window, and fewer once its neighbours are gone); ties in
-// a drawn order. A window with no free
-// continuation before the end is no candidate. The first letters come
-// fixed from sPrefix.
+// a drawn order. A window with no free continuation before the end is no
+// candidate. The first letters come fixed from sPrefix.
 static void PrepareCandidates(uint32_t d, const std::string& sPrefix)
 {
     const uint32_t Lc = uiCriton;
