@@ -18,7 +18,12 @@
 // only then cuts them. Otherwise
 // the strand walk grows each strand base by base with the engine's
 // incremental checks, bounded backtracking, and a preference for windows
-// whose end has the fewest free continuations.
+// whose end has the fewest free continuations (then, under a GC window,
+// for windows of extreme G/C share); a strand that cannot follow the last
+// one starts, where it can, at a node with more free windows out than in.
+// For a whole library the windows no strand may hold (a short forbidden
+// entry inside, or a strand test failed on their own when few fail) are
+// barred from the start.
 #pragma once
 
 #include <cstdint>
