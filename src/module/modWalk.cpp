@@ -9,6 +9,7 @@
 #include "modCoding.h"
 #include "modConfig.h"
 #include "modCriton.h"
+#include "modImprove.h"
 #include "modOptions.h"
 #include "modProgress.h"
 #include "modRandom.h"
@@ -44,6 +45,10 @@ static bool bShortEntries;                // vsForb0 holds an entry shorter than
 static bool bWalkGaveUp;                  // the strand walk ended the set at its patience bound
 static bool bWalkGCFirst;                 // the strand walk prefers windows of extreme G/C share
 
+// With --improve, the strands of the current set for the improvement, as
+// long as there are no more than it takes (uiImproveMostStrands).
+static std::vector<std::string> vsWalkKept;
+
 // Per position of the strand walk: candidate letters, their number, the next to try,
 // and the code of the last L_c letters after that many letters.
 static std::vector<uint8_t> vuiCand;
@@ -61,6 +66,7 @@ void ResetWalk()
     bShortEntries = false;
     bWalkGaveUp = false;
     bWalkGCFirst = false;
+    vsWalkKept.clear();
     vuiCand.clear();
     vuiCandCount.clear();
     vuiCandNext.clear();
@@ -130,6 +136,7 @@ static bool NextFreeWindow(uint64_t& uiCursor, uint64_t& uiScanned, uint32_t& ui
 static void AcceptWalkStrand(const std::string& sStrand, const std::string& sNeighbour, uint32_t uiSet)
 {
     ++uiWalkSeqCount;
+    if (bOptImprove && uiWalkSeqCount <= uiImproveMostStrands) vsWalkKept.push_back(sStrand);
     RecordBlockStrand(uiSet, uiWalkSeqCount, sStrand, sNeighbour);
 }
 
@@ -1192,6 +1199,7 @@ static void StartWalkSet()
     uiWalkInUse = 0;
     uiWalkWasted = 0;
     uiWalkSeqCount = 0;
+    vsWalkKept.clear();
     bWalkGaveUp = false;
     bShortEntries = false;
     for (const std::string& sEntry : vsForb0) {
@@ -1241,12 +1249,27 @@ void WalkSet(uint32_t uiSet)
         std::cout << "Walk stopped: " << uiWalkPatience << " candidate tests without a strand" << std::endl;
         RecordNoGuarantee(uiSet);
     }
-    std::cout << uiWalkSeqCount << " sequences generated. Maximum numbers of sequences was set to " << uiSeqMax << "."
+    if (!bOptImprove) WalkSummarise(uiSet, uiWalkSeqCount);
+}
+
+uint32_t WalkSetCount()
+{
+    return uiWalkSeqCount;
+}
+
+const std::vector<std::string>& WalkKeptStrands()
+{
+    return vsWalkKept;
+}
+
+void WalkSummarise(uint32_t uiSet, uint32_t uiStrands)
+{
+    std::cout << uiStrands << " sequences generated. Maximum numbers of sequences was set to " << uiSeqMax << "."
               << std::endl;
     std::cout << "Windows in use: " << uiWalkInUse << " of " << WindowCount();
     // Where the trail got stuck or broke, the windows of the piece begun
     // stay taken but reach no strand.
     if (bWalkTrailCover) std::cout << "; window classes walked into no strand: " << uiWalkWasted;
     std::cout << std::endl;
-    RecordSetCount(uiSet, uiWalkSeqCount);
+    RecordSetCount(uiSet, uiStrands);
 }
