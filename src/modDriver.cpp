@@ -54,10 +54,29 @@ static void GenerateSet(uint32_t uiSet)
     ImproveSetBegin();
     SearchSet(uiSet);
     RecordHeldStrands(uiSet);
-    ImproveSet(uiSet);
+    ImproveSet(uiSet, ImproveGreedyStrands(), uiSeqCount);
     // A signal during the improvement has stopped it, with its gain kept.
     CheckInterrupt();
     SummariseSet(uiSet);
+}
+
+// One set of the walk; with --improve the improvement starts from the
+// walk's set, which must not be larger than the improvement takes: a larger
+// one is finished as the walk made it and the run ends with status 2.
+static void WalkThenImprove(uint32_t uiSet, bool& bTooLarge)
+{
+    if (!bOptImprove) {
+        WalkSet(uiSet);
+        return;
+    }
+    ImproveSetBegin();
+    WalkSet(uiSet);
+    const uint32_t uiMade = WalkSetCount();
+    uint32_t uiFinal = uiMade;
+    if (uiMade > uiImproveMostStrands) bTooLarge = true;
+    else uiFinal = ImproveSet(uiSet, WalkKeptStrands(), uiMade);
+    CheckInterrupt();
+    WalkSummarise(uiSet, uiFinal);
 }
 
 void RunSets()
@@ -68,8 +87,9 @@ void RunSets()
         bReady = false;
         const std::time_t tSetStart = ClockNow();
         RecordSetHeader(uiSet, tSetStart);
+        bool bTooLarge = false;
         if (bOptWalk) {
-            WalkSet(uiSet);
+            WalkThenImprove(uiSet, bTooLarge);
         } else {
             std::cout << "Starting 1. attempt." << std::endl;
             GenerateSet(uiSet);
@@ -78,6 +98,13 @@ void RunSets()
         std::cout << ClockText(tSetEnd) << std::endl;
         // The set is complete: it reaches the disk before the next begins.
         RecordSetEnd(uiSet, std::difftime(tSetEnd, tSetStart));
+        if (bTooLarge) {
+            std::cout.flush();
+            std::cerr << "varno: --improve takes sets of at most " << uiImproveMostStrands << " strands; the walk made "
+                      << WalkSetCount() << " in set " << uiSet << ", which is kept as the walk made it" << std::endl;
+            RecordRunEnd();
+            ExitProgram(2);
+        }
     }
 }
 

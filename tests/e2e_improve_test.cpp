@@ -260,7 +260,7 @@ TEST_F(Improve, ExportsAndDeltaGFollowTheFinalSet)
 }
 
 // With a seed, a run that stops by the rule gives the same sets again, for
-// one thread and for several.
+// one thread and for several, from the search's set and from the walk's.
 TEST_F(Improve, SeededRunsRepeatThemselves)
 {
     Write("config.txt", ConfigText(WithKeys({{"Seed", "7"},
@@ -271,11 +271,13 @@ TEST_F(Improve, SeededRunsRepeatThemselves)
                                              {"L_sc[bases]", ""},
                                              {"GC_min[bases]", ""},
                                              {"GC_max[bases]", ""}})));
-    for (const char* pcJobs : {"1", "3"}) {
+    for (const char* pcJobs : {"1", "3", "walk1", "walk3"}) {
+        const std::string sJobs = std::string(pcJobs).substr(std::string(pcJobs).size() - 1);
         std::vector<std::string> vsSets;
         for (const char* pcOut : {"first", "second"}) {
             std::vector<std::string> vsArgs = vsImprove;
-            vsArgs.insert(vsArgs.end(), {"--jobs", pcJobs, "-o", std::string(pcOut) + pcJobs, "config.txt"});
+            if (pcJobs[0] == 'w') vsArgs.push_back("--walk");
+            vsArgs.insert(vsArgs.end(), {"--jobs", sJobs, "-o", std::string(pcOut) + pcJobs, "config.txt"});
             const RunResult run = RunVarno(sDir, vsArgs);
             ASSERT_EQ(run.iStatus, 0) << run.sErr;
             // With threads the moves run in rounds: the count may pass the patience by a round.
@@ -361,4 +363,83 @@ TEST_F(Improve, TimeLimitHoldsWithManyJobs)
     EXPECT_EQ(plain::SetProblem(set.vsLines, plain::Rules{}), "");
     const RunResult check = RunVarno(sDir, {"--check", "out/Set1.txt", "config.txt"});
     EXPECT_EQ(check.iStatus, 0) << check.sOut << check.sErr;
+}
+
+// --walk --improve: the improvement starts from the walk's set (the size the
+// walk alone makes for the seed), ends at least as large, and every set it
+// writes holds every rule as the plain checker and --check see them; with
+// GC ends and forbidden entries (no criton library to hold the ends), and
+// with neighbours over two sets and the exports.
+TEST_F(Improve, WalkSetIsTheStartOfTheImprovement)
+{
+    plain::Rules rulesEnds;
+    rulesEnds.bGCEnds = true;
+    rulesEnds.vsForbidden = {"GGGG", "ACGTAC"};
+    plain::Rules rulesNeighbours;
+    rulesNeighbours.vsNeighbours = {"AACCGTTAGCATCGGATTCAGGCA", "GGGCAGTCCATTTGAACGTTCAAT"};
+    rulesNeighbours.uiLni = 4;
+    const std::vector<ImproveCase> vCases = {
+        {"walk-default", WithKeys({{"Seed", "11"}}), plain::Rules{}, {"--walk"}, {}},
+        {"walk-ends",
+         WithKeys({{"Seed", "12"}, {"GC_ends", "y"}}),
+         rulesEnds,
+         {"--walk"},
+         {{"forbidden.txt", "GGGG\nACGTAC\n"}}},
+        {"walk-neighbours",
+         WithKeys({{"Seed", "13"}, {"SetMax", "2"}, {"Neighboring", "neighbours.txt"}, {"L_ni[base pairs]", "4"}}),
+         rulesNeighbours,
+         {"--walk", "--fasta", "--tsv", "--jobs", "2"},
+         {{"neighbours.txt", "AACCGTTAGCATCGGATTCAGGCA\nGGGCAGTCCATTTGAACGTTCAAT\n"}}},
+    };
+    for (const ImproveCase& c : vCases) {
+        SCOPED_TRACE(c.pcName);
+        const std::string sCaseDir = sDir;
+        sDir = sCaseDir + "/" + c.pcName;
+        fs::create_directory(sDir);
+        const std::string sOut = RunAndCheck(c);
+        EXPECT_FALSE(Contains(sOut, "stopped: not run")) << sOut;
+        // The walk alone, same seed: its sizes are where the improvement began.
+        std::vector<std::string> vsWalk = {"--batch", "-o", "walk-alone"};
+        for (const std::string& sArg : c.vsExtraArgs)
+            if (sArg == "--walk") vsWalk.push_back(sArg);
+        vsWalk.push_back("config.txt");
+        const RunResult walk = RunVarno(sDir, vsWalk);
+        ASSERT_EQ(walk.iStatus, 0) << walk.sErr;
+        const auto vSizes = ReportedSizes(sOut);
+        // The walk's sets leave room here that the improvement finds.
+        ASSERT_FALSE(vSizes.empty());
+        EXPECT_GT(vSizes[0].second, vSizes[0].first);
+        for (size_t k = 0; k < vSizes.size(); ++k) {
+            const SetFile set = ParseSetFile(ReadTextFile(sDir + "/walk-alone/Set" + std::to_string(k + 1) + ".txt"),
+                                             unsigned(k + 1), false);
+            EXPECT_EQ(set.vsLines.size(), vSizes[k].first);
+
+            EXPECT_TRUE(Contains(sOut, std::to_string(vSizes[k].second) + " sequences generated."));
+        }
+        sDir = sCaseDir;
+    }
+}
+
+// A walk's set larger than the improvement takes is finished as the walk
+// made it, and the run ends with status 2 and a message naming both sizes.
+TEST_F(Improve, WalkSetAboveTheLimitIsRefused)
+{
+    Write("config.txt", ConfigText(WithKeys({{"Seed", "14"},
+                                             {"L_s[bases]", "25"},
+                                             {"L_c[bases]", "12"},
+                                             {"L_sl[bases]", ""},
+                                             {"L_hp[base pairs]", ""},
+                                             {"L_sc[bases]", ""},
+                                             {"GC_min[bases]", ""},
+                                             {"GC_max[bases]", ""},
+                                             {"SeqMax", "100001"},
+                                             {"SetMax", "2"}})));
+    const RunResult run = RunVarno(sDir, {"--batch", "--walk", "--improve", "-o", "out", "config.txt"});
+    EXPECT_EQ(run.iStatus, 2);
+    EXPECT_EQ(run.sErr, "varno: --improve takes sets of at most 100000 strands; the walk made 100001 in set 1, "
+                        "which is kept as the walk made it\n");
+    const SetFile set = ParseSetFile(ReadTextFile(sDir + "/out/Set1.txt"), 1, false);
+    EXPECT_EQ(set.sProblem, "");
+    EXPECT_EQ(set.vsLines.size(), 100001u);
+    EXPECT_FALSE(FileExists(sDir + "/out/Set2.txt"));
 }

@@ -71,15 +71,7 @@ TEST_F(Scripting, UnknownOptionsAreRefused)
 {
     WriteTextFile(sDir, "cfg.txt", ConfigText(SmallConfig()));
     const std::vector<std::vector<std::string>> vCases = {
-        {"-V"},
-        {"-x", "cfg.txt"},
-        {"--bogus"},
-        {"-"},
-        {"--batch=1", "cfg.txt"},
-        {"--seed"},
-        {"-o"},
-        {"--output="},
-        {"--walk", "--improve", "cfg.txt"},
+        {"-V"}, {"-x", "cfg.txt"}, {"--bogus"}, {"-"}, {"--batch=1", "cfg.txt"}, {"--seed"}, {"-o"}, {"--output="},
     };
     for (const std::vector<std::string>& vsArgs : vCases) {
         SCOPED_TRACE(vsArgs[0]);

@@ -149,7 +149,7 @@ TEST_F(Walk, FileSizeLimitLeavesWholeStrandLines)
 
 // The memory check counts the walk's bitmap and trail stack, not a criton
 // library: windows of 14 bases need about 177 MiB for the whole trail and
-// 48 MiB for the strand walk, so 150 MiB of address space refuse the one
+// 64 MiB for the strand walk, so 150 MiB of address space refuse the one
 // and let the other run.
 TEST_F(Walk, MemoryCheckCountsTheBitmap)
 {
@@ -258,5 +258,93 @@ TEST_F(Walk, SetEndsAtThePatienceBoundOrWhenNoStartIsLeft)
         for (const std::string& s : set.vsLines) EXPECT_FALSE(literal::SelfCompAndStem(s)) << s;
         ResetConfig();
         ExpectSetRule(set.vsLines, c.uiLc);
+    }
+}
+
+// A whole library under strand tests beside the window rule, windows of 9
+// in strands of 17: GC 7 to 10 and no run of four equal bases (as
+// forbidden entries), or no repeat of 8 and forbidden entries of several
+// lengths that do not come with their reverse complements. The bound
+// counts, plainly, the window classes of which a strand may hold a window
+// (one that passes on its own every test that fits into it) over the 9
+// windows of a strand. The strand walk starts where trails must begin and
+// (under the GC window) takes the windows of extreme G/C share first, and
+// comes within a few per cent of it (the walk before: 92.6 % and 96.8 %).
+// The windows in use are those of the strands with their reverse
+// complements and, barred from the start, every window that holds an entry.
+TEST_F(Walk, ConstrainedLibraryNearItsClassBound)
+{
+    struct Case {
+        const char* pcWhat;
+        std::vector<std::string> vsEntries;
+        const char *pcGCmin, *pcGCmax, *pcSliding;
+        size_t uiBound, uiPerMille;
+    };
+    const Case aCases[] = {
+        {"GC 7-10, no run of four", {"AAAA", "CCCC", "GGGG", "TTTT"}, "7", "10", "", 13490, 960},
+        {"no repeat of 8, entries of 3 to 8 letters",
+         {"ACG", "TTGCA", "AAAAAAA", "CCCCCCC", "GGGGGGGG", "TTTTTTT"},
+         "",
+         "",
+         "8",
+         14147,
+         980},
+    };
+    const size_t uiLc = 9;
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pcWhat);
+        auto bHoldsEntry = [&](const std::string& s) {
+            for (const std::string& sEntry : c.vsEntries)
+                if (s.find(sEntry) != std::string::npos) return true;
+            return false;
+        };
+        auto bRepeats = [&](const std::string& s) {
+            const size_t uiSl = std::string(c.pcSliding).empty() ? 0 : std::stoul(c.pcSliding);
+            for (size_t i = 0; uiSl > 0 && i + uiSl <= s.size(); ++i)
+                for (size_t j = i + 1; j + uiSl <= s.size(); ++j)
+                    if (s.compare(i, uiSl, s, j, uiSl) == 0) return true;
+            return false;
+        };
+        size_t uiClasses = 0;
+        std::set<std::string> setBarred;
+        for (uint32_t w = 0; w < (1u << (2 * uiLc)); ++w) {
+            std::string s;
+            for (size_t i = 0; i < uiLc; ++i) s += "ACGT"[(w >> (2 * i)) & 3];
+            if (bHoldsEntry(s)) setBarred.insert(s);
+            const std::string r = literal::Comp(s);
+            if (s <= r && ((!bHoldsEntry(s) && !bRepeats(s)) || (!bHoldsEntry(r) && !bRepeats(r)))) ++uiClasses;
+        }
+        ASSERT_EQ(uiClasses / 9, c.uiBound);
+        std::string sForbidden;
+        for (const std::string& sEntry : c.vsEntries) sForbidden += sEntry + "\n";
+        for (const unsigned uiRunSeed : {1u, 2u}) {
+            SCOPED_TRACE(uiRunSeed);
+            Config config = WindowsOnly(9, 17);
+            SetKey(config, "GC_min[bases]", c.pcGCmin);
+            SetKey(config, "GC_max[bases]", c.pcGCmax);
+            SetKey(config, "L_sl[bases]", c.pcSliding);
+            Write("config.txt", ConfigText(config));
+            Write("forbidden.txt", sForbidden);
+            const RunResult run =
+                RunVarno(sDir, {"--walk", "--seed", std::to_string(uiRunSeed), "-o", "out", "config.txt"});
+            ASSERT_EQ(run.iStatus, 0) << run.sErr;
+            EXPECT_TRUE(HasLine(run.sOut, "Generator: strand walk (strand tests as each strand grows)"));
+            const SetFile set = ParseSetFile(ReadTextFile(sDir + "/out/Set1.txt"), 1, false);
+            ASSERT_EQ(set.sProblem, "");
+            EXPECT_GE(set.vsLines.size() * 1000, c.uiBound * c.uiPerMille);
+            ExpectSetRule(set.vsLines, uiLc);
+            std::set<std::string> setInUse = setBarred;
+            for (const std::string& s : set.vsLines) {
+                const std::string r = literal::Comp(s);
+                for (size_t i = 0; i + uiLc <= s.size(); ++i) {
+                    setInUse.insert(s.substr(i, uiLc));
+                    setInUse.insert(r.substr(i, uiLc));
+                }
+            }
+            EXPECT_TRUE(HasLine(run.sOut, "Windows in use: " + std::to_string(setInUse.size()) + " of 262144"));
+            const RunResult check = RunVarno(sDir, {"--check", "out/Set1.txt", "config.txt"});
+            EXPECT_EQ(check.iStatus, 0) << check.sOut.substr(0, 2000);
+            fs::remove_all(sDir + "/out");
+        }
     }
 }

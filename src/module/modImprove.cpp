@@ -136,9 +136,10 @@ std::vector<std::string> ImproveGreedyStrands()
     return vsGreedy;
 }
 
-void ImproveSet(uint32_t uiSet)
+uint32_t ImproveSet(uint32_t uiSet, const std::vector<std::string>& vsStart, uint32_t uiStartCount)
 {
-    const std::vector<std::string> vsGreedy = ImproveGreedyStrands();
+    const std::vector<std::string>& vsGreedy = vsStart;
+    uiSeqCount = uiStartCount;
     uiImproveBefore = uint32_t(vsGreedy.size());
     uiImproveAfter = uiImproveBefore;
     uiImproveMoves = 0;
@@ -169,4 +170,5 @@ void ImproveSet(uint32_t uiSet)
     const std::string sOutcome = OutcomeText();
     std::cout << sOutcome << std::endl;
     RecordImprovementOutcome(uiSet, sOutcome, uiImproveBefore);
+    return uiSeqCount;
 }

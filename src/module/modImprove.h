@@ -22,11 +22,16 @@ void ResetImprove();
 // before the first strand when --improve is given.
 void ImproveSetBegin();
 
-// Improves the finished set uiSet in the engine's state (the strands are
-// read back from vsForb), rewrites its set file and exports when it grew,
-// prints and logs the outcome, and sets uiSeqCount to the final size.
-// Ends the process with status 3 when a file cannot be rewritten.
-void ImproveSet(uint32_t uiSet);
+// The largest set the improvement takes: its owner tables, the copies of
+// the set in the final checks and a move's marks grow with the set.
+inline constexpr uint32_t uiImproveMostStrands = 100000;
+
+// Improves the finished set uiSet, made of the uiStartCount strands vsStart (the
+// search's, ImproveGreedyStrands, or the walk's), rewrites its set file and
+// exports when it grew, prints and logs the outcome, sets uiSeqCount to the
+// final size and returns it. Ends the process with status 3 when a file
+// cannot be rewritten.
+uint32_t ImproveSet(uint32_t uiSet, const std::vector<std::string>& vsStart, uint32_t uiStartCount);
 
 // The strands of the current set as SuccessDel recorded them in vsForb.
 std::vector<std::string> ImproveGreedyStrands();

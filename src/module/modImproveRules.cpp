@@ -7,6 +7,7 @@
 #include "modChecks.h"
 #include "modConfig.h"
 #include "modCriton.h"
+#include "modOptions.h"
 #include "modSeqFiles.h"
 
 // The master criton vectors answer membership themselves: a bit per criton.
@@ -43,16 +44,31 @@ bool NewestLetterPasses(std::string_view sv)
             if (PairsWith(sv, a, b, L)) return false;
     }
     if (bSliding && uiSlidingLength >= 1 && n > uiSlidingLength) {
+        // Letter by letter: most windows differ at their first letter.
         const size_t L = uiSlidingLength;
-        const std::string_view svNew = sv.substr(n - L);
-        for (size_t i = 0; i + L < n; ++i)
-            if (sv.substr(i, L) == svNew) return false;
+        const char* pcNew = sv.data() + (n - L);
+        for (size_t i = 0; i + L < n; ++i) {
+            size_t t = 0;
+            while (t < L && sv[i + t] == pcNew[t]) ++t;
+            if (t == L) return false;
+        }
     }
     return true;
 }
 
+// The walk builds strands over windows, not critons: its strands keep the
+// rules of a whole strand, of which only the G/C ends are left to test here.
+static bool WalkEndsAllowed(std::string_view sv)
+{
+    if (!bFraying) return true;
+    const size_t n = sv.size();
+    const auto GC = [](char c) { return c == 'G' || c == 'C'; };
+    return (n != 1 || GC(sv[0])) && (n != uiLength || GC(sv[n - 1]));
+}
+
 bool CritonAllowed(std::string_view sv)
 {
+    if (bOptWalk) return WalkEndsAllowed(sv);
     const size_t n = sv.size();
     const size_t uiLast = size_t(uiCriton) * (uiQuantCriton - 1);
     const CritonSet* pcsServing = nullptr;

@@ -10,7 +10,7 @@
 // test are written here again, for the newest letter of a growing strand.
 //
 // While moves run, these functions read only: the settings of modConfig
-// (uiCriton, uiLength, uiQuantCriton, bFraying, bSelfCompl, uiSelfCompl,
+// (bOptWalk, uiCriton, uiLength, uiQuantCriton, bFraying, bSelfCompl, uiSelfCompl,
 // bHairpin, uiStem, bSliding, uiSlidingLength), the master vectors' bit sets
 // (csFirstCr0, csBasisCr0, csLastCr0), and idxForb0 through IndexFindIn, which
 // only reads an index; they call CritonCode, a pure function. They must not
@@ -35,7 +35,8 @@ void ImproveRulesBegin();
 bool NewestLetterPasses(std::string_view sv);
 
 // True when the criton that ends at letter sv.size() (if one does) is in
-// the master vector serving its position.
+// the master vector serving its position. With --walk, which has no criton
+// library, true unless GC_ends is on and an end letter is not G or C.
 bool CritonAllowed(std::string_view sv);
 
 // True when an entry of vsForb0 occurs in sv at a window that ends after

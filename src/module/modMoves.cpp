@@ -39,6 +39,12 @@ static const size_t uiSpreadDepth = 6;
 static const uint32_t uiMovesPerThread = 8;
 // A listing looks at the clock after this many extensions.
 static const uint64_t uiPollExtensions = 4096;
+// Every this many moves one takes out no strand: it lists the strands that
+// fit into the free windows alone, which the other moves skip.
+static const uint64_t uiFillEvery = 16;
+// A move grows the strand that chooses what it takes out within this many
+// extensions.
+static const uint64_t uiMaxGuideExtensions = 20000;
 
 // What a move works with; each thread has its own, used by one move after
 // another, so that moves can run side by side over the same (unchanged) set.
@@ -52,7 +58,9 @@ struct MoveWork {
     uint64_t uiExtensions = 0;
     uint64_t uiRng = 0;            // the move's own splitmix stream word
     uint32_t uiKept = 0;           // strands the move keeps: a new one must fit behind them
-    std::vector<uint8_t> vuiReach; // [d * 4^(L_c-1) + end]: d more letters can follow that end
+    std::vector<uint8_t> vuiReach; // [d * 4^(L_c-1) + end]: bit 1, d more letters can follow that end;
+                                   // bit 2, they can and one of their windows is a removed strand's
+    bool bNeedFreed = false;       // list only strands that use a window of a removed strand
     std::vector<int> viChosen;     // candidates of the best packing
     uint32_t uiChosenClasses = 0;
     uint32_t uiRemovedClasses = 0;
@@ -151,12 +159,14 @@ static void MarkSet(const std::vector<std::string>& vsSet)
 // Lists the strands that extend w.sBuf, at most uiQuota of them. With
 // bSpread the quota is shared out among the letters of the first few
 // positions, so that a listing cut short covers every region of the space
-// rather than the first branch alone.
-static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiQuota, bool bSpread)
+// rather than the first branch alone. bFreed: w.sBuf holds a window of a
+// removed strand (with w.bNeedFreed, a strand must hold one).
+static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiQuota, bool bSpread, bool bFreed)
 {
     const size_t n = w.sBuf.size();
     const size_t uiStart = w.vsCand.size();
     if (n == uiLength) {
+        if (w.bNeedFreed && !bFreed) return;
         const uint32_t uiDeadline = StrandDeadline(w.sBuf);
         if (uiDeadline == 0 || !WindowsStrandPasses(w.sBuf)) return;
         w.vsCand.push_back(w.sBuf);
@@ -181,13 +191,16 @@ static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiQuota, bo
         const uint32_t uiGCNew = uiGC + (c == 'G' || c == 'C');
         if (bGCCount && (uiGCNew > uiGCmax || (n + 1 - uiGCNew) > size_t(uiLength - uiGCmin))) continue;
         const uint32_t uiCodeNew = ((uiCode << 2) | d) & uiMask;
+        bool bFreedNew = bFreed;
         if (n + 1 >= uiCriton) {
             const int32_t iOwner = OwnerOf(uiCodeNew);
             if (iOwner >= 0 && !w.vbRemoved[size_t(iOwner)]) continue;
+            bFreedNew = bFreedNew || iOwner >= 0;
         }
         if (!w.vuiReach.empty() && n + 1 >= uiCriton - 1) {
             const size_t uiEnds = size_t(1) << (2 * (uiCriton - 1));
-            if (!w.vuiReach[(uiLength - n - 1) * uiEnds + (uiCodeNew & (uiEnds - 1))]) continue;
+            const uint8_t uiNeed = w.bNeedFreed && !bFreedNew ? 2 : 1;
+            if (!(w.vuiReach[(uiLength - n - 1) * uiEnds + (uiCodeNew & (uiEnds - 1))] & uiNeed)) continue;
         }
         w.sBuf.push_back(c);
         const std::string_view sv(w.sBuf);
@@ -196,27 +209,89 @@ static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiQuota, bo
             continue;
         }
         if (CritonAllowed(sv) && NewestLetterPasses(sv) && !ForbiddenEntryFrom(sv, n))
-            Grow(w, uiCodeNew, uiGCNew, uiChild, bSpread);
+            Grow(w, uiCodeNew, uiGCNew, uiChild, bSpread, bFreedNew);
         w.sBuf.pop_back();
     }
 }
 
 // ---- Moves ----
 
-// Chooses the strands to take out: none on the very first move (strands
-// that fit as they are), else one to three distinct ones.
+// Grows a valid strand (by the rules of a strand alone, not its place or
+// energy) letter by letter from w.sBuf, preferring at each letter windows
+// that are free or already taken out, and otherwise taking out the strand
+// that owns the window while fewer than uiMaxOwners are out. True when a
+// whole strand was reached: its owners are then in w.viRemoved.
+static bool GuideGrow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiMaxOwners)
+{
+    const size_t n = w.sBuf.size();
+    if (n == uiLength) return true;
+    const uint32_t uiMask = uiCriton >= 16 ? 0xFFFFFFFFu : (uint32_t(1) << (2 * uiCriton)) - 1;
+    const uint32_t uiOrder = uint32_t(SplitMixDraw(w.uiRng));
+    for (int iPass = 0; iPass < 2; ++iPass) {
+        for (uint32_t k = 0; k < 4; ++k) {
+            if (w.uiExtensions >= uiMaxGuideExtensions) return false;
+            ++w.uiExtensions;
+            const uint32_t d = ((uiOrder & 3) + ((k + (uiOrder >> 2)) & 3) * ((uiOrder >> 4 & 1) ? 3 : 1)) & 3;
+            const char c = acWindowLetter[d];
+            const uint32_t uiGCNew = uiGC + (c == 'G' || c == 'C');
+            if (bGCCount && (uiGCNew > uiGCmax || (n + 1 - uiGCNew) > size_t(uiLength - uiGCmin))) continue;
+            const uint32_t uiCodeNew = ((uiCode << 2) | d) & uiMask;
+            int32_t iNewOwner = -1;
+            if (n + 1 >= uiCriton) {
+                const int32_t iOwner = OwnerOf(uiCodeNew);
+                const bool bOpen = iOwner < 0 || w.vbRemoved[size_t(iOwner)];
+                if (bOpen != (iPass == 0) || (!bOpen && w.viRemoved.size() >= uiMaxOwners)) continue;
+                iNewOwner = bOpen ? -1 : iOwner;
+            } else if (iPass == 1) {
+                continue;
+            }
+            w.sBuf.push_back(c);
+            const std::string_view sv(w.sBuf);
+            if (CritonAllowed(sv) && NewestLetterPasses(sv) && !ForbiddenEntryFrom(sv, n)) {
+                if (iNewOwner >= 0) {
+                    w.vbRemoved[size_t(iNewOwner)] = 1;
+                    w.viRemoved.push_back(iNewOwner);
+                }
+                if (GuideGrow(w, uiCodeNew, uiGCNew, uiMaxOwners)) return true;
+                if (iNewOwner >= 0) {
+                    w.vbRemoved[size_t(iNewOwner)] = 0;
+                    w.viRemoved.pop_back();
+                }
+            }
+            w.sBuf.pop_back();
+        }
+    }
+    return false;
+}
+
+// Chooses the strands to take out: none on every uiFillEvery-th move (strands
+// that fit as they are), else one to three distinct ones. In half of the
+// moves they are the owners of a strand grown over free windows where it
+// can (GuideGrow), so that the windows they free lie next to free ones and
+// a packing of more strands may fit there; else, or when no such strand is
+// found, they are drawn.
 static void ChooseRemoved(MoveWork& w, const std::vector<std::string>& vsSet, uint64_t uiMove)
 {
     const size_t m = vsSet.size();
     w.vbRemoved.assign(m, 0);
     w.viRemoved.clear();
     w.vsRemoved.clear();
-    if (uiMove == 0 || m == 0) return;
+    if (uiMove % uiFillEvery == 0 || m == 0) return;
     const uint64_t uiPick = SplitMixBelow(w.uiRng, 10);
     size_t r = uiPick < 4 ? 1 : uiPick < 8 ? 2 : 3;
     r = std::min(r, m);
-    while (w.viRemoved.size() < r) {
-        const int i = int(SplitMixBelow(w.uiRng, m));
+    bool bGuided = false;
+    if (SplitMixBelow(w.uiRng, 2) != 0) {
+        w.sBuf.clear();
+        w.uiExtensions = 0;
+        bGuided = GuideGrow(w, 0, 0, r);
+        w.sBuf.clear();
+    }
+    while (!bGuided && w.viRemoved.size() < r) {
+        // Of two drawn, the one with more window classes: replacing it frees more.
+        int i = int(SplitMixBelow(w.uiRng, m));
+        const int iOther = int(SplitMixBelow(w.uiRng, m));
+        if (StrandClasses(vsSet[size_t(iOther)]).size() > StrandClasses(vsSet[size_t(i)]).size()) i = iOther;
         if (w.vbRemoved[size_t(i)]) continue;
         w.vbRemoved[size_t(i)] = 1;
         w.viRemoved.push_back(i);
@@ -228,27 +303,34 @@ static void ChooseRemoved(MoveWork& w, const std::vector<std::string>& vsSet, ui
 }
 
 // For every (L_c - 1)-letter end: whether d more letters can follow it
-// over windows that are free or the removed strands' own, for d up to L_s.
+// over windows that are free or the removed strands' own (bit 1), and
+// whether they can with at least one of the removed strands' windows among
+// them (bit 2), for d up to L_s.
 static void ComputeReach(MoveWork& w)
 {
     w.vuiReach.clear();
     if (uiCriton > uiReachLength || uiCriton < 2) return;
     const size_t uiEnds = size_t(1) << (2 * (uiCriton - 1));
+    // Per window: 0 taken, 1 free, 2 a removed strand's.
     std::vector<uint8_t> vuiAllowed(uiEnds * 4);
     for (size_t uiCode = 0; uiCode < uiEnds * 4; ++uiCode) {
         const int32_t iOwner = OwnerOf(uint32_t(uiCode));
-        vuiAllowed[uiCode] = iOwner < 0 || w.vbRemoved[size_t(iOwner)];
+        vuiAllowed[uiCode] = iOwner < 0 ? 1 : w.vbRemoved[size_t(iOwner)] ? 2 : 0;
     }
-    w.vuiReach.assign((size_t(uiLength) + 1) * uiEnds, 0);
+    // What a window (0 taken, 1 free, 2 removed) makes of what can follow it.
+    static const uint8_t auiStep[3][4] = {{0, 0, 0, 0}, {0, 1, 2, 3}, {0, 3, 3, 3}};
+    // Grow reads no more than L_s - L_c + 1 letters ahead of a whole end.
+    const size_t uiDepth = uiLength - uiCriton + 1;
+    w.vuiReach.assign((uiDepth + 1) * uiEnds, 0);
     std::fill(w.vuiReach.begin(), w.vuiReach.begin() + std::ptrdiff_t(uiEnds), 1);
-    for (size_t d = 1; d <= uiLength; ++d) {
+    for (size_t d = 1; d <= uiDepth; ++d) {
         const uint8_t* puiBefore = &w.vuiReach[(d - 1) * uiEnds];
         uint8_t* puiNow = &w.vuiReach[d * uiEnds];
         for (size_t uiEnd = 0; uiEnd < uiEnds; ++uiEnd) {
-            for (size_t x = 0; x < 4 && !puiNow[uiEnd]; ++x) {
-                const size_t uiCode = (uiEnd << 2) | x;
-                if (vuiAllowed[uiCode] && puiBefore[uiCode & (uiEnds - 1)]) puiNow[uiEnd] = 1;
-            }
+            const size_t uiCode = uiEnd << 2;
+            const uint8_t* puiAfter = puiBefore + (uiCode & (uiEnds - 1));
+            puiNow[uiEnd] = auiStep[vuiAllowed[uiCode]][puiAfter[0]] | auiStep[vuiAllowed[uiCode | 1]][puiAfter[1]] |
+                            auiStep[vuiAllowed[uiCode | 2]][puiAfter[2]] | auiStep[vuiAllowed[uiCode | 3]][puiAfter[3]];
         }
     }
 }
@@ -268,14 +350,17 @@ static void EvaluateMove(MoveWork& w, const std::vector<std::string>& vsSet, uin
     w.vuiDeadline.clear();
     w.sBuf.clear();
     w.uiExtensions = 0;
+    // Strands of free windows alone are listed by the moves that take out
+    // none; the others skip that part of the space.
+    w.bNeedFreed = !w.viRemoved.empty();
     ComputeReach(w);
-    Grow(w, 0, 0, uiMaxCandidates, false);
+    Grow(w, 0, 0, uiMaxCandidates, false, false);
     if (w.vsCand.size() >= uiMaxCandidates) {
         // Cut short: list again, spread over the whole space.
         w.vsCand.clear();
         w.vuiDeadline.clear();
         w.uiExtensions = 0;
-        Grow(w, 0, 0, uiMaxCandidates, true);
+        Grow(w, 0, 0, uiMaxCandidates, true, false);
     }
     if (w.bCut) return;
     PackBest(w.vsCand, w.uiRng, w.viChosen, w.uiChosenClasses);
@@ -303,40 +388,52 @@ static void EvaluateMoves(MoveWork& w, std::vector<MoveResult>& vResults, const 
 }
 
 // Applies a move to the set when it still fits (moves evaluated side by
-// side may clash) and does not shrink it. Returns the gain, or -1 when not applied.
+// side may clash) and does not shrink it. The new strands take the places
+// of the removed ones, in order, and the rest go to the end; only their
+// windows are marked again, so that a move costs the same in a set of a
+// hundred strands as in one of a hundred thousand. Returns the gain, or -1
+// when not applied.
 static int ApplyMove(const MoveResult& w, std::vector<std::string>& vsSet)
 {
     if (!w.bDone) return -1;
     if (w.vsChosen.size() < w.viRemoved.size() || (w.viRemoved.empty() && w.vsChosen.empty())) return -1;
     if (w.vsChosen.size() == w.viRemoved.size() && w.uiChosenClasses > w.uiRemovedClasses) return -1;
-    // The removed strands must still be there, and the new ones must use only
-    // windows that are free or the removed strands' own.
-    std::vector<char> vbGone(vsSet.size(), 0);
+    if (vsSet.size() - w.vsRemoved.size() + w.vsChosen.size() > uiSeqMax) return -1;
+    // The removed strands must still be there (the owner of a strand's first
+    // window is the strand), and the new ones must use only windows that are
+    // free or the removed strands' own.
+    std::vector<size_t> vuiGone;
     for (const std::string& sRemoved : w.vsRemoved) {
-        auto it = std::find(vsSet.begin(), vsSet.end(), sRemoved);
-        if (it == vsSet.end()) return -1;
-        vbGone[size_t(it - vsSet.begin())] = 1;
+        const int32_t iAt = OwnerOf(WindowCodeOf(std::string_view(sRemoved).substr(0, uiCriton)));
+        if (iAt < 0 || vsSet[size_t(iAt)] != sRemoved) return -1;
+        vuiGone.push_back(size_t(iAt));
     }
+    std::sort(vuiGone.begin(), vuiGone.end());
+    auto Gone = [&](int32_t iOwner) { return std::binary_search(vuiGone.begin(), vuiGone.end(), size_t(iOwner)); };
     for (const std::string& s : w.vsChosen) {
         for (size_t i = 0; i + uiCriton <= s.size(); ++i) {
             const int32_t iOwner = OwnerOf(WindowCodeOf(std::string_view(s).substr(i, uiCriton)));
-            if (iOwner >= 0 && !vbGone[size_t(iOwner)]) return -1;
+            if (iOwner >= 0 && !Gone(iOwner)) return -1;
         }
     }
-    std::vector<std::string> vsNext;
-    std::vector<uint32_t> vuiDeadlines;
-    for (size_t i = 0; i < vsSet.size(); ++i)
-        if (!vbGone[i]) vsNext.push_back(vsSet[i]);
-    const size_t uiFirstNew = vsNext.size();
-    for (const std::string& s : w.vsChosen) vsNext.push_back(s);
-    if (vsNext.size() > uiSeqMax || !WindowsNewHold(vsNext, uiFirstNew)) return -1;
-    for (const std::string& s : vsNext) vuiDeadlines.push_back(StrandDeadline(s));
-    if (!OrderExists(vuiDeadlines)) return -1;
-    for (const std::string& s : vsSet) MarkStrand(s, -1);
-    const int iGain = int(w.vsChosen.size()) - int(w.viRemoved.size());
-    vsSet = std::move(vsNext);
-    for (size_t i = 0; i < vsSet.size(); ++i) MarkStrand(vsSet[i], int32_t(i));
-    return iGain;
+    // The set as it would be, for the pair energies and the neighbour order
+    // (both rules of the whole set, so built only when they are on).
+    if (bOptDimerMin || bNeighboringsequences) {
+        std::vector<std::string> vsNext;
+        for (size_t i = 0; i < vsSet.size(); ++i)
+            if (!Gone(int32_t(i))) vsNext.push_back(vsSet[i]);
+        const size_t uiFirstNew = vsNext.size();
+        for (const std::string& s : w.vsChosen) vsNext.push_back(s);
+        if (!WindowsNewHold(vsNext, uiFirstNew) || !OrderExists(SetDeadlines(vsNext))) return -1;
+    }
+    for (size_t uiAt : vuiGone) MarkStrand(vsSet[uiAt], -1);
+    for (size_t k = 0; k < w.vsChosen.size(); ++k) {
+        const size_t uiAt = k < vuiGone.size() ? vuiGone[k] : vsSet.size();
+        if (uiAt == vsSet.size()) vsSet.push_back(w.vsChosen[k]);
+        else vsSet[uiAt] = w.vsChosen[k];
+        MarkStrand(vsSet[uiAt], int32_t(uiAt));
+    }
+    return int(w.vsChosen.size()) - int(w.viRemoved.size());
 }
 
 MovesOutcome RunMoves(uint32_t uiSet, std::vector<std::string>& vsSet)
@@ -362,7 +459,7 @@ MovesOutcome RunMoves(uint32_t uiSet, std::vector<std::string>& vsSet)
             outcome.sStop = "set is full (SeqMax)";
             return outcome;
         }
-        if (uiSinceGain >= uiOptPatience) {
+        if (uiSinceGain >= ImprovePatience(vsSet.size())) {
             outcome.sStop = "no gain in " + std::to_string(uiSinceGain) + " moves";
             return outcome;
         }

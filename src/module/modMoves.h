@@ -1,7 +1,10 @@
 // Moves of the improvement: a move takes one to three strands out of the
-// set, lists every strand that fits into the windows then free (within a
-// quota), and puts back the best packing of them when the set does not
-// shrink. Rounds of moves (8 per job) are evaluated side by side on
+// set, lists every strand that fits into the windows then free and uses a
+// window of theirs (within a quota), and puts back the best packing of them
+// when the set does not shrink. The strands taken out are, in half of the
+// moves, those a strand grown over free windows runs into, else drawn with a
+// preference for strands of many window classes; every 16th move takes out none and lists
+// the strands that fit as they are. Rounds of moves (8 per job) are evaluated side by side on
 // --jobs threads, at most one per usable core, and applied in a fixed
 // order, so the outcome does not depend on timing. The time limit and
 // signals are read inside a round as well: the moves done by then are
@@ -35,7 +38,7 @@ void ResetMoves();
 
 // Runs moves on vsSet, set uiSet, in rounds of 8 per job of uiOptJobs (ImproveRulesBegin
 // and CollectPieces must have run for it) until the set is full (SeqMax),
-// uiOptPatience moves bring no gain, uiOptImproveTime passes, or no strand
+// ImprovePatience moves bring no gain, uiOptImproveTime passes, or no strand
 // fits. The draws come from the set's splitmix stream (SplitMixSetSeed).
 // vsSet holds the improved set afterwards, in held order.
 MovesOutcome RunMoves(uint32_t uiSet, std::vector<std::string>& vsSet);

@@ -13,7 +13,10 @@
 // Defaults of the improvement options.
 static const uint32_t uiDefaultImproveTime = 60;
 static const uint32_t uiDefaultJobs = 1;
-static const uint32_t uiDefaultPatience = 4000;
+// No --improve-patience: the patience grows with the set (ImprovePatience).
+static const uint32_t uiDefaultPatience = 0;
+const uint32_t uiPatienceFloor = 4000;
+const uint32_t uiPatiencePerPair = 3;
 
 // Defaults of the energy conditions: those of primer3's ntthal.
 static const double dDefaultTempC = 37;
@@ -319,13 +322,18 @@ std::vector<char*> ParseOptions(int argc, char** argv)
             RefuseArgument("unknown option '" + sArg + "'");
         }
     }
-    // The improvement works on the criton search's sets; the walk makes
-    // none of those, and an option that would be ignored is refused.
-    if (bOptWalk && bOptImprove) RefuseArgument("--improve cannot follow --walk (use one of them)");
     // The walk keeps no criton vectors, so there are no ends to shuffle.
     if (bOptWalk && bOptBalancedEnds) RefuseArgument("option '--balanced-ends' does nothing with '--walk'");
     RefuseIdleOptions(vsGiven);
     RefuseEnergyConflicts();
     for (; k < argc; ++k) vpcRest.push_back(argv[k]);
     return vpcRest;
+}
+
+uint64_t ImprovePatience(size_t uiStrands)
+{
+    if (uiOptPatience != 0) return uiOptPatience;
+    // A gain mostly needs the right two or three strands taken out together,
+    // which one move in about the square of the set's size does.
+    return std::max<uint64_t>(uiPatienceFloor, uint64_t(uiPatiencePerPair) * uiStrands * uiStrands);
 }

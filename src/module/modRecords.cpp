@@ -353,7 +353,8 @@ void RecordSetHeader(uint32_t uiSet, std::time_t tSetStart)
     AppendGroup(vRecords);
     // The search of a set to improve writes its strands in one step when it
     // ends, so that a kill leaves its files agreeing (RecordHeldStrands).
-    bHoldStrands = bOptImprove;
+    // The walk writes its blocks as it goes: the improvement then replaces them.
+    bHoldStrands = bOptImprove && !bOptWalk;
     RecordBlocksBegin();
     SetEntries(uiSet);
     uiOpenSet = uiSet;

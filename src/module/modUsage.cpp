@@ -56,9 +56,9 @@ void PrintUsage()
                  "                   and per line that is no strand, then a tally per rule and\n"
                  "                   a summary; implies --batch and creates nothing; status 0\n"
                  "                   when all pass, 6 otherwise\n"
-                 "  --improve        after each set's search, keep growing the set by taking\n"
-                 "                   strands out and packing more into the freed windows;\n"
-                 "                   the set file is then replaced by the larger set\n"
+                 "  --improve        after each set's search or walk, keep growing the set by\n"
+                 "                   taking strands out and packing more into the freed\n"
+                 "                   windows; the set file is then replaced by the larger set\n"
                  "  --improve-time SECONDS\n"
                  "                   bound on the improvement of one set (default "
               << uiOptImproveTime
@@ -66,8 +66,10 @@ void PrintUsage()
                  "  --improve-patience N\n"
                  "                   the improvement stops after N moves without a gain\n"
                  "                   (default "
-              << uiOptPatience
-              << "); a seeded run that stops so is reproducible\n"
+              << uiPatienceFloor << " or " << uiPatiencePerPair
+              << " times the square of the set's size,\n"
+                 "                   whichever is more); a seeded run that stops so is\n"
+                 "                   reproducible\n"
                  "  --jobs N         threads of the improvement and of the pairwise energies\n"
                  "                   (default "
               << uiOptJobs

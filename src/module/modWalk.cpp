@@ -9,6 +9,7 @@
 #include "modCoding.h"
 #include "modConfig.h"
 #include "modCriton.h"
+#include "modImprove.h"
 #include "modOptions.h"
 #include "modProgress.h"
 #include "modRandom.h"
@@ -28,6 +29,10 @@ static const uint64_t uiWalkPatience = uint64_t(1) << 22;
 // Room for the output blocks and the small vectors of the walk.
 static const uint64_t uiWalkSlack = uint64_t(16) << 20;
 
+// Nodes the strand walk keeps as starts at most (16 MiB); beyond it the
+// starts are found by the cursor alone.
+static const size_t uiSurplusRoom = size_t(1) << 22;
+
 // Room for the places and trails of the trail tuning.
 static const uint64_t uiTuneRoom = uint64_t(96) << 20;
 
@@ -38,6 +43,11 @@ static uint32_t uiWalkSeqCount;           // strands accepted in the current set
 static bool bWalkTrailCover;              // the current set is made by the trail cover
 static bool bShortEntries;                // vsForb0 holds an entry shorter than L_c
 static bool bWalkGaveUp;                  // the strand walk ended the set at its patience bound
+static bool bWalkGCFirst;                 // the strand walk prefers windows of extreme G/C share
+
+// With --improve, the strands of the current set for the improvement, as
+// long as there are no more than it takes (uiImproveMostStrands).
+static std::vector<std::string> vsWalkKept;
 
 // Per position of the strand walk: candidate letters, their number, the next to try,
 // and the code of the last L_c letters after that many letters.
@@ -55,6 +65,8 @@ void ResetWalk()
     bWalkTrailCover = false;
     bShortEntries = false;
     bWalkGaveUp = false;
+    bWalkGCFirst = false;
+    vsWalkKept.clear();
     vuiCand.clear();
     vuiCandCount.clear();
     vuiCandNext.clear();
@@ -124,6 +136,7 @@ static bool NextFreeWindow(uint64_t& uiCursor, uint64_t& uiScanned, uint32_t& ui
 static void AcceptWalkStrand(const std::string& sStrand, const std::string& sNeighbour, uint32_t uiSet)
 {
     ++uiWalkSeqCount;
+    if (bOptImprove && uiWalkSeqCount <= uiImproveMostStrands) vsWalkKept.push_back(sStrand);
     RecordBlockStrand(uiSet, uiWalkSeqCount, sStrand, sNeighbour);
 }
 
@@ -853,12 +866,27 @@ static uint32_t FreeContinuations(uint32_t uiWindow, bool bGCOnly)
     return uiFree;
 }
 
+// How near the GC window's middle the G/C share of a window lies: L_c for
+// a window of the middle's share, down to 0 for one all G/C or all A/T
+// when the middle is half. The lower comes first.
+static uint32_t GCNearness(uint32_t uiWindow)
+{
+    const uint32_t Lc = uiCriton;
+    int64_t iGC = 0;
+    for (uint32_t k = 0; k < Lc; ++k) iGC += IsGCDigit((uiWindow >> (2 * k)) & 3) ? 1 : 0;
+    const int64_t iOff = 2 * iGC * int64_t(uiLength) - int64_t(uiGCmin + uiGCmax) * int64_t(Lc);
+    return Lc - uint32_t(std::min<int64_t>(Lc, (iOff < 0 ? -iOff : iOff) / int64_t(uiLength)));
+}
+
 // The candidates for position d, best first: letters allowed at the ends,
 // whose new window is free; among them the window whose end node has the
 // fewest free continuations first (a Warnsdorff rule: nodes about to be
-// used up are finished before their last windows end up stranded), ties
-// in a drawn order. A window with no free continuation before the end is
-// no candidate. The first letters come fixed from sPrefix.
+// used up are finished before their last windows end up stranded); then,
+// under a GC window that decides which windows are hard (bWalkGCFirst),
+// the window whose G/C share lies farthest from the middle (few strands
+// can hold such a window, and fewer once its neighbours are gone); ties in
+// a drawn order. A window with no free continuation before the end is no
+// candidate. The first letters come fixed from sPrefix.
 static void PrepareCandidates(uint32_t d, const std::string& sPrefix)
 {
     const uint32_t Lc = uiCriton;
@@ -871,6 +899,7 @@ static void PrepareCandidates(uint32_t d, const std::string& sPrefix)
         if (d < sPrefix.size() && int(x) != WindowDigit(sPrefix[d])) continue;
         if (bFraying && (d == 0 || d + 1 == uiLength) && !IsGCDigit(x)) continue;
         uint32_t uiKey = 0;
+        uint32_t uiGCKey = 0;
         if (d + 1 >= Lc) {
             const uint32_t uiWindow = ((vuiTail[d] << 2) | x) & uiMask;
             if (IsUsed(uiWindow)) continue;
@@ -878,8 +907,9 @@ static void PrepareCandidates(uint32_t d, const std::string& sPrefix)
                 uiKey = FreeContinuations(uiWindow, bFraying && d + 2 == uiLength);
                 if (uiKey == 0) continue;
             }
+            if (bWalkGCFirst) uiGCKey = GCNearness(uiWindow);
         }
-        auiKey[n] = (uiKey << 8) | ((uiTurn >> (7 * x)) & 0x7F);
+        auiKey[n] = (uiKey << 12) | (uiGCKey << 7) | ((uiTurn >> (7 * x)) & 0x7F);
         auiLetter[n] = uint8_t(x);
         ++n;
     }
@@ -939,6 +969,51 @@ static bool GrowStrand(std::string& sStrand, const std::string& sPrefix, uint64_
     return bFound;
 }
 
+// Free windows out of a node minus free windows into it.
+static int32_t NodeBalance(uint32_t uiNode)
+{
+    const uint32_t uiShift = 2 * (uiCriton - 1);
+    int32_t iBalance = 0;
+    for (uint32_t y = 0; y < 4; ++y) {
+        if (!IsUsed((uiNode << 2) | y)) ++iBalance;
+        if (!IsUsed((y << uiShift) | uiNode)) --iBalance;
+    }
+    return iBalance;
+}
+
+// The nodes with more free windows out than in, the last node first.
+static void SurplusNodes(std::vector<uint32_t>& vuiNodes)
+{
+    vuiNodes.clear();
+    const uint32_t uiNodes = uint32_t(WindowCount() >> 2);
+    for (uint32_t uiNode = uiNodes; uiNode-- > 0;)
+        if (vuiNodes.size() < uiSurplusRoom && NodeBalance(uiNode) > 0) vuiNodes.push_back(uiNode);
+}
+
+// A strand from a node with more free windows out than in, the latest
+// such node first: a free window of it in a drawn order begins the
+// strand. Nodes that no longer have the surplus, or from which no strand
+// grows, are dropped.
+static bool GrowFromSurplus(std::vector<uint32_t>& vuiSurplus, std::string& sStrand, uint64_t uiBudget,
+                            uint64_t& uiTests)
+{
+    while (!vuiSurplus.empty()) {
+        CheckInterrupt();
+        if (uiTests > uiWalkPatience) return false;
+        const uint32_t uiNode = vuiSurplus.back();
+        if (NodeBalance(uiNode) > 0) {
+            const uint32_t uiTurn = WalkDraw();
+            for (uint32_t k = 0; k < 4; ++k) {
+                const uint32_t uiStart = (uiNode << 2) | ((uiTurn + k) & 3);
+                if (!IsUsed(uiStart) && GrowStrand(sStrand, WindowTextOf(uiStart, uiCriton), uiBudget, uiTests))
+                    return true;
+            }
+        }
+        vuiSurplus.pop_back();
+    }
+    return false;
+}
+
 // Every window of the accepted strand, with its reverse complement.
 static void TakeStrand(const std::string& sStrand)
 {
@@ -952,9 +1027,13 @@ static void TakeStrand(const std::string& sStrand)
 
 // Strand after strand: first from the end of the previous strand (its last
 // L_c - 1 letters), so that consecutive strands follow one trail through
-// the free windows; else from the next free window after a drawn cursor.
-// The set ends at SeqMax, when a whole round of the cursor since the last
-// strand found no start, or at the patience bound.
+// the free windows; else, as the trail cover jumps, from a node with more
+// free windows out than in, where a trail has to begin (a strand leaves
+// such a node at the reverse complement of its first node); else from the
+// next free window after a drawn cursor. Starting where no free window
+// leads in leaves no stranded piece before the strand. The set ends at
+// SeqMax, when a whole round of the cursor since the last strand found no
+// start, or at the patience bound.
 static void StrandWalk(uint32_t uiSet)
 {
     const uint32_t Lc = uiCriton;
@@ -968,6 +1047,8 @@ static void StrandWalk(uint32_t uiSet)
     uint64_t uiScanned = 0;
     uint64_t uiTests = 0;
     std::string sStrand, sPrefix, sPrevious;
+    std::vector<uint32_t> vuiSurplus;
+    if (Lc >= 2 && uiWalkInUse > 0 && !TrailStreams()) SurplusNodes(vuiSurplus);
     while (uiWalkSeqCount < uiSeqMax) {
         CheckInterrupt();
         ProgressWalk(uiSet, "strand walk", uiWalkSeqCount, uiWalkInUse, uiWindows);
@@ -980,6 +1061,7 @@ static void StrandWalk(uint32_t uiSet)
         bool bMade = false;
         if (!sPrevious.empty() && Lc >= 2)
             bMade = GrowStrand(sStrand, sPrevious.substr(sPrevious.size() - (Lc - 1)), uiBudget, uiTests);
+        if (!bMade) bMade = GrowFromSurplus(vuiSurplus, sStrand, uiBudget, uiTests);
         while (!bMade) {
             CheckInterrupt();
             if (uiTests > uiWalkPatience) {
@@ -992,6 +1074,8 @@ static void StrandWalk(uint32_t uiSet)
         }
         TakeStrand(sStrand);
         AcceptWalkStrand(sStrand, sNeighbour, uiSet);
+        if (Lc >= 2 && vuiSurplus.size() < uiSurplusRoom)
+            vuiSurplus.push_back(WindowRevComp(WindowCodeOf(std::string_view(sStrand).substr(0, Lc - 1)), Lc - 1));
         if (bNeighboringsequences) {
             ++uiStartsequences;
             if (uiStartsequences == vsStartsequences.size()) uiStartsequences = 0;
@@ -1024,6 +1108,7 @@ static uint64_t WalkMemoryNeed()
     const uint64_t uiWindows = WindowCount();
     uint64_t uiNeed = uiWindows / 8 + 8 + uiWalkSlack;
     if (WalkTrailCoverApplies() && !TrailStreams()) uiNeed += ClassCount() + 64 + uiTuneRoom;
+    else uiNeed += uiSurplusRoom * sizeof(uint32_t);
     return uiNeed;
 }
 
@@ -1049,13 +1134,72 @@ void WalkAnnounce()
               << std::endl;
 }
 
-// Clears the bitmap and bars the windows of vsForb0 that are L_c long.
+// Bars every window that holds a forbidden entry shorter than L_c, so
+// that the strand walk's counts of free windows (its choice of letters and
+// of starts) count only windows a strand may hold; every probe is still
+// tested against the whole list. The windows are spelt out around each
+// entry at each place, which costs far less than testing every window
+// for the usual entries of a few letters.
+static void BarWindowsWithShortEntries()
+{
+    const uint32_t Lc = uiCriton;
+    for (const std::string& sEntry : vsForb0) {
+        const uint32_t k = uint32_t(sEntry.size());
+        if (k >= Lc || sEntry.find_first_not_of("ACGT") != std::string::npos) continue;
+        const uint64_t uiEntry = WindowCodeOf(sEntry);
+        const uint64_t uiFills = uint64_t(1) << (2 * (Lc - k));
+        for (uint32_t o = 0; o + k <= Lc; ++o) {
+            const uint32_t uiLow = 2 * (Lc - o - k);
+            const uint64_t uiLowMask = (uint64_t(1) << uiLow) - 1;
+            for (uint64_t f = 0; f < uiFills; ++f)
+                Take(uint32_t(((f >> uiLow) << (uiLow + 2 * k)) | (uiEntry << uiLow) | (f & uiLowMask)));
+        }
+    }
+}
+
+// True when a window fails the strand tests on its own, as a partial
+// strand: GC window, sliding, self-complementarity, hairpin.
+static bool FailsAlone(uint32_t uiWindow, std::string& sWindow)
+{
+    sWindow = WindowTextOf(uiWindow, uiCriton);
+    return !InSeqTestFrom(std::string_view(sWindow), 0);
+}
+
+// Windows tried to tell how many fail the strand tests on their own.
+static const uint32_t uiFailSample = 1u << 16;
+
+// Windows of uiFailSample, spread by a multiplicative hash, that fail the
+// strand tests on their own.
+static uint32_t SampledFailuresAlone()
+{
+    if (!bGCCount && !bSelfCompl && !bHairpin && !bSliding) return 0;
+    const uint64_t uiWindows = WindowCount();
+    std::string sWindow;
+    uint32_t uiFail = 0;
+    for (uint32_t k = 0; k < uiFailSample; ++k)
+        if (FailsAlone(uint32_t((uint64_t(k) * 2654435761u) & (uiWindows - 1)), sWindow)) ++uiFail;
+    return uiFail;
+}
+
+// Bars every window that fails the strand tests on its own.
+static void BarWindowsFailingAlone()
+{
+    const uint64_t uiWindows = WindowCount();
+    std::string sWindow;
+    for (uint64_t w = 0; w < uiWindows; ++w)
+        if (!IsUsed(uint32_t(w)) && FailsAlone(uint32_t(w), sWindow)) Take(uint32_t(w));
+}
+
+// Clears the bitmap and bars the windows of vsForb0 that are L_c long
+// (for the strand walk of a whole library also those that hold a shorter
+// entry, and those that fail the strand tests on their own when few do).
 static void StartWalkSet()
 {
     vuiWalkUsed.assign(size_t((WindowCount() + 63) / 64), 0);
     uiWalkInUse = 0;
     uiWalkWasted = 0;
     uiWalkSeqCount = 0;
+    vsWalkKept.clear();
     bWalkGaveUp = false;
     bShortEntries = false;
     for (const std::string& sEntry : vsForb0) {
@@ -1066,6 +1210,27 @@ static void StartWalkSet()
     IndexSync(idxForb0, vsForb0);
     IndexSync(idxForbTemp, vsForbTemp);
     bWalkTrailCover = WalkTrailCoverApplies();
+    bWalkGCFirst = false;
+    if (!bWalkTrailCover) {
+        // Where at most one window in 16 fails the strand tests on its own
+        // (hairpins of 5 over windows of 14 bar 1.3 %), barring them makes
+        // the counts of free windows exact, and the G/C share tells the
+        // hard windows. Where the tests bar many (hairpins of 4, L_sc 4 and
+        // sliding 6 over windows of 8 bar 28 %), hairpins and repeats
+        // rather than the G/C share make windows hard, and the walk made
+        // fewer strands with them barred (824 against 863 at L_s 30) and
+        // with extreme G/C first (862 against 867, median of five seeds);
+        // those windows stay free and fail as probes.
+        const uint32_t uiFail = SampledFailuresAlone();
+        const bool bFewFail = uiFail <= uiFailSample / 16;
+        bWalkGCFirst = bGCCount && bFewFail;
+        // Where the set is to take the whole library, the strand walk
+        // counts only windows a strand may hold.
+        if (!TrailStreams()) {
+            if (bShortEntries) BarWindowsWithShortEntries();
+            if (uiFail > 0 && bFewFail) BarWindowsFailingAlone();
+        }
+    }
     RecordBlocksBegin();
 }
 
@@ -1084,12 +1249,27 @@ void WalkSet(uint32_t uiSet)
         std::cout << "Walk stopped: " << uiWalkPatience << " candidate tests without a strand" << std::endl;
         RecordNoGuarantee(uiSet);
     }
-    std::cout << uiWalkSeqCount << " sequences generated. Maximum numbers of sequences was set to " << uiSeqMax << "."
+    if (!bOptImprove) WalkSummarise(uiSet, uiWalkSeqCount);
+}
+
+uint32_t WalkSetCount()
+{
+    return uiWalkSeqCount;
+}
+
+const std::vector<std::string>& WalkKeptStrands()
+{
+    return vsWalkKept;
+}
+
+void WalkSummarise(uint32_t uiSet, uint32_t uiStrands)
+{
+    std::cout << uiStrands << " sequences generated. Maximum numbers of sequences was set to " << uiSeqMax << "."
               << std::endl;
     std::cout << "Windows in use: " << uiWalkInUse << " of " << WindowCount();
     // Where the trail got stuck or broke, the windows of the piece begun
     // stay taken but reach no strand.
     if (bWalkTrailCover) std::cout << "; window classes walked into no strand: " << uiWalkWasted;
     std::cout << std::endl;
-    RecordSetCount(uiSet, uiWalkSeqCount);
+    RecordSetCount(uiSet, uiStrands);
 }

@@ -18,10 +18,16 @@
 // only then cuts them. Otherwise
 // the strand walk grows each strand base by base with the engine's
 // incremental checks, bounded backtracking, and a preference for windows
-// whose end has the fewest free continuations.
+// whose end has the fewest free continuations (then, under a GC window,
+// for windows of extreme G/C share); a strand that cannot follow the last
+// one starts, where it can, at a node with more free windows out than in.
+// For a whole library the windows no strand may hold (a short forbidden
+// entry inside, or a strand test failed on their own when few fail) are
+// barred from the start.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Gives the walk state its program-start values and frees the bitmap.
@@ -43,5 +49,18 @@ void WalkAnnounce();
 // Makes set uiSet: clears the bitmap, bars the windows of vsForb0, walks
 // strands until SeqMax, no start left, or the bound on failed starts (then
 // "No guarantee for completeness of the set!"); writes the strands in
-// blocks (set file, exports) and the summary to the console and the set file.
+// blocks (set file, exports) and, without --improve, the summary to the
+// console and the set file (with it the run driver calls WalkSummarise
+// once the improvement has run).
 void WalkSet(uint32_t uiSet);
+
+// Strands the walk made in the current set.
+uint32_t WalkSetCount();
+
+// With --improve, the strands of the current set in the order made, when
+// there are at most uiImproveMostStrands of them (else empty).
+const std::vector<std::string>& WalkKeptStrands();
+
+// The summary of set uiSet with uiStrands strands: the count and window
+// lines on the console, the count line in the set file.
+void WalkSummarise(uint32_t uiSet, uint32_t uiStrands);
