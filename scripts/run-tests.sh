@@ -70,5 +70,5 @@ done
 echo "=== fuzz build (build-fuzz): short runs of every fuzz target"
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNO_FUZZ=ON \
       -DVARNO_TESTS=OFF -DVARNO_WERROR=ON >/dev/null
-cmake --build build-fuzz -j "$jobs"
+cmake --build build-fuzz -j "$jobs" --target fuzz_targets
 (cd build-fuzz && ctest --output-on-failure -j "$jobs" -R '^fuzz\.' </dev/null)

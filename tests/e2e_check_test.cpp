@@ -332,7 +332,15 @@ TEST_F(Check, StrandsTsvOfARunPasses)
     Config config = NeighbourConfig();
     SetKey(config, "SeqMax", "8");
     Write("config.txt", ConfigText(config));
-    const std::vector<std::vector<std::string>> vvsModes = {{}, {"--improve", "--improve-patience", "60"}, {"--walk"}};
+    // The sanitizer build, far slower at the moves, tries fewer without gain:
+    // they leave the set as it was.
+#if defined(__SANITIZE_ADDRESS__)
+    const char* const pcPatience = "20";
+#else
+    const char* const pcPatience = "60";
+#endif
+    const std::vector<std::vector<std::string>> vvsModes = {
+        {}, {"--improve", "--improve-patience", pcPatience}, {"--walk"}};
     for (const std::vector<std::string>& vsMode : vvsModes) {
         SCOPED_TRACE(vsMode.empty() ? "search" : vsMode[0]);
         fs::remove_all(fs::path(sDir) / "out");

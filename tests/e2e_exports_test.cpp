@@ -1,5 +1,6 @@
 // The exports (--fasta, --tsv) against the set files they mirror, their
 // write-failure path, and the status line on a terminal.
+#include <sched.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -215,6 +216,23 @@ struct TerminalChild {
     int iOut = -1;
 };
 
+// Keeps the calling process to the first two of its cores. The criton
+// enumeration takes one thread per core: on a machine of many cores a pass
+// ends within a tenth of a second, and under load the test missed it.
+void KeepToTwoCores()
+{
+    cpu_set_t setAll;
+    if (sched_getaffinity(0, sizeof setAll, &setAll) != 0) return;
+    cpu_set_t setTwo;
+    CPU_ZERO(&setTwo);
+    for (int iCpu = 0, iKept = 0; iCpu < CPU_SETSIZE && iKept < 2; ++iCpu)
+        if (CPU_ISSET(iCpu, &setAll)) {
+            CPU_SET(iCpu, &setTwo);
+            ++iKept;
+        }
+    sched_setaffinity(0, sizeof setTwo, &setTwo);
+}
+
 TerminalChild StartOnTerminal(const std::string& sDir, const std::vector<std::string>& vsArgs)
 {
     TerminalChild child;
@@ -230,6 +248,7 @@ TerminalChild StartOnTerminal(const std::string& sDir, const std::vector<std::st
     vpcArgv.push_back(nullptr);
     child.pid = fork();
     if (child.pid == 0) {
+        KeepToTwoCores();
         const int iSlave = open(sSlave.c_str(), O_RDWR | O_NOCTTY);
         if (iSlave < 0 || chdir(sDir.c_str()) != 0) _exit(126);
         const int iNull = open("/dev/null", O_RDONLY);
@@ -284,24 +303,28 @@ Config LongSearch()
 
 // Runs varno on a terminal, waits for sTrigger on standard output, then
 // pauses the process (a quiet stretch like any other) until sWanted shows
-// on the terminal, at most a few times; returns the terminal's text.
-std::string TerminalAfterPause(const std::string& sDir, const std::string& sTrigger, const std::string& sWanted,
-                               std::string& sOut, const std::vector<std::string>& vsOptions = {})
+// on the terminal, at most a few times; returns the terminal's text, and
+// in bEnded whether the run ended by itself before that.
+std::string TerminalAfterPauseOnce(const std::string& sDir, const std::string& sTrigger, const std::string& sWanted,
+                                   std::string& sOut, const std::vector<std::string>& vsOptions, bool& bEnded)
 {
     std::vector<std::string> vsArgs = vsOptions;
     vsArgs.insert(vsArgs.end(), {"--batch", "-o", "out", "cfg.txt"});
     TerminalChild child = StartOnTerminal(sDir, vsArgs);
     if (child.pid <= 0) return "";
     std::string sTerminal;
-    const auto tGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto tGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!Contains(sOut, sTrigger) && std::chrono::steady_clock::now() < tGiveUp) {
         Drain(child.iOut, sOut);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     // The line is drawn only where the run looks at the clock; a stop that
     // falls into a stretch without such a look (the pruning after a strand,
-    // long in a sanitizer build) is tried again.
-    for (int iTry = 0; iTry < 40 && !Contains(sTerminal, sWanted); ++iTry) {
+    // long in a sanitizer build) is tried again, while the run lasts.
+    int iWait = 0;
+    bool bGone = false;
+    auto gone = [&] { return bGone = bGone || waitpid(child.pid, &iWait, WNOHANG) != 0; };
+    for (int iTry = 0; iTry < 40 && !Contains(sTerminal, sWanted) && !gone(); ++iTry) {
         Pause(child.pid);
         for (int k = 0; k < 100 && !Contains(sTerminal, sWanted); ++k) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -309,11 +332,30 @@ std::string TerminalAfterPause(const std::string& sDir, const std::string& sTrig
             Drain(child.iOut, sOut);
         }
     }
-    kill(child.pid, SIGKILL);
-    int iWait = 0;
-    waitpid(child.pid, &iWait, 0);
+    Drain(child.iMaster, sTerminal);
+    bEnded = gone();
+    if (!bEnded) {
+        kill(child.pid, SIGKILL);
+        waitpid(child.pid, &iWait, 0);
+    }
     close(child.iMaster);
     close(child.iOut);
+    return sTerminal;
+}
+
+// As TerminalAfterPauseOnce; a run that ended before a stop showed the
+// line (its phase was over before the test could stop it, as on a loaded
+// machine) is started again, twice at most.
+std::string TerminalAfterPause(const std::string& sDir, const std::string& sTrigger, const std::string& sWanted,
+                               std::string& sOut, const std::vector<std::string>& vsOptions = {})
+{
+    std::string sTerminal;
+    bool bEnded = true;
+    for (int iRun = 0; iRun < 3 && bEnded && !Contains(sTerminal, sWanted); ++iRun) {
+        sOut.clear();
+        std::filesystem::remove_all(sDir + "/out");
+        sTerminal = TerminalAfterPauseOnce(sDir, sTrigger, sWanted, sOut, vsOptions, bEnded);
+    }
     return sTerminal;
 }
 

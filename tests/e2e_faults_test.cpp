@@ -447,7 +447,11 @@ TEST_F(FaultFiles, LongIncludedLine)
     for (size_t k = 0; k < uiLong; k += 7) sLongLine[k] = "TGC"[k % 3];
     WriteFile(pathWork / "inc.txt", sLongLine + "\n");
     WriteFile(pathWork / "cfg.txt", Config({{"Included", "inc.txt"}}));
-    const Outcome out = RunVarno(pathWork, {"cfg.txt"});
+    // The run takes some 5 s alone and six times that on a loaded machine:
+    // the timeout, there to tell a hang, leaves room for that.
+    RunOptions opt;
+    opt.iTimeoutSeconds = 150;
+    const Outcome out = RunVarno(pathWork, {"cfg.txt"}, opt);
     ExpectCleanEnd(out);
     EXPECT_EQ(out.iStatus, 0) << out.sErr;
     EXPECT_NE(out.sOut.find(" forbidden critons\n"), std::string::npos);

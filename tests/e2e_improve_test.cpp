@@ -17,7 +17,14 @@ using namespace e2e;
 namespace {
 
 // A short patience keeps the runs to seconds and makes them stop by the rule.
-const std::vector<std::string> vsImprove = {"--batch", "--improve", "--improve-patience", "60"};
+// The sanitizer build, some sixty times slower at the moves, tries fewer
+// moves after the last gain: moves without gain leave the set as it was.
+#if defined(__SANITIZE_ADDRESS__)
+const char* const pcPatience = "20";
+#else
+const char* const pcPatience = "60";
+#endif
+const std::vector<std::string> vsImprove = {"--batch", "--improve", "--improve-patience", pcPatience};
 
 struct ImproveCase {
     const char* pcName;
@@ -79,7 +86,7 @@ std::vector<std::string> Lines(const std::string& sText)
 }
 
 class Improve : public E2eTest {
-protected:
+public:
     // Runs the case and checks every set with the plain checker; returns the console.
     std::string RunAndCheck(const ImproveCase& c)
     {
@@ -125,8 +132,10 @@ protected:
 
 } // namespace
 
+namespace {
+
 // The settings of the issue, files of every kind, neighbours over two sets.
-TEST_F(Improve, ImprovedSetsHoldEveryRule)
+std::vector<ImproveCase> RuleCases()
 {
     plain::Rules rulesDefault;
     plain::Rules rulesGCEnds;
@@ -144,7 +153,7 @@ TEST_F(Improve, ImprovedSetsHoldEveryRule)
     rulesNeighbours.uiLni = 4;
     std::string sNeighbours;
     for (const std::string& s : rulesNeighbours.vsNeighbours) sNeighbours += s + "\n";
-    const std::vector<ImproveCase> vCases = {
+    return {
         {"default", WithKeys({{"Seed", "1"}}), rulesDefault, {}, {}},
         {"gc-ends", WithKeys({{"Seed", "2"}, {"GC_ends", "y"}}), rulesGCEnds, {}, {}},
         {"open",
@@ -175,20 +184,52 @@ TEST_F(Improve, ImprovedSetsHoldEveryRule)
          {"--jobs", "2"},
          {{"neighbours.txt", sNeighbours}}},
     };
-    for (const ImproveCase& c : vCases) {
-        SCOPED_TRACE(c.pcName);
-        const std::string sCaseDir = sDir;
-        sDir = sCaseDir + "/" + c.pcName;
-        fs::create_directory(sDir);
-        const std::string sOut = RunAndCheck(c);
-        sDir = sCaseDir;
+}
+
+// Runs the case named pcName of RuleCases and checks it.
+void RunRuleCase(Improve& test, const char* pcName)
+{
+    for (const ImproveCase& c : RuleCases()) {
+        if (std::string(c.pcName) != pcName) continue;
+        const std::string sOut = test.RunAndCheck(c);
         // The issue's three settings leave room that the improvement finds.
         if (std::string(c.pcName) == "default" || std::string(c.pcName) == "open") {
             const auto vSizes = ReportedSizes(sOut);
             ASSERT_EQ(vSizes.size(), 1u);
             EXPECT_GT(vSizes[0].second, vSizes[0].first);
         }
+        return;
     }
+    ADD_FAILURE() << "no case " << pcName;
+}
+
+} // namespace
+
+// One test per case, so that they run side by side (parameterised tests of
+// the installed framework do not go with the checked containers).
+TEST_F(Improve, ImprovedSetsHoldEveryRuleDefault)
+{
+    RunRuleCase(*this, "default");
+}
+TEST_F(Improve, ImprovedSetsHoldEveryRuleGCEnds)
+{
+    RunRuleCase(*this, "gc-ends");
+}
+TEST_F(Improve, ImprovedSetsHoldEveryRuleOpen)
+{
+    RunRuleCase(*this, "open");
+}
+TEST_F(Improve, ImprovedSetsHoldEveryRuleAttemptLimit)
+{
+    RunRuleCase(*this, "attempt-limit");
+}
+TEST_F(Improve, ImprovedSetsHoldEveryRuleForbiddenIncluded)
+{
+    RunRuleCase(*this, "forbidden-included");
+}
+TEST_F(Improve, ImprovedSetsHoldEveryRuleNeighboursTwoSets)
+{
+    RunRuleCase(*this, "neighbours-two-sets");
 }
 
 // deltaG lines, FASTA and TSV exports follow the final set of each set.
@@ -239,8 +280,8 @@ TEST_F(Improve, SeededRunsRepeatThemselves)
             vsArgs.insert(vsArgs.end(), {"--jobs", sJobs, "-o", std::string(pcOut) + pcJobs, "config.txt"});
             const RunResult run = RunVarno(sDir, vsArgs);
             ASSERT_EQ(run.iStatus, 0) << run.sErr;
-            // With threads the moves run in rounds: the count may pass 60 by a round.
-            EXPECT_GE(StoppedAfterNoGain(run.sOut), 60);
+            // With threads the moves run in rounds: the count may pass the patience by a round.
+            EXPECT_GE(StoppedAfterNoGain(run.sOut), std::stol(pcPatience));
             const SetFile set = ParseSetFile(ReadTextFile(sDir + "/" + pcOut + pcJobs + "/Set1.txt"), 1, false);
             std::string sSet;
             for (const std::string& s : set.vsLines) sSet += s + "\n";

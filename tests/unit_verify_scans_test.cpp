@@ -215,8 +215,15 @@ void CompareScans(const std::string& s, unsigned auiHits[3])
 TEST_F(VerifyScans, FirstPlacesAgreeWithThePairScans)
 {
     rng.seed(3044);
+    // The sanitizer build, some twenty times slower here, takes the first
+    // quarter of the cases; the plain build compares them all.
+#if defined(__SANITIZE_ADDRESS__)
+    const unsigned uiAllCases = 2500;
+#else
+    const unsigned uiAllCases = 10000;
+#endif
     unsigned auiHits[3] = {0, 0, 0}, uiCases = 0;
-    for (; uiCases < 10000; ++uiCases) {
+    for (; uiCases < uiAllCases; ++uiCases) {
         const std::string s = Strand(Draw(0, 90));
         bSelfCompl = Draw(0, 5) != 0;
         uiSelfCompl = Draw(0, 9) == 0 ? Draw(0, 3) : 2 * Draw(1, 20);
