@@ -11,6 +11,9 @@
 #include "modConfig.h"
 
 namespace literal {
+// Internal to each test source: each keeps the copy compiled with its own
+// flags (the sanitizer build compiles most test sources unoptimised).
+namespace {
 
 inline std::string Comp(const std::string& s)
 {
@@ -99,4 +102,5 @@ inline bool InSeqTest(const std::string& s)
     return g && !p && !q;
 }
 
+} // namespace
 } // namespace literal

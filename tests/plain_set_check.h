@@ -10,6 +10,9 @@
 #include <vector>
 
 namespace plain {
+// Internal to each test source: each keeps the copy compiled with its own
+// flags (the sanitizer build compiles most test sources unoptimised).
+namespace {
 
 // The rules of a run, with the corrections validation makes already applied.
 struct Rules {
@@ -102,4 +105,5 @@ inline std::string SetProblem(const std::vector<std::string>& vsLines, const Rul
     return "";
 }
 
+} // namespace
 } // namespace plain
