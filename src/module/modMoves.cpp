@@ -156,6 +156,20 @@ static void MarkSet(const std::vector<std::string>& vsSet)
 
 // ---- Listing the strands that fit into the free windows ----
 
+// The letter code tried at turn k (0 to 3) of a position, in the order
+// drawn as uiOrder: every letter once.
+static inline uint32_t LetterOfTurn(uint32_t uiOrder, uint32_t k)
+{
+    return ((uiOrder & 3) + ((k + (uiOrder >> 2)) & 3) * ((uiOrder >> 4 & 1) ? 3 : 1)) & 3;
+}
+
+// Whether a strand of uiLetters letters, uiGC of them G or C, can still end
+// within the G/C bounds.
+static inline bool GCStaysPossible(size_t uiLetters, uint32_t uiGC)
+{
+    return !bGCCount || (uiGC <= uiGCmax && uiLetters - uiGC <= size_t(uiLength - uiGCmin));
+}
+
 // Lists the strands that extend w.sBuf, at most uiQuota of them. With
 // bSpread the quota is shared out among the letters of the first few
 // positions, so that a listing cut short covers every region of the space
@@ -186,10 +200,10 @@ static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiQuota, bo
         if (w.bCut) return;
         const size_t uiChild = bSpread && n < uiSpreadDepth ? (uiLeft + 3 - k) / (4 - k) : uiLeft;
         ++w.uiExtensions;
-        const uint32_t d = ((uiOrder & 3) + ((k + (uiOrder >> 2)) & 3) * ((uiOrder >> 4 & 1) ? 3 : 1)) & 3;
+        const uint32_t d = LetterOfTurn(uiOrder, k);
         const char c = acWindowLetter[d];
         const uint32_t uiGCNew = uiGC + (c == 'G' || c == 'C');
-        if (bGCCount && (uiGCNew > uiGCmax || (n + 1 - uiGCNew) > size_t(uiLength - uiGCmin))) continue;
+        if (!GCStaysPossible(n + 1, uiGCNew)) continue;
         const uint32_t uiCodeNew = ((uiCode << 2) | d) & uiMask;
         bool bFreedNew = bFreed;
         if (n + 1 >= uiCriton) {
@@ -231,10 +245,10 @@ static bool GuideGrow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiMaxO
         for (uint32_t k = 0; k < 4; ++k) {
             if (w.uiExtensions >= uiMaxGuideExtensions) return false;
             ++w.uiExtensions;
-            const uint32_t d = ((uiOrder & 3) + ((k + (uiOrder >> 2)) & 3) * ((uiOrder >> 4 & 1) ? 3 : 1)) & 3;
+            const uint32_t d = LetterOfTurn(uiOrder, k);
             const char c = acWindowLetter[d];
             const uint32_t uiGCNew = uiGC + (c == 'G' || c == 'C');
-            if (bGCCount && (uiGCNew > uiGCmax || (n + 1 - uiGCNew) > size_t(uiLength - uiGCmin))) continue;
+            if (!GCStaysPossible(n + 1, uiGCNew)) continue;
             const uint32_t uiCodeNew = ((uiCode << 2) | d) & uiMask;
             int32_t iNewOwner = -1;
             if (n + 1 >= uiCriton) {
