@@ -405,19 +405,20 @@ struct DimerFormed {
 };
 struct DimerOrder {
     double dG;   // dG of a pair aligned
+    int iI, iJ;  // its top and bottom position
     int iFormed; // its index in the pairs aligned
 };
 
 // Working arrays of the pruned dimer alignment and of DimerFloor, per
 // thread; the floors are read only where a pair stands, and written there
 // first, so they need no clearing.
-static thread_local std::vector<uint8_t> vuiPadA, vuiPadB;    // the strands between two 4s (no base) on either side
-static thread_local std::vector<int> viColumns;               // the columns of b by base: base x from x * n2 on
-static thread_local std::vector<double> vdAhead;              // per pair, a floor of any continuation to the right end
-static thread_local std::vector<double> vdHelix;              // per pair, the best perfect helix from it on
-static thread_local std::vector<double> vdBehind;             // per pair, a floor of the structures ending in it
-static thread_local std::vector<double> vdColumn;             // per column, the lowest floor of the rows passed so far
-static thread_local std::vector<double> vdSweep;              // per column, the lowest vdColumn beyond it
+static thread_local std::vector<uint8_t> vuiPadA, vuiPadB; // the strands between two 4s (no base) on either side
+static thread_local std::vector<int> viEndA, viEndB; // per base, its end codes: to the left [2i], to the right [2i+1]
+static thread_local std::vector<int> viColumns;      // the columns of b by base: base x from x * n2 on
+static thread_local std::vector<double> vdAhead;     // per pair, a floor of any continuation to the right end
+static thread_local std::vector<double> vdHelix;     // per pair, the best helix from it on
+static thread_local std::vector<double> vdBehind;    // per pair, a floor of the structures ending in it
+static thread_local std::vector<double> vdSweep;     // per column, the lowest floor of the rows passed beyond it
 static thread_local std::vector<DimerCandidate> vdcCandidate; // the pairs the floors leave, row by row
 static thread_local std::vector<DimerFormed> vdfFormed;       // the pairs aligned, row by row
 static thread_local std::vector<DimerOrder> vdoByG;           // the pairs aligned, lowest dG first
@@ -432,12 +433,17 @@ static void Encode(std::string_view sv, std::vector<uint8_t>& v, bool bReverse)
 // The strand s of n bases into v between two 4s on either side; returns the
 // first base. A 4 pairs with nothing and stands for "no base" in the end
 // tables, so neighbours up to two away are read without tests of the ends.
-static const uint8_t* Pad(const uint8_t* s, int n, std::vector<uint8_t>& v)
+// Per base, into vi, the index of its end with the base before it (2i) and
+// after it (2i + 1) as the end tables take them: base * 5 + neighbour.
+static const uint8_t* Pad(const uint8_t* s, int n, std::vector<uint8_t>& v, std::vector<int>& vi)
 {
     v.resize(size_t(n) + 4);
     v[0] = v[1] = v[size_t(n) + 2] = v[size_t(n) + 3] = 4;
     std::memcpy(v.data() + 2, s, size_t(n));
-    return v.data() + 2;
+    const uint8_t* p = v.data() + 2;
+    vi.resize(2 * size_t(n));
+    for (int i = 0; i < n; ++i) vi[2 * size_t(i)] = p[i] * 5 + p[i - 1], vi[2 * size_t(i) + 1] = p[i] * 5 + p[i + 1];
+    return p;
 }
 
 // The columns of b where each base stands, in order, into viColumns (base x
@@ -451,18 +457,19 @@ static void IndexColumns(const uint8_t* b, int n2, int (&aiCount)[4])
     for (int j = 0; j < n2; ++j) piColumns[b[j] * n2 + aiCount[b[j]]++] = j;
 }
 
-// Per column, the lowest pdColumn strictly left (bLeft) or right of it, into
-// pdSweep: with pdColumn holding per column the lowest floor of the rows
-// passed, the lowest floor in the quadrant above and left (or below and
-// right) of a pair of the next row.
-static void SweepColumns(const double* pdColumn, double* pdSweep, int n2, bool bLeft)
+// The sweeps of the floors hold per column the lowest floor of the rows
+// passed in the columns strictly left of it (a left sweep, which never
+// grows to the right) or strictly right of it: the lowest floor in the
+// quadrant above and left (or below and right) of a pair of the next row.
+// A floor dG in column c lowers only the run next to c that lies above it.
+static inline void FoldLeft(double* pdSweep, int n2, int c, double dG)
 {
-    double dRun = kdInf;
-    if (bLeft) {
-        for (int j = 0; j < n2; ++j) pdSweep[j] = dRun, dRun = std::min(dRun, pdColumn[j]);
-    } else {
-        for (int j = n2 - 1; j >= 0; --j) pdSweep[j] = dRun, dRun = std::min(dRun, pdColumn[j]);
-    }
+    for (int j = c + 1; j < n2 && pdSweep[j] > dG; ++j) pdSweep[j] = dG;
+}
+
+static inline void FoldRight(double* pdSweep, int c, double dG)
+{
+    for (int j = c - 1; j >= 0 && pdSweep[j] > dG; --j) pdSweep[j] = dG;
 }
 
 // A floor under the free energy of every dimer of a and b (as AlignDimer
@@ -472,21 +479,18 @@ static void SweepColumns(const double* pdColumn, double* pdSweep, int n2, bool b
 // energy of one such structure (or 0), so it never reports less.
 static double DimerFloor(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2)
 {
-    const uint8_t* a = Pad(pcA, n1, vuiPadA);
-    const uint8_t* b = Pad(pcB, n2, vuiPadB);
+    const uint8_t* a = Pad(pcA, n1, vuiPadA, viEndA);
+    const uint8_t* b = Pad(pcB, n2, vuiPadB, viEndB);
     int aiCount[4];
     IndexColumns(b, n2, aiCount);
     const size_t uiW = size_t(n2);
     vdBehind.resize(size_t(n1) * uiW);
-    vdColumn.assign(uiW, kdInf);
-    vdSweep.resize(uiW);
+    vdSweep.assign(uiW, kdInf);
     double* pdFloor = vdBehind.data(); // the lowest chain ending in each pair
-    double* pdColumn = vdColumn.data();
     double* pdSweep = vdSweep.data();
     const double dLoop = dLoopFloor, dMismatchSalt = dTempK * dSaltS;
     double dLowest = 0;
     for (int i = 0; i < n1; ++i) {
-        SweepColumns(pdColumn, pdSweep, n2, true);
         const int* piCols = viColumns.data() + size_t(3 - a[i]) * uiW;
         const int iCols = aiCount[3 - a[i]];
         for (int c = 0; c < iCols; ++c) {
@@ -504,8 +508,8 @@ static double DimerFloor(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2)
             dG = std::min(dG, pdSweep[j] + dLoop);
             dLowest = std::min(dLowest, dG + adEndFloor[a[i]][a[i + 1]][b[j + 1]]);
             pdFloor[k] = dG;
-            pdColumn[j] = std::min(pdColumn[j], dG);
         }
+        for (int c = 0; c < iCols; ++c) FoldLeft(pdSweep, n2, piCols[c], pdFloor[size_t(i) * uiW + size_t(piCols[c])]);
     }
     return dLowest + kdInitH - dTempK * kdInitS - kdPruneSlack;
 }
@@ -515,30 +519,30 @@ static double DimerFloor(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2)
 // continuation of a structure through the pair to its right end can add
 // (its stacks, loops at their floor, the right end) into vdAhead, at
 // kdChooseK before the salt correction; and the free energy of the most
-// stable perfect helix with its two ends, an upper bound of the alignment's
-// result.
-static double AheadFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, const Partial (&pcEnd)[4][5][4][5],
+// stable helix of stacks and single mismatches with its two ends, an upper
+// bound of the alignment's result (a structure that it weighs).
+static double AheadFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, const Partial* ppEnd,
                           const int (&aiCount)[4])
 {
     const size_t uiW = size_t(n2);
     vdAhead.resize(size_t(n1) * uiW);
     vdHelix.resize(size_t(n1) * uiW);
-    vdColumn.assign(uiW, kdInf);
-    vdSweep.resize(uiW);
+    vdSweep.assign(uiW, kdInf);
     double* pdAhead = vdAhead.data();
     double* pdHelix = vdHelix.data();
-    double* pdColumn = vdColumn.data();
     double* pdSweep = vdSweep.data();
+    const int* piEndA = viEndA.data();
+    const int* piEndB = viEndB.data();
     const double dLoop = dAheadLoop;
     double dBound = kdInf;
     for (int i = n1 - 1; i >= 0; --i) {
-        SweepColumns(pdColumn, pdSweep, n2, false);
         const int* piCols = viColumns.data() + size_t(3 - a[i]) * uiW;
         const int iCols = aiCount[3 - a[i]];
         for (int c = 0; c < iCols; ++c) {
             const int j = piCols[c];
             const size_t k = size_t(i) * uiW + size_t(j);
-            const double dEnd = pcEnd[a[i]][a[i + 1]][b[j]][b[j + 1]].dG; // the ends hold their dG at kdChooseK
+            // The ends hold their dG at kdChooseK.
+            const double dEnd = ppEnd[piEndA[2 * i + 1] * 20 + piEndB[2 * j + 1]].dG;
             double dHelix = dEnd;
             double dAhead = dEnd;
             if (Pairs(a[i + 1], b[j + 1])) {
@@ -546,46 +550,47 @@ static double AheadFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, co
                 dAhead = std::min(dAhead, dStack + pdAhead[k + uiW + 1]);
                 dHelix = std::min(dHelix, dStack + pdHelix[k + uiW + 1]);
             } else if (Pairs(a[i + 2], b[j + 2])) {
-                dAhead = std::min(dAhead, adChooseStackG[a[i]][a[i + 1]][b[j]][b[j + 1]] +
-                                              adChooseStackG[a[i + 1]][a[i + 2]][b[j + 1]][b[j + 2]] +
-                                              pdAhead[k + 2 * uiW + 2]);
+                const double dMismatch = adChooseStackG[a[i]][a[i + 1]][b[j]][b[j + 1]] +
+                                         adChooseStackG[a[i + 1]][a[i + 2]][b[j + 1]][b[j + 2]];
+                dAhead = std::min(dAhead, dMismatch + pdAhead[k + 2 * uiW + 2]);
+                dHelix = std::min(dHelix, dMismatch + pdHelix[k + 2 * uiW + 2]);
             }
             dAhead = std::min(dAhead, dLoop + pdSweep[j]);
             pdAhead[k] = dAhead;
             pdHelix[k] = dHelix;
-            pdColumn[j] = std::min(pdColumn[j], dAhead);
-            dBound = std::min(dBound, pcEnd[b[j]][b[j - 1]][a[i]][a[i - 1]].dG + dHelix);
+            dBound = std::min(dBound, ppEnd[piEndB[2 * j] * 20 + piEndA[2 * i]].dG + dHelix);
         }
+        for (int c = 0; c < iCols; ++c) FoldRight(pdSweep, piCols[c], pdAhead[size_t(i) * uiW + size_t(piCols[c])]);
     }
     return dBound;
 }
 
 // The floor behind each pair (stacks and single mismatches at their own
 // values, other loops at their floor, the left end as the alignment opens
-// it) into vdBehind (and -1 into viCellFormed), and the pairs whose floors behind and ahead together do
-// not lie above dBound, row by row, into vdcCandidate. Needs AheadFloors.
-static void BehindFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, const Partial (&pcEnd)[4][5][4][5],
+// it) into vdBehind (and -1 into viCellFormed), and the pairs whose floors
+// behind and ahead together do not lie above dBound, row by row, into
+// vdcCandidate. Needs AheadFloors.
+static void BehindFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, const Partial* ppEnd,
                          const int (&aiCount)[4], double dBound)
 {
     const size_t uiW = size_t(n2);
     vdBehind.resize(size_t(n1) * uiW);
     viCellFormed.resize(size_t(n1) * uiW);
-    vdColumn.assign(uiW, kdInf);
+    vdSweep.assign(uiW, kdInf);
     vdcCandidate.clear();
     int* piCellFormed = viCellFormed.data();
     const double* pdAhead = vdAhead.data();
     double* pdBehind = vdBehind.data();
-    double* pdColumn = vdColumn.data();
     double* pdSweep = vdSweep.data();
+    const int* piEndA = viEndA.data();
+    const int* piEndB = viEndB.data();
     for (int i = 0; i < n1; ++i) {
-        SweepColumns(pdColumn, pdSweep, n2, true);
         const int* piCols = viColumns.data() + size_t(3 - a[i]) * uiW;
         const int iCols = aiCount[3 - a[i]];
         for (int c = 0; c < iCols; ++c) {
             const int j = piCols[c];
             const size_t k = size_t(i) * uiW + size_t(j);
-            const Partial& pOpen = pcEnd[b[j]][b[j - 1]][a[i]][a[i - 1]];
-            double dBehind = pOpen.dH - kdChooseK * pOpen.dS;
+            double dBehind = ppEnd[piEndB[2 * j] * 20 + piEndA[2 * i]].dG;
             if (Pairs(a[i - 1], b[j - 1]))
                 dBehind = std::min(dBehind, pdBehind[k - uiW - 1] + adChooseStackG[a[i - 1]][a[i]][b[j - 1]][b[j]]);
             else if (Pairs(a[i - 2], b[j - 2]))
@@ -595,10 +600,10 @@ static void BehindFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, con
             dBehind = std::min(dBehind, pdSweep[j] + dAheadLoop);
             pdBehind[k] = dBehind;
             piCellFormed[k] = -1;
-            pdColumn[j] = std::min(pdColumn[j], dBehind);
             const double dFloor = dBehind + pdAhead[k];
             if (dFloor <= dBound + kdPruneSlack) vdcCandidate.push_back(DimerCandidate{i, j, dFloor});
         }
+        for (int c = 0; c < iCols; ++c) FoldLeft(pdSweep, n2, piCols[c], pdBehind[size_t(i) * uiW + size_t(piCols[c])]);
     }
 }
 
@@ -690,19 +695,21 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
 // predecessors here may come in any order: a later-formed one wins a tie.
 static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2, bool bSelf)
 {
-    const uint8_t* a = Pad(pcA, n1, vuiPadA);
-    const uint8_t* b = Pad(pcB, n2, vuiPadB);
-    const auto& pcEnd = apDimerEnd[bSelf ? 1 : 0];
+    const uint8_t* a = Pad(pcA, n1, vuiPadA, viEndA);
+    const uint8_t* b = Pad(pcB, n2, vuiPadB, viEndB);
+    const Partial* ppEnd = &apDimerEnd[bSelf ? 1 : 0][0][0][0][0]; // [end code of one strand * 20 + of the other]
     int aiCount[4];
     IndexColumns(b, n2, aiCount);
-    // The lowest closed structure found so far (at first the best perfect
-    // helix) bounds the result: a pair whose floors behind and ahead lie
-    // above it cannot be part of the result and is not aligned.
-    double dBound = AheadFloors(a, n1, b, n2, pcEnd, aiCount);
-    BehindFloors(a, n1, b, n2, pcEnd, aiCount, dBound);
+    // The lowest closed structure found so far (at first the best helix)
+    // bounds the result: a pair whose floors behind and ahead lie above it
+    // cannot be part of the result and is not aligned.
+    double dBound = AheadFloors(a, n1, b, n2, ppEnd, aiCount);
+    BehindFloors(a, n1, b, n2, ppEnd, aiCount, dBound);
     const double dInitG = kdInitH - kdChooseK * kdInitS;
     const size_t uiW = size_t(n2);
     const double* pdAhead = vdAhead.data();
+    const int* piEndA = viEndA.data();
+    const int* piEndB = viEndB.data();
     int* piCellFormed = viCellFormed.data();
     vdfFormed.clear();
     vdoByG.clear();
@@ -711,14 +718,16 @@ static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_
         if (dc.dFloor > dBound + kdPruneSlack) continue;
         const int i = dc.iI, j = dc.iJ;
         const size_t k = size_t(i) * uiW + size_t(j);
-        Partial p = pcEnd[b[j]][b[j - 1]][a[i]][a[i - 1]];
+        Partial p = ppEnd[piEndB[2 * j] * 20 + piEndA[2 * i]];
         p.iPairs = 1;
         p.dG = p.dH - kdChooseK * p.dS;
         Partial pCell = p;
         int iFrom = std::numeric_limits<int>::max(); // the predecessor of pCell; the opening wins every tie
         const DimerFormed* pdf = vdfFormed.data();
+        double dLimit = pCell.dG + kdPruneSlack; // a loop whose floor lies above cannot lower pCell
         auto Take = [&](const Partial& pNew, int f) {
-            if (pNew.dG < pCell.dG || (pNew.dG == pCell.dG && f > iFrom)) pCell = pNew, iFrom = f;
+            if (pNew.dG < pCell.dG || (pNew.dG == pCell.dG && f > iFrom))
+                pCell = pNew, iFrom = f, dLimit = pCell.dG + kdPruneSlack;
         };
         // The stack on the pair before, and the single mismatch on the pair
         // two before: the only loops that can add less than dAheadLoop.
@@ -744,13 +753,13 @@ static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_
         // Every other loop, from the most stable pair formed on, as long as
         // one can still lower what the pair holds.
         for (const DimerOrder& doG : vdoByG) {
-            if (doG.dG + dAheadLoop > pCell.dG + kdPruneSlack) break;
-            const DimerFormed& df = pdf[doG.iFormed];
-            const int iL1 = i - df.iI - 1, iL2 = j - df.iJ - 1;
-            if (iL1 < 0 || iL2 < 0 || iL1 + iL2 > kiMaxLoop || (iL1 == iL2 && iL1 <= 1)) continue;
-            if (doG.dG + adLoopFloorAt[iL1 + iL2] > pCell.dG + kdPruneSlack) continue;
-            const int iP = df.iI, iQ = df.iJ;
-            p = df.p;
+            if (doG.dG + dAheadLoop > dLimit) break;
+            const int iP = doG.iI, iQ = doG.iJ;
+            if (iP >= i || iQ >= j) continue;
+            const int iL1 = i - iP - 1, iL2 = j - iQ - 1;
+            if (iL1 + iL2 > kiMaxLoop || (iL1 == iL2 && iL1 <= 1)) continue;
+            if (doG.dG + adLoopFloorAt[iL1 + iL2] > dLimit) continue;
+            p = pdf[doG.iFormed].p;
             p.iPairs += 1;
             LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p);
             p.dG = p.dH - kdChooseK * p.dS;
@@ -761,13 +770,14 @@ static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_
         const int iFormed = int(vdfFormed.size());
         vdfFormed.push_back(DimerFormed{i, j, pCell});
         piCellFormed[k] = iFormed;
-        vdoByG.push_back(DimerOrder{pCell.dG, iFormed});
-        for (size_t uiO = vdoByG.size() - 1; uiO > 0 && vdoByG[uiO - 1].dG > pCell.dG; --uiO)
-            std::swap(vdoByG[uiO], vdoByG[uiO - 1]);
+        const DimerOrder doNew{pCell.dG, i, j, iFormed};
+        vdoByG.insert(std::upper_bound(vdoByG.begin(), vdoByG.end(), doNew,
+                                       [](const DimerOrder& x, const DimerOrder& y) { return x.dG < y.dG; }),
+                      doNew);
         // Its right end closes the structure; the closed structure of
         // lowest free energy (with the initiation, before the salt
         // correction) is the dimer.
-        const Partial& pEnd = pcEnd[a[i]][a[i + 1]][b[j]][b[j + 1]];
+        const Partial& pEnd = ppEnd[piEndA[2 * i + 1] * 20 + piEndB[2 * j + 1]];
         p = pCell;
         p.dH += pEnd.dH;
         p.dS += pEnd.dS;
