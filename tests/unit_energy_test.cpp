@@ -221,9 +221,21 @@ TEST_F(UnitEnergy, PrunedDimerEqualsTheLiteralOneOnLongAndSelfComplementaryStran
         for (char& c : sC) c = c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'C' ? 'G' : 'C';
         return sC;
     };
+    // Pairs where structures of the same free energy (at the choice) but
+    // different enthalpy compete: the first in the literal order must win.
+    const char* apcTie[][2] = {{"ACCGCGGTCGTGAAGATTTCAGGCCGCCAA", "CCCGCTGTAAGA"},
+                               {"TCCATATCCCTTAAGGACTGCGATAGC", "ATGGAGCAGGTCCCCT"},
+                               {"CCAGAACGTCTGTAAGATG", "CCAGAACGTCTGTAAGATG"},
+                               {"GACTGCAAGCC", "GCTGTCTCCGCTTGGCAGAC"},
+                               {"TAAGGGAAGGCGTGTATAAG", "GCCATCTCTTCTACACGGCCTTCCCTTAGGTTGCGC"}};
     const EnergyConditions aec[] = {{37, 50, 0, 0, 50}, {60, 1000, 0, 0, 50}};
     for (const EnergyConditions& ec : aec) {
         EnergySetConditions(ec);
+        for (const auto& apc : apcTie) {
+            const EnergyStructure esFast = EnergyDimer(apc[0], apc[1]), esPlain = EnergyDimerExhaustive(apc[0], apc[1]);
+            EXPECT_EQ(esFast.dDeltaG, esPlain.dDeltaG) << apc[0] << " " << apc[1];
+            EXPECT_EQ(esFast.dTm, esPlain.dTm) << apc[0] << " " << apc[1];
+        }
         for (int k = 0; k < 150; ++k) {
             std::string sA = RandomStrand(rng, 1, 90), sB = RandomStrand(rng, 1, 90);
             if (k % 3 == 0) {

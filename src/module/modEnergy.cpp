@@ -408,17 +408,23 @@ struct DimerOrder {
     int iI, iJ;  // its top and bottom position
     int iFormed; // its index in the pairs aligned
 };
+// A base of a strand as the tables of ends and stacks take it.
+struct DimerBase {
+    int iEndL;  // its end with the base before (4: none), base * 5 + before
+    int iEndR;  // its end with the base after, base * 5 + after
+    int iStack; // its stack with the base after, base * 4 + after (beyond 15 where none follows)
+};
 
 // Working arrays of the pruned dimer alignment and of DimerFloor, per
 // thread; the floors are read only where a pair stands, and written there
 // first, so they need no clearing.
-static thread_local std::vector<uint8_t> vuiPadA, vuiPadB; // the strands between two 4s (no base) on either side
-static thread_local std::vector<int> viEndA, viEndB; // per base, its end codes: to the left [2i], to the right [2i+1]
-static thread_local std::vector<int> viColumns;      // the columns of b by base: base x from x * n2 on
-static thread_local std::vector<double> vdAhead;     // per pair, a floor of any continuation to the right end
-static thread_local std::vector<double> vdHelix;     // per pair, the best helix from it on
-static thread_local std::vector<double> vdBehind;    // per pair, a floor of the structures ending in it
-static thread_local std::vector<double> vdSweep;     // per column, the lowest floor of the rows passed beyond it
+static thread_local std::vector<uint8_t> vuiPadA, vuiPadB; // the strands between 4s (no base), see Pad
+static thread_local std::vector<DimerBase> vdbA, vdbB;     // per base, its codes, and of the two 4s after
+static thread_local std::vector<int> viColumns;            // the columns of b by base: base x from x * n2 on
+static thread_local std::vector<double> vdAhead;           // per pair, a floor of any continuation to the right end
+static thread_local std::vector<double> vdHelix;           // per pair, the best helix from it on
+static thread_local std::vector<double> vdBehind;          // per pair, a floor of the structures ending in it
+static thread_local std::vector<double> vdSweep;           // per column, the lowest floor of the rows passed beyond it
 static thread_local std::vector<DimerCandidate> vdcCandidate; // the pairs the floors leave, row by row
 static thread_local std::vector<DimerFormed> vdfFormed;       // the pairs aligned, row by row
 static thread_local std::vector<DimerOrder> vdoByG;           // the pairs aligned, lowest dG first
@@ -430,19 +436,20 @@ static void Encode(std::string_view sv, std::vector<uint8_t>& v, bool bReverse)
     for (size_t i = 0; i < sv.size(); ++i) v[bReverse ? sv.size() - 1 - i : i] = uint8_t(Code(sv[i]));
 }
 
-// The strand s of n bases into v between two 4s on either side; returns the
-// first base. A 4 pairs with nothing and stands for "no base" in the end
-// tables, so neighbours up to two away are read without tests of the ends.
-// Per base, into vi, the index of its end with the base before it (2i) and
-// after it (2i + 1) as the end tables take them: base * 5 + neighbour.
-static const uint8_t* Pad(const uint8_t* s, int n, std::vector<uint8_t>& v, std::vector<int>& vi)
+// The strand s of n bases into v between 4s (two before, three after);
+// returns the first base. A 4 pairs with nothing and stands for "no base"
+// in the end tables, so neighbours up to two away are read without tests of
+// the ends. Per base and the two 4s after, into vdb, its codes in the end
+// and stack tables.
+static const uint8_t* Pad(const uint8_t* s, int n, std::vector<uint8_t>& v, std::vector<DimerBase>& vdb)
 {
-    v.resize(size_t(n) + 4);
-    v[0] = v[1] = v[size_t(n) + 2] = v[size_t(n) + 3] = 4;
+    v.resize(size_t(n) + 5);
+    v[0] = v[1] = v[size_t(n) + 2] = v[size_t(n) + 3] = v[size_t(n) + 4] = 4;
     std::memcpy(v.data() + 2, s, size_t(n));
     const uint8_t* p = v.data() + 2;
-    vi.resize(2 * size_t(n));
-    for (int i = 0; i < n; ++i) vi[2 * size_t(i)] = p[i] * 5 + p[i - 1], vi[2 * size_t(i) + 1] = p[i] * 5 + p[i + 1];
+    vdb.resize(size_t(n) + 2);
+    for (int i = 0; i < n + 2; ++i)
+        vdb[size_t(i)] = DimerBase{p[i] * 5 + p[i - 1], p[i] * 5 + p[i + 1], p[i] * 4 + p[i + 1]};
     return p;
 }
 
@@ -479,8 +486,8 @@ static inline void FoldRight(double* pdSweep, int c, double dG)
 // energy of one such structure (or 0), so it never reports less.
 static double DimerFloor(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2)
 {
-    const uint8_t* a = Pad(pcA, n1, vuiPadA, viEndA);
-    const uint8_t* b = Pad(pcB, n2, vuiPadB, viEndB);
+    const uint8_t* a = Pad(pcA, n1, vuiPadA, vdbA);
+    const uint8_t* b = Pad(pcB, n2, vuiPadB, vdbB);
     int aiCount[4];
     IndexColumns(b, n2, aiCount);
     const size_t uiW = size_t(n2);
@@ -525,42 +532,45 @@ static double AheadFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, co
                           const int (&aiCount)[4])
 {
     const size_t uiW = size_t(n2);
-    vdAhead.resize(size_t(n1) * uiW);
-    vdHelix.resize(size_t(n1) * uiW);
+    vdAhead.resize(size_t(n1 + 2) * uiW + 2);
+    vdHelix.resize(size_t(n1 + 2) * uiW + 2);
     vdSweep.assign(uiW, kdInf);
-    double* pdAhead = vdAhead.data();
-    double* pdHelix = vdHelix.data();
     double* pdSweep = vdSweep.data();
-    const int* piEndA = viEndA.data();
-    const int* piEndB = viEndB.data();
+    const DimerBase* pdbA = vdbA.data();
+    const DimerBase* pdbB = vdbB.data();
+    const double* pdStack = &adChooseStackG[0][0][0][0]; // [stack code of a * 16 + of b]
     const double dLoop = dAheadLoop;
     double dBound = kdInf;
     for (int i = n1 - 1; i >= 0; --i) {
         const int* piCols = viColumns.data() + size_t(3 - a[i]) * uiW;
         const int iCols = aiCount[3 - a[i]];
+        double* pdAhead = vdAhead.data() + size_t(i) * uiW; // row i; the next rows follow
+        double* pdHelix = vdHelix.data() + size_t(i) * uiW;
+        const int iEndR = pdbA[i].iEndR * 20, iEndL = pdbA[i].iEndL;
+        const int iStack1 = pdbA[i].iStack * 16, iStack2 = pdbA[i + 1].iStack * 16;
+        const int x1 = a[i + 1], x2 = a[i + 2];
+        // Columns left to right: a floor lowers the sweep only left of it.
         for (int c = 0; c < iCols; ++c) {
             const int j = piCols[c];
-            const size_t k = size_t(i) * uiW + size_t(j);
-            // The ends hold their dG at kdChooseK.
-            const double dEnd = ppEnd[piEndA[2 * i + 1] * 20 + piEndB[2 * j + 1]].dG;
+            const DimerBase& dbB = pdbB[j];
+            const double dEnd = ppEnd[iEndR + dbB.iEndR].dG; // the ends hold their dG at kdChooseK
             double dHelix = dEnd;
             double dAhead = dEnd;
-            if (Pairs(a[i + 1], b[j + 1])) {
-                const double dStack = adChooseStackG[a[i]][a[i + 1]][b[j]][b[j + 1]];
-                dAhead = std::min(dAhead, dStack + pdAhead[k + uiW + 1]);
-                dHelix = std::min(dHelix, dStack + pdHelix[k + uiW + 1]);
-            } else if (Pairs(a[i + 2], b[j + 2])) {
-                const double dMismatch = adChooseStackG[a[i]][a[i + 1]][b[j]][b[j + 1]] +
-                                         adChooseStackG[a[i + 1]][a[i + 2]][b[j + 1]][b[j + 2]];
-                dAhead = std::min(dAhead, dMismatch + pdAhead[k + 2 * uiW + 2]);
-                dHelix = std::min(dHelix, dMismatch + pdHelix[k + 2 * uiW + 2]);
+            if (Pairs(x1, b[j + 1])) {
+                const double dStack = pdStack[iStack1 + dbB.iStack];
+                dAhead = std::min(dAhead, dStack + pdAhead[uiW + size_t(j) + 1]);
+                dHelix = std::min(dHelix, dStack + pdHelix[uiW + size_t(j) + 1]);
+            } else if (Pairs(x2, b[j + 2])) {
+                const double dMismatch = pdStack[iStack1 + dbB.iStack] + pdStack[iStack2 + pdbB[j + 1].iStack];
+                dAhead = std::min(dAhead, dMismatch + pdAhead[2 * uiW + size_t(j) + 2]);
+                dHelix = std::min(dHelix, dMismatch + pdHelix[2 * uiW + size_t(j) + 2]);
             }
             dAhead = std::min(dAhead, dLoop + pdSweep[j]);
-            pdAhead[k] = dAhead;
-            pdHelix[k] = dHelix;
-            dBound = std::min(dBound, ppEnd[piEndB[2 * j] * 20 + piEndA[2 * i]].dG + dHelix);
+            pdAhead[j] = dAhead;
+            pdHelix[j] = dHelix;
+            FoldRight(pdSweep, j, dAhead);
+            dBound = std::min(dBound, ppEnd[dbB.iEndL * 20 + iEndL].dG + dHelix);
         }
-        for (int c = 0; c < iCols; ++c) FoldRight(pdSweep, piCols[c], pdAhead[size_t(i) * uiW + size_t(piCols[c])]);
     }
     return dBound;
 }
@@ -568,43 +578,56 @@ static double AheadFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, co
 // The floor behind each pair (stacks and single mismatches at their own
 // values, other loops at their floor, the left end as the alignment opens
 // it) into vdBehind (and -1 into viCellFormed), and the pairs whose floors
-// behind and ahead together do not lie above dBound, row by row, into
-// vdcCandidate. Needs AheadFloors.
-static void BehindFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, const Partial* ppEnd,
-                         const int (&aiCount)[4], double dBound)
+// behind and ahead together do not lie above dBound, row by row and in a
+// row left to right, into vdcCandidate; returns how many. Needs AheadFloors.
+static size_t BehindFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, const Partial* ppEnd,
+                           const int (&aiCount)[4], double dBound)
 {
     const size_t uiW = size_t(n2);
     vdBehind.resize(size_t(n1) * uiW);
     viCellFormed.resize(size_t(n1) * uiW);
     vdSweep.assign(uiW, kdInf);
-    vdcCandidate.clear();
-    int* piCellFormed = viCellFormed.data();
-    const double* pdAhead = vdAhead.data();
-    double* pdBehind = vdBehind.data();
+    if (vdcCandidate.size() < size_t(n1) * uiW) vdcCandidate.resize(size_t(n1) * uiW);
+    DimerCandidate* pdc = vdcCandidate.data();
+    size_t uiCandidates = 0;
     double* pdSweep = vdSweep.data();
-    const int* piEndA = viEndA.data();
-    const int* piEndB = viEndB.data();
+    const DimerBase* pdbA = vdbA.data();
+    const DimerBase* pdbB = vdbB.data();
+    const double* pdStack = &adChooseStackG[0][0][0][0];
+    const double dLimit = dBound + kdPruneSlack;
     for (int i = 0; i < n1; ++i) {
         const int* piCols = viColumns.data() + size_t(3 - a[i]) * uiW;
         const int iCols = aiCount[3 - a[i]];
-        for (int c = 0; c < iCols; ++c) {
+        const size_t uiRow = size_t(i) * uiW;
+        const double* pdAhead = vdAhead.data() + uiRow;
+        double* pdBehind = vdBehind.data() + uiRow; // row i; the rows before precede it
+        int* piCellFormed = viCellFormed.data() + uiRow;
+        const int iEndL = pdbA[i].iEndL;
+        const int iStack1 = i > 0 ? pdbA[i - 1].iStack * 16 : 0, iStack2 = i > 1 ? pdbA[i - 2].iStack * 16 : 0;
+        const int x1 = a[i - 1], x2 = a[i - 2];
+        // Columns right to left: a floor lowers the sweep only right of it;
+        // the row's candidates are turned round after.
+        const size_t uiFirst = uiCandidates;
+        for (int c = iCols - 1; c >= 0; --c) {
             const int j = piCols[c];
-            const size_t k = size_t(i) * uiW + size_t(j);
-            double dBehind = ppEnd[piEndB[2 * j] * 20 + piEndA[2 * i]].dG;
-            if (Pairs(a[i - 1], b[j - 1]))
-                dBehind = std::min(dBehind, pdBehind[k - uiW - 1] + adChooseStackG[a[i - 1]][a[i]][b[j - 1]][b[j]]);
-            else if (Pairs(a[i - 2], b[j - 2]))
-                dBehind = std::min(dBehind, pdBehind[k - 2 * uiW - 2] +
-                                                adChooseStackG[a[i - 2]][a[i - 1]][b[j - 2]][b[j - 1]] +
-                                                adChooseStackG[a[i - 1]][a[i]][b[j - 1]][b[j]]);
+            const DimerBase& dbB = pdbB[j];
+            double dBehind = ppEnd[dbB.iEndL * 20 + iEndL].dG;
+            if (Pairs(x1, b[j - 1]))
+                dBehind = std::min(dBehind, pdBehind[j - 1 - ptrdiff_t(uiW)] + pdStack[iStack1 + pdbB[j - 1].iStack]);
+            else if (Pairs(x2, b[j - 2]))
+                dBehind =
+                    std::min(dBehind, pdBehind[j - 2 - 2 * ptrdiff_t(uiW)] + pdStack[iStack2 + pdbB[j - 2].iStack] +
+                                          pdStack[iStack1 + pdbB[j - 1].iStack]);
             dBehind = std::min(dBehind, pdSweep[j] + dAheadLoop);
-            pdBehind[k] = dBehind;
-            piCellFormed[k] = -1;
-            const double dFloor = dBehind + pdAhead[k];
-            if (dFloor <= dBound + kdPruneSlack) vdcCandidate.push_back(DimerCandidate{i, j, dFloor});
+            pdBehind[j] = dBehind;
+            piCellFormed[j] = -1;
+            FoldLeft(pdSweep, n2, j, dBehind);
+            const double dFloor = dBehind + pdAhead[j];
+            if (dFloor <= dLimit) pdc[uiCandidates++] = DimerCandidate{i, j, dFloor};
         }
-        for (int c = 0; c < iCols; ++c) FoldLeft(pdSweep, n2, piCols[c], pdBehind[size_t(i) * uiW + size_t(piCols[c])]);
+        std::reverse(pdc + uiFirst, pdc + uiCandidates);
     }
+    return uiCandidates;
 }
 
 // The dimer's reported values from the chosen structure (before its
@@ -695,8 +718,8 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
 // predecessors here may come in any order: a later-formed one wins a tie.
 static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2, bool bSelf)
 {
-    const uint8_t* a = Pad(pcA, n1, vuiPadA, viEndA);
-    const uint8_t* b = Pad(pcB, n2, vuiPadB, viEndB);
+    const uint8_t* a = Pad(pcA, n1, vuiPadA, vdbA);
+    const uint8_t* b = Pad(pcB, n2, vuiPadB, vdbB);
     const Partial* ppEnd = &apDimerEnd[bSelf ? 1 : 0][0][0][0][0]; // [end code of one strand * 20 + of the other]
     int aiCount[4];
     IndexColumns(b, n2, aiCount);
@@ -704,21 +727,22 @@ static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_
     // bounds the result: a pair whose floors behind and ahead lie above it
     // cannot be part of the result and is not aligned.
     double dBound = AheadFloors(a, n1, b, n2, ppEnd, aiCount);
-    BehindFloors(a, n1, b, n2, ppEnd, aiCount, dBound);
+    const size_t uiCandidates = BehindFloors(a, n1, b, n2, ppEnd, aiCount, dBound);
     const double dInitG = kdInitH - kdChooseK * kdInitS;
     const size_t uiW = size_t(n2);
     const double* pdAhead = vdAhead.data();
-    const int* piEndA = viEndA.data();
-    const int* piEndB = viEndB.data();
+    const DimerBase* pdbA = vdbA.data();
+    const DimerBase* pdbB = vdbB.data();
     int* piCellFormed = viCellFormed.data();
     vdfFormed.clear();
     vdoByG.clear();
     Partial pBest{kdInf, 0, 0};
-    for (const DimerCandidate& dc : vdcCandidate) {
+    for (size_t uiC = 0; uiC < uiCandidates; ++uiC) {
+        const DimerCandidate& dc = vdcCandidate[uiC];
         if (dc.dFloor > dBound + kdPruneSlack) continue;
         const int i = dc.iI, j = dc.iJ;
         const size_t k = size_t(i) * uiW + size_t(j);
-        Partial p = ppEnd[piEndB[2 * j] * 20 + piEndA[2 * i]];
+        Partial p = ppEnd[pdbB[j].iEndL * 20 + pdbA[i].iEndL];
         p.iPairs = 1;
         p.dG = p.dH - kdChooseK * p.dS;
         Partial pCell = p;
@@ -777,7 +801,7 @@ static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_
         // Its right end closes the structure; the closed structure of
         // lowest free energy (with the initiation, before the salt
         // correction) is the dimer.
-        const Partial& pEnd = ppEnd[piEndA[2 * i + 1] * 20 + piEndB[2 * j + 1]];
+        const Partial& pEnd = ppEnd[pdbA[i].iEndR * 20 + pdbB[j].iEndR];
         p = pCell;
         p.dH += pEnd.dH;
         p.dS += pEnd.dS;
