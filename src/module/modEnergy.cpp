@@ -619,11 +619,18 @@ static size_t BehindFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, c
                     std::min(dBehind, pdBehind[j - 2 - 2 * ptrdiff_t(uiW)] + pdStack[iStack2 + pdbB[j - 2].iStack] +
                                           pdStack[iStack1 + pdbB[j - 1].iStack]);
             dBehind = std::min(dBehind, pdSweep[j] + dAheadLoop);
-            pdBehind[j] = dBehind;
             piCellFormed[j] = -1;
-            FoldLeft(pdSweep, n2, j, dBehind);
             const double dFloor = dBehind + pdAhead[j];
-            if (dFloor <= dLimit) pdc[uiCandidates++] = DimerCandidate{i, j, dFloor};
+            // A pair that no structure below the bound passes through adds
+            // nothing to the floors of the pairs after it: the result does
+            // not pass through it either.
+            if (dFloor > dLimit) {
+                pdBehind[j] = kdInf;
+                continue;
+            }
+            pdBehind[j] = dBehind;
+            FoldLeft(pdSweep, n2, j, dBehind);
+            pdc[uiCandidates++] = DimerCandidate{i, j, dFloor};
         }
         std::reverse(pdc + uiFirst, pdc + uiCandidates);
     }
