@@ -222,8 +222,12 @@ TEST_F(UnitEnergy, PrunedDimerEqualsTheLiteralOneOnLongAndSelfComplementaryStran
         return sC;
     };
     // Pairs where structures of the same free energy (at the choice) but
-    // different enthalpy compete: the first in the literal order must win.
-    const char* apcTie[][2] = {{"ACCGCGGTCGTGAAGATTTCAGGCCGCCAA", "CCCGCTGTAAGA"},
+    // different enthalpy compete: the first in the literal order must win;
+    // and empty strands.
+    const char* apcTie[][2] = {{"", ""},
+                               {"", "ACGT"},
+                               {"A", "T"},
+                               {"ACCGCGGTCGTGAAGATTTCAGGCCGCCAA", "CCCGCTGTAAGA"},
                                {"TCCATATCCCTTAAGGACTGCGATAGC", "ATGGAGCAGGTCCCCT"},
                                {"CCAGAACGTCTGTAAGATG", "CCAGAACGTCTGTAAGATG"},
                                {"GACTGCAAGCC", "GCTGTCTCCGCTTGGCAGAC"},

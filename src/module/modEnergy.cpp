@@ -445,7 +445,7 @@ static const uint8_t* Pad(const uint8_t* s, int n, std::vector<uint8_t>& v, std:
 {
     v.resize(size_t(n) + 5);
     v[0] = v[1] = v[size_t(n) + 2] = v[size_t(n) + 3] = v[size_t(n) + 4] = 4;
-    std::memcpy(v.data() + 2, s, size_t(n));
+    if (n > 0) std::memcpy(v.data() + 2, s, size_t(n));
     const uint8_t* p = v.data() + 2;
     vdb.resize(size_t(n) + 2);
     for (int i = 0; i < n + 2; ++i)
