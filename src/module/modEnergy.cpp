@@ -716,13 +716,69 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
     return DimerResult(pBest, bSelf);
 }
 
+// The best structure ending in the pair (i, j) of a over b (padded; the
+// rows uiW wide) that AlignDimer would find, from the pair's opening pOpen
+// and the pairs aligned so far (vdfFormed, vdoByG, viCellFormed): of every
+// predecessor only what can lower what the pair holds is weighed.
+// AlignDimer keeps the first of equally stable structures in its order of
+// predecessors (the opening, then nearest row first and in a row right to
+// left: the pairs formed, last first), so the predecessors here may come in
+// any order: a later-formed one wins a tie.
+static Partial ContinuePair(const uint8_t* a, const uint8_t* b, int i, int j, size_t uiW, const Partial& pOpen)
+{
+    Partial pCell = pOpen;
+    pCell.iPairs = 1;
+    pCell.dG = pCell.dH - kdChooseK * pCell.dS;
+    int iFrom = std::numeric_limits<int>::max(); // the predecessor of pCell
+    double dLimit = pCell.dG + kdPruneSlack;     // a loop whose floor lies above cannot lower pCell
+    auto Take = [&](const Partial& p, int f) {
+        if (p.dG < pCell.dG || (p.dG == pCell.dG && f > iFrom)) pCell = p, iFrom = f, dLimit = pCell.dG + kdPruneSlack;
+    };
+    const DimerFormed* pdf = vdfFormed.data();
+    const size_t k = size_t(i) * uiW + size_t(j);
+    // The stack on the pair before, and the single mismatch on the pair two
+    // before: the only loops that can add less than dAheadLoop.
+    if (Pairs(a[i - 1], b[j - 1])) {
+        const int f = viCellFormed[k - uiW - 1];
+        if (f >= 0) {
+            Partial p = pdf[f].p;
+            p.iPairs += 1;
+            Add(p, kepStack[a[i - 1]][a[i]][b[j - 1]][b[j]]);
+            p.dG = p.dH - kdChooseK * p.dS;
+            Take(p, f);
+        }
+    } else if (Pairs(a[i - 2], b[j - 2])) {
+        const int f = viCellFormed[k - 2 * uiW - 2];
+        if (f >= 0) {
+            Partial p = pdf[f].p;
+            p.iPairs += 1;
+            LoopTerm(1, 1, a[i - 2], a[i - 1], b[j - 2], b[j - 1], a[i - 1], a[i], b[j - 1], b[j], p);
+            p.dG = p.dH - kdChooseK * p.dS;
+            Take(p, f);
+        }
+    }
+    // Every other loop, from the most stable pair formed on, as long as one
+    // can still lower what the pair holds.
+    for (const DimerOrder& doG : vdoByG) {
+        if (doG.dG + dAheadLoop > dLimit) break;
+        const int iP = doG.iI, iQ = doG.iJ;
+        if (iP >= i || iQ >= j) continue;
+        const int iL1 = i - iP - 1, iL2 = j - iQ - 1;
+        if (iL1 + iL2 > kiMaxLoop || (iL1 == iL2 && iL1 <= 1)) continue;
+        if (doG.dG + adLoopFloorAt[iL1 + iL2] > dLimit) continue;
+        Partial p = pdf[doG.iFormed].p;
+        p.iPairs += 1;
+        LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p);
+        p.dG = p.dH - kdChooseK * p.dS;
+        Take(p, doG.iFormed);
+    }
+    return pCell;
+}
+
 // The alignment of AlignDimer with what cannot reach the result left out:
 // it aligns only the pairs that the floors leave, in the same order, and of
-// their predecessors only those that can lower what a pair holds, so it
-// finds the same structure with the same values. AlignDimer keeps the first
-// of equally stable structures in its order of predecessors (nearest row
-// first, in a row right to left: the pairs formed, last first), so the
-// predecessors here may come in any order: a later-formed one wins a tie.
+// their predecessors only those that can lower what a pair holds
+// (ContinuePair), so it finds the same structure with the same values.
 static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2, bool bSelf)
 {
     const uint8_t* a = Pad(pcA, n1, vuiPadA, vdbA);
@@ -749,53 +805,7 @@ static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_
         if (dc.dFloor > dBound + kdPruneSlack) continue;
         const int i = dc.iI, j = dc.iJ;
         const size_t k = size_t(i) * uiW + size_t(j);
-        Partial p = ppEnd[pdbB[j].iEndL * 20 + pdbA[i].iEndL];
-        p.iPairs = 1;
-        p.dG = p.dH - kdChooseK * p.dS;
-        Partial pCell = p;
-        int iFrom = std::numeric_limits<int>::max(); // the predecessor of pCell; the opening wins every tie
-        const DimerFormed* pdf = vdfFormed.data();
-        double dLimit = pCell.dG + kdPruneSlack; // a loop whose floor lies above cannot lower pCell
-        auto Take = [&](const Partial& pNew, int f) {
-            if (pNew.dG < pCell.dG || (pNew.dG == pCell.dG && f > iFrom))
-                pCell = pNew, iFrom = f, dLimit = pCell.dG + kdPruneSlack;
-        };
-        // The stack on the pair before, and the single mismatch on the pair
-        // two before: the only loops that can add less than dAheadLoop.
-        if (Pairs(a[i - 1], b[j - 1])) {
-            const int f = piCellFormed[k - uiW - 1];
-            if (f >= 0) {
-                p = pdf[f].p;
-                p.iPairs += 1;
-                Add(p, kepStack[a[i - 1]][a[i]][b[j - 1]][b[j]]);
-                p.dG = p.dH - kdChooseK * p.dS;
-                Take(p, f);
-            }
-        } else if (Pairs(a[i - 2], b[j - 2])) {
-            const int f = piCellFormed[k - 2 * uiW - 2];
-            if (f >= 0) {
-                p = pdf[f].p;
-                p.iPairs += 1;
-                LoopTerm(1, 1, a[i - 2], a[i - 1], b[j - 2], b[j - 1], a[i - 1], a[i], b[j - 1], b[j], p);
-                p.dG = p.dH - kdChooseK * p.dS;
-                Take(p, f);
-            }
-        }
-        // Every other loop, from the most stable pair formed on, as long as
-        // one can still lower what the pair holds.
-        for (const DimerOrder& doG : vdoByG) {
-            if (doG.dG + dAheadLoop > dLimit) break;
-            const int iP = doG.iI, iQ = doG.iJ;
-            if (iP >= i || iQ >= j) continue;
-            const int iL1 = i - iP - 1, iL2 = j - iQ - 1;
-            if (iL1 + iL2 > kiMaxLoop || (iL1 == iL2 && iL1 <= 1)) continue;
-            if (doG.dG + adLoopFloorAt[iL1 + iL2] > dLimit) continue;
-            p = pdf[doG.iFormed].p;
-            p.iPairs += 1;
-            LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p);
-            p.dG = p.dH - kdChooseK * p.dS;
-            Take(p, doG.iFormed);
-        }
+        const Partial pCell = ContinuePair(a, b, i, j, uiW, ppEnd[pdbB[j].iEndL * 20 + pdbA[i].iEndL]);
         if (pCell.dG + pdAhead[k] > dBound + kdPruneSlack) continue;
         // Formed: into the list, and by its dG into the order.
         const int iFormed = int(vdfFormed.size());
@@ -809,7 +819,7 @@ static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_
         // lowest free energy (with the initiation, before the salt
         // correction) is the dimer.
         const Partial& pEnd = ppEnd[pdbA[i].iEndR * 20 + pdbB[j].iEndR];
-        p = pCell;
+        Partial p = pCell;
         p.dH += pEnd.dH;
         p.dS += pEnd.dS;
         p.dG = p.dH + kdInitH - kdChooseK * (p.dS + kdInitS);
