@@ -719,20 +719,25 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
 // The best structure ending in the pair (i, j) of a over b (padded; the
 // rows uiW wide) that AlignDimer would find, from the pair's opening pOpen
 // and the pairs aligned so far (vdfFormed, vdoByG, viCellFormed): of every
-// predecessor only what can lower what the pair holds is weighed.
+// predecessor only what can lower what the pair holds is weighed, and of
+// the loops only those that can bring it to dCap or below (above it the
+// caller drops the pair whatever it holds).
 // AlignDimer keeps the first of equally stable structures in its order of
 // predecessors (the opening, then nearest row first and in a row right to
 // left: the pairs formed, last first), so the predecessors here may come in
 // any order: a later-formed one wins a tie.
-static Partial ContinuePair(const uint8_t* a, const uint8_t* b, int i, int j, size_t uiW, const Partial& pOpen)
+static Partial ContinuePair(const uint8_t* a, const uint8_t* b, int i, int j, size_t uiW, const Partial& pOpen,
+                            double dCap)
 {
     Partial pCell = pOpen;
     pCell.iPairs = 1;
     pCell.dG = pCell.dH - kdChooseK * pCell.dS;
     int iFrom = std::numeric_limits<int>::max(); // the predecessor of pCell
-    double dLimit = pCell.dG + kdPruneSlack;     // a loop whose floor lies above cannot lower pCell
+    // A loop whose floor lies above dLimit cannot lower pCell to dCap.
+    double dLimit = std::min(pCell.dG, dCap) + kdPruneSlack;
     auto Take = [&](const Partial& p, int f) {
-        if (p.dG < pCell.dG || (p.dG == pCell.dG && f > iFrom)) pCell = p, iFrom = f, dLimit = pCell.dG + kdPruneSlack;
+        if (p.dG < pCell.dG || (p.dG == pCell.dG && f > iFrom))
+            pCell = p, iFrom = f, dLimit = std::min(pCell.dG, dCap) + kdPruneSlack;
     };
     const DimerFormed* pdf = vdfFormed.data();
     const size_t k = size_t(i) * uiW + size_t(j);
@@ -805,7 +810,10 @@ static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_
         if (dc.dFloor > dBound + kdPruneSlack) continue;
         const int i = dc.iI, j = dc.iJ;
         const size_t k = size_t(i) * uiW + size_t(j);
-        const Partial pCell = ContinuePair(a, b, i, j, uiW, ppEnd[pdbB[j].iEndL * 20 + pdbA[i].iEndL]);
+        // A pair that cannot come below the bound with its floor ahead is
+        // dropped.
+        const Partial pCell = ContinuePair(a, b, i, j, uiW, ppEnd[pdbB[j].iEndL * 20 + pdbA[i].iEndL],
+                                           dBound + kdPruneSlack - pdAhead[k]);
         if (pCell.dG + pdAhead[k] > dBound + kdPruneSlack) continue;
         // Formed: into the list, and by its dG into the order.
         const int iFormed = int(vdfFormed.size());
