@@ -624,7 +624,12 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
     return es;
 }
 
-// The hairpin loop closed by the pair i-j of s.
+// The hairpin loop closed by the pair i-j of s; kdInf where it does not form.
+// A loop of four whose bonus has an entropy term does not form: the tables
+// installed with primer3 give these entropies in thousandths (1610 for 1.61
+// cal/(K mol)), which bars such a loop from every structure that ntthal
+// chooses, and VARNO chooses as ntthal does. Loops whose bonus is enthalpy
+// alone form with it.
 static Partial HairpinLoop(const uint8_t* s, int i, int j)
 {
     const int iL = j - i - 1;
@@ -640,8 +645,11 @@ static Partial HairpinLoop(const uint8_t* s, int i, int j)
         if (iL == 4) {
             int iCode = 0;
             for (int k = i; k <= j; ++k) iCode = iCode * 4 + s[k];
-            if (aiTetra[iCode])
-                p.dH += kelbTetraloop[aiTetra[iCode] - 1].dH, p.dS += kelbTetraloop[aiTetra[iCode] - 1].dS;
+            if (aiTetra[iCode]) {
+                const EnergyLoopBonus& elb = kelbTetraloop[aiTetra[iCode] - 1];
+                if (elb.dS != 0) return Partial{kdInf, 0, 0};
+                p.dH += elb.dH;
+            }
         }
     }
     p.dG = p.dH - dTempK * p.dS;
@@ -662,7 +670,6 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
             const int j = i + iSpan;
             if (!Pairs(s[i], s[j])) continue;
             Partial pCell{kdInf, 0, 0};
-            if (iSpan - 1 <= kiMaxLoop) pCell = HairpinLoop(s, i, j);
             for (int iP = i + 1; iP < j && iP - i - 1 <= kiMaxLoop; ++iP)
                 for (int iQ = j - 1; iQ > iP + kiMinHairpin && (iP - i - 1) + (j - iQ - 1) <= kiMaxLoop; --iQ) {
                     const Partial& pIn = vpCell[size_t(iP) * size_t(n) + size_t(iQ)];
@@ -673,8 +680,21 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
                     if (iL1 == 0 && iL2 == 0) Add(p, kepStack[s[i]][s[iP]][s[j]][s[iQ]]);
                     else if (!LoopTerm(iL1, iL2, s[i], s[i + 1], s[j], s[j - 1], s[iP - 1], s[iP], s[iQ + 1], s[iQ], p))
                         continue;
+                    // A candidate of positive enthalpy and entropy (a bulge
+                    // or loop whose A-T penalties outweigh it) discards what
+                    // the pair held so far, as in ntthal's choice; later
+                    // candidates and the hairpin loop may still take the pair.
+                    if (p.dH > 0 && p.dS > 0) {
+                        pCell = Partial{kdInf, 0, 0};
+                        continue;
+                    }
                     Keep(pCell, p);
                 }
+            // The hairpin loop closed by the pair competes after the stems.
+            if (iSpan - 1 <= kiMaxLoop) {
+                const Partial pLoop = HairpinLoop(s, i, j);
+                if (pLoop.dG < pCell.dG) pCell = pLoop;
+            }
             vpCell[size_t(i) * size_t(n) + size_t(j)] = pCell;
         }
     bRankByG = false;
@@ -684,7 +704,8 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
     // dangling base or a terminal mismatch beyond it (each of these the
     // highest H/S over the stem's start, after the prefix before it, and
     // only where H and S are negative). The highest H/S of the five is
-    // taken when it lowers the free energy of the prefix.
+    // taken where it leaves the free energy of the prefix below 0, even
+    // where the prefix as it was is more stable: so ntthal arranges it.
     vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
     auto OuterRank = [](const Partial& p) { return p.dS == 0 ? 0.0 : p.dH / p.dS; };
     for (int k = 0; k < n; ++k) {
@@ -722,7 +743,7 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
             }
             if (pKind.dG != kdInf && dKind > dChoice) pChoice = pKind, dChoice = dKind, bStem = true;
         }
-        if (bStem && pChoice.dH - dTempK * pChoice.dS >= pPrev.dH - dTempK * pPrev.dS) pChoice = pPrev;
+        if (bStem && pChoice.dH - dTempK * pChoice.dS >= 0) pChoice = pPrev;
         vpOuter[size_t(k) + 1] = pChoice;
     }
     pBest = vpOuter[size_t(n)];
