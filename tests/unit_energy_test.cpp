@@ -151,6 +151,8 @@ TEST_F(UnitEnergy, KnownStructures)
         {"GGGTCTTGACCC", nullptr, -0.322863, 41.6194},               // no tetraloop with an entropy bonus
         {"GCATCCTCCATGC", nullptr, -0.877847, 47.752},               // A-T stacked on the loop's A-T pair
         {"GCATCTCCCATGC", nullptr, 0.0674545, 36.1047},              // ... lost to a bulge of H, S > 0
+        {"GCGATCTTCAGTTCGAGATCGC", nullptr, -2.93793, 56.3616},      // a stack lost to a bulge of higher H/S
+        {"ATGTCAGCCCGCACATAGT", nullptr, 0.85054, 26.0771},          // a stack kept over a loop of higher H/S
         {"AAGGGTACCTC", nullptr, -1.09381, 70.5679},                 // 3' dangle over a more stable 5' one
     };
     for (const Case& c : aCases) {
