@@ -154,6 +154,7 @@ TEST_F(UnitEnergy, KnownStructures)
         {"GCGATCTTCAGTTCGAGATCGC", nullptr, -2.93793, 56.3616},      // a stack lost to a bulge of higher H/S
         {"ATGTCAGCCCGCACATAGT", nullptr, 0.85054, 26.0771},          // a stack kept over a loop of higher H/S
         {"AAGGGTACCTC", nullptr, -1.09381, 70.5679},                 // 3' dangle over a more stable 5' one
+        {"TTGGCACAA", nullptr, -0.372194, 45.9293},                  // end mismatch of bases that could pair
     };
     for (const Case& c : aCases) {
         const EnergyStructure es = c.pcB ? EnergyDimer(c.pcA, c.pcB) : EnergyHairpin(c.pcA);

@@ -693,7 +693,9 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
     // The strand outside the hairpins, prefix by prefix, as the reference
     // arranges it: the prefix up to base k either stays as it was before k,
     // or ends in a stem closed at k with nothing, a 5' dangling base, a 3'
-    // dangling base or a terminal mismatch beyond it (each of these the
+    // dangling base or a terminal mismatch beyond it (the mismatches next
+    // to loops, which hold also two bases that could pair, as beyond a
+    // pair that the choice of the stem gave up; each of these the
     // highest H/S over the stem's start, after the prefix before it, and
     // only where H and S are negative). The highest H/S of the five is
     // taken where it leaves the free energy of the prefix below 0, even
@@ -719,8 +721,7 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
                 p.dH += pCell.dH, p.dS += pCell.dS;
                 AddAt(p, s[iLast]);
                 if (b5 && b3) {
-                    if (kepTermEnd[s[iLast]][s[k]][s[iFirst]][s[i]].dS == kNo) continue;
-                    Add(p, kepTermEnd[s[iLast]][s[k]][s[iFirst]][s[i]]);
+                    Add(p, kepTermLoop[s[iLast]][s[k]][s[iFirst]][s[i]]);
                 } else if (b5) {
                     Add(p, kepDangle5[s[iLast]][s[iFirst]][s[i]]);
                 } else if (b3) {
