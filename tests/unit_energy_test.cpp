@@ -218,6 +218,56 @@ TEST_F(UnitEnergy, PrunedDimerEqualsTheLiteralOne)
     }
 }
 
+// Long strands (loops up to the longest considered, several helices),
+// partners that hold the complement with mismatches, inserted and deleted
+// bases, and homodimers of palindromic strands: ties between structures of
+// equal free energy and the ends of the strands are where pruning goes wrong.
+TEST_F(UnitEnergy, PrunedDimerEqualsTheLiteralOneOnLongAndSelfComplementaryStrands)
+{
+    std::mt19937 rng(23);
+    auto Complement = [](const std::string& s) {
+        std::string sC(s.rbegin(), s.rend());
+        for (char& c : sC) c = c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'C' ? 'G' : 'C';
+        return sC;
+    };
+    // Pairs where structures of the same free energy (at the choice) but
+    // different enthalpy compete: the first in the literal order must win;
+    // and empty strands.
+    const char* apcTie[][2] = {{"", ""},
+                               {"", "ACGT"},
+                               {"A", "T"},
+                               {"ACCGCGGTCGTGAAGATTTCAGGCCGCCAA", "CCCGCTGTAAGA"},
+                               {"TCCATATCCCTTAAGGACTGCGATAGC", "ATGGAGCAGGTCCCCT"},
+                               {"CCAGAACGTCTGTAAGATG", "CCAGAACGTCTGTAAGATG"},
+                               {"GACTGCAAGCC", "GCTGTCTCCGCTTGGCAGAC"},
+                               {"TAAGGGAAGGCGTGTATAAG", "GCCATCTCTTCTACACGGCCTTCCCTTAGGTTGCGC"}};
+    const EnergyConditions aec[] = {{37, 50, 0, 0, 50}, {60, 1000, 0, 0, 50}};
+    for (const EnergyConditions& ec : aec) {
+        EnergySetConditions(ec);
+        for (const auto& apc : apcTie) {
+            const EnergyStructure esFast = EnergyDimer(apc[0], apc[1]), esPlain = EnergyDimerExhaustive(apc[0], apc[1]);
+            EXPECT_EQ(esFast.dDeltaG, esPlain.dDeltaG) << apc[0] << " " << apc[1];
+            EXPECT_EQ(esFast.dTm, esPlain.dTm) << apc[0] << " " << apc[1];
+        }
+        for (int k = 0; k < 150; ++k) {
+            std::string sA = RandomStrand(rng, 1, 90), sB = RandomStrand(rng, 1, 90);
+            if (k % 3 == 0) {
+                std::string sC = Complement(sA);
+                for (int m = int(rng() % 4); m > 0; --m) sC[rng() % sC.size()] = "ACGT"[rng() % 4];
+                if (rng() % 2) sC.insert(rng() % sC.size(), RandomStrand(rng, 1, 12));
+                if (rng() % 2 && sC.size() > 4) sC.erase(rng() % (sC.size() - 3), 1 + rng() % 3);
+                sB = sB.substr(0, sB.size() / 2) + sC + sB.substr(sB.size() / 2);
+            }
+            if (k % 5 == 0) sA = sA.substr(0, (sA.size() + 1) / 2) + Complement(sA.substr(0, (sA.size() + 1) / 2));
+            if (k % 5 == 0 || k % 7 == 0) sB = sA;
+            const EnergyStructure esFast = EnergyDimer(sA, sB), esPlain = EnergyDimerExhaustive(sA, sB);
+            ASSERT_EQ(esFast.dDeltaG, esPlain.dDeltaG) << sA << " " << sB;
+            ASSERT_EQ(esFast.dTm, esPlain.dTm) << sA << " " << sB;
+            ASSERT_EQ(esFast.bFound, esPlain.bFound) << sA << " " << sB;
+        }
+    }
+}
+
 // What EnergyAllPairs must give: a plain double loop over EnergyDimer.
 void PlainAllPairs(const std::vector<std::string>& vs, size_t uiKeep, std::vector<double>& vdWorst,
                    std::vector<uint32_t>& vuiPartner, std::vector<EnergyPair>& vep)
