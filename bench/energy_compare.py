@@ -16,6 +16,7 @@ With --hairpins-at: only the hairpins of N/2 random strands, at the
 conditions given (temperature C, monovalent, divalent, dNTP mM, strands nM).
 """
 import argparse
+import os
 import random
 import re
 import statistics
@@ -92,7 +93,11 @@ def main():
     ap.add_argument("--cpu", default="2")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--hairpins-at")
+    ap.add_argument("--ntthal-values", action="store_true",
+                    help="the bench with the parameter values of primer3's files (varno --ntthal-values)")
     args = ap.parse_args()
+    if args.ntthal_values:
+        os.environ["VARNO_NTTHAL_VALUES"] = "1"
     rng = random.Random(args.seed)
     if args.hairpins_at:
         cond = args.hairpins_at.split(",")

@@ -54,6 +54,10 @@ static const double kadTmS[4][4] = {{-22.2, -22.4, -21.0, -20.4},
                                     {-21.3, -22.2, -22.7, -22.2}};
 
 EnergyConditions ecEnergy;
+bool bEnergyNtthalValues = false;
+
+// The stacks in force: the published ones, or with ntthal's gap (EnergySetConditions).
+static EnergyParam aepStack[4][4][4][4];
 
 // Derived from the conditions by EnergySetConditions.
 static double dTempK = 310.15;                // temperature of the free energies, K
@@ -126,8 +130,8 @@ static void LowestTerms(double& dTermLoop, double& dStackMis, double& dBulgeStac
             for (int z = 0; z < 4; ++z) {
                 const int y = 3 - w;
                 dTermLoop = std::min(dTermLoop, TermG(kepTermLoop[w][x][y][z], dK));
-                if (x + z != 3) dStackMis = std::min(dStackMis, TermG(kepStack[w][x][y][z], dK));
-                else dBulgeStack = std::min(dBulgeStack, TermG(kepStack[w][x][y][z], dK));
+                if (x + z != 3) dStackMis = std::min(dStackMis, TermG(aepStack[w][x][y][z], dK));
+                else dBulgeStack = std::min(dBulgeStack, TermG(aepStack[w][x][y][z], dK));
             }
 }
 
@@ -167,8 +171,8 @@ static void FillLoopFloors()
         for (int x = 0; x < 4; ++x)
             for (int y = 0; y < 4; ++y)
                 for (int z = 0; z < 4; ++z) {
-                    adStackG[w][x][y][z] = TermG(kepStack[w][x][y][z]) + dSaltG;
-                    adChooseStackG[w][x][y][z] = TermG(kepStack[w][x][y][z], kdChooseK);
+                    adStackG[w][x][y][z] = TermG(aepStack[w][x][y][z]) + dSaltG;
+                    adChooseStackG[w][x][y][z] = TermG(aepStack[w][x][y][z], kdChooseK);
                 }
     for (int x = 0; x < 4; ++x)
         for (int xd = 0; xd < 5; ++xd)
@@ -188,6 +192,7 @@ static void FillDimerEnds();
 
 void ResetEnergy()
 {
+    bEnergyNtthalValues = false;
     EnergySetConditions(EnergyConditions());
 }
 
@@ -203,6 +208,9 @@ void EnergySetConditions(const EnergyConditions& ec)
     dRlnC1 = kdGasR * std::log(dC);
     dAlnC4 = kdGasRAlign * std::log(dC / 4);
     dAlnC1 = kdGasRAlign * std::log(dC);
+    std::memcpy(aepStack, kepStack, sizeof aepStack);
+    // Debian's primer3 files hold no enthalpy for 5'-TA-3' over 3'-AA-5'.
+    if (bEnergyNtthalValues) aepStack[3][0][0][0].dH = kNo;
     IndexLoopBonuses();
     FillLoopFloors();
     FillDimerEnds();
@@ -301,14 +309,14 @@ static inline bool LoopTerm(int iL1, int iL2, int x1, int x2, int y1, int y2, in
     const int iL = iL1 + iL2;
     if (iL1 == 0 || iL2 == 0) {
         Add(p, kepLoop[1][iL]);
-        if (iL == 1) Add(p, kepStack[x1][x4][y1][y4]);
+        if (iL == 1) Add(p, aepStack[x1][x4][y1][y4]);
         else AddAt(p, x1), AddAt(p, x4);
         return true;
     }
     if (iL1 == 1 && iL2 == 1) {
         if (Pairs(x2, y2)) return false;
-        Add(p, kepStack[x1][x2][y1][y2]);
-        Add(p, kepStack[x3][x4][y3][y4]);
+        Add(p, aepStack[x1][x2][y1][y2]);
+        Add(p, aepStack[x3][x4][y3][y4]);
         return true;
     }
     Add(p, kepLoop[0][iL]);
@@ -684,7 +692,7 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
                     if (iL1 + iL2 > kiMaxLoop) break;
                     p = vpCell[size_t(iP) * size_t(n2) + size_t(iQ)];
                     p.iPairs += 1;
-                    if (iL1 == 0 && iL2 == 0) Add(p, kepStack[a[iP]][a[i]][b[iQ]][b[j]]);
+                    if (iL1 == 0 && iL2 == 0) Add(p, aepStack[a[iP]][a[i]][b[iQ]][b[j]]);
                     else if (!LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p))
                         continue;
                     p.dG = p.dH - kdChooseK * p.dS;
@@ -739,7 +747,7 @@ static Partial ContinuePair(const uint8_t* a, const uint8_t* b, int i, int j, si
         if (f >= 0) {
             Partial p = pdf[f].p;
             p.iPairs += 1;
-            Add(p, kepStack[a[i - 1]][a[i]][b[j - 1]][b[j]]);
+            Add(p, aepStack[a[i - 1]][a[i]][b[j - 1]][b[j]]);
             p.dG = p.dH - kdChooseK * p.dS;
             Take(p, f);
         }
@@ -851,8 +859,10 @@ static Partial HairpinLoop(const uint8_t* s, int i, int j)
             for (int k = i; k <= j; ++k) iCode = iCode * 4 + s[k];
             if (aiTetra[iCode]) {
                 const EnergyLoopBonus& elb = kelbTetraloop[aiTetra[iCode] - 1];
-                if (elb.dS != 0) return Partial{kdInf, 0, 0};
-                p.dH += elb.dH;
+                // ntthal forms no tetraloop whose bonus has an entropy term
+                // (Debian's tetraloop.ds holds them a thousand times too large).
+                if (bEnergyNtthalValues && elb.dS != 0) return Partial{kdInf, 0, 0};
+                p.dH += elb.dH, p.dS += elb.dS;
             }
         }
     }
@@ -884,7 +894,7 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
                     const int iL1 = iP - i - 1, iL2 = j - iQ - 1;
                     Partial p = pIn;
                     p.iPairs += 1;
-                    if (iL1 == 0 && iL2 == 0) Add(p, kepStack[s[i]][s[iP]][s[j]][s[iQ]]);
+                    if (iL1 == 0 && iL2 == 0) Add(p, aepStack[s[i]][s[iP]][s[j]][s[iQ]]);
                     else if (!LoopTerm(iL1, iL2, s[i], s[i + 1], s[j], s[j - 1], s[iP - 1], s[iP], s[iQ + 1], s[iQ], p))
                         continue;
                     p.dG = p.dH - dTempK * p.dS;
