@@ -46,8 +46,12 @@ static bool bWalkGaveUp;                  // the strand walk ended the set at it
 static bool bWalkGCFirst;                 // the strand walk prefers windows of extreme G/C share
 static bool bWalkRepair;                  // the strand walk's set is repaired once the walk is stuck
 
-// With the repair, the letters of the strands of the current set, L_s each.
+// With the repair, the letters of the strands of the current set, L_s
+// each, and the windows barred from the start (one bit per window code),
+// which stay barred when a strand that holds their reverse complement is
+// taken out.
 static std::string sWalkLetters;
+static std::vector<uint64_t> vuiWalkBarred;
 
 // With --improve, the strands of the current set for the improvement, as
 // long as there are no more than it takes (uiImproveMostStrands).
@@ -72,6 +76,7 @@ void ResetWalk()
     bWalkGCFirst = false;
     bWalkRepair = false;
     std::string().swap(sWalkLetters);
+    std::vector<uint64_t>().swap(vuiWalkBarred);
     vsWalkKept.clear();
     vuiCand.clear();
     vuiCandCount.clear();
@@ -1179,6 +1184,17 @@ static uint32_t FreeDepthBack(uint32_t uiCode, uint32_t uiCap, uint64_t& uiSpent
     return uiDepth;
 }
 
+// The strand tests of the walk on a whole strand: G or C at both ends
+// under GC ends (the walk chooses only those letters there), and every
+// test of the probes and the energy windows.
+static bool RepairStrandPasses(const std::string& sStrand)
+{
+    if (bFraying &&
+        (!IsGCDigit(uint32_t(WindowDigit(sStrand.front()))) || !IsGCDigit(uint32_t(WindowDigit(sStrand.back())))))
+        return false;
+    return ProbePasses(sStrand, 0) && WindowsStrandPasses(sStrand);
+}
+
 static bool RepairPlace(RepairSearch& rs, uint32_t k, uint32_t x, uint32_t uiCode, uint32_t uiTarget);
 
 // Fills the windows before the first one placed down to buffer window
@@ -1187,7 +1203,7 @@ static bool RepairLeft(RepairSearch& rs, uint32_t uiTarget)
 {
     if (rs.uiFirst == uiTarget) {
         rs.sStrand.assign(rs.sBuf, uiTarget, uiLength);
-        return ProbePasses(rs.sStrand, 0) && WindowsStrandPasses(rs.sStrand);
+        return RepairStrandPasses(rs.sStrand);
     }
     const uint32_t k = rs.uiFirst - 1;
     const uint32_t uiShift = 2 * (uiCriton - 1);
@@ -1301,9 +1317,10 @@ static void RepairFree(RepairSet& set, uint32_t uiStrand)
         for (const uint32_t uiEnd : {uiCode, WindowRevComp(uiCode, uiCriton)}) {
             uint64_t& uiWord = vuiWalkUsed[uiEnd >> 6];
             const uint64_t uiBit = uint64_t(1) << (uiEnd & 63);
+            set.vuiOwner[uiEnd] = uiNoOwner;
+            if (vuiWalkBarred[uiEnd >> 6] & uiBit) continue;
             if (uiWord & uiBit) --uiWalkInUse;
             uiWord &= ~uiBit;
-            set.vuiOwner[uiEnd] = uiNoOwner;
         }
     });
 }
@@ -1467,6 +1484,12 @@ static uint64_t WalkMemoryNeed()
     uint64_t uiNeed = uiWindows / 8 + 8 + uiWalkSlack;
     if (WalkTrailCoverApplies() && !TrailStreams()) uiNeed += ClassCount() + 64 + uiTuneRoom;
     else uiNeed += uiSurplusRoom * sizeof(uint32_t);
+    if (RepairApplies()) {
+        // The index from window to strand, the barred windows, and the
+        // set's letters twice (in one string and as the replaced set).
+        const uint64_t uiStrands = std::min<uint64_t>(uiSeqMax, ClassCount() / StrandWindows() + 1);
+        uiNeed += uiWindows * sizeof(uint32_t) + uiWindows / 8 + uiStrands * (2 * uint64_t(uiLength) + 64);
+    }
     return uiNeed;
 }
 
@@ -1591,6 +1614,7 @@ static void StartWalkSet()
             if (uiFail > 0 && bFewFail) BarWindowsFailingAlone();
         }
     }
+    if (bWalkRepair) vuiWalkBarred = vuiWalkUsed;
     RecordBlocksBegin();
 }
 
@@ -1608,6 +1632,7 @@ void WalkSet(uint32_t uiSet)
     if (bWalkRepair) {
         RepairWalk(uiSet, sWalkLetters);
         std::string().swap(sWalkLetters);
+        std::vector<uint64_t>().swap(vuiWalkBarred);
         ProgressQuiet();
     }
     if (bWalkGaveUp) {
