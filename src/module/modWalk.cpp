@@ -1265,8 +1265,8 @@ static bool RepairThrough(uint32_t uiWindow, RepairSearch& rs)
     rs.uiSpent = 0;
     rs.uiLeftMost = FreeDepthBack(uiWindow, N - 1, rs.uiSpent);
     rs.uiSpent = 0;
-    rs.sBuf.assign(2 * N - 2 + Lc, 'A');
-    rs.vuiCode.assign(2 * N - 1, 0);
+    rs.sBuf.resize(2 * N - 2 + Lc, 'A');
+    rs.vuiCode.resize(2 * N - 1, 0);
     rs.uiGC = 0;
     for (uint32_t i = 0; i < Lc; ++i) {
         const uint32_t x = (uiWindow >> (2 * (Lc - 1 - i))) & 3;
@@ -1287,63 +1287,71 @@ struct RepairSet {
     uint32_t uiLive;                // strands not taken out
 };
 
-// Calls fnWindow(code) for each window of the strand at sLetters[uiAt].
+// Calls fnWindow(code, reverse complement code) for each window of the
+// strand at svLetters, the reverse complement kept in step letter by letter.
 template <typename Fn>
-static void ForEachWindowOf(const std::string& sLetters, size_t uiAt, Fn fnWindow)
+static void ForEachWindowOf(std::string_view svLetters, Fn fnWindow)
 {
     const uint32_t uiMask = uint32_t(WindowCount() - 1);
+    const uint32_t uiShift = 2 * (uiCriton - 1);
     uint32_t uiCode = 0;
+    uint32_t uiRev = 0;
     for (uint32_t i = 0; i < uiLength; ++i) {
-        uiCode = ((uiCode << 2) | uint32_t(WindowDigit(sLetters[uiAt + i]))) & uiMask;
-        if (i + 1 >= uiCriton) fnWindow(uiCode);
+        const uint32_t x = uint32_t(WindowDigit(svLetters[i]));
+        uiCode = ((uiCode << 2) | x) & uiMask;
+        uiRev = ((3 - x) << uiShift) | (uiRev >> 2);
+        if (i + 1 >= uiCriton) fnWindow(uiCode, uiRev);
     }
 }
 
-// Takes the windows of strand uiStrand (with their reverse complements)
-// and makes it their owner.
-static void RepairTake(RepairSet& set, uint32_t uiStrand)
+// The letters of strand uiStrand of the set.
+static std::string_view RepairLetters(const RepairSet& set, uint32_t uiStrand)
 {
-    ForEachWindowOf(set.sLetters, size_t(uiStrand) * uiLength, [&](uint32_t uiCode) {
-        TakeClass(uiCode);
-        set.vuiOwner[uiCode] = uiStrand;
-        set.vuiOwner[WindowRevComp(uiCode, uiCriton)] = uiStrand;
+    return std::string_view(set.sLetters).substr(size_t(uiStrand) * uiLength, uiLength);
+}
+
+// Takes the windows of a strand with their reverse complements.
+static void RepairTakeBits(std::string_view svStrand)
+{
+    ForEachWindowOf(svStrand, [](uint32_t uiCode, uint32_t uiRev) {
+        Take(uiCode);
+        Take(uiRev);
     });
 }
 
-// Frees the windows of strand uiStrand and their reverse complements.
-static void RepairFree(RepairSet& set, uint32_t uiStrand)
+// Frees the windows of a strand and their reverse complements, but for
+// those barred from the start.
+static void RepairFreeBits(std::string_view svStrand)
 {
-    ForEachWindowOf(set.sLetters, size_t(uiStrand) * uiLength, [&](uint32_t uiCode) {
-        for (const uint32_t uiEnd : {uiCode, WindowRevComp(uiCode, uiCriton)}) {
+    ForEachWindowOf(svStrand, [](uint32_t uiCode, uint32_t uiRev) {
+        for (const uint32_t uiEnd : {uiCode, uiRev}) {
             uint64_t& uiWord = vuiWalkUsed[uiEnd >> 6];
             const uint64_t uiBit = uint64_t(1) << (uiEnd & 63);
-            set.vuiOwner[uiEnd] = uiNoOwner;
-            if (vuiWalkBarred[uiEnd >> 6] & uiBit) continue;
-            if (uiWord & uiBit) --uiWalkInUse;
+            if ((vuiWalkBarred[uiEnd >> 6] & uiBit) || !(uiWord & uiBit)) continue;
             uiWord &= ~uiBit;
+            --uiWalkInUse;
         }
     });
 }
 
-// Adds the strand found to the set and takes its windows.
-static uint32_t RepairAdd(RepairSet& set, const std::string& sStrand)
+// Makes uiOwner the owner of the windows of strand uiStrand and of their
+// reverse complements.
+static void RepairOwn(RepairSet& set, uint32_t uiStrand, uint32_t uiOwner)
+{
+    ForEachWindowOf(RepairLetters(set, uiStrand), [&](uint32_t uiCode, uint32_t uiRev) {
+        set.vuiOwner[uiCode] = uiOwner;
+        set.vuiOwner[uiRev] = uiOwner;
+    });
+}
+
+// Adds a strand found, whose windows are taken already, to the set.
+static void RepairAdd(RepairSet& set, const std::string& sStrand)
 {
     const uint32_t uiStrand = uint32_t(set.vbGone.size());
     set.sLetters += sStrand;
     set.vbGone.push_back(0);
     ++set.uiLive;
-    RepairTake(set, uiStrand);
-    return uiStrand;
-}
-
-// Drops the strand added last, which frees its windows.
-static void RepairDropLast(RepairSet& set)
-{
-    const uint32_t uiStrand = uint32_t(set.vbGone.size() - 1);
-    RepairFree(set, uiStrand);
-    set.sLetters.resize(size_t(uiStrand) * uiLength);
-    set.vbGone.pop_back();
-    --set.uiLive;
+    RepairOwn(set, uiStrand, uiStrand);
 }
 
 // The strands that hold a window next to free window uiWindow (one letter
@@ -1364,25 +1372,31 @@ static uint32_t RepairNeighbours(const RepairSet& set, uint32_t uiWindow, uint32
 
 // Takes strand uiOld out and looks for two strands in its windows and the
 // free ones: the first through free window uiWindow, the second through a
-// window of uiOld left free. Keeps them (true) or puts uiOld back.
+// window of uiOld left free. Keeps them (true) or puts uiOld back. The
+// owners change only when the two are kept.
 static bool RepairTwoForOne(RepairSet& set, uint32_t uiOld, uint32_t uiWindow, RepairSearch& rs)
 {
-    RepairFree(set, uiOld);
+    const std::string sOld(RepairLetters(set, uiOld));
+    RepairFreeBits(sOld);
     if (RepairThrough(uiWindow, rs)) {
-        RepairAdd(set, rs.sStrand);
+        const std::string sFirst = rs.sStrand;
+        RepairTakeBits(sFirst);
         bool bSecond = false;
-        ForEachWindowOf(set.sLetters, size_t(uiOld) * uiLength, [&](uint32_t uiCode) {
+        ForEachWindowOf(sOld, [&](uint32_t uiCode, uint32_t) {
             if (!bSecond && RepairThrough(uiCode, rs)) bSecond = true;
         });
         if (bSecond) {
-            RepairAdd(set, rs.sStrand);
+            RepairTakeBits(rs.sStrand);
+            RepairOwn(set, uiOld, uiNoOwner);
             set.vbGone[uiOld] = 1;
             --set.uiLive;
+            RepairAdd(set, sFirst);
+            RepairAdd(set, rs.sStrand);
             return true;
         }
-        RepairDropLast(set);
+        RepairFreeBits(sFirst);
     }
-    RepairTake(set, uiOld);
+    RepairTakeBits(sOld);
     return false;
 }
 
@@ -1409,6 +1423,7 @@ static uint64_t RepairRound(RepairSet& set, RepairSearch& rs, uint32_t uiSet)
         const uint32_t uiWindow = uint32_t(uiKeyed);
         if (IsUsed(uiWindow)) continue;
         if (RepairThrough(uiWindow, rs)) {
+            RepairTakeBits(rs.sStrand);
             RepairAdd(set, rs.sStrand);
             continue;
         }
@@ -1439,7 +1454,7 @@ static void RepairWalk(uint32_t uiSet, std::string& sLetters)
     set.vbGone.assign(uiWalkSeqCount, 0);
     set.vuiOwner.assign(size_t(WindowCount()), uiNoOwner);
     set.uiLive = uiWalkSeqCount;
-    for (uint32_t k = 0; k < uiWalkSeqCount; ++k) RepairTake(set, k);
+    for (uint32_t k = 0; k < uiWalkSeqCount; ++k) RepairOwn(set, k, k);
     RepairSearch rs;
     bool bGrew = false;
     for (uint32_t r = 0; r < uiRepairRounds && set.uiLive < uiSeqMax; ++r) {
