@@ -1607,7 +1607,7 @@ static void StartWalkSet()
     IndexSync(idxForbTemp, vsForbTemp);
     bWalkTrailCover = WalkTrailCoverApplies();
     bWalkGCFirst = false;
-    bWalkRepair = RepairApplies();
+    bWalkRepair = false;
     sWalkLetters.clear();
     if (!bWalkTrailCover) {
         // Where at most one window in 16 fails the strand tests on its own
@@ -1622,6 +1622,11 @@ static void StartWalkSet()
         const uint32_t uiFail = SampledFailuresAlone();
         const bool bFewFail = uiFail <= uiFailSample / 16;
         bWalkGCFirst = bGCCount && bFewFail;
+        // The repair searches free windows only, which are those a strand
+        // may hold where few fail on their own; where many fail (28 % at
+        // L_s 30, L_c 8 above) its searches end in failed probes, and it
+        // made no strand more there in sixteen times the walk's time.
+        bWalkRepair = RepairApplies() && bFewFail;
         // Where the set is to take the whole library, the strand walk
         // counts only windows a strand may hold.
         if (!TrailStreams()) {
