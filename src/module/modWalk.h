@@ -24,10 +24,11 @@
 // For a whole library the windows no strand may hold (a short forbidden
 // entry inside, or a strand test failed on their own when few fail) are
 // barred from the start.
-// Once the strand walk of a whole library (L_c up to 12, no neighbours)
-// has ended short of SeqMax, a repair adds strands through the windows it
-// left free, taking out a strand where two fit in its place, and the set
-// file is replaced by the repaired set.
+// Once the strand walk of a whole library (L_c up to 12, no neighbours,
+// few windows failing on their own) has ended short of SeqMax, a repair
+// adds strands through the windows it left free, taking out a strand
+// where two fit in its place, and the set file is replaced by the
+// repaired set.
 #pragma once
 
 #include <cstdint>
