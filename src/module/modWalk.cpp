@@ -1132,7 +1132,7 @@ static const uint32_t uiNoOwner = UINT32_MAX;
 // window index N - 1 of a buffer of 2N - 1 windows (N the windows of a
 // strand); the search grows windows to the right of it and, after each
 // window grown, to the left until N are placed, so that each stretch to
-// the right is walked once for every place of the window in the strand.
+// the right is walked once for all the places of the window it serves.
 struct RepairSearch {
     std::string sBuf;              // the letters of the buffer's windows, those placed valid
     std::vector<uint32_t> vuiCode; // per buffer window, its code once placed
@@ -1416,7 +1416,7 @@ static uint64_t RepairRound(RepairSet& set, RepairSearch& rs, uint32_t uiSet)
     uint64_t uiTicks = 0;
     for (const uint64_t uiKeyed : vuiFree) {
         if (set.uiLive >= uiSeqMax) break;
-        if ((++uiTicks & 0xFFF) == 0) {
+        if ((++uiTicks & 0xFF) == 0) {
             CheckInterrupt();
             ProgressWalk(uiSet, "repair", set.uiLive, uiWalkInUse, uiWindows);
         }
@@ -1435,9 +1435,10 @@ static uint64_t RepairRound(RepairSet& set, RepairSearch& rs, uint32_t uiSet)
     return vuiFree.size();
 }
 
-// True when the strand walk's set is repaired once the walk is stuck: a
-// whole library without neighbours, with windows of at most
-// uiRepairMostCriton letters.
+// True when the settings let the strand walk's set be repaired once the
+// walk is stuck: a whole library without neighbours, with windows of at
+// most uiRepairMostCriton letters (the set also needs few windows failing
+// the strand tests on their own, which StartWalkSet samples).
 static bool RepairApplies()
 {
     return !WalkTrailCoverApplies() && !bNeighboringsequences && uiCriton >= 2 && uiCriton <= uiRepairMostCriton &&
