@@ -1119,12 +1119,6 @@ static const uint32_t uiRepairMostCriton = 12;
 // Steps one search for a strand through a window may spend.
 static const uint64_t uiRepairBudget = 256;
 
-// Rounds over the free windows at most. A round that gains fewer strands
-// than one per uiRepairYield free window classes it went over is the last
-// (the second gains about 1 % of what the first gains).
-static const uint32_t uiRepairRounds = 4;
-static const uint64_t uiRepairYield = 1024;
-
 // The strand index of a window no strand holds.
 static const uint32_t uiNoOwner = UINT32_MAX;
 
@@ -1402,8 +1396,8 @@ static bool RepairTwoForOne(RepairSet& set, uint32_t uiOld, uint32_t uiWindow, R
 
 // One round over the free windows, extreme G/C shares first, each class
 // once: a strand through the window where there is one, else two for one
-// of the strands next to it. Returns the window classes gone over.
-static uint64_t RepairRound(RepairSet& set, RepairSearch& rs, uint32_t uiSet)
+// of the strands next to it.
+static void RepairRound(RepairSet& set, RepairSearch& rs, uint32_t uiSet)
 {
     const uint64_t uiWindows = WindowCount();
     std::vector<uint64_t> vuiFree;
@@ -1432,7 +1426,6 @@ static uint64_t RepairRound(RepairSet& set, RepairSearch& rs, uint32_t uiSet)
         for (uint32_t i = 0; i < n && set.uiLive < uiSeqMax; ++i)
             if (RepairTwoForOne(set, auiStrand[i], uiWindow, rs)) break;
     }
-    return vuiFree.size();
 }
 
 // True when the settings let the strand walk's set be repaired once the
@@ -1456,17 +1449,13 @@ static void RepairWalk(uint32_t uiSet, std::string& sLetters)
     set.vuiOwner.assign(size_t(WindowCount()), uiNoOwner);
     set.uiLive = uiWalkSeqCount;
     for (uint32_t k = 0; k < uiWalkSeqCount; ++k) RepairOwn(set, k, k);
+    // One round over the free windows: a second gains under 1 % of what
+    // the first gains (27 strands against 4,744 at L_c 12, GC 10-15, no
+    // run of four) in half its time.
     RepairSearch rs;
-    bool bGrew = false;
-    for (uint32_t r = 0; r < uiRepairRounds && set.uiLive < uiSeqMax; ++r) {
-        const uint32_t uiBefore = set.uiLive;
-        const uint64_t uiFree = RepairRound(set, rs, uiSet);
-        if (set.uiLive == uiBefore) break;
-        bGrew = true;
-        if (uint64_t(set.uiLive - uiBefore) * uiRepairYield < uiFree) break;
-    }
+    RepairRound(set, rs, uiSet);
     std::vector<uint32_t>().swap(set.vuiOwner);
-    if (!bGrew) return;
+    if (set.vbGone.size() == uiWalkSeqCount) return;
     std::vector<std::string> vsStrands;
     vsStrands.reserve(set.uiLive);
     for (size_t k = 0; k < set.vbGone.size(); ++k)
