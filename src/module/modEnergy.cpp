@@ -279,11 +279,9 @@ static inline void AddAt(Partial& p, int x)
 // How competing structures are ranked where the reference program (ntthal)
 // ranks them by a melting temperature: the ends of a dimer's helix by that
 // of the end as a duplex of its own (initiation and concentration term
-// added), and along the strand outside a hairpin's stems by H/S. A hairpin
-// stem ranks by free energy (bRankByG), as the dimer alignment does.
-static thread_local double dRankH = 0;     // enthalpy added before ranking, cal/mol
-static thread_local double dRankS = 0;     // entropy added before ranking, cal/(K mol)
-static thread_local bool bRankByG = false; // rank by free energy instead of melting temperature
+// added), and along the strand outside a hairpin's stems by H/S.
+static thread_local double dRankH = 0; // enthalpy added before ranking, cal/mol
+static thread_local double dRankS = 0; // entropy added before ranking, cal/(K mol)
 
 static inline double Rank(const Partial& p)
 {
@@ -291,13 +289,6 @@ static inline double Rank(const Partial& p)
     const double dNum = p.dH + dRankH;
     if (dDen >= 0 || dNum >= 0) return -kdInf;
     return dNum / dDen;
-}
-
-// Keeps the candidate when it ranks above the best so far.
-static inline void Keep(Partial& pBest, Partial p)
-{
-    p.dG = p.dH - dTempK * p.dS;
-    if (bRankByG ? p.dG < pBest.dG : (pBest.dG == kdInf || Rank(p) > Rank(pBest))) pBest = p;
 }
 
 // The loop between an outer pair (top x1 over bottom y1, continuing 5'-x1 x2
@@ -624,7 +615,12 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
     return es;
 }
 
-// The hairpin loop closed by the pair i-j of s.
+// The hairpin loop closed by the pair i-j of s; kdInf where it does not form.
+// A loop of four whose bonus has an entropy term does not form: the tables
+// installed with primer3 give these entropies in thousandths (1610 for 1.61
+// cal/(K mol)), which bars such a loop from every structure that ntthal
+// chooses, and VARNO chooses as ntthal does. Loops whose bonus is enthalpy
+// alone form with it.
 static Partial HairpinLoop(const uint8_t* s, int i, int j)
 {
     const int iL = j - i - 1;
@@ -640,8 +636,11 @@ static Partial HairpinLoop(const uint8_t* s, int i, int j)
         if (iL == 4) {
             int iCode = 0;
             for (int k = i; k <= j; ++k) iCode = iCode * 4 + s[k];
-            if (aiTetra[iCode])
-                p.dH += kelbTetraloop[aiTetra[iCode] - 1].dH, p.dS += kelbTetraloop[aiTetra[iCode] - 1].dS;
+            if (aiTetra[iCode]) {
+                const EnergyLoopBonus& elb = kelbTetraloop[aiTetra[iCode] - 1];
+                if (elb.dS != 0) return Partial{kdInf, 0, 0};
+                p.dH += elb.dH;
+            }
         }
     }
     p.dG = p.dH - dTempK * p.dS;
@@ -653,16 +652,18 @@ static Partial HairpinLoop(const uint8_t* s, int i, int j)
 static EnergyStructure AlignHairpin(const uint8_t* s, int n)
 {
     vpCell.assign(size_t(n) * size_t(n), Partial{kdInf, 0, 0});
-    dRankH = 0;
-    dRankS = 0;
-    bRankByG = true;
     Partial pBest{kdInf, 0, 0};
     for (int iSpan = kiMinHairpin + 1; iSpan < n; ++iSpan)
         for (int i = 0; i + iSpan < n; ++i) {
             const int j = i + iSpan;
             if (!Pairs(s[i], s[j])) continue;
-            Partial pCell{kdInf, 0, 0};
-            if (iSpan - 1 <= kiMaxLoop) pCell = HairpinLoop(s, i, j);
+            // What the pair closes, as ntthal chooses it: of the stack and
+            // the internal loops the lowest free energy (pByG); against
+            // that, of the bulges and single mismatches the highest H/S as
+            // it stands (pByTm), so that a bulge whose A-T penalties make H
+            // and S positive ranks first; last the hairpin loop closed by
+            // the pair, where its free energy is lower.
+            Partial pByG{kdInf, 0, 0}, pByTm{kdInf, 0, 0};
             for (int iP = i + 1; iP < j && iP - i - 1 <= kiMaxLoop; ++iP)
                 for (int iQ = j - 1; iQ > iP + kiMinHairpin && (iP - i - 1) + (j - iQ - 1) <= kiMaxLoop; --iQ) {
                     const Partial& pIn = vpCell[size_t(iP) * size_t(n) + size_t(iQ)];
@@ -673,18 +674,32 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
                     if (iL1 == 0 && iL2 == 0) Add(p, kepStack[s[i]][s[iP]][s[j]][s[iQ]]);
                     else if (!LoopTerm(iL1, iL2, s[i], s[i + 1], s[j], s[j - 1], s[iP - 1], s[iP], s[iQ + 1], s[iQ], p))
                         continue;
-                    Keep(pCell, p);
+                    p.dG = p.dH - dTempK * p.dS;
+                    const bool bByTm = (iL1 == 0) != (iL2 == 0) || (iL1 == 1 && iL2 == 1);
+                    if (!bByTm) {
+                        if (p.dG < pByG.dG) pByG = p;
+                    } else if (pByTm.dG == kdInf || p.dH / p.dS > pByTm.dH / pByTm.dS) {
+                        pByTm = p;
+                    }
                 }
+            Partial pCell = pByG;
+            if (pByTm.dG != kdInf && (pCell.dG == kdInf || pByTm.dH / pByTm.dS > pCell.dH / pCell.dS)) pCell = pByTm;
+            if (iSpan - 1 <= kiMaxLoop) {
+                const Partial pLoop = HairpinLoop(s, i, j);
+                if (pLoop.dG < pCell.dG) pCell = pLoop;
+            }
             vpCell[size_t(i) * size_t(n) + size_t(j)] = pCell;
         }
-    bRankByG = false;
     // The strand outside the hairpins, prefix by prefix, as the reference
     // arranges it: the prefix up to base k either stays as it was before k,
     // or ends in a stem closed at k with nothing, a 5' dangling base, a 3'
-    // dangling base or a terminal mismatch beyond it (each of these the
+    // dangling base or a terminal mismatch beyond it (the mismatches next
+    // to loops, which hold also two bases that could pair, as beyond a
+    // pair that the choice of the stem gave up; each of these the
     // highest H/S over the stem's start, after the prefix before it, and
     // only where H and S are negative). The highest H/S of the five is
-    // taken when it lowers the free energy of the prefix.
+    // taken where it leaves the free energy of the prefix below 0, even
+    // where the prefix as it was is more stable: so ntthal arranges it.
     vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
     auto OuterRank = [](const Partial& p) { return p.dS == 0 ? 0.0 : p.dH / p.dS; };
     for (int k = 0; k < n; ++k) {
@@ -706,8 +721,7 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
                 p.dH += pCell.dH, p.dS += pCell.dS;
                 AddAt(p, s[iLast]);
                 if (b5 && b3) {
-                    if (kepTermEnd[s[iLast]][s[k]][s[iFirst]][s[i]].dS == kNo) continue;
-                    Add(p, kepTermEnd[s[iLast]][s[k]][s[iFirst]][s[i]]);
+                    Add(p, kepTermLoop[s[iLast]][s[k]][s[iFirst]][s[i]]);
                 } else if (b5) {
                     Add(p, kepDangle5[s[iLast]][s[iFirst]][s[i]]);
                 } else if (b3) {
@@ -722,7 +736,7 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
             }
             if (pKind.dG != kdInf && dKind > dChoice) pChoice = pKind, dChoice = dKind, bStem = true;
         }
-        if (bStem && pChoice.dH - dTempK * pChoice.dS >= pPrev.dH - dTempK * pPrev.dS) pChoice = pPrev;
+        if (bStem && pChoice.dH - dTempK * pChoice.dS >= 0) pChoice = pPrev;
         vpOuter[size_t(k) + 1] = pChoice;
     }
     pBest = vpOuter[size_t(n)];
