@@ -30,7 +30,8 @@ static const uint64_t uiMaxExtensions = 3000000;
 static const uint32_t uiFlatOwnerLength = 11;
 // Up to this criton length a move first works out, for every (L_c - 1)-letter
 // end, how many more letters can follow over free windows, and the listing
-// cuts off every branch that cannot reach the full length.
+// starts from the first windows that can reach the full length and cuts off
+// every branch that cannot.
 static const uint32_t uiReachLength = 8;
 // A listing cut short is made again with its quota shared out over the
 // letters of this many first positions.
