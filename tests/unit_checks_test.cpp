@@ -8,6 +8,7 @@
 
 #include "literal_checks.h"
 #include "modImproveRules.h"
+#include "modMoves.h"
 #include "test_support.h"
 
 namespace {
@@ -393,6 +394,97 @@ TEST_F(UnitChecks, ImprovementLetterTestsAgreeWithThePlainVersions)
     }
     EXPECT_GT(tLetters.uiTrue, 5000u);
     EXPECT_GT(tLetters.uiFalse, 5000u);
+}
+
+// A strand of the four bases only, as the improvement grows them.
+std::string BasesStrand(size_t n)
+{
+    std::string s(n, 'A');
+    for (char& c : s) c = "ACGT"[Draw(0, 3)];
+    return s;
+}
+
+// The moves prune their listing with the windows that may stand in a
+// strand: exactly those whose own text passes the plain tests (G/C bound of
+// a partial strand, structure, forbidden entries), so every window of a
+// valid strand is among them.
+TEST_F(UnitChecks, UsableWindowsAreThoseThatPassThePlainTests)
+{
+    rng.seed(2027);
+    size_t uiMismatches = 0;
+    Tally tUsable;
+    for (int iSettings = 0; iSettings < 300 && uiMismatches < 20; ++iSettings) {
+        do RandomSettings();
+        while (uiLength < 2);
+        uiCriton = Draw(2, std::min<uint32_t>(8, uiLength));
+        vsForb0.clear();
+        if (Chance(0.3))
+            for (uint32_t k = Draw(1, 3); k > 0; --k) vsForb0.push_back(BasesStrand(Draw(2, 4)));
+        ImproveRulesBegin();
+        MovesTestBegin({});
+        const auto Plain = [](const std::string& s) {
+            for (const std::string& sEntry : vsForb0)
+                if (s.find(sEntry) != std::string::npos) return false;
+            return literal::InSeqTest(s);
+        };
+        for (uint32_t uiCode = 0; uiCode < (uint32_t(1) << (2 * uiCriton)); ++uiCode) {
+            const std::string sWindow = WindowTextOf(uiCode, uiCriton);
+            const bool bPlain = Plain(sWindow);
+            if (MovesWindowsUsable(sWindow) != bPlain && ++uiMismatches)
+                ADD_FAILURE() << Describe(sWindow) << " L_c " << uiCriton << ": plain " << bPlain;
+            Count(tUsable, bPlain);
+        }
+        for (int iStrand = 0; iStrand < 200; ++iStrand) {
+            const std::string s = BasesStrand(uiLength);
+            if (Plain(s) && !MovesWindowsUsable(s) && ++uiMismatches)
+                ADD_FAILURE() << Describe(s) << ": a valid strand with a window marked unusable";
+        }
+    }
+    vsForb0.clear();
+    EXPECT_GT(tUsable.uiTrue, 10000u);
+    EXPECT_GT(tUsable.uiFalse, 10000u);
+}
+
+// The reach table of the moves is kept in step window by window as strands
+// leave and enter the set; after every change it must be the table worked
+// out whole, for a move's strands taken out and for the set itself.
+TEST_F(UnitChecks, ReachTableKeptInStepEqualsTheWholeOne)
+{
+    struct Case {
+        uint32_t uiLs, uiLc, uiSc, uiHp, uiSl, uiGCmin, uiGCmax;
+    };
+    const Case aCases[] = {
+        {30, 8, 4, 4, 6, 12, 18}, {20, 6, 0, 0, 6, 0, 20}, {10, 3, 0, 2, 0, 3, 7}, {9, 2, 0, 0, 0, 0, 9}};
+    rng.seed(2028);
+    for (const Case& c : aCases) {
+        uiLength = c.uiLs;
+        uiCriton = c.uiLc;
+        SetStructure(c.uiSc, c.uiHp, c.uiSl);
+        uiGCmin = c.uiGCmin;
+        uiGCmax = c.uiGCmax;
+        bGCCount = !(uiGCmin == 0 && uiGCmax == uiLength);
+        vsForb0.clear();
+        ImproveRulesBegin();
+        // A set of strands with no window class twice (the rules of a strand
+        // do not matter to the table), about as full as the moves see it.
+        std::set<std::string> setClasses;
+        std::vector<std::string> vsSet;
+        for (int iTry = 0; iTry < 20000; ++iTry) {
+            const std::string s = BasesStrand(uiLength);
+            std::set<std::string> setOwn;
+            bool bNew = true;
+            for (size_t i = 0; i + uiCriton <= s.size() && bNew; ++i) {
+                const std::string sWindow = s.substr(i, uiCriton);
+                const std::string sClass = std::min(sWindow, literal::Comp(sWindow));
+                bNew = !setClasses.count(sClass) && setOwn.insert(sClass).second;
+            }
+            if (!bNew) continue;
+            setClasses.insert(setOwn.begin(), setOwn.end());
+            vsSet.push_back(s);
+        }
+        MovesTestBegin(vsSet);
+        EXPECT_EQ(MovesReachMismatches(vsSet, 7 + c.uiLc, 150), 0u) << "L_s " << c.uiLs << ", L_c " << c.uiLc;
+    }
 }
 
 // An entry of a forbidden list: mostly short, some of criton length up to

@@ -30,7 +30,8 @@ static const uint64_t uiMaxExtensions = 3000000;
 static const uint32_t uiFlatOwnerLength = 11;
 // Up to this criton length a move first works out, for every (L_c - 1)-letter
 // end, how many more letters can follow over free windows, and the listing
-// cuts off every branch that cannot reach the full length.
+// starts from the first windows that can reach the full length and cuts off
+// every branch that cannot.
 static const uint32_t uiReachLength = 8;
 // A listing cut short is made again with its quota shared out over the
 // letters of this many first positions.
@@ -46,6 +47,16 @@ static const uint64_t uiFillEvery = 16;
 // extensions.
 static const uint64_t uiMaxGuideExtensions = 20000;
 
+// Work lists of an update of a reach table.
+struct ReachScratch {
+    std::vector<uint32_t> vuiStamp; // per end: uiStamp when visited in the current row
+    uint32_t uiStamp = 0;
+    std::vector<uint32_t> vuiOwn;     // ends a changed window leaves from
+    std::vector<uint32_t> vuiChanged; // ends changed in the row before
+    std::vector<uint32_t> vuiNext;    // ends changed in this row
+    std::vector<uint32_t> vuiKept;    // ends changed in the row asked for
+};
+
 // What a move works with; each thread has its own, used by one move after
 // another, so that moves can run side by side over the same (unchanged) set.
 struct MoveWork {
@@ -56,12 +67,16 @@ struct MoveWork {
     std::vector<uint32_t> vuiDeadline;  // their deadlines
     std::string sBuf;                   // the strand being grown
     uint64_t uiExtensions = 0;
-    uint64_t uiRng = 0;            // the move's own splitmix stream word
-    uint32_t uiKept = 0;           // strands the move keeps: a new one must fit behind them
-    std::vector<uint8_t> vuiReach; // [d * 4^(L_c-1) + end]: bit 1, d more letters can follow that end;
-                                   // bit 2, they can and one of their windows is a removed strand's
-    bool bNeedFreed = false;       // list only strands that use a window of a removed strand
-    std::vector<int> viChosen;     // candidates of the best packing
+    uint64_t uiRng = 0;               // the move's own splitmix stream word
+    uint32_t uiKept = 0;              // strands the move keeps: a new one must fit behind them
+    std::vector<uint8_t> vuiReach;    // [d * 4^(L_c-1) + end]: bit 1, d more letters can follow that end;
+                                      // bit 2, they can and one of their windows is a removed strand's
+    std::vector<uint8_t> vuiAllowed;  // per window: 0 taken, 1 free, 2 removed (with the reach table)
+    std::vector<uint32_t> vuiWindows; // the removed strands' windows and their reverse complements
+    ReachScratch rs;                  // work lists of the reach table's update
+    std::vector<uint32_t> vuiStarts;  // with the reach table: the first windows a listed strand may have
+    bool bNeedFreed = false;          // list only strands that use a window of a removed strand
+    std::vector<int> viChosen;        // candidates of the best packing
     uint32_t uiChosenClasses = 0;
     uint32_t uiRemovedClasses = 0;
     uint64_t uiPolls = 0; // extensions since the clock was last read
@@ -79,6 +94,18 @@ struct MoveResult {
     bool bDone = false; // evaluated to its end; a move cut short is not applied
 };
 
+// Per window code, for criton lengths the reach table serves: 1 when the
+// window alone passes the strand tests that fit into it (so it may stand
+// in a strand), else 0. Made before the moves, read by them.
+static std::vector<uint8_t> vuiWindowUsable;
+
+// The reach table of the set between moves (no window removed) and the
+// marks it was made from: 1 for a free window that may stand in a strand,
+// else 0. Made by RunMoves, kept in step by ApplyMove, read by the moves.
+static std::vector<uint8_t> vuiBaseAllowed;
+static std::vector<uint8_t> vuiBaseReach;
+static ReachScratch rsBase;
+
 // Who owns each window of the set under the moves: strand index, -1 free.
 static std::vector<int32_t> viOwnerFlat;               // by window code, for short windows (else empty)
 static std::unordered_map<uint32_t, int32_t> mapOwner; // the same for long windows
@@ -90,6 +117,10 @@ static std::atomic<bool> bMovesStop;                    // the moves must stop n
 
 void ResetMoves()
 {
+    vuiWindowUsable.clear();
+    vuiBaseAllowed.clear();
+    vuiBaseReach.clear();
+    rsBase = ReachScratch();
     viOwnerFlat.clear();
     mapOwner.clear();
     tMovesEnd = std::chrono::steady_clock::time_point::max();
@@ -228,6 +259,39 @@ static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiQuota, bo
     }
 }
 
+// Lists the strands that begin with one of the windows w.vuiStarts, at
+// most uiQuota of them, the windows taken in a drawn order; with bSpread
+// the quota is shared out among them. The letters of a first window pass
+// the tests Grow makes for each letter; the walk over the letter tree up
+// to the first whole window, which the reach table cannot prune, is saved.
+static void GrowFromStarts(MoveWork& w, size_t uiQuota, bool bSpread)
+{
+    std::vector<uint32_t>& vuiStarts = w.vuiStarts;
+    for (size_t i = vuiStarts.size(); i > 1; --i) std::swap(vuiStarts[i - 1], vuiStarts[SplitMixBelow(w.uiRng, i)]);
+    for (size_t k = 0; k < vuiStarts.size(); ++k) {
+        const size_t uiLeft = uiQuota - w.vsCand.size();
+        if (uiLeft == 0 || w.uiExtensions >= uiMaxExtensions || w.bCut) return;
+        const uint32_t uiCode = vuiStarts[k];
+        w.sBuf.clear();
+        uint32_t uiGC = 0;
+        bool bPasses = true;
+        for (uint32_t t = 0; t < uiCriton && bPasses; ++t) {
+            ++w.uiExtensions;
+            const char c = acWindowLetter[(uiCode >> (2 * (uiCriton - 1 - t))) & 3];
+            uiGC += c == 'G' || c == 'C';
+            w.sBuf.push_back(c);
+            const std::string_view sv(w.sBuf);
+            bPasses = GCStaysPossible(t + 1, uiGC) && PieceFrom(sv) > w.uiKept && CritonAllowed(sv) &&
+                      NewestLetterPasses(sv) && !ForbiddenEntryFrom(sv, t);
+        }
+        if (!bPasses) continue;
+        const int32_t iOwner = OwnerOf(uiCode);
+        const size_t uiChild = bSpread ? (uiLeft + vuiStarts.size() - k - 1) / (vuiStarts.size() - k) : uiLeft;
+        Grow(w, uiCode, uiGC, uiChild, false, iOwner >= 0);
+    }
+    w.sBuf.clear();
+}
+
 // ---- Moves ----
 
 // Grows a valid strand (by the rules of a strand alone, not its place or
@@ -316,36 +380,175 @@ static void ChooseRemoved(MoveWork& w, const std::vector<std::string>& vsSet, ui
     }
 }
 
-// For every (L_c - 1)-letter end: whether d more letters can follow it
-// over windows that are free or the removed strands' own (bit 1), and
-// whether they can with at least one of the removed strands' windows among
-// them (bit 2), for d up to L_s.
-static void ComputeReach(MoveWork& w)
+// Marks the windows that may stand in a strand: their letters, as a
+// strand's beginning, pass the G/C bound, the structure tests and the
+// forbidden entries. A window that fails cannot be part of any strand, as
+// every such test of the window recurs in a strand that holds it.
+static void MarkUsableWindows()
+{
+    vuiWindowUsable.clear();
+    if (uiCriton > uiReachLength || uiCriton < 2) return;
+    vuiWindowUsable.assign(size_t(1) << (2 * uiCriton), 0);
+    std::string sWindow(uiCriton, 'A');
+    for (size_t uiCode = 0; uiCode < vuiWindowUsable.size(); ++uiCode) {
+        uint32_t uiGC = 0;
+        bool bPasses = true;
+        for (uint32_t t = 0; t < uiCriton && bPasses; ++t) {
+            sWindow[t] = acWindowLetter[(uiCode >> (2 * (uiCriton - 1 - t))) & 3];
+            uiGC += sWindow[t] == 'G' || sWindow[t] == 'C';
+            const std::string_view sv(sWindow.data(), t + 1);
+            bPasses = GCStaysPossible(t + 1, uiGC) && NewestLetterPasses(sv) && !ForbiddenEntryFrom(sv, t);
+        }
+        vuiWindowUsable[uiCode] = bPasses ? 1 : 0;
+    }
+}
+
+// ---- The reach table ----
+
+// What a window (0 taken, 1 free, 2 removed) makes of what can follow it.
+static const uint8_t auiReachStep[3][4] = {{0, 0, 0, 0}, {0, 1, 2, 3}, {0, 3, 3, 3}};
+
+static size_t ReachEnds()
+{
+    return size_t(1) << (2 * (uiCriton - 1));
+}
+
+// Grow reads no more than L_s - L_c + 1 letters ahead of a whole end.
+static size_t ReachDepth()
+{
+    return uiLength - uiCriton + 1;
+}
+
+// The reach of one end at depth d from the row d - 1 and the windows.
+static inline uint8_t ReachOf(const std::vector<uint8_t>& vuiAllowed, const uint8_t* puiBefore, size_t uiEnd,
+                              size_t uiEnds)
+{
+    const size_t uiCode = uiEnd << 2;
+    const uint8_t* puiAfter = puiBefore + (uiCode & (uiEnds - 1));
+    return auiReachStep[vuiAllowed[uiCode]][puiAfter[0]] | auiReachStep[vuiAllowed[uiCode | 1]][puiAfter[1]] |
+           auiReachStep[vuiAllowed[uiCode | 2]][puiAfter[2]] | auiReachStep[vuiAllowed[uiCode | 3]][puiAfter[3]];
+}
+
+// The whole table, [d * 4^(L_c-1) + end], for every (L_c - 1)-letter end:
+// whether d more letters can follow it over windows that are free or
+// removed (bit 1), and whether they can with a removed window among them
+// (bit 2), from the windows' marks vuiAllowed (0 taken, 1 free, 2 removed).
+static void ReachFull(const std::vector<uint8_t>& vuiAllowed, std::vector<uint8_t>& vuiReach)
+{
+    const size_t uiEnds = ReachEnds(), uiDepth = ReachDepth();
+    vuiReach.assign((uiDepth + 1) * uiEnds, 0);
+    std::fill(vuiReach.begin(), vuiReach.begin() + std::ptrdiff_t(uiEnds), 1);
+    for (size_t d = 1; d <= uiDepth; ++d)
+        for (size_t uiEnd = 0; uiEnd < uiEnds; ++uiEnd)
+            vuiReach[d * uiEnds + uiEnd] = ReachOf(vuiAllowed, &vuiReach[(d - 1) * uiEnds], uiEnd, uiEnds);
+}
+
+// Makes vuiReach that of vuiAllowed again after the marks of the windows
+// vuiWindows changed (it was that of the marks before). Only the ends a
+// changed window leaves from, and row by row those that lead to an end
+// changed in the row before, are worked out again; so a move that changes
+// a few dozen windows costs a few thousand ends, not the whole table. The
+// ends changed in row uiKeepDepth go to rs.vuiKept.
+static void ReachUpdate(const std::vector<uint8_t>& vuiAllowed, std::vector<uint8_t>& vuiReach,
+                        const std::vector<uint32_t>& vuiWindows, ReachScratch& rs, size_t uiKeepDepth)
+{
+    const size_t uiEnds = ReachEnds(), uiDepth = ReachDepth();
+    const uint32_t uiHigh = 2 * (uiCriton - 2);
+    if (rs.vuiStamp.size() != uiEnds) rs.vuiStamp.assign(uiEnds, 0);
+    rs.vuiOwn.clear();
+    for (uint32_t uiCode : vuiWindows) rs.vuiOwn.push_back(uiCode >> 2);
+    rs.vuiChanged.clear();
+    rs.vuiKept.clear();
+    for (size_t d = 1; d <= uiDepth; ++d) {
+        if (++rs.uiStamp == 0) {
+            std::fill(rs.vuiStamp.begin(), rs.vuiStamp.end(), 0);
+            rs.uiStamp = 1;
+        }
+        rs.vuiNext.clear();
+        const uint8_t* puiBefore = &vuiReach[(d - 1) * uiEnds];
+        uint8_t* puiNow = &vuiReach[d * uiEnds];
+        auto Visit = [&](uint32_t uiEnd) {
+            if (rs.vuiStamp[uiEnd] == rs.uiStamp) return;
+            rs.vuiStamp[uiEnd] = rs.uiStamp;
+            const uint8_t uiNew = ReachOf(vuiAllowed, puiBefore, uiEnd, uiEnds);
+            if (uiNew == puiNow[uiEnd]) return;
+            puiNow[uiEnd] = uiNew;
+            rs.vuiNext.push_back(uiEnd);
+        };
+        for (uint32_t uiEnd : rs.vuiOwn) Visit(uiEnd);
+        for (uint32_t uiAfter : rs.vuiChanged)
+            for (uint32_t y = 0; y < 4; ++y) Visit((y << uiHigh) | (uiAfter >> 2));
+        std::swap(rs.vuiChanged, rs.vuiNext);
+        if (d == uiKeepDepth) rs.vuiKept = rs.vuiChanged;
+    }
+}
+
+// Makes the base marks and table for the set as marked in the owners.
+static void MarkBaseReach()
+{
+    vuiBaseAllowed.clear();
+    vuiBaseReach.clear();
+    if (vuiWindowUsable.empty()) return;
+    vuiBaseAllowed.assign(vuiWindowUsable.size(), 0);
+    for (size_t uiCode = 0; uiCode < vuiBaseAllowed.size(); ++uiCode)
+        vuiBaseAllowed[uiCode] = OwnerOf(uint32_t(uiCode)) < 0 ? vuiWindowUsable[uiCode] : 0;
+    ReachFull(vuiBaseAllowed, vuiBaseReach);
+}
+
+// The windows of a strand and their reverse complements, appended.
+static void AppendWindows(const std::string& sStrand, std::vector<uint32_t>& vuiWindows)
+{
+    for (size_t i = 0; i + uiCriton <= sStrand.size(); ++i) {
+        const uint32_t uiCode = WindowCodeOf(std::string_view(sStrand).substr(i, uiCriton));
+        vuiWindows.push_back(uiCode);
+        vuiWindows.push_back(WindowRevComp(uiCode, uiCriton));
+    }
+}
+
+// Brings the base marks and table in step with the owners after the
+// windows vuiWindows changed hands.
+static void BaseReachUpdate(const std::vector<uint32_t>& vuiWindows)
+{
+    if (vuiBaseReach.empty()) return;
+    for (uint32_t uiCode : vuiWindows) vuiBaseAllowed[uiCode] = OwnerOf(uiCode) < 0 ? vuiWindowUsable[uiCode] : 0;
+    ReachUpdate(vuiBaseAllowed, vuiBaseReach, vuiWindows, rsBase, 0);
+}
+
+// The move's reach table: the base one with the removed strands' windows
+// marked 2, and the first windows from which the rest of a strand can
+// follow, as Grow's test of the window's last letter would find them.
+static void ComputeReach(MoveWork& w, const std::vector<std::string>& vsSet)
 {
     w.vuiReach.clear();
-    if (uiCriton > uiReachLength || uiCriton < 2) return;
-    const size_t uiEnds = size_t(1) << (2 * (uiCriton - 1));
-    // Per window: 0 taken, 1 free, 2 a removed strand's.
-    std::vector<uint8_t> vuiAllowed(uiEnds * 4);
-    for (size_t uiCode = 0; uiCode < uiEnds * 4; ++uiCode) {
-        const int32_t iOwner = OwnerOf(uint32_t(uiCode));
-        vuiAllowed[uiCode] = iOwner < 0 ? 1 : w.vbRemoved[size_t(iOwner)] ? 2 : 0;
-    }
-    // What a window (0 taken, 1 free, 2 removed) makes of what can follow it.
-    static const uint8_t auiStep[3][4] = {{0, 0, 0, 0}, {0, 1, 2, 3}, {0, 3, 3, 3}};
-    // Grow reads no more than L_s - L_c + 1 letters ahead of a whole end.
-    const size_t uiDepth = uiLength - uiCriton + 1;
-    w.vuiReach.assign((uiDepth + 1) * uiEnds, 0);
-    std::fill(w.vuiReach.begin(), w.vuiReach.begin() + std::ptrdiff_t(uiEnds), 1);
-    for (size_t d = 1; d <= uiDepth; ++d) {
-        const uint8_t* puiBefore = &w.vuiReach[(d - 1) * uiEnds];
-        uint8_t* puiNow = &w.vuiReach[d * uiEnds];
-        for (size_t uiEnd = 0; uiEnd < uiEnds; ++uiEnd) {
-            const size_t uiCode = uiEnd << 2;
-            const uint8_t* puiAfter = puiBefore + (uiCode & (uiEnds - 1));
-            puiNow[uiEnd] = auiStep[vuiAllowed[uiCode]][puiAfter[0]] | auiStep[vuiAllowed[uiCode | 1]][puiAfter[1]] |
-                            auiStep[vuiAllowed[uiCode | 2]][puiAfter[2]] | auiStep[vuiAllowed[uiCode | 3]][puiAfter[3]];
-        }
+    if (vuiBaseReach.empty()) return;
+    const size_t uiEnds = ReachEnds();
+    w.vuiAllowed = vuiBaseAllowed;
+    w.vuiReach = vuiBaseReach;
+    w.vuiWindows.clear();
+    for (int i : w.viRemoved) AppendWindows(vsSet[size_t(i)], w.vuiWindows);
+    for (uint32_t uiCode : w.vuiWindows) w.vuiAllowed[uiCode] = 2;
+    const size_t uiRestDepth = uiLength - uiCriton;
+    ReachUpdate(w.vuiAllowed, w.vuiReach, w.vuiWindows, w.rs, uiRestDepth);
+    w.vuiStarts.clear();
+    const uint8_t* puiRest = &w.vuiReach[uiRestDepth * uiEnds];
+    auto Consider = [&](uint32_t uiCode) {
+        const uint8_t uiAllowed = w.vuiAllowed[uiCode];
+        if (uiAllowed == 0) return;
+        const uint8_t uiNeed = w.bNeedFreed && uiAllowed != 2 ? 2 : 1;
+        if (puiRest[uiCode & (uiEnds - 1)] & uiNeed) w.vuiStarts.push_back(uiCode);
+    };
+    if (!w.bNeedFreed) {
+        for (size_t uiCode = 0; uiCode < uiEnds * 4; ++uiCode) Consider(uint32_t(uiCode));
+    } else {
+        // A free first window needs a removed one later, so its rest is
+        // among the ends the removal changed; or it is removed itself.
+        for (uint32_t uiCode : w.vuiWindows) Consider(uiCode);
+        const uint32_t uiHigh = 2 * (uiCriton - 1);
+        for (uint32_t uiEnd : w.rs.vuiKept)
+            for (uint32_t y = 0; y < 4; ++y)
+                if (w.vuiAllowed[(y << uiHigh) | uiEnd] == 1) Consider((y << uiHigh) | uiEnd);
+        std::sort(w.vuiStarts.begin(), w.vuiStarts.end());
+        w.vuiStarts.erase(std::unique(w.vuiStarts.begin(), w.vuiStarts.end()), w.vuiStarts.end());
     }
 }
 
@@ -367,14 +570,18 @@ static void EvaluateMove(MoveWork& w, const std::vector<std::string>& vsSet, uin
     // Strands of free windows alone are listed by the moves that take out
     // none; the others skip that part of the space.
     w.bNeedFreed = !w.viRemoved.empty();
-    ComputeReach(w);
-    Grow(w, 0, 0, uiMaxCandidates, false, false);
+    ComputeReach(w, vsSet);
+    auto List = [&](bool bSpread) {
+        if (w.vuiReach.empty()) Grow(w, 0, 0, uiMaxCandidates, bSpread, false);
+        else GrowFromStarts(w, uiMaxCandidates, bSpread);
+    };
+    List(false);
     if (w.vsCand.size() >= uiMaxCandidates) {
         // Cut short: list again, spread over the whole space.
         w.vsCand.clear();
         w.vuiDeadline.clear();
         w.uiExtensions = 0;
-        Grow(w, 0, 0, uiMaxCandidates, true, false);
+        List(true);
     }
     if (w.bCut) return;
     PackBest(w.vsCand, w.uiRng, w.viChosen, w.uiChosenClasses);
@@ -440,6 +647,9 @@ static int ApplyMove(const MoveResult& w, std::vector<std::string>& vsSet)
         for (const std::string& s : w.vsChosen) vsNext.push_back(s);
         if (!WindowsNewHold(vsNext, uiFirstNew) || !OrderExists(SetDeadlines(vsNext))) return -1;
     }
+    std::vector<uint32_t> vuiChanged;
+    for (size_t uiAt : vuiGone) AppendWindows(vsSet[uiAt], vuiChanged);
+    for (const std::string& s : w.vsChosen) AppendWindows(s, vuiChanged);
     for (size_t uiAt : vuiGone) MarkStrand(vsSet[uiAt], -1);
     for (size_t k = 0; k < w.vsChosen.size(); ++k) {
         const size_t uiAt = k < vuiGone.size() ? vuiGone[k] : vsSet.size();
@@ -447,12 +657,15 @@ static int ApplyMove(const MoveResult& w, std::vector<std::string>& vsSet)
         else vsSet[uiAt] = w.vsChosen[k];
         MarkStrand(vsSet[uiAt], int32_t(uiAt));
     }
+    BaseReachUpdate(vuiChanged);
     return int(w.vsChosen.size()) - int(w.viRemoved.size());
 }
 
 MovesOutcome RunMoves(uint32_t uiSet, std::vector<std::string>& vsSet)
 {
     MarkSet(vsSet);
+    MarkUsableWindows();
+    MarkBaseReach();
     const auto tStart = std::chrono::steady_clock::now();
     auto Elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count(); };
     const uint64_t uiSeedBase = SplitMixSetSeed(uiSet);
@@ -521,4 +734,90 @@ MovesOutcome RunMoves(uint32_t uiSet, std::vector<std::string>& vsSet)
             return outcome;
         }
     }
+}
+
+// ---- For tests ----
+
+void MovesTestBegin(const std::vector<std::string>& vsSet)
+{
+    MarkSet(vsSet);
+    MarkUsableWindows();
+    MarkBaseReach();
+}
+
+bool MovesWindowsUsable(const std::string& sStrand)
+{
+    for (size_t i = 0; i + uiCriton <= sStrand.size(); ++i)
+        if (!vuiWindowUsable[WindowCodeOf(std::string_view(sStrand).substr(i, uiCriton))]) return false;
+    return true;
+}
+
+// The marks of a move's windows as the owners give them, its table worked
+// out whole, and its first windows by a scan of every window.
+static bool ReachAgreesWithWhole(const MoveWork& w, const std::vector<uint8_t>& vuiAllowed,
+                                 const std::vector<uint8_t>& vuiReach)
+{
+    std::vector<uint8_t> vuiWhole(vuiWindowUsable.size());
+    for (size_t uiCode = 0; uiCode < vuiWhole.size(); ++uiCode) {
+        const int32_t iOwner = OwnerOf(uint32_t(uiCode));
+        vuiWhole[uiCode] = iOwner < 0 ? vuiWindowUsable[uiCode] : w.vbRemoved[size_t(iOwner)] ? 2 : 0;
+    }
+    std::vector<uint8_t> vuiWholeReach;
+    ReachFull(vuiWhole, vuiWholeReach);
+    return vuiWhole == vuiAllowed && vuiWholeReach == vuiReach;
+}
+
+uint32_t MovesReachMismatches(const std::vector<std::string>& vsSet, uint64_t uiStream, uint32_t uiSteps)
+{
+    if (vuiBaseReach.empty() || vsSet.empty()) return 0;
+    MoveWork w;
+    w.uiRng = SplitMixSeed(uiStream);
+    std::vector<char> vbIn(vsSet.size(), 1);
+    uint32_t uiMismatches = 0;
+    const size_t uiEnds = ReachEnds();
+    for (uint32_t uiStep = 0; uiStep < uiSteps; ++uiStep) {
+        // A move's table: up to three strands of the set taken out.
+        w.vbRemoved.assign(vsSet.size(), 0);
+        w.viRemoved.clear();
+        const uint64_t uiWant = SplitMixBelow(w.uiRng, 4);
+        for (uint64_t t = 0; t < 3 * uiWant && w.viRemoved.size() < uiWant; ++t) {
+            const size_t i = SplitMixBelow(w.uiRng, vsSet.size());
+            if (!vbIn[i] || w.vbRemoved[i]) continue;
+            w.vbRemoved[i] = 1;
+            w.viRemoved.push_back(int(i));
+        }
+        w.bNeedFreed = !w.viRemoved.empty();
+        ComputeReach(w, vsSet);
+        std::vector<uint32_t> vuiStarts;
+        const uint8_t* puiRest = &w.vuiReach[(uiLength - uiCriton) * uiEnds];
+        for (size_t uiCode = 0; uiCode < uiEnds * 4; ++uiCode) {
+            const uint8_t uiAllowed = w.vuiAllowed[uiCode];
+            const uint8_t uiNeed = w.bNeedFreed && uiAllowed != 2 ? 2 : 1;
+            if (uiAllowed != 0 && (puiRest[uiCode & (uiEnds - 1)] & uiNeed)) vuiStarts.push_back(uint32_t(uiCode));
+        }
+        std::vector<uint32_t> vuiGot = w.vuiStarts;
+        std::sort(vuiGot.begin(), vuiGot.end());
+        if (!ReachAgreesWithWhole(w, w.vuiAllowed, w.vuiReach) || vuiGot != vuiStarts) ++uiMismatches;
+        // The set's table after a change: the move's strands taken out of
+        // the set, or one taken out before put back.
+        std::vector<uint32_t> vuiChanged;
+        if (SplitMixBelow(w.uiRng, 2) == 0) {
+            for (int i : w.viRemoved) {
+                vbIn[size_t(i)] = 0;
+                MarkStrand(vsSet[size_t(i)], -1);
+                AppendWindows(vsSet[size_t(i)], vuiChanged);
+            }
+        } else {
+            const size_t i = SplitMixBelow(w.uiRng, vsSet.size());
+            if (!vbIn[i]) {
+                vbIn[i] = 1;
+                MarkStrand(vsSet[i], int32_t(i));
+                AppendWindows(vsSet[i], vuiChanged);
+            }
+        }
+        BaseReachUpdate(vuiChanged);
+        w.vbRemoved.assign(vsSet.size(), 0);
+        if (!ReachAgreesWithWhole(w, vuiBaseAllowed, vuiBaseReach)) ++uiMismatches;
+    }
+    return uiMismatches;
 }
