@@ -21,6 +21,7 @@ import random
 import re
 import statistics
 import subprocess
+import tempfile
 import time
 
 RESULT = re.compile(r"dS = (\S+)\s+dH = (\S+)\s+dG = (\S+)\s+t = (\S+)")
@@ -145,14 +146,17 @@ def main():
               100.0 * strands_same / strands))
 
     speed = [(strand(rng, 24, 24), strand(rng, 24, 24)) for _ in range(args.pairs)]
-    with open("/tmp/energy_compare_pairs.txt", "w") as f:
+    # A file of this run's own, so that runs side by side do not share it.
+    fd, pairs_file = tempfile.mkstemp(prefix="energy_compare_pairs_", suffix=".txt")
+    with os.fdopen(fd, "w") as f:
         f.write("".join("%s,%s\n" % p for p in speed))
     t0 = time.time()
-    with open("/tmp/energy_compare_pairs.txt") as f:
+    with open(pairs_file) as f:
         subprocess.run(["taskset", "-c", args.cpu, "ntthal", "-i"], stdin=f, stdout=subprocess.DEVNULL, check=True)
     nt = args.pairs / (time.time() - t0)
-    out = subprocess.run(["taskset", "-c", args.cpu, args.bench, "pairs", "/tmp/energy_compare_pairs.txt", "20"],
+    out = subprocess.run(["taskset", "-c", args.cpu, args.bench, "pairs", pairs_file, "20"],
                          capture_output=True, text=True, check=True).stdout
+    os.unlink(pairs_file)
     mine = float(re.search(r": (\d+) pairs/s", out).group(1))
     print()
     print("| 24-mer pairs, one core | Pairs per second |")

@@ -52,6 +52,11 @@ ROWS = {
         ("before --walk --improve --improve-time 300", "before", ["--walk", "--improve", "--improve-time", "300"]),
         ("after --walk --improve --improve-time 300", "after", ["--walk", "--improve", "--improve-time", "300"]),
         ("after --improve --improve-time 300", "after", ["--improve", "--improve-time", "300"])]),
+    # The same against a build from before --walk --improve was allowed.
+    "row3-300-old": ("L_s 30, L_c 8, L_hp 4, L_sc 4, GC 12-18, L_sl 6", [
+        ("before --improve --improve-time 300", "before", ["--improve", "--improve-time", "300"]),
+        ("after --walk --improve --improve-time 300", "after", ["--walk", "--improve", "--improve-time", "300"]),
+        ("after --improve --improve-time 300", "after", ["--improve", "--improve-time", "300"])]),
 }
 
 
