@@ -64,8 +64,13 @@ bg_pid=
 bg_log=
 start_build() { # log file, then the commands of the build (one shell text)
   bg_log=$1
-  setsid nice -n 19 bash -c "set -euo pipefail; $2" >"$bg_log" 2>&1 </dev/null &
+  # A process group of its own (job control), so that it can be stopped
+  # whole; the same session, so that its low priority counts against the
+  # tests' (a session of its own would get a fair share of its own).
+  set -m
+  nice -n 19 bash -c "set -euo pipefail; $2" >"$bg_log" 2>&1 </dev/null &
   bg_pid=$!
+  set +m
 }
 finish_build() {
   local status=0
