@@ -54,53 +54,21 @@ find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
   xargs -0 clang-format --style=file --dry-run -Werror
 
 jobs=$(nproc 2>/dev/null || echo 2)
-
-# The builds after the first run beside the tests before them, at the lowest
-# priority: they take the time those tests leave (tests that wait for a
-# child or a timer, the last long tests), not the tests' own. Each build's
-# output is kept and shown when the build is waited for; a build still
-# running when the script ends early is stopped.
-bg_pid=
-bg_log=
-start_build() { # log file, then the commands of the build (one shell text)
-  bg_log=$1
-  # A process group of its own (job control), so that it can be stopped
-  # whole; the same session, so that its low priority counts against the
-  # tests' (a session of its own would get a fair share of its own).
-  set -m
-  nice -n 19 bash -c "set -euo pipefail; $2" >"$bg_log" 2>&1 </dev/null &
-  bg_pid=$!
-  set +m
-}
-finish_build() {
-  local status=0
-  wait "$bg_pid" || status=$?
-  bg_pid=
-  cat "$bg_log"
-  return "$status"
-}
-trap '[ -z "$bg_pid" ] || kill -- -"$bg_pid" 2>/dev/null || true' EXIT
-
-echo "=== release build (build)"
-cmake -S . -B build -DVARNO_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$jobs"
-
-mkdir -p build-logs
-start_build build-logs/asan-build.log \
-  "cmake -S . -B build-asan -DVARNO_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNO_SANITIZE=ON >/dev/null
-   cmake --build build-asan -j $jobs"
-echo "=== release tests (build)"
-(cd build && ctest --output-on-failure -j "$jobs" </dev/null)
-
-echo "=== asan build (build-asan)"
-finish_build
-start_build build-logs/fuzz-build.log \
-  "cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNO_FUZZ=ON \
-         -DVARNO_TESTS=OFF -DVARNO_WERROR=ON >/dev/null
-   cmake --build build-fuzz -j $jobs --target fuzz_targets"
-echo "=== asan tests (build-asan)"
-(cd build-asan && ctest --output-on-failure -j "$jobs" </dev/null)
+for variant in release asan; do
+  dir=build
+  flags=(-DCMAKE_BUILD_TYPE=Release)
+  if [ "$variant" = asan ]; then
+    dir=build-asan
+    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNO_SANITIZE=ON)
+  fi
+  echo "=== $variant build ($dir)"
+  cmake -S . -B "$dir" -DVARNO_WERROR=ON "${flags[@]}" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" </dev/null)
+done
 
 echo "=== fuzz build (build-fuzz): short runs of every fuzz target"
-finish_build
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNO_FUZZ=ON \
+      -DVARNO_TESTS=OFF -DVARNO_WERROR=ON >/dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzz_targets
 (cd build-fuzz && ctest --output-on-failure -j "$jobs" -R '^fuzz\.' </dev/null)
