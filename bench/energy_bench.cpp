@@ -5,6 +5,9 @@
 //   energy_bench pairs FILE [REPEAT]                 dimers of the "A,B" lines of FILE
 //                                                   (as `ntthal -i` reads them): pairs/s
 //   energy_bench allpairs N LENGTH JOBS [SEED]       EnergyAllPairs of N random strands
+//
+// With VARNO_NTTHAL_VALUES=1 in the environment: the parameter values as
+// primer3's files hold them (varno --ntthal-values).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +87,9 @@ static int AllPairs(int n, int iLength, unsigned uiJobs, unsigned uiSeed)
 int main(int argc, char** argv)
 {
     const std::string sMode = argc > 1 ? argv[1] : "";
+    const char* pcNtthal = std::getenv("VARNO_NTTHAL_VALUES");
+    bEnergyNtthalValues = pcNtthal && std::string(pcNtthal) == "1";
+    EnergySetConditions(ecEnergy);
     if (sMode == "values" && argc == 7) return Values(argv + 2);
     if (sMode == "pairs" && (argc == 3 || argc == 4)) return Pairs(argv[2], argc == 4 ? std::atoi(argv[3]) : 1);
     if (sMode == "allpairs" && (argc == 5 || argc == 6))

@@ -2,6 +2,7 @@
 """The energy model beside primer3: agreement and speed (bench/ENERGY.md).
 
 Usage: energy_compare.py ENERGY_BENCH [--pairs N] [--sets K] [--cpu C] [--seed S]
+       energy_compare.py ENERGY_BENCH --hairpins-at T,MV,DV,DNTP,DNA [--pairs N] [--seed S]
 
 Agreement: Tm against `oligotm -tp 1 -sc 1` (strands of 10 to 36 bases),
 dG of dimers, hairpins and homodimers against ntthal (strands of 15 to 40
@@ -11,8 +12,11 @@ partner: K random sets of 50 strands of 15 to 40 bases, all 1,225 pairs by
 both; a set agrees when both name the same most stable pair; strands agree
 when both name the same worst partner. Speed: the same 24-mer pairs through
 `ntthal -i` and through `energy_bench pairs`, each pinned to one core.
+With --hairpins-at: only the hairpins of N/2 random strands, at the
+conditions given (temperature C, monovalent, divalent, dNTP mM, strands nM).
 """
 import argparse
+import os
 import random
 import re
 import statistics
@@ -49,8 +53,9 @@ def ntthal_batch(pairs):
     return result
 
 
-def ntthal_hairpin(s):
-    out = subprocess.run(["ntthal", "-a", "HAIRPIN", "-s1", s], capture_output=True, text=True).stdout
+def ntthal_hairpin(s, cond=None):
+    at = [] if cond is None else ["-t", cond[0], "-mv", cond[1], "-dv", cond[2], "-n", cond[3], "-d", cond[4]]
+    out = subprocess.run(["ntthal", "-a", "HAIRPIN"] + at + ["-s1", s], capture_output=True, text=True).stdout
     m = RESULT.search(out)
     return float(m.group(3)) / 1000 if m else 0.0
 
@@ -62,8 +67,8 @@ def oligotm(s):
 
 
 class Varno:
-    def __init__(self, binary):
-        self.p = subprocess.Popen([binary, "values", "37", "50", "0", "0", "50"], stdin=subprocess.PIPE,
+    def __init__(self, binary, cond=("37", "50", "0", "0", "50")):
+        self.p = subprocess.Popen([binary, "values"] + list(cond), stdin=subprocess.PIPE,
                                   stdout=subprocess.PIPE, text=True)
 
     def ask(self, line):
@@ -87,8 +92,22 @@ def main():
     ap.add_argument("--sets", type=int, default=50)
     ap.add_argument("--cpu", default="2")
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--hairpins-at")
+    ap.add_argument("--ntthal-values", action="store_true",
+                    help="the bench with the parameter values of primer3's files (varno --ntthal-values)")
     args = ap.parse_args()
+    if args.ntthal_values:
+        os.environ["VARNO_NTTHAL_VALUES"] = "1"
     rng = random.Random(args.seed)
+    if args.hairpins_at:
+        cond = args.hairpins_at.split(",")
+        varno = Varno(args.bench, cond)
+        hairpins = [strand(rng, 15, 40) for _ in range(args.pairs // 2)]
+        print("| Figure | Cases | Median | 99th percentile | Worst | Within tolerance |")
+        print("|---|---|---|---|---|---|")
+        print(summary("Hairpin dG vs ntthal at %s (kcal/mol)" % args.hairpins_at,
+                      [abs(varno.ask("hairpin " + s) - ntthal_hairpin(s, cond)) for s in hairpins], 0.5))
+        return
     varno = Varno(args.bench)
 
     print("| Figure | Cases | Median | 99th percentile | Worst | Within tolerance |")

@@ -325,6 +325,24 @@ TEST_F(Energy, CheckReportShowsTheFiguresOfTheModule)
     EXPECT_EQ(runJobs.iStatus, run.iStatus);
 }
 
+// --ntthal-values: the figures of primer3's parameter values (a homodimer
+// without the T-A/A-A stack, a hairpin without the tetraloop's entropy
+// bonus), said on the conditions line; without it the published ones.
+TEST_F(Energy, NtthalValuesAreUsedAndSaid)
+{
+    Write("config.txt", ConfigText(EnergyConfig()));
+    Write("strands.txt", "ACTAAGAG\nGGGTCTTGACCC\n");
+    const RunResult run = Check("strands.txt", {"--energy", "--ntthal-values"});
+    const RunResult runPublished = Check("strands.txt", {"--energy"});
+    EXPECT_EQ(run.iStatus, runPublished.iStatus);
+    EXPECT_TRUE(Contains(run.sOut, "homodimer -1.35,")) << run.sOut;
+    EXPECT_TRUE(Contains(runPublished.sOut, "homodimer -1.96,")) << runPublished.sOut;
+    EXPECT_TRUE(Contains(run.sOut, "hairpin -0.32,")) << run.sOut;
+    EXPECT_TRUE(Contains(runPublished.sOut, "hairpin -3.23,")) << runPublished.sOut;
+    EXPECT_TRUE(Contains(run.sOut, "; parameter values as primer3's ntthal has them\n")) << run.sOut;
+    EXPECT_FALSE(Contains(runPublished.sOut, "primer3's ntthal has them")) << runPublished.sOut;
+}
+
 // A table with a set column: the figures of each set are its own (partners
 // only within the set), each line named by its set; a strand with another
 // letter (FASTA keeps it) gets no figures and the check fails it as usual.
@@ -433,6 +451,9 @@ TEST_F(Energy, RefusalsEndWithStatus2AndMakeNothing)
          "option '--temperature' does nothing without '--energy', '--tm-min', '--tm-max', '--hairpin-min', "
          "'--dimer-min' or '--report'"},
         {{"--energy"}, "option '--energy' does nothing without '--check', '--tsv' or '--report'"},
+        {{"--ntthal-values"},
+         "option '--ntthal-values' does nothing without '--energy', '--tm-min', '--tm-max', '--hairpin-min', "
+         "'--dimer-min' or '--report'"},
         {{"--jobs", "2", "--tsv", "--dimer-min", "-5"},
          "option '--jobs' does nothing without '--improve', '--energy' or '--check' with '--dimer-min'"},
     };

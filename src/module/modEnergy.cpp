@@ -54,6 +54,10 @@ static const double kadTmS[4][4] = {{-22.2, -22.4, -21.0, -20.4},
                                     {-21.3, -22.2, -22.7, -22.2}};
 
 EnergyConditions ecEnergy;
+bool bEnergyNtthalValues = false;
+
+// The stacks in force: the published ones, or with ntthal's gap (EnergySetConditions).
+static EnergyParam aepStack[4][4][4][4];
 
 // Derived from the conditions by EnergySetConditions.
 static double dTempK = 310.15;                // temperature of the free energies, K
@@ -126,8 +130,8 @@ static void LowestTerms(double& dTermLoop, double& dStackMis, double& dBulgeStac
             for (int z = 0; z < 4; ++z) {
                 const int y = 3 - w;
                 dTermLoop = std::min(dTermLoop, TermG(kepTermLoop[w][x][y][z], dK));
-                if (x + z != 3) dStackMis = std::min(dStackMis, TermG(kepStack[w][x][y][z], dK));
-                else dBulgeStack = std::min(dBulgeStack, TermG(kepStack[w][x][y][z], dK));
+                if (x + z != 3) dStackMis = std::min(dStackMis, TermG(aepStack[w][x][y][z], dK));
+                else dBulgeStack = std::min(dBulgeStack, TermG(aepStack[w][x][y][z], dK));
             }
 }
 
@@ -167,8 +171,8 @@ static void FillLoopFloors()
         for (int x = 0; x < 4; ++x)
             for (int y = 0; y < 4; ++y)
                 for (int z = 0; z < 4; ++z) {
-                    adStackG[w][x][y][z] = TermG(kepStack[w][x][y][z]) + dSaltG;
-                    adChooseStackG[w][x][y][z] = TermG(kepStack[w][x][y][z], kdChooseK);
+                    adStackG[w][x][y][z] = TermG(aepStack[w][x][y][z]) + dSaltG;
+                    adChooseStackG[w][x][y][z] = TermG(aepStack[w][x][y][z], kdChooseK);
                 }
     for (int x = 0; x < 4; ++x)
         for (int xd = 0; xd < 5; ++xd)
@@ -188,6 +192,7 @@ static void FillDimerEnds();
 
 void ResetEnergy()
 {
+    bEnergyNtthalValues = false;
     EnergySetConditions(EnergyConditions());
 }
 
@@ -203,6 +208,9 @@ void EnergySetConditions(const EnergyConditions& ec)
     dRlnC1 = kdGasR * std::log(dC);
     dAlnC4 = kdGasRAlign * std::log(dC / 4);
     dAlnC1 = kdGasRAlign * std::log(dC);
+    std::memcpy(aepStack, kepStack, sizeof aepStack);
+    // Debian's primer3 files hold no enthalpy for 5'-TA-3' over 3'-AA-5'.
+    if (bEnergyNtthalValues) aepStack[3][0][0][0].dH = kNo;
     IndexLoopBonuses();
     FillLoopFloors();
     FillDimerEnds();
@@ -279,11 +287,9 @@ static inline void AddAt(Partial& p, int x)
 // How competing structures are ranked where the reference program (ntthal)
 // ranks them by a melting temperature: the ends of a dimer's helix by that
 // of the end as a duplex of its own (initiation and concentration term
-// added), and along the strand outside a hairpin's stems by H/S. A hairpin
-// stem ranks by free energy (bRankByG), as the dimer alignment does.
-static thread_local double dRankH = 0;     // enthalpy added before ranking, cal/mol
-static thread_local double dRankS = 0;     // entropy added before ranking, cal/(K mol)
-static thread_local bool bRankByG = false; // rank by free energy instead of melting temperature
+// added), and along the strand outside a hairpin's stems by H/S.
+static thread_local double dRankH = 0; // enthalpy added before ranking, cal/mol
+static thread_local double dRankS = 0; // entropy added before ranking, cal/(K mol)
 
 static inline double Rank(const Partial& p)
 {
@@ -291,13 +297,6 @@ static inline double Rank(const Partial& p)
     const double dNum = p.dH + dRankH;
     if (dDen >= 0 || dNum >= 0) return -kdInf;
     return dNum / dDen;
-}
-
-// Keeps the candidate when it ranks above the best so far.
-static inline void Keep(Partial& pBest, Partial p)
-{
-    p.dG = p.dH - dTempK * p.dS;
-    if (bRankByG ? p.dG < pBest.dG : (pBest.dG == kdInf || Rank(p) > Rank(pBest))) pBest = p;
 }
 
 // The loop between an outer pair (top x1 over bottom y1, continuing 5'-x1 x2
@@ -310,14 +309,14 @@ static inline bool LoopTerm(int iL1, int iL2, int x1, int x2, int y1, int y2, in
     const int iL = iL1 + iL2;
     if (iL1 == 0 || iL2 == 0) {
         Add(p, kepLoop[1][iL]);
-        if (iL == 1) Add(p, kepStack[x1][x4][y1][y4]);
+        if (iL == 1) Add(p, aepStack[x1][x4][y1][y4]);
         else AddAt(p, x1), AddAt(p, x4);
         return true;
     }
     if (iL1 == 1 && iL2 == 1) {
         if (Pairs(x2, y2)) return false;
-        Add(p, kepStack[x1][x2][y1][y2]);
-        Add(p, kepStack[x3][x4][y3][y4]);
+        Add(p, aepStack[x1][x2][y1][y2]);
+        Add(p, aepStack[x3][x4][y3][y4]);
         return true;
     }
     Add(p, kepLoop[0][iL]);
@@ -388,14 +387,47 @@ static void FillDimerEnds()
 // Working arrays of one alignment, per thread.
 static thread_local std::vector<Partial> vpCell;
 static thread_local std::vector<Partial> vpOuter;
-static thread_local std::vector<int> viFormed;                 // per row of the dimer, the columns of pairs that formed
-static thread_local std::vector<int> viFormedCount;            // per row, how many
-static thread_local std::vector<int> viRows;                   // the rows where pairs formed, in order
-static thread_local std::vector<double> vdRowLowest;           // per row, the lowest dG of its pairs
-static thread_local std::vector<double> vdFloor, vdFloorMin;   // working arrays of DimerFloor
-static thread_local std::vector<double> vdAhead, vdAheadMin;   // working arrays of AheadFloors
-static thread_local std::vector<double> vdBehind, vdBehindMin; // floors of the structures ending in each pair
+static thread_local std::vector<int> viFormed;      // per row of the dimer, the columns of pairs that formed
+static thread_local std::vector<int> viFormedCount; // per row, how many
+static thread_local std::vector<int> viRows;        // the rows where pairs formed, in order
 static thread_local std::vector<uint8_t> vuiTop, vuiBottom;
+
+// A pair that the floors of the pruned dimer alignment leave, and a pair
+// that it aligned and that may continue.
+struct DimerCandidate {
+    int iI, iJ;    // top and bottom position
+    double dFloor; // floor behind plus floor ahead, cal/mol
+};
+struct DimerFormed {
+    int iI, iJ; // top and bottom position
+    Partial p;  // the best structure ending in the pair
+};
+struct DimerOrder {
+    double dG;   // dG of a pair aligned
+    int iI, iJ;  // its top and bottom position
+    int iFormed; // its index in the pairs aligned
+};
+// A base of a strand as the tables of ends and stacks take it.
+struct DimerBase {
+    int iEndL;  // its end with the base before (4: none), base * 5 + before
+    int iEndR;  // its end with the base after, base * 5 + after
+    int iStack; // its stack with the base after, base * 4 + after (beyond 15 where none follows)
+};
+
+// Working arrays of the pruned dimer alignment and of DimerFloor, per
+// thread; the floors are read only where a pair stands, and written there
+// first, so they need no clearing.
+static thread_local std::vector<uint8_t> vuiPadA, vuiPadB; // the strands between 4s (no base), see Pad
+static thread_local std::vector<DimerBase> vdbA, vdbB;     // per base, its codes, and of the two 4s after
+static thread_local std::vector<int> viColumns;            // the columns of b by base: base x from x * n2 on
+static thread_local std::vector<double> vdAhead;           // per pair, a floor of any continuation to the right end
+static thread_local std::vector<double> vdHelix;           // per pair, the best helix from it on
+static thread_local std::vector<double> vdBehind;          // per pair, a floor of the structures ending in it
+static thread_local std::vector<double> vdSweep;           // per column, the lowest floor of the rows passed beyond it
+static thread_local std::vector<DimerCandidate> vdcCandidate; // the pairs the floors leave, row by row
+static thread_local std::vector<DimerFormed> vdfFormed;       // the pairs aligned, row by row
+static thread_local std::vector<DimerOrder> vdoByG;           // the pairs aligned, lowest dG first
+static thread_local std::vector<int> viCellFormed;            // per pair, its index in vdfFormed; -1 none
 
 static void Encode(std::string_view sv, std::vector<uint8_t>& v, bool bReverse)
 {
@@ -403,218 +435,215 @@ static void Encode(std::string_view sv, std::vector<uint8_t>& v, bool bReverse)
     for (size_t i = 0; i < sv.size(); ++i) v[bReverse ? sv.size() - 1 - i : i] = uint8_t(Code(sv[i]));
 }
 
+// The strand s of n bases into v between 4s (two before, three after);
+// returns the first base. A 4 pairs with nothing and stands for "no base"
+// in the end tables, so neighbours up to two away are read without tests of
+// the ends. Per base and the two 4s after, into vdb, its codes in the end
+// and stack tables.
+static const uint8_t* Pad(const uint8_t* s, int n, std::vector<uint8_t>& v, std::vector<DimerBase>& vdb)
+{
+    v.resize(size_t(n) + 5);
+    v[0] = v[1] = v[size_t(n) + 2] = v[size_t(n) + 3] = v[size_t(n) + 4] = 4;
+    if (n > 0) std::memcpy(v.data() + 2, s, size_t(n));
+    const uint8_t* p = v.data() + 2;
+    vdb.resize(size_t(n) + 2);
+    for (int i = 0; i < n + 2; ++i)
+        vdb[size_t(i)] = DimerBase{p[i] * 5 + p[i - 1], p[i] * 5 + p[i + 1], p[i] * 4 + p[i + 1]};
+    return p;
+}
+
+// The columns of b where each base stands, in order, into viColumns (base x
+// from x * n2 on) with their counts: a row of top base x pairs only in the
+// columns of base 3 - x, so the floors and the alignment visit only those.
+static void IndexColumns(const uint8_t* b, int n2, int (&aiCount)[4])
+{
+    viColumns.resize(4 * size_t(n2));
+    int* piColumns = viColumns.data();
+    aiCount[0] = aiCount[1] = aiCount[2] = aiCount[3] = 0;
+    for (int j = 0; j < n2; ++j) piColumns[b[j] * n2 + aiCount[b[j]]++] = j;
+}
+
+// The sweeps of the floors hold per column the lowest floor of the rows
+// passed in the columns strictly left of it (a left sweep, which never
+// grows to the right) or strictly right of it: the lowest floor in the
+// quadrant above and left (or below and right) of a pair of the next row.
+// A floor dG in column c lowers only the run next to c that lies above it.
+static inline void FoldLeft(double* pdSweep, int n2, int c, double dG)
+{
+    for (int j = c + 1; j < n2 && pdSweep[j] > dG; ++j) pdSweep[j] = dG;
+}
+
+static inline void FoldRight(double* pdSweep, int c, double dG)
+{
+    for (int j = c - 1; j >= 0 && pdSweep[j] > dG; --j) pdSweep[j] = dG;
+}
+
 // A floor under the free energy of every dimer of a and b (as AlignDimer
 // takes them) in cal/mol, in one pass over the pairs: every stack counts
 // with its own free energy, every loop at the lowest any loop can add, and
 // the ends at the lowest any end can add. The alignment reports the
 // energy of one such structure (or 0), so it never reports less.
-static double DimerFloor(const uint8_t* a, int n1, const uint8_t* b, int n2)
+static double DimerFloor(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2)
 {
-    vdFloor.assign(size_t(n1 + 1) * size_t(n2 + 1), kdInf);    // chain ending at the pair, shifted by one
-    vdFloorMin.assign(size_t(n1 + 1) * size_t(n2 + 1), kdInf); // lowest chain ending above and left of it
-    const size_t uiW = size_t(n2) + 1;
-    const double dLoop = dLoopFloor;
+    const uint8_t* a = Pad(pcA, n1, vuiPadA, vdbA);
+    const uint8_t* b = Pad(pcB, n2, vuiPadB, vdbB);
+    int aiCount[4];
+    IndexColumns(b, n2, aiCount);
+    const size_t uiW = size_t(n2);
+    vdBehind.resize(size_t(n1) * uiW);
+    vdSweep.assign(uiW, kdInf);
+    double* pdFloor = vdBehind.data(); // the lowest chain ending in each pair
+    double* pdSweep = vdSweep.data();
+    const double dLoop = dLoopFloor, dMismatchSalt = dTempK * dSaltS;
     double dLowest = 0;
-    for (int i = 0; i < n1; ++i)
-        for (int j = 0; j < n2; ++j) {
-            const size_t k = size_t(i + 1) * uiW + size_t(j + 1);
-            double dG = kdInf;
-            if (Pairs(a[i], b[j])) {
-                dG = adEndFloor[b[j]][j > 0 ? b[j - 1] : 4][i > 0 ? a[i - 1] : 4];
-                const double dPrev = vdFloor[k - uiW - 1];
-                if (dPrev != kdInf) dG = std::min(dG, dPrev + adStackG[a[i - 1]][a[i]][b[j - 1]][b[j]]);
+    for (int i = 0; i < n1; ++i) {
+        const int* piCols = viColumns.data() + size_t(3 - a[i]) * uiW;
+        const int iCols = aiCount[3 - a[i]];
+        for (int c = 0; c < iCols; ++c) {
+            const int j = piCols[c];
+            const size_t k = size_t(i) * uiW + size_t(j);
+            double dG = adEndFloor[b[j]][b[j - 1]][a[i - 1]];
+            if (Pairs(a[i - 1], b[j - 1])) {
+                dG = std::min(dG, pdFloor[k - uiW - 1] + adStackG[a[i - 1]][a[i]][b[j - 1]][b[j]]);
+            } else if (Pairs(a[i - 2], b[j - 2])) {
                 // The single mismatch counts with its own two stacks (and
                 // one salt term: it joins two pairs).
-                if (i >= 2 && j >= 2 && !Pairs(a[i - 1], b[j - 1]) && vdFloor[k - 2 * uiW - 2] != kdInf)
-                    dG = std::min(dG, vdFloor[k - 2 * uiW - 2] + adStackG[a[i - 2]][a[i - 1]][b[j - 2]][b[j - 1]] +
-                                          adStackG[a[i - 1]][a[i]][b[j - 1]][b[j]] + dTempK * dSaltS);
-                dG = std::min(dG, vdFloorMin[k - uiW - 1] + dLoop);
-                dLowest =
-                    std::min(dLowest, dG + adEndFloor[a[i]][i + 1 < n1 ? a[i + 1] : 4][j + 1 < n2 ? b[j + 1] : 4]);
+                dG = std::min(dG, pdFloor[k - 2 * uiW - 2] + adStackG[a[i - 2]][a[i - 1]][b[j - 2]][b[j - 1]] +
+                                      adStackG[a[i - 1]][a[i]][b[j - 1]][b[j]] + dMismatchSalt);
             }
-            vdFloor[k] = dG;
-            vdFloorMin[k] = std::min({dG, vdFloorMin[k - 1], vdFloorMin[k - uiW]});
+            dG = std::min(dG, pdSweep[j] + dLoop);
+            dLowest = std::min(dLowest, dG + adEndFloor[a[i]][a[i + 1]][b[j + 1]]);
+            pdFloor[k] = dG;
         }
+        for (int c = 0; c < iCols; ++c) FoldLeft(pdSweep, n2, piCols[c], pdFloor[size_t(i) * uiW + size_t(piCols[c])]);
+    }
     return dLowest + kdInitH - dTempK * kdInitS - kdPruneSlack;
 }
 
-// For the pruning of one alignment: per pair (i, j) of a over b, a floor
-// under the free energy that any continuation of a structure through the
-// pair to its right end can add (its stacks, loops at their floor, the
-// right end) into vdAhead, at kdChooseK before the salt correction; and the
-// free energy of the most stable perfect helix with its two ends, an upper
-// bound of the alignment's result. Pairs whose structure cannot come down to
-// that bound need not be continued.
-static double AheadFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, const Partial (&pcEnd)[4][5][4][5])
+// For the pruning of one alignment (a and b padded, columns indexed): per
+// pair (i, j) of a over b, a floor under the free energy that any
+// continuation of a structure through the pair to its right end can add
+// (its stacks, loops at their floor, the right end) into vdAhead, at
+// kdChooseK before the salt correction; and the free energy of the most
+// stable helix of stacks and single mismatches with its two ends, an upper
+// bound of the alignment's result (a structure that it weighs).
+static double AheadFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, const Partial* ppEnd,
+                          const int (&aiCount)[4])
 {
-    const size_t uiW = size_t(n2) + 1;
-    // Every cell is written before it is read but the last row and column
-    // of the minimum.
-    vdAhead.resize(size_t(n1) * size_t(n2));
-    vdAheadMin.resize(size_t(n1 + 1) * uiW); // lowest floor at or below and right of the pair
-    for (int j = 0; j <= n2; ++j) vdAheadMin[size_t(n1) * uiW + size_t(j)] = kdInf;
-    for (int i = 0; i < n1; ++i) vdAheadMin[size_t(i) * uiW + size_t(n2)] = kdInf;
-    std::vector<double>& vdHelix = vdFloor; // the best perfect helix from the pair on, with its right end
-    vdHelix.resize(size_t(n1) * size_t(n2));
+    const size_t uiW = size_t(n2);
+    vdAhead.resize(size_t(n1 + 2) * uiW + 2);
+    vdHelix.resize(size_t(n1 + 2) * uiW + 2);
+    vdSweep.assign(uiW, kdInf);
+    double* pdSweep = vdSweep.data();
+    const DimerBase* pdbA = vdbA.data();
+    const DimerBase* pdbB = vdbB.data();
+    const double* pdStack = &adChooseStackG[0][0][0][0]; // [stack code of a * 16 + of b]
     const double dLoop = dAheadLoop;
-    auto G = [](const Partial& p) { return p.dG; }; // the ends hold their dG at kdChooseK
-    auto StackG = [](int w, int x, int y, int z) { return adChooseStackG[w][x][y][z]; };
     double dBound = kdInf;
-    for (int i = n1 - 1; i >= 0; --i)
-        for (int j = n2 - 1; j >= 0; --j) {
-            const size_t k = size_t(i) * size_t(n2) + size_t(j);
-            double dAhead = kdInf;
-            if (Pairs(a[i], b[j])) {
-                const double dEnd = G(pcEnd[a[i]][i + 1 < n1 ? a[i + 1] : 4][b[j]][j + 1 < n2 ? b[j + 1] : 4]);
-                double dHelix = dEnd;
-                dAhead = dEnd;
-                if (i + 1 < n1 && j + 1 < n2) {
-                    if (Pairs(a[i + 1], b[j + 1])) {
-                        const double dStack = StackG(a[i], a[i + 1], b[j], b[j + 1]);
-                        dAhead = std::min(dAhead, dStack + vdAhead[k + size_t(n2) + 1]);
-                        dHelix = std::min(dHelix, dStack + vdHelix[k + size_t(n2) + 1]);
-                    } else if (i + 2 < n1 && j + 2 < n2 && Pairs(a[i + 2], b[j + 2])) {
-                        dAhead = std::min(dAhead, StackG(a[i], a[i + 1], b[j], b[j + 1]) +
-                                                      StackG(a[i + 1], a[i + 2], b[j + 1], b[j + 2]) +
-                                                      vdAhead[k + 2 * size_t(n2) + 2]);
-                    }
-                    dAhead = std::min(dAhead, dLoop + vdAheadMin[size_t(i + 1) * uiW + size_t(j + 1)]);
-                }
-                vdAhead[k] = dAhead;
-                vdHelix[k] = dHelix;
-                dBound = std::min(dBound, G(pcEnd[b[j]][j > 0 ? b[j - 1] : 4][a[i]][i > 0 ? a[i - 1] : 4]) + dHelix);
+    for (int i = n1 - 1; i >= 0; --i) {
+        const int* piCols = viColumns.data() + size_t(3 - a[i]) * uiW;
+        const int iCols = aiCount[3 - a[i]];
+        double* pdAhead = vdAhead.data() + size_t(i) * uiW; // row i; the next rows follow
+        double* pdHelix = vdHelix.data() + size_t(i) * uiW;
+        const int iEndR = pdbA[i].iEndR * 20, iEndL = pdbA[i].iEndL;
+        const int iStack1 = pdbA[i].iStack * 16, iStack2 = pdbA[i + 1].iStack * 16;
+        const int x1 = a[i + 1], x2 = a[i + 2];
+        // Columns left to right: a floor lowers the sweep only left of it.
+        for (int c = 0; c < iCols; ++c) {
+            const int j = piCols[c];
+            const DimerBase& dbB = pdbB[j];
+            const double dEnd = ppEnd[iEndR + dbB.iEndR].dG; // the ends hold their dG at kdChooseK
+            double dHelix = dEnd;
+            double dAhead = dEnd;
+            if (Pairs(x1, b[j + 1])) {
+                const double dStack = pdStack[iStack1 + dbB.iStack];
+                dAhead = std::min(dAhead, dStack + pdAhead[uiW + size_t(j) + 1]);
+                dHelix = std::min(dHelix, dStack + pdHelix[uiW + size_t(j) + 1]);
+            } else if (Pairs(x2, b[j + 2])) {
+                const double dMismatch = pdStack[iStack1 + dbB.iStack] + pdStack[iStack2 + pdbB[j + 1].iStack];
+                dAhead = std::min(dAhead, dMismatch + pdAhead[2 * uiW + size_t(j) + 2]);
+                dHelix = std::min(dHelix, dMismatch + pdHelix[2 * uiW + size_t(j) + 2]);
             }
-            vdAheadMin[size_t(i) * uiW + size_t(j)] = std::min(
-                {dAhead, vdAheadMin[size_t(i + 1) * uiW + size_t(j)], vdAheadMin[size_t(i) * uiW + size_t(j + 1)]});
+            dAhead = std::min(dAhead, dLoop + pdSweep[j]);
+            pdAhead[j] = dAhead;
+            pdHelix[j] = dHelix;
+            FoldRight(pdSweep, j, dAhead);
+            dBound = std::min(dBound, ppEnd[dbB.iEndL * 20 + iEndL].dG + dHelix);
         }
+    }
     return dBound;
 }
 
-// The structure of two strands: top a (5' to 3') over bottom b (B read 3' to 5').
-static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, int n2, bool bSelf, bool bPrune)
+// The floor behind each pair (stacks and single mismatches at their own
+// values, other loops at their floor, the left end as the alignment opens
+// it) into vdBehind (and -1 into viCellFormed), and the pairs whose floors
+// behind and ahead together do not lie above dBound, row by row and in a
+// row left to right, into vdcCandidate; returns how many. Needs AheadFloors.
+static size_t BehindFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, const Partial* ppEnd,
+                           const int (&aiCount)[4], double dBound)
 {
-    // Cells are read only where they formed (viFormed), so they need no
-    // clearing.
-    vpCell.resize(size_t(n1) * size_t(n2));
-    viFormed.resize(size_t(n1) * size_t(n2));
-    viFormedCount.assign(size_t(n1), 0);
-    vdRowLowest.assign(size_t(n1), kdInf);
-    viRows.clear();
-    const auto& pcEnd = apDimerEnd[bSelf ? 1 : 0];
-    // The alignment compares free energies at kdChooseK and 1 M NaCl; the
-    // chosen structure gets its salt correction and the temperature after.
-    Partial pBest{kdInf, 0, 0};
-    double dLowest = kdInf; // lowest dG of the pairs aligned so far
-    // The lowest closed structure found so far (or the best perfect helix)
-    // bounds the result: a pair whose structure cannot come below it with
-    // any continuation is not continued.
-    const double dInitG = kdInitH - kdChooseK * kdInitS;
-    double dBound = bPrune ? AheadFloors(a, n1, b, n2, pcEnd) : kdInf;
-    // A floor under every structure that ends in a pair, built as the
-    // alignment goes (stacks and single mismatches at their own values,
-    // other loops at their floor): a pair whose floor and floor ahead
-    // together lie above the bound is not aligned at all.
-    const size_t uiW = size_t(n2) + 1;
-    if (bPrune) {
-        vdBehind.resize(size_t(n1 + 1) * uiW);
-        vdBehindMin.resize(size_t(n1 + 1) * uiW);
-        for (int j = 0; j <= n2; ++j) vdBehindMin[size_t(j)] = kdInf;
-        for (int i = 1; i <= n1; ++i) vdBehindMin[size_t(i) * uiW] = kdInf;
-    }
-    for (int i = 0; i < n1; ++i)
-        for (int j = 0; j < n2; ++j) {
-            const size_t uiK = size_t(i + 1) * uiW + size_t(j + 1);
-            if (!Pairs(a[i], b[j])) {
-                if (bPrune) vdBehindMin[uiK] = std::min(vdBehindMin[uiK - 1], vdBehindMin[uiK - uiW]);
+    const size_t uiW = size_t(n2);
+    vdBehind.resize(size_t(n1) * uiW);
+    viCellFormed.resize(size_t(n1) * uiW);
+    vdSweep.assign(uiW, kdInf);
+    if (vdcCandidate.size() < size_t(n1) * uiW) vdcCandidate.resize(size_t(n1) * uiW);
+    DimerCandidate* pdc = vdcCandidate.data();
+    size_t uiCandidates = 0;
+    double* pdSweep = vdSweep.data();
+    const DimerBase* pdbA = vdbA.data();
+    const DimerBase* pdbB = vdbB.data();
+    const double* pdStack = &adChooseStackG[0][0][0][0];
+    const double dLimit = dBound + kdPruneSlack;
+    for (int i = 0; i < n1; ++i) {
+        const int* piCols = viColumns.data() + size_t(3 - a[i]) * uiW;
+        const int iCols = aiCount[3 - a[i]];
+        const size_t uiRow = size_t(i) * uiW;
+        const double* pdAhead = vdAhead.data() + uiRow;
+        double* pdBehind = vdBehind.data() + uiRow; // row i; the rows before precede it
+        int* piCellFormed = viCellFormed.data() + uiRow;
+        const int iEndL = pdbA[i].iEndL;
+        const int iStack1 = i > 0 ? pdbA[i - 1].iStack * 16 : 0, iStack2 = i > 1 ? pdbA[i - 2].iStack * 16 : 0;
+        const int x1 = a[i - 1], x2 = a[i - 2];
+        // Columns right to left: a floor lowers the sweep only right of it;
+        // the row's candidates are turned round after.
+        const size_t uiFirst = uiCandidates;
+        for (int c = iCols - 1; c >= 0; --c) {
+            const int j = piCols[c];
+            const DimerBase& dbB = pdbB[j];
+            double dBehind = ppEnd[dbB.iEndL * 20 + iEndL].dG;
+            if (Pairs(x1, b[j - 1]))
+                dBehind = std::min(dBehind, pdBehind[j - 1 - ptrdiff_t(uiW)] + pdStack[iStack1 + pdbB[j - 1].iStack]);
+            else if (Pairs(x2, b[j - 2]))
+                dBehind =
+                    std::min(dBehind, pdBehind[j - 2 - 2 * ptrdiff_t(uiW)] + pdStack[iStack2 + pdbB[j - 2].iStack] +
+                                          pdStack[iStack1 + pdbB[j - 1].iStack]);
+            dBehind = std::min(dBehind, pdSweep[j] + dAheadLoop);
+            piCellFormed[j] = -1;
+            const double dFloor = dBehind + pdAhead[j];
+            // A pair that no structure below the bound passes through adds
+            // nothing to the floors of the pairs after it: the result does
+            // not pass through it either.
+            if (dFloor > dLimit) {
+                pdBehind[j] = kdInf;
                 continue;
             }
-            Partial pCell{kdInf, 0, 0};
-            // The pair opens the structure with its left end; an opening is
-            // kept even where it alone is not stable.
-            Partial p = pcEnd[b[j]][j > 0 ? b[j - 1] : 4][a[i]][i > 0 ? a[i - 1] : 4];
-            p.iPairs = 1;
-            p.dG = p.dH - kdChooseK * p.dS;
-            pCell = p;
-            if (bPrune) {
-                double dBehind = p.dG;
-                if (i > 0 && j > 0) {
-                    if (Pairs(a[i - 1], b[j - 1]))
-                        dBehind =
-                            std::min(dBehind, vdBehind[uiK - uiW - 1] + adChooseStackG[a[i - 1]][a[i]][b[j - 1]][b[j]]);
-                    else if (i > 1 && j > 1 && Pairs(a[i - 2], b[j - 2]))
-                        dBehind = std::min(dBehind, vdBehind[uiK - 2 * uiW - 2] +
-                                                        adChooseStackG[a[i - 2]][a[i - 1]][b[j - 2]][b[j - 1]] +
-                                                        adChooseStackG[a[i - 1]][a[i]][b[j - 1]][b[j]]);
-                    dBehind = std::min(dBehind, vdBehindMin[uiK - uiW - 1] + dAheadLoop);
-                }
-                vdBehind[uiK] = dBehind;
-                vdBehindMin[uiK] = std::min({dBehind, vdBehindMin[uiK - 1], vdBehindMin[uiK - uiW]});
-                if (dBehind + vdAhead[size_t(i) * size_t(n2) + size_t(j)] > dBound + kdPruneSlack) continue;
-            }
-            // The pair continues a structure through a stack or a loop, which
-            // replaces what the pair holds when its free energy is lower. A
-            // loop whose floor lies above what the pair holds cannot, so no
-            // loop larger than iLoops is visited.
-            // (The floors grow with the loop size: the largest size is found
-            // by halving.)
-            int iLoops = kiMaxLoop;
-            if (bPrune) {
-                int iLow = 0;
-                while (iLow < iLoops) {
-                    const int iMid = (iLow + iLoops + 1) / 2;
-                    if (dLowest + adLoopFloor[iMid] <= pCell.dG + kdPruneSlack) iLow = iMid;
-                    else iLoops = iMid - 1;
-                }
-            }
-            // Only rows where pairs formed, nearest first.
-            for (size_t uiR = viRows.size(); uiR-- > 0;) {
-                const int iP = viRows[uiR];
-                if (iP >= i) continue;
-                if (i - iP - 1 > iLoops) break;
-                // A row too weak for any loop from it is passed over whole.
-                if (bPrune && iP < i - 1 && vdRowLowest[size_t(iP)] + adLoopFloor[i - iP - 1] > pCell.dG + kdPruneSlack)
-                    continue;
-                // Only the pairs of row iP that formed left of j, right to left.
-                const int* piRow = viFormed.data() + size_t(iP) * size_t(n2);
-                const int iBelow = int(std::lower_bound(piRow, piRow + viFormedCount[size_t(iP)], j) - piRow);
-                for (int k = iBelow - 1; k >= 0; --k) {
-                    const int iQ = piRow[k];
-                    const int iL1 = i - iP - 1, iL2 = j - iQ - 1;
-                    if (iL1 + iL2 > iLoops) break;
-                    const Partial& pIn = vpCell[size_t(iP) * size_t(n2) + size_t(iQ)];
-                    if (bPrune && pIn.dG + adLoopFloorAt[iL1 + iL2] > pCell.dG + kdPruneSlack) continue;
-                    p = pIn;
-                    p.iPairs += 1;
-                    if (iL1 == 0 && iL2 == 0) Add(p, kepStack[a[iP]][a[i]][b[iQ]][b[j]]);
-                    else if (!LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p))
-                        continue;
-                    p.dG = p.dH - kdChooseK * p.dS;
-                    if (p.dG < pCell.dG) pCell = p;
-                }
-            }
-            vpCell[size_t(i) * size_t(n2) + size_t(j)] = pCell;
-            if (pCell.dG == kdInf) continue;
-            if (bPrune && pCell.dG + vdAhead[size_t(i) * size_t(n2) + size_t(j)] > dBound + kdPruneSlack) continue;
-            if (viFormedCount[size_t(i)] == 0) viRows.push_back(i);
-            viFormed[size_t(i) * size_t(n2) + size_t(viFormedCount[size_t(i)]++)] = j;
-            vdRowLowest[size_t(i)] = std::min(vdRowLowest[size_t(i)], pCell.dG);
-            if (pCell.dG < dLowest) dLowest = pCell.dG;
-            // Its right end closes the structure; the closed structure of
-            // lowest free energy (with the initiation, before the salt
-            // correction) is the dimer.
-            const Partial& pEnd = pcEnd[a[i]][i + 1 < n1 ? a[i + 1] : 4][b[j]][j + 1 < n2 ? b[j + 1] : 4];
-            p = pCell;
-            p.dH += pEnd.dH;
-            p.dS += pEnd.dS;
-            p.dG = p.dH + kdInitH - kdChooseK * (p.dS + kdInitS);
-            if (p.dG < 0 && p.dG < pBest.dG) pBest = p;
-            if (p.dG - dInitG < dBound) dBound = p.dG - dInitG;
+            pdBehind[j] = dBehind;
+            FoldLeft(pdSweep, n2, j, dBehind);
+            pdc[uiCandidates++] = DimerCandidate{i, j, dFloor};
         }
+        std::reverse(pdc + uiFirst, pdc + uiCandidates);
+    }
+    return uiCandidates;
+}
+
+// The dimer's reported values from the chosen structure (before its
+// initiation and salt terms): the salt correction of the entropy, one term
+// per pair after the first; as in the reference the dimer is reported even
+// where this brings its free energy above 0.
+static EnergyStructure DimerResult(Partial pBest, bool bSelf)
+{
     EnergyStructure es;
     if (pBest.dG == kdInf) return es;
-    // The salt correction of the entropy, one term per pair after the
-    // first; as in the reference the dimer is reported even where this
-    // brings its free energy above 0.
     pBest.dH += kdInitH;
     pBest.dS += kdInitS + dSaltS * (pBest.iPairs - 1);
     pBest.dG = pBest.dH - dTempK * pBest.dS;
@@ -624,7 +653,195 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
     return es;
 }
 
-// The hairpin loop closed by the pair i-j of s.
+// The literal alignment of two strands: top a (5' to 3') over bottom b (B
+// read 3' to 5'). Every pair continues every structure of a pair above and
+// left of it within the loop sizes.
+static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, int n2, bool bSelf)
+{
+    // Cells are read only where they formed (viFormed), so they need no
+    // clearing.
+    vpCell.resize(size_t(n1) * size_t(n2));
+    viFormed.resize(size_t(n1) * size_t(n2));
+    viFormedCount.assign(size_t(n1), 0);
+    viRows.clear();
+    const auto& pcEnd = apDimerEnd[bSelf ? 1 : 0];
+    // The alignment compares free energies at kdChooseK and 1 M NaCl; the
+    // chosen structure gets its salt correction and the temperature after.
+    Partial pBest{kdInf, 0, 0};
+    for (int i = 0; i < n1; ++i)
+        for (int j = 0; j < n2; ++j) {
+            if (!Pairs(a[i], b[j])) continue;
+            // The pair opens the structure with its left end; an opening is
+            // kept even where it alone is not stable.
+            Partial p = pcEnd[b[j]][j > 0 ? b[j - 1] : 4][a[i]][i > 0 ? a[i - 1] : 4];
+            p.iPairs = 1;
+            p.dG = p.dH - kdChooseK * p.dS;
+            Partial pCell = p;
+            // The pair continues a structure through a stack or a loop, which
+            // replaces what the pair holds when its free energy is lower;
+            // rows nearest first, in a row right to left.
+            for (size_t uiR = viRows.size(); uiR-- > 0;) {
+                const int iP = viRows[uiR];
+                if (iP >= i) continue;
+                if (i - iP - 1 > kiMaxLoop) break;
+                const int* piRow = viFormed.data() + size_t(iP) * size_t(n2);
+                const int iBelow = int(std::lower_bound(piRow, piRow + viFormedCount[size_t(iP)], j) - piRow);
+                for (int k = iBelow - 1; k >= 0; --k) {
+                    const int iQ = piRow[k];
+                    const int iL1 = i - iP - 1, iL2 = j - iQ - 1;
+                    if (iL1 + iL2 > kiMaxLoop) break;
+                    p = vpCell[size_t(iP) * size_t(n2) + size_t(iQ)];
+                    p.iPairs += 1;
+                    if (iL1 == 0 && iL2 == 0) Add(p, aepStack[a[iP]][a[i]][b[iQ]][b[j]]);
+                    else if (!LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p))
+                        continue;
+                    p.dG = p.dH - kdChooseK * p.dS;
+                    if (p.dG < pCell.dG) pCell = p;
+                }
+            }
+            vpCell[size_t(i) * size_t(n2) + size_t(j)] = pCell;
+            if (viFormedCount[size_t(i)] == 0) viRows.push_back(i);
+            viFormed[size_t(i) * size_t(n2) + size_t(viFormedCount[size_t(i)]++)] = j;
+            // Its right end closes the structure; the closed structure of
+            // lowest free energy (with the initiation, before the salt
+            // correction) is the dimer.
+            const Partial& pEnd = pcEnd[a[i]][i + 1 < n1 ? a[i + 1] : 4][b[j]][j + 1 < n2 ? b[j + 1] : 4];
+            p = pCell;
+            p.dH += pEnd.dH;
+            p.dS += pEnd.dS;
+            p.dG = p.dH + kdInitH - kdChooseK * (p.dS + kdInitS);
+            if (p.dG < 0 && p.dG < pBest.dG) pBest = p;
+        }
+    return DimerResult(pBest, bSelf);
+}
+
+// The best structure ending in the pair (i, j) of a over b (padded; the
+// rows uiW wide) that AlignDimer would find, from the pair's opening pOpen
+// and the pairs aligned so far (vdfFormed, vdoByG, viCellFormed): of every
+// predecessor only what can lower what the pair holds is weighed, and of
+// the loops only those that can bring it to dCap or below (above it the
+// caller drops the pair whatever it holds).
+// AlignDimer keeps the first of equally stable structures in its order of
+// predecessors (the opening, then nearest row first and in a row right to
+// left: the pairs formed, last first), so the predecessors here may come in
+// any order: a later-formed one wins a tie.
+static Partial ContinuePair(const uint8_t* a, const uint8_t* b, int i, int j, size_t uiW, const Partial& pOpen,
+                            double dCap)
+{
+    Partial pCell = pOpen;
+    pCell.iPairs = 1;
+    pCell.dG = pCell.dH - kdChooseK * pCell.dS;
+    int iFrom = std::numeric_limits<int>::max(); // the predecessor of pCell
+    // A loop whose floor lies above dLimit cannot lower pCell to dCap.
+    double dLimit = std::min(pCell.dG, dCap) + kdPruneSlack;
+    auto Take = [&](const Partial& p, int f) {
+        if (p.dG < pCell.dG || (p.dG == pCell.dG && f > iFrom))
+            pCell = p, iFrom = f, dLimit = std::min(pCell.dG, dCap) + kdPruneSlack;
+    };
+    const DimerFormed* pdf = vdfFormed.data();
+    const size_t k = size_t(i) * uiW + size_t(j);
+    // The stack on the pair before, and the single mismatch on the pair two
+    // before: the only loops that can add less than dAheadLoop.
+    if (Pairs(a[i - 1], b[j - 1])) {
+        const int f = viCellFormed[k - uiW - 1];
+        if (f >= 0) {
+            Partial p = pdf[f].p;
+            p.iPairs += 1;
+            Add(p, aepStack[a[i - 1]][a[i]][b[j - 1]][b[j]]);
+            p.dG = p.dH - kdChooseK * p.dS;
+            Take(p, f);
+        }
+    } else if (Pairs(a[i - 2], b[j - 2])) {
+        const int f = viCellFormed[k - 2 * uiW - 2];
+        if (f >= 0) {
+            Partial p = pdf[f].p;
+            p.iPairs += 1;
+            LoopTerm(1, 1, a[i - 2], a[i - 1], b[j - 2], b[j - 1], a[i - 1], a[i], b[j - 1], b[j], p);
+            p.dG = p.dH - kdChooseK * p.dS;
+            Take(p, f);
+        }
+    }
+    // Every other loop, from the most stable pair formed on, as long as one
+    // can still lower what the pair holds.
+    for (const DimerOrder& doG : vdoByG) {
+        if (doG.dG + dAheadLoop > dLimit) break;
+        const int iP = doG.iI, iQ = doG.iJ;
+        if (iP >= i || iQ >= j) continue;
+        const int iL1 = i - iP - 1, iL2 = j - iQ - 1;
+        if (iL1 + iL2 > kiMaxLoop || (iL1 == iL2 && iL1 <= 1)) continue;
+        if (doG.dG + adLoopFloorAt[iL1 + iL2] > dLimit) continue;
+        Partial p = pdf[doG.iFormed].p;
+        p.iPairs += 1;
+        LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p);
+        p.dG = p.dH - kdChooseK * p.dS;
+        Take(p, doG.iFormed);
+    }
+    return pCell;
+}
+
+// The alignment of AlignDimer with what cannot reach the result left out:
+// it aligns only the pairs that the floors leave, in the same order, and of
+// their predecessors only those that can lower what a pair holds
+// (ContinuePair), so it finds the same structure with the same values.
+static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2, bool bSelf)
+{
+    const uint8_t* a = Pad(pcA, n1, vuiPadA, vdbA);
+    const uint8_t* b = Pad(pcB, n2, vuiPadB, vdbB);
+    const Partial* ppEnd = &apDimerEnd[bSelf ? 1 : 0][0][0][0][0]; // [end code of one strand * 20 + of the other]
+    int aiCount[4];
+    IndexColumns(b, n2, aiCount);
+    // The lowest closed structure found so far (at first the best helix)
+    // bounds the result: a pair whose floors behind and ahead lie above it
+    // cannot be part of the result and is not aligned.
+    double dBound = AheadFloors(a, n1, b, n2, ppEnd, aiCount);
+    const size_t uiCandidates = BehindFloors(a, n1, b, n2, ppEnd, aiCount, dBound);
+    const double dInitG = kdInitH - kdChooseK * kdInitS;
+    const size_t uiW = size_t(n2);
+    const double* pdAhead = vdAhead.data();
+    const DimerBase* pdbA = vdbA.data();
+    const DimerBase* pdbB = vdbB.data();
+    int* piCellFormed = viCellFormed.data();
+    vdfFormed.clear();
+    vdoByG.clear();
+    Partial pBest{kdInf, 0, 0};
+    for (size_t uiC = 0; uiC < uiCandidates; ++uiC) {
+        const DimerCandidate& dc = vdcCandidate[uiC];
+        if (dc.dFloor > dBound + kdPruneSlack) continue;
+        const int i = dc.iI, j = dc.iJ;
+        const size_t k = size_t(i) * uiW + size_t(j);
+        // A pair that cannot come below the bound with its floor ahead is
+        // dropped.
+        const Partial pCell = ContinuePair(a, b, i, j, uiW, ppEnd[pdbB[j].iEndL * 20 + pdbA[i].iEndL],
+                                           dBound + kdPruneSlack - pdAhead[k]);
+        if (pCell.dG + pdAhead[k] > dBound + kdPruneSlack) continue;
+        // Formed: into the list, and by its dG into the order.
+        const int iFormed = int(vdfFormed.size());
+        vdfFormed.push_back(DimerFormed{i, j, pCell});
+        piCellFormed[k] = iFormed;
+        const DimerOrder doNew{pCell.dG, i, j, iFormed};
+        vdoByG.insert(std::upper_bound(vdoByG.begin(), vdoByG.end(), doNew,
+                                       [](const DimerOrder& x, const DimerOrder& y) { return x.dG < y.dG; }),
+                      doNew);
+        // Its right end closes the structure; the closed structure of
+        // lowest free energy (with the initiation, before the salt
+        // correction) is the dimer.
+        const Partial& pEnd = ppEnd[pdbA[i].iEndR * 20 + pdbB[j].iEndR];
+        Partial p = pCell;
+        p.dH += pEnd.dH;
+        p.dS += pEnd.dS;
+        p.dG = p.dH + kdInitH - kdChooseK * (p.dS + kdInitS);
+        if (p.dG < 0 && p.dG < pBest.dG) pBest = p;
+        if (p.dG - dInitG < dBound) dBound = p.dG - dInitG;
+    }
+    return DimerResult(pBest, bSelf);
+}
+
+// The hairpin loop closed by the pair i-j of s; kdInf where it does not form.
+// A loop of four whose bonus has an entropy term does not form: the tables
+// installed with primer3 give these entropies in thousandths (1610 for 1.61
+// cal/(K mol)), which bars such a loop from every structure that ntthal
+// chooses, and VARNO chooses as ntthal does. Loops whose bonus is enthalpy
+// alone form with it.
 static Partial HairpinLoop(const uint8_t* s, int i, int j)
 {
     const int iL = j - i - 1;
@@ -640,8 +857,13 @@ static Partial HairpinLoop(const uint8_t* s, int i, int j)
         if (iL == 4) {
             int iCode = 0;
             for (int k = i; k <= j; ++k) iCode = iCode * 4 + s[k];
-            if (aiTetra[iCode])
-                p.dH += kelbTetraloop[aiTetra[iCode] - 1].dH, p.dS += kelbTetraloop[aiTetra[iCode] - 1].dS;
+            if (aiTetra[iCode]) {
+                const EnergyLoopBonus& elb = kelbTetraloop[aiTetra[iCode] - 1];
+                // ntthal forms no tetraloop whose bonus has an entropy term
+                // (Debian's tetraloop.ds holds them a thousand times too large).
+                if (bEnergyNtthalValues && elb.dS != 0) return Partial{kdInf, 0, 0};
+                p.dH += elb.dH, p.dS += elb.dS;
+            }
         }
     }
     p.dG = p.dH - dTempK * p.dS;
@@ -653,16 +875,18 @@ static Partial HairpinLoop(const uint8_t* s, int i, int j)
 static EnergyStructure AlignHairpin(const uint8_t* s, int n)
 {
     vpCell.assign(size_t(n) * size_t(n), Partial{kdInf, 0, 0});
-    dRankH = 0;
-    dRankS = 0;
-    bRankByG = true;
     Partial pBest{kdInf, 0, 0};
     for (int iSpan = kiMinHairpin + 1; iSpan < n; ++iSpan)
         for (int i = 0; i + iSpan < n; ++i) {
             const int j = i + iSpan;
             if (!Pairs(s[i], s[j])) continue;
-            Partial pCell{kdInf, 0, 0};
-            if (iSpan - 1 <= kiMaxLoop) pCell = HairpinLoop(s, i, j);
+            // What the pair closes, as ntthal chooses it: of the stack and
+            // the internal loops the lowest free energy (pByG); against
+            // that, of the bulges and single mismatches the highest H/S as
+            // it stands (pByTm), so that a bulge whose A-T penalties make H
+            // and S positive ranks first; last the hairpin loop closed by
+            // the pair, where its free energy is lower.
+            Partial pByG{kdInf, 0, 0}, pByTm{kdInf, 0, 0};
             for (int iP = i + 1; iP < j && iP - i - 1 <= kiMaxLoop; ++iP)
                 for (int iQ = j - 1; iQ > iP + kiMinHairpin && (iP - i - 1) + (j - iQ - 1) <= kiMaxLoop; --iQ) {
                     const Partial& pIn = vpCell[size_t(iP) * size_t(n) + size_t(iQ)];
@@ -670,21 +894,35 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
                     const int iL1 = iP - i - 1, iL2 = j - iQ - 1;
                     Partial p = pIn;
                     p.iPairs += 1;
-                    if (iL1 == 0 && iL2 == 0) Add(p, kepStack[s[i]][s[iP]][s[j]][s[iQ]]);
+                    if (iL1 == 0 && iL2 == 0) Add(p, aepStack[s[i]][s[iP]][s[j]][s[iQ]]);
                     else if (!LoopTerm(iL1, iL2, s[i], s[i + 1], s[j], s[j - 1], s[iP - 1], s[iP], s[iQ + 1], s[iQ], p))
                         continue;
-                    Keep(pCell, p);
+                    p.dG = p.dH - dTempK * p.dS;
+                    const bool bByTm = (iL1 == 0) != (iL2 == 0) || (iL1 == 1 && iL2 == 1);
+                    if (!bByTm) {
+                        if (p.dG < pByG.dG) pByG = p;
+                    } else if (pByTm.dG == kdInf || p.dH / p.dS > pByTm.dH / pByTm.dS) {
+                        pByTm = p;
+                    }
                 }
+            Partial pCell = pByG;
+            if (pByTm.dG != kdInf && (pCell.dG == kdInf || pByTm.dH / pByTm.dS > pCell.dH / pCell.dS)) pCell = pByTm;
+            if (iSpan - 1 <= kiMaxLoop) {
+                const Partial pLoop = HairpinLoop(s, i, j);
+                if (pLoop.dG < pCell.dG) pCell = pLoop;
+            }
             vpCell[size_t(i) * size_t(n) + size_t(j)] = pCell;
         }
-    bRankByG = false;
     // The strand outside the hairpins, prefix by prefix, as the reference
     // arranges it: the prefix up to base k either stays as it was before k,
     // or ends in a stem closed at k with nothing, a 5' dangling base, a 3'
-    // dangling base or a terminal mismatch beyond it (each of these the
+    // dangling base or a terminal mismatch beyond it (the mismatches next
+    // to loops, which hold also two bases that could pair, as beyond a
+    // pair that the choice of the stem gave up; each of these the
     // highest H/S over the stem's start, after the prefix before it, and
     // only where H and S are negative). The highest H/S of the five is
-    // taken when it lowers the free energy of the prefix.
+    // taken where it leaves the free energy of the prefix below 0, even
+    // where the prefix as it was is more stable: so ntthal arranges it.
     vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
     auto OuterRank = [](const Partial& p) { return p.dS == 0 ? 0.0 : p.dH / p.dS; };
     for (int k = 0; k < n; ++k) {
@@ -706,8 +944,7 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
                 p.dH += pCell.dH, p.dS += pCell.dS;
                 AddAt(p, s[iLast]);
                 if (b5 && b3) {
-                    if (kepTermEnd[s[iLast]][s[k]][s[iFirst]][s[i]].dS == kNo) continue;
-                    Add(p, kepTermEnd[s[iLast]][s[k]][s[iFirst]][s[i]]);
+                    Add(p, kepTermLoop[s[iLast]][s[k]][s[iFirst]][s[i]]);
                 } else if (b5) {
                     Add(p, kepDangle5[s[iLast]][s[iFirst]][s[i]]);
                 } else if (b3) {
@@ -722,7 +959,7 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
             }
             if (pKind.dG != kdInf && dKind > dChoice) pChoice = pKind, dChoice = dKind, bStem = true;
         }
-        if (bStem && pChoice.dH - dTempK * pChoice.dS >= pPrev.dH - dTempK * pPrev.dS) pChoice = pPrev;
+        if (bStem && pChoice.dH - dTempK * pChoice.dS >= 0) pChoice = pPrev;
         vpOuter[size_t(k) + 1] = pChoice;
     }
     pBest = vpOuter[size_t(n)];
@@ -747,8 +984,8 @@ EnergyStructure EnergyDimer(std::string_view svA, std::string_view svB)
 {
     Encode(svA, vuiTop, false);
     Encode(svB, vuiBottom, true);
-    return AlignDimer(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()),
-                      svA == svB && SelfComplementary(svA), true);
+    return AlignDimerPruned(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()),
+                            svA == svB && SelfComplementary(svA));
 }
 
 // Orders pairs most stable first, ties by the indexes.
@@ -810,7 +1047,10 @@ static void PairsRows(const std::vector<std::string>& vsStrands, size_t uiFirst,
                     (uiKeep == 0 || dFloor > pp.vepKeep.front().dDeltaG))
                     continue;
             }
-            const double dG = EnergyDimer(vsStrands[i], vsStrands[j]).dDeltaG;
+            const std::vector<uint8_t>& vuiB = vvuiB[j];
+            const bool bSelf = vsStrands[i] == vsStrands[j] && SelfComplementary(vsStrands[i]);
+            const double dG =
+                AlignDimerPruned(vuiA.data(), int(vuiA.size()), vuiB.data(), int(vuiB.size()), bSelf).dDeltaG;
             Note(pp, uint32_t(i), uint32_t(j), dG);
             Note(pp, uint32_t(j), uint32_t(i), dG);
             KeepPair(pp.vepKeep, uiKeep, EnergyPair{uint32_t(i), uint32_t(j), dG});
@@ -850,5 +1090,5 @@ EnergyStructure EnergyDimerExhaustive(std::string_view svA, std::string_view svB
     Encode(svA, vuiTop, false);
     Encode(svB, vuiBottom, true);
     return AlignDimer(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()),
-                      svA == svB && SelfComplementary(svA), false);
+                      svA == svB && SelfComplementary(svA));
 }

@@ -41,8 +41,14 @@ struct EnergyPair {
 };
 
 extern EnergyConditions ecEnergy; // conditions in force; set by EnergySetConditions
+// Parameter values as Debian's primer3 files hold them, read by the next
+// EnergySetConditions: the stack 5'-TA-3' over 3'-AA-5' does not exist and
+// no tetraloop whose bonus has an entropy term forms (ntthal's results).
+// Off: the published values. ResetEnergy turns it off.
+extern bool bEnergyNtthalValues;
 
-// Gives the conditions their defaults (37 C, 50 mM, 0 mM, 0 mM, 50 nM).
+// Gives the conditions their defaults (37 C, 50 mM, 0 mM, 0 mM, 50 nM) and
+// the published parameter values.
 void ResetEnergy();
 
 // Sets the conditions and prepares what depends on them (salt corrections,

@@ -54,6 +54,7 @@ double dOptMonovalentMM = dDefaultMonovalentMM;
 double dOptDivalentMM = dDefaultDivalentMM;
 double dOptDntpMM = dDefaultDntpMM;
 double dOptStrandNM = dDefaultStrandNM;
+bool bOptNtthalValues;
 bool bOptTmMin;
 double dOptTmMin;
 bool bOptTmMax;
@@ -89,6 +90,7 @@ void ResetOptions()
     dOptDivalentMM = dDefaultDivalentMM;
     dOptDntpMM = dDefaultDntpMM;
     dOptStrandNM = dDefaultStrandNM;
+    bOptNtthalValues = false;
     bOptTmMin = false;
     dOptTmMin = 0;
     bOptTmMax = false;
@@ -189,8 +191,8 @@ static std::string EnergyUserNames()
 static void RefuseIdleOptions(const std::vector<std::string>& vsGiven)
 {
     static const char* const apcNeedImprove[] = {"--improve-time", "--improve-patience"};
-    static const char* const apcConditions[] = {"--temperature", "--monovalent", "--divalent", "--dntp",
-                                                "--strand-conc"};
+    static const char* const apcConditions[] = {"--temperature", "--monovalent",  "--divalent",
+                                                "--dntp",        "--strand-conc", "--ntthal-values"};
     const bool bCheck = !sOptCheckFile.empty();
     for (const std::string& sName : vsGiven) {
         for (const char* pcName : apcNeedImprove)
@@ -268,6 +270,8 @@ std::vector<char*> ParseOptions(int argc, char** argv)
             bOptBalancedEnds = true;
         } else if (sName == "--energy" && !bInline) {
             bOptEnergy = true;
+        } else if (sName == "--ntthal-values" && !bInline) {
+            bOptNtthalValues = true;
         } else if (sName == "--no-progress" && !bInline) {
             bOptNoProgress = true;
         } else if (sName == "--improve" && !bInline) {

@@ -28,12 +28,13 @@ extern bool bOptWalk;                    // --walk: large libraries from the win
 extern bool bOptBalancedEnds;            // --balanced-ends: the search reshuffles its end vectors with every strand
 extern bool bOptEnergy;                  // --energy: Tm, hairpin and dimer energies in the check and the table
 extern std::string sOptReport;           // --report FILE: the HTML page of the run or check; empty for none
-// Conditions of every energy (--temperature, --monovalent, --divalent, --dntp, --strand-conc).
+// Conditions of every energy (--temperature, --monovalent, --divalent, --dntp, --strand-conc, --ntthal-values).
 extern double dOptTempC;        // degrees C, 0..100 (37)
 extern double dOptMonovalentMM; // mM, 0..10000 (50)
 extern double dOptDivalentMM;   // mM, 0..1000 (0)
 extern double dOptDntpMM;       // mM, 0..1000 (0)
 extern double dOptStrandNM;     // nM of each strand, 0.001..10^6 (50)
+extern bool bOptNtthalValues;   // --ntthal-values: the parameter values as primer3's files hold them
 // Energy windows of new sets and of --check; each value counts only when its flag is set.
 extern bool bOptTmMin;        // --tm-min C was given
 extern double dOptTmMin;      // lowest Tm allowed, degrees C, 0..100

@@ -51,6 +51,7 @@ void PhysicalBegin()
     ec.dDivalentMM = dOptDivalentMM;
     ec.dDntpMM = dOptDntpMM;
     ec.dStrandNM = dOptStrandNM;
+    bEnergyNtthalValues = bOptNtthalValues;
     EnergySetConditions(ec);
     // A check learns the size of its sets when it reads them.
     if (!sOptCheckFile.empty() || !bOptEnergy || !bOptTsv || uiSeqMax <= uiPhysicalPairwiseMax) return;
@@ -69,7 +70,8 @@ std::string PhysicalNumber(double dValue)
 
 std::string PhysicalConditionsText()
 {
-    return EnergyConditionsText() + "; " + pcModel;
+    return EnergyConditionsText() + "; " + pcModel +
+           (bOptNtthalValues ? "; parameter values as primer3's ntthal has them" : "");
 }
 
 // "strand 3 ACGT..." as the check names strand k of its set.

@@ -113,6 +113,8 @@ void PrintUsage()
               << dOptStrandNM
               << "); the conditions take decimals\n"
                  "                   such as 37.5 and need --energy or a window\n"
+                 "  --ntthal-values  the energy parameters as primer3's ntthal has them (one\n"
+                 "                   mismatch stack and the entropy tetraloop bonuses left out)\n"
                  "  -h, --help       print this text\n"
                  "  --version        print the version\n"
                  "\n"
