@@ -1,14 +1,14 @@
-# The tests of the longest run (seconds in the sanitizer build on a loaded
-# two-core machine, roughly), so that ctest -j starts them first instead of
-# leaving one of them to run alone at the end. ctest orders by this only
-# until a run in the same build tree has measured the tests itself; a test
-# missing here costs nothing and runs after these.
+# The tests of the longest run (seconds on a loaded two-core machine,
+# roughly, in the build where they take longer), so that ctest -j starts
+# them first instead of leaving one of them to run alone at the end. ctest
+# orders by this only until a run in the same build tree has measured the
+# tests itself; a test missing here costs nothing and runs after these.
 foreach(entry
+    "SearchEquivalence.SeededSetsEqualThoseOfThePlainEngine 70"
     "Records.FileSizeLimitLeavesTheExportsAgreeing 60"
     "CritonLibrary.ParallelEnumerationEqualsSequential 41"
     "Walk.ConstrainedLibraryNearItsClassBound 38"
     "Improve.ImprovedSetsHoldEveryRuleNeighboursTwoSets 37"
-    "SearchEquivalence.SeededSetsEqualThoseOfThePlainEngine 35"
     "Improve.SeededRunsRepeatThemselves 32"
     "Improve.WalkSetIsTheStartOfTheImprovement 29"
     "Records.KillAtEverySystemCallOfAnImprovedRun 28"
