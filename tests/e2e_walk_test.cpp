@@ -348,3 +348,52 @@ TEST_F(Walk, ConstrainedLibraryNearItsClassBound)
         }
     }
 }
+
+// Once the strand walk is stuck its set is repaired: strands through the
+// windows it left free, and two strands for one where a strand next to
+// them is taken out. GC 7 to 10 and no run of four, windows of 9 in
+// strands of 17 (bound 13490): the walk alone made 13,083 to 13,101 with
+// seeds 1 to 3, the repaired sets hold 13,202 to 13,216. Each set is
+// replaced whole, so the set file, its FASTA file and the table (two sets
+// in one) must still agree strand by strand, and pass the plain check;
+// the same seed gives the same sets.
+TEST_F(Walk, RepairFillsWhatTheWalkLeaves)
+{
+    Config config = WindowsOnly(9, 17);
+    SetKey(config, "GC_min[bases]", "7");
+    SetKey(config, "GC_max[bases]", "10");
+    SetKey(config, "SetMax", "2");
+    Write("config.txt", ConfigText(config));
+    Write("forbidden.txt", "AAAA\nCCCC\nGGGG\nTTTT\n");
+    for (const char* pcRun : {"a", "b"}) {
+        const RunResult run = RunVarno(sDir, {"--walk", "--fasta", "--tsv", "--seed", "1", "-o", pcRun, "config.txt"});
+        ASSERT_EQ(run.iStatus, 0) << run.sErr;
+    }
+    const std::vector<std::string> vsTsv = SplitLines(ReadTextFile(sDir + "/a/strands.tsv"));
+    size_t uiRow = 1;
+    for (const unsigned uiSet : {1u, 2u}) {
+        SCOPED_TRACE(uiSet);
+        const std::string sName = "/Set" + std::to_string(uiSet);
+        const std::string sSetFile = ReadTextFile(sDir + "/a" + sName + ".txt");
+        EXPECT_EQ(WithoutTimes(sSetFile), WithoutTimes(ReadTextFile(sDir + "/b" + sName + ".txt")));
+        const SetFile set = ParseSetFile(sSetFile, uiSet, false);
+        ASSERT_EQ(set.sProblem, "");
+        EXPECT_GE(set.vsLines.size(), 13170u);
+        ExpectSetRule(set.vsLines, 9);
+        const RunResult check = RunVarno(sDir, {"--check", "a" + sName + ".txt", "config.txt"});
+        EXPECT_EQ(check.iStatus, 0) << check.sOut.substr(0, 2000);
+        EXPECT_TRUE(Contains(check.sOut, " pass, 0 fail (0 violations)\n")) << check.sOut.substr(0, 2000);
+        const std::vector<std::string> vsFasta = SplitLines(ReadTextFile(sDir + "/a" + sName + ".fasta"));
+        ASSERT_EQ(vsFasta.size(), 2 * set.vsLines.size() + 1);
+        ASSERT_GE(vsTsv.size(), uiRow + set.vsLines.size());
+        for (size_t k = 0; k < set.vsLines.size(); ++k, ++uiRow) {
+            const std::string& s = set.vsLines[k];
+            const std::string sGC = std::to_string(literal::GCcontent(s));
+            const std::string sIndex = std::to_string(k + 1);
+            ASSERT_EQ(vsFasta[2 * k], ">Set" + std::to_string(uiSet) + "_" + sIndex + " gc=" + sGC);
+            ASSERT_EQ(vsFasta[2 * k + 1], s);
+            ASSERT_EQ(vsTsv[uiRow], std::to_string(uiSet) + "\t" + sIndex + "\t" + s + "\t" + sGC + "\t\t");
+        }
+    }
+    EXPECT_EQ(ReadTextFile(sDir + "/a/strands.tsv"), ReadTextFile(sDir + "/b/strands.tsv"));
+}

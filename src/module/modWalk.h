@@ -24,6 +24,11 @@
 // For a whole library the windows no strand may hold (a short forbidden
 // entry inside, or a strand test failed on their own when few fail) are
 // barred from the start.
+// Once the strand walk of a whole library (L_c up to 12, no neighbours,
+// few windows failing on their own) has ended short of SeqMax, a repair
+// adds strands through the windows it left free, taking out a strand
+// where two fit in its place, and the set file is replaced by the
+// repaired set.
 #pragma once
 
 #include <cstdint>
@@ -49,9 +54,10 @@ void WalkAnnounce();
 // Makes set uiSet: clears the bitmap, bars the windows of vsForb0, walks
 // strands until SeqMax, no start left, or the bound on failed starts (then
 // "No guarantee for completeness of the set!"); writes the strands in
-// blocks (set file, exports) and, without --improve, the summary to the
-// console and the set file (with it the run driver calls WalkSummarise
-// once the improvement has run).
+// blocks (set file, exports), repairs a whole library of the strand walk
+// (replacing the set's records when it grew) and, without --improve,
+// writes the summary to the console and the set file (with it the run
+// driver calls WalkSummarise once the improvement has run).
 void WalkSet(uint32_t uiSet);
 
 // Strands the walk made in the current set.
