@@ -24,10 +24,13 @@ inline std::vector<uint32_t>& Serving(uint32_t p)
     return vsBasisCr;
 }
 
+// Found through plain pointers: with checked containers every step of an
+// iterator takes a lock, and this runs for every window of every strand.
 inline void RemoveEqual(std::vector<uint32_t>& v, uint32_t uiCode)
 {
-    auto it = std::find(v.begin(), v.end(), uiCode);
-    if (it != v.end()) v.erase(it);
+    const uint32_t* const puiFirst = v.data();
+    const uint32_t* const puiAt = std::find(puiFirst, puiFirst + v.size(), uiCode);
+    if (puiAt != puiFirst + v.size()) v.erase(v.begin() + (puiAt - puiFirst));
 }
 
 inline void SuccessDel(const std::string& s, bool bWrite, const std::string& sNeighbor, uint32_t uiSet)

@@ -215,10 +215,13 @@ void SeqGener(uint32_t uiSet)
 // looked up among the codes.
 static void RemoveCritons(std::vector<uint32_t>& vsVector, const std::vector<uint32_t>& vuiCodes)
 {
+    // Searched through plain pointers: with checked containers every step
+    // of an iterator takes a lock.
     if (vsVector.size() < uiSinglePassThreshold) {
         for (uint32_t uiCode : vuiCodes) {
-            auto it = std::find(vsVector.begin(), vsVector.end(), uiCode);
-            if (it != vsVector.end()) vsVector.erase(it);
+            const uint32_t* const puiFirst = vsVector.data();
+            const uint32_t* const puiAt = std::find(puiFirst, puiFirst + vsVector.size(), uiCode);
+            if (puiAt != puiFirst + vsVector.size()) vsVector.erase(vsVector.begin() + (puiAt - puiFirst));
         }
         return;
     }
@@ -227,12 +230,14 @@ static void RemoveCritons(std::vector<uint32_t>& vsVector, const std::vector<uin
         const uint32_t b = PruneFilterBit(uiCode);
         auiFilter[b >> 6] |= uint64_t(1) << (b & 63);
     }
-    auto itEnd = std::remove_if(vsVector.begin(), vsVector.end(), [&](uint32_t uiCode) {
-        const uint32_t b = PruneFilterBit(uiCode);
-        if (((auiFilter[b >> 6] >> (b & 63)) & 1) == 0) return false;
-        return std::find(vuiCodes.begin(), vuiCodes.end(), uiCode) != vuiCodes.end();
-    });
-    vsVector.erase(itEnd, vsVector.end());
+    const uint32_t* const puiCodesEnd = vuiCodes.data() + vuiCodes.size();
+    const uint32_t* const puiEnd =
+        std::remove_if(vsVector.data(), vsVector.data() + vsVector.size(), [&](uint32_t uiCode) {
+            const uint32_t b = PruneFilterBit(uiCode);
+            if (((auiFilter[b >> 6] >> (b & 63)) & 1) == 0) return false;
+            return std::find(vuiCodes.data(), puiCodesEnd, uiCode) != puiCodesEnd;
+        });
+    vsVector.resize(size_t(puiEnd - vsVector.data()));
 }
 
 // Appends every L_c window of sSequence to vsForb and the code of each

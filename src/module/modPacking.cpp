@@ -47,10 +47,14 @@ static uint32_t ClassCode(uint32_t uiCode)
 }
 
 // True when none of the classes of a candidate (pool indices) is marked used.
+// The loops here index rather than iterate: with checked containers every
+// iterator takes a lock, and the exact search runs them a million times.
 static bool Disjoint(const std::vector<uint64_t>& vuiUsed, const std::vector<uint32_t>& vuiIndices)
 {
-    for (uint32_t uiIndex : vuiIndices)
+    for (size_t k = 0; k < vuiIndices.size(); ++k) {
+        const uint32_t uiIndex = vuiIndices[k];
         if ((vuiUsed[uiIndex >> 6] >> (uiIndex & 63)) & 1) return false;
+    }
     return true;
 }
 
@@ -58,7 +62,8 @@ static bool Disjoint(const std::vector<uint64_t>& vuiUsed, const std::vector<uin
 // candidate's classes are distinct, so freeing undoes marking exactly.
 static void AddBits(std::vector<uint64_t>& vuiUsed, const std::vector<uint32_t>& vuiIndices, bool bAdd)
 {
-    for (uint32_t uiIndex : vuiIndices) {
+    for (size_t k = 0; k < vuiIndices.size(); ++k) {
+        const uint32_t uiIndex = vuiIndices[k];
         const uint64_t uiBit = uint64_t(1) << (uiIndex & 63);
         vuiUsed[uiIndex >> 6] = bAdd ? (vuiUsed[uiIndex >> 6] | uiBit) : (vuiUsed[uiIndex >> 6] & ~uiBit);
     }
@@ -151,9 +156,10 @@ static std::vector<int> SizeOrder(const Packing& pk, uint64_t& uiRng, bool bNois
         if (bNoise) uiContest += uiContest * SplitMixBelow(uiRng, 1024) / 1024;
         vKeys.emplace_back((uint64_t(pk.vuiSize[c]) << 48) | (uiContest << 20) | (SplitMixDraw(uiRng) >> 44), int(c));
     }
-    std::sort(vKeys.begin(), vKeys.end());
-    std::vector<int> viOrder;
-    for (const auto& key : vKeys) viOrder.push_back(key.second);
+    // Sorted and read through plain pointers, as the loops above index.
+    std::sort(vKeys.data(), vKeys.data() + vKeys.size());
+    std::vector<int> viOrder(vKeys.size());
+    for (size_t k = 0; k < vKeys.size(); ++k) viOrder[k] = vKeys[k].second;
     return viOrder;
 }
 
@@ -162,8 +168,10 @@ std::vector<uint32_t> StrandClasses(const std::string& sStrand)
     std::vector<uint32_t> vuiClasses;
     for (size_t i = 0; i + uiCriton <= sStrand.size(); ++i)
         vuiClasses.push_back(ClassCode(WindowCodeOf(std::string_view(sStrand).substr(i, uiCriton))));
-    std::sort(vuiClasses.begin(), vuiClasses.end());
-    vuiClasses.erase(std::unique(vuiClasses.begin(), vuiClasses.end()), vuiClasses.end());
+    // Sorted through a plain pointer, as the loops above index.
+    uint32_t* const puiFirst = vuiClasses.data();
+    std::sort(puiFirst, puiFirst + vuiClasses.size());
+    vuiClasses.resize(size_t(std::unique(puiFirst, puiFirst + vuiClasses.size()) - puiFirst));
     return vuiClasses;
 }
 
