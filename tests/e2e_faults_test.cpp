@@ -919,14 +919,16 @@ TEST_F(FaultFiles, LongRecordsUnderSigkill)
         fs::path pathSet;
         for (int k = 0; k < 2000 && pathSet.empty(); ++k) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // The file is created before its first record is written.
+            std::error_code ec;
             for (const fs::path& path : OutputDirs(pathWork))
-                if (fs::exists(path / "Set1.txt")) pathSet = path / "Set1.txt";
+                if (fs::file_size(path / "Set1.txt", ec) > 0 && !ec) pathSet = path / "Set1.txt";
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(17 * iPoint));
         kill(pid, SIGKILL);
         int iWait = 0;
         ASSERT_EQ(waitpid(pid, &iWait, 0), pid);
-        ASSERT_FALSE(pathSet.empty()) << "no set file in 10 seconds";
+        ASSERT_FALSE(pathSet.empty()) << "no set file with a record in 10 seconds";
         ExpectWholeRecords(ReadFile(pathSet), 5000, 0, true);
         for (const fs::path& path : OutputDirs(pathWork)) fs::remove_all(path);
     }
