@@ -5,6 +5,7 @@
 # tests itself; a test missing here costs nothing and runs after these.
 foreach(entry
     "SearchEquivalence.SeededSetsEqualThoseOfThePlainEngine 70"
+    "UnitChecks.ReachTableKeptInStepEqualsTheWholeOne 40"
     "Records.FileSizeLimitLeavesTheExportsAgreeing 60"
     "CritonLibrary.ParallelEnumerationEqualsSequential 41"
     "Walk.ConstrainedLibraryNearItsClassBound 38"

@@ -445,6 +445,14 @@ TEST_F(UnitChecks, UsableWindowsAreThoseThatPassThePlainTests)
     EXPECT_GT(tUsable.uiFalse, 10000u);
 }
 
+// The sanitizer build compares the table after fewer steps: worked out
+// whole, it is a hundred times slower there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint32_t uiReachSteps = 30;
+#else
+constexpr uint32_t uiReachSteps = 150;
+#endif
+
 // The reach table of the moves is kept in step window by window as strands
 // leave and enter the set; after every change it must be the table worked
 // out whole, for a move's strands taken out and for the set itself.
@@ -483,7 +491,7 @@ TEST_F(UnitChecks, ReachTableKeptInStepEqualsTheWholeOne)
             vsSet.push_back(s);
         }
         MovesTestBegin(vsSet);
-        EXPECT_EQ(MovesReachMismatches(vsSet, 7 + c.uiLc, 150), 0u) << "L_s " << c.uiLs << ", L_c " << c.uiLc;
+        EXPECT_EQ(MovesReachMismatches(vsSet, 7 + c.uiLc, uiReachSteps), 0u) << "L_s " << c.uiLs << ", L_c " << c.uiLc;
     }
 }
 
