@@ -136,9 +136,10 @@ TEST_F(UnitEnergy, AgreesWithTheLiveReference)
 }
 
 // Values of whole structures that follow from the parameters by hand (and,
-// with primer3's parameter values, that ntthal prints): a perfect duplex, dangling ends on both
-// sides, an unstable pair, hairpins (among them the smallest cases of how
-// ntthal chooses loops and ends), and strands too short for anything.
+// with primer3's parameter values, that ntthal prints): a perfect duplex,
+// dangling ends on both sides, an unstable pair, hairpins (among them the
+// smallest cases of how ntthal chooses loops and ends), and strands too
+// short for anything.
 TEST_F(UnitEnergy, KnownStructures)
 {
     struct Case {
