@@ -2,17 +2,19 @@
 // set, lists every strand that fits into the windows then free and uses a
 // window of theirs (within a quota), and puts back the best packing of them
 // when the set does not shrink. The strands taken out are, in half of the
-// moves, those a strand grown over free windows runs into, else drawn with a
-// preference for strands of many window classes; every 16th move takes out none and lists
-// the strands that fit as they are. Rounds of moves (8 per job) are evaluated side by side on
+// moves, those a strand grown over free windows runs into (steered to where
+// free windows lie ahead), else those that pass next to a drawn free window,
+// and drawn ones with a preference for strands of many window classes for
+// the rest; every 16th move takes out none and lists the strands that fit
+// as they are. Rounds of moves (8 per job) are evaluated side by side on
 // --jobs threads, at most one per usable core, and applied in a fixed
 // order, so the outcome does not depend on timing. The time limit and
 // signals are read inside a round as well: the moves done by then are
 // applied, the others dropped.
 //
-// On the threads, a move reads: the set and the table of window owners
-// (both unchanged during a round), the settings, the rules of
-// modImproveRules, the piece tables of modDeadlines (StrandDeadline,
+// On the threads, a move reads: the set, the table of window owners and
+// the table of free windows ahead (all unchanged during a round), the
+// settings, the rules of modImproveRules, the piece tables of modDeadlines (StrandDeadline,
 // PieceFrom), the packing of modPacking, the energy windows of modWindows
 // (WindowsStrandPasses, WindowsDropClashes), the end of the time limit and
 // iInterruptSignal; it writes only its thread's work area, its own result
