@@ -495,6 +495,117 @@ TEST_F(UnitChecks, ReachTableKeptInStepEqualsTheWholeOne)
     }
 }
 
+// A set of strands of the four bases with no window class twice (the rules
+// of a strand do not matter to the moves' tables), as full as uiTries
+// drawn strands make it.
+std::vector<std::string> ClassDistinctSet(int iTries)
+{
+    std::set<std::string> setClasses;
+    std::vector<std::string> vsSet;
+    for (int iTry = 0; iTry < iTries; ++iTry) {
+        const std::string s = BasesStrand(uiLength);
+        std::set<std::string> setOwn;
+        bool bNew = true;
+        for (size_t i = 0; i + uiCriton <= s.size() && bNew; ++i) {
+            const std::string sWindow = s.substr(i, uiCriton);
+            const std::string sClass = std::min(sWindow, literal::Comp(sWindow));
+            bNew = !setClasses.count(sClass) && setOwn.insert(sClass).second;
+        }
+        if (!bNew) continue;
+        setClasses.insert(setOwn.begin(), setOwn.end());
+        vsSet.push_back(s);
+    }
+    return vsSet;
+}
+
+// The most free windows among the next uiDepth windows after sText, each
+// window usable, written out over every letter sequence.
+uint32_t PlainFreeAhead(const std::string& sText, size_t uiDepth, const std::set<std::string>& setTaken)
+{
+    uint32_t uiBest = 0;
+    for (size_t k = 0; uiDepth > 0 && k < 4; ++k) {
+        const std::string sNext = sText + "ACGT"[k];
+        const std::string sWindow = sNext.substr(sNext.size() - uiCriton);
+        if (!MovesWindowsUsable(sWindow)) continue;
+        const uint32_t uiFree = setTaken.count(sWindow) ? 0 : 1;
+        uiBest = std::max(uiBest, uiFree + PlainFreeAhead(sNext, uiDepth - 1, setTaken));
+    }
+    return uiBest;
+}
+
+// The table that steers the guided choice holds, for every end and depth,
+// the most free windows a path of usable windows can meet; and the strands
+// taken out next to a free window are exactly those that hold a window
+// entering or leaving its first or last L_c - 1 letters, as many as asked.
+TEST_F(UnitChecks, FreeWindowsAheadAndStrandsNextToAFreeWindowKeepTheirMeaning)
+{
+    struct Case {
+        uint32_t uiLs, uiLc, uiSc, uiHp, uiSl, uiGCmin, uiGCmax;
+        size_t uiDepth; // deepest row compared (the plain count grows as 4^depth)
+    };
+    const Case aCases[] = {{10, 4, 0, 0, 0, 0, 10, 7}, {9, 3, 0, 2, 0, 3, 6, 7}, {14, 5, 4, 0, 4, 4, 10, 5}};
+    rng.seed(2029);
+    for (const Case& c : aCases) {
+        uiLength = c.uiLs;
+        uiCriton = c.uiLc;
+        SetStructure(c.uiSc, c.uiHp, c.uiSl);
+        uiGCmin = c.uiGCmin;
+        uiGCmax = c.uiGCmax;
+        bGCCount = !(uiGCmin == 0 && uiGCmax == uiLength);
+        vsForb0.clear();
+        ImproveRulesBegin();
+        // Half as full as it could be, so that free windows lie about.
+        std::vector<std::string> vsSet = ClassDistinctSet(60);
+        vsSet.resize(vsSet.size() / 2);
+        MovesTestBegin(vsSet);
+        std::set<std::string> setTaken;
+        std::vector<std::set<std::string>> vsetOwn(vsSet.size());
+        for (size_t k = 0; k < vsSet.size(); ++k)
+            for (size_t i = 0; i + uiCriton <= uiLength; ++i) {
+                const std::string sWindow = vsSet[k].substr(i, uiCriton);
+                for (const std::string& t : {sWindow, literal::Comp(sWindow)}) {
+                    setTaken.insert(t);
+                    vsetOwn[k].insert(t);
+                }
+            }
+        size_t uiMismatches = 0;
+        for (uint32_t uiEnd = 0; uiEnd < (uint32_t(1) << (2 * (uiCriton - 1))); ++uiEnd) {
+            const std::string sEnd = WindowTextOf(uiEnd, uiCriton - 1);
+            for (size_t d = 0; d <= c.uiDepth && uiMismatches < 10; ++d) {
+                const int iPlain = int(PlainFreeAhead(sEnd, d, setTaken));
+                if (MovesFreeAhead(sEnd, d) != iPlain && ++uiMismatches)
+                    ADD_FAILURE() << "L_c " << uiCriton << ", end " << sEnd << ", depth " << d << ": table "
+                                  << MovesFreeAhead(sEnd, d) << ", plain " << iPlain;
+            }
+        }
+        size_t uiFound = 0;
+        for (uint64_t uiStream = 0; uiStream < 200 && uiMismatches < 10; ++uiStream) {
+            const size_t r = 1 + uiStream % 3;
+            std::string sHole;
+            const std::vector<int> viOut = MovesHoleNeighbours(vsSet.size(), uiStream, r, sHole);
+            if (sHole.empty()) continue;
+            ++uiFound;
+            const std::string sFirst = sHole.substr(0, uiCriton - 1), sLast = sHole.substr(1);
+            const auto Near = [&](size_t k) {
+                for (const std::string& t : vsetOwn[k])
+                    for (const std::string& sNode : {t.substr(0, uiCriton - 1), t.substr(1)})
+                        if (sNode == sFirst || sNode == sLast) return true;
+                return false;
+            };
+            size_t uiNear = 0;
+            for (size_t k = 0; k < vsSet.size(); ++k) uiNear += Near(k);
+            std::set<int> setOut(viOut.begin(), viOut.end());
+            bool bHolds = MovesWindowsUsable(sHole) && !setTaken.count(sHole) && setOut.size() == viOut.size() &&
+                          viOut.size() == std::min(r, uiNear);
+            for (int k : viOut) bHolds = bHolds && k >= 0 && size_t(k) < vsSet.size() && Near(size_t(k));
+            if (!bHolds && ++uiMismatches)
+                ADD_FAILURE() << "L_c " << uiCriton << ", free window " << sHole << ": " << viOut.size()
+                              << " taken out of " << uiNear << " next to it, " << r << " asked";
+        }
+        EXPECT_GT(uiFound, 150u) << "L_c " << uiCriton;
+    }
+}
+
 // An entry of a forbidden list: mostly short, some of criton length up to
 // 14, some longer than any strand, rarely empty; often a piece of sBase so
 // that probes built from sBase meet it.

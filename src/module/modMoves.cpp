@@ -378,11 +378,12 @@ static bool GuideGrow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiMaxO
 // first or last L_c - 1 letters (an owner holds a window and its reverse
 // complement, so this covers the free window's complement as well). Such
 // strands can take the free window in when their windows are listed again;
-// r strands drawn from the whole set would mostly lie apart. Nothing when
-// no free window is met in a few draws.
-static void HoleNeighbours(MoveWork& w, size_t r)
+// r strands drawn from the whole set would mostly lie apart. Returns the
+// free window's code, or -1 (nothing taken out) when none is met in a few
+// draws.
+static uint32_t HoleNeighbours(MoveWork& w, size_t r)
 {
-    if (vuiBaseAllowed.empty()) return;
+    if (vuiBaseAllowed.empty()) return uint32_t(-1);
     const size_t uiWindows = vuiBaseAllowed.size();
     uint32_t uiHole = 0;
     bool bFound = false;
@@ -390,7 +391,7 @@ static void HoleNeighbours(MoveWork& w, size_t r)
         uiHole = uint32_t(SplitMixBelow(w.uiRng, uiWindows));
         bFound = vuiBaseAllowed[uiHole] == 1;
     }
-    if (!bFound) return;
+    if (!bFound) return uint32_t(-1);
     const uint32_t uiHigh = 2 * (uiCriton - 1);
     const uint32_t uiEndMask = (uint32_t(1) << uiHigh) - 1;
     std::vector<int32_t> viNear;
@@ -411,6 +412,7 @@ static void HoleNeighbours(MoveWork& w, size_t r)
         w.vbRemoved[size_t(viNear[k])] = 1;
         w.viRemoved.push_back(viNear[k]);
     }
+    return uiHole;
 }
 
 // Chooses the strands to take out: none on every uiFillEvery-th move (strands
@@ -844,6 +846,27 @@ void MovesTestBegin(const std::vector<std::string>& vsSet)
     MarkSet(vsSet);
     MarkUsableWindows();
     MarkBaseReach();
+    MarkHoleAhead();
+}
+
+int MovesFreeAhead(const std::string& sEnd, size_t uiDepth)
+{
+    if (vuiHoleAhead.empty() || sEnd.size() + 1 != uiCriton) return -1;
+    const size_t uiEnds = ReachEnds();
+    if (uiDepth >= vuiHoleAhead.size() / uiEnds) return -1;
+    return vuiHoleAhead[uiDepth * uiEnds + WindowCodeOf(sEnd)];
+}
+
+std::vector<int> MovesHoleNeighbours(size_t uiStrands, uint64_t uiStream, size_t r, std::string& sHole)
+{
+    MoveWork w;
+    w.uiRng = SplitMixSeed(uiStream);
+    w.vbRemoved.assign(uiStrands, 0);
+    sHole.clear();
+    const uint32_t uiHole = HoleNeighbours(w, r);
+    if (uiHole != uint32_t(-1))
+        for (uint32_t t = 0; t < uiCriton; ++t) sHole += acWindowLetter[(uiHole >> (2 * (uiCriton - 1 - t))) & 3];
+    return w.viRemoved;
 }
 
 bool MovesWindowsUsable(const std::string& sStrand)

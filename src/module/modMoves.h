@@ -46,12 +46,24 @@ void ResetMoves();
 MovesOutcome RunMoves(uint32_t uiSet, std::vector<std::string>& vsSet);
 
 // For tests: makes the owner table, the marks of the windows that may stand
-// in a strand and the reach table of vsSet, as RunMoves does first.
+// in a strand, the reach table and the table of free windows ahead of
+// vsSet, as RunMoves does first.
 void MovesTestBegin(const std::vector<std::string>& vsSet);
 
 // For tests, after MovesTestBegin: true when every window of sStrand is
 // marked as one that may stand in a strand.
 bool MovesWindowsUsable(const std::string& sStrand);
+
+// For tests, after MovesTestBegin: the table of free windows ahead for the
+// (L_c - 1)-letter end sEnd and uiDepth windows, or -1 when there is no
+// table or no such row.
+int MovesFreeAhead(const std::string& sEnd, size_t uiDepth);
+
+// For tests, after MovesTestBegin(vsSet) of uiStrands strands: the strands
+// a move drawn from the stream uiStream takes out next to a free window
+// (at most r of them), and that window's text in sHole (empty when none
+// was found).
+std::vector<int> MovesHoleNeighbours(size_t uiStrands, uint64_t uiStream, size_t r, std::string& sHole);
 
 // For tests, after MovesTestBegin(vsSet): uiSteps times, from the stream
 // uiStream, the reach table of a move taking out up to three drawn strands,
