@@ -606,6 +606,67 @@ TEST_F(UnitChecks, FreeWindowsAheadAndStrandsNextToAFreeWindowKeepTheirMeaning)
     }
 }
 
+// How many usable windows outside setTaken are followed by one, over all windows.
+size_t PlainFreeLinks(const std::set<std::string>& setTaken)
+{
+    const auto Free = [&](const std::string& t) { return MovesWindowsUsable(t) && !setTaken.count(t); };
+    size_t uiLinks = 0;
+    for (uint32_t uiCode = 0; uiCode < (uint32_t(1) << (2 * uiCriton)); ++uiCode) {
+        const std::string t = WindowTextOf(uiCode, uiCriton);
+        bool bFollowed = false;
+        for (char c : std::string("ACGT")) bFollowed = bFollowed || Free(t.substr(1) + c);
+        uiLinks += Free(t) && bFollowed;
+    }
+    return uiLinks;
+}
+
+// A move of equal size is applied only when it leaves at least as many free
+// windows followed by a free window; counted over every window, plainly,
+// before and after strands leave and enter the set.
+TEST_F(UnitChecks, MovesOfEqualSizeKeepTheLinksOfFreeWindows)
+{
+    rng.seed(2030);
+    Tally tKept;
+    for (const uint32_t uiLc : {3u, 4u, 5u}) {
+        uiLength = 3 * uiLc;
+        uiCriton = uiLc;
+        SetStructure(0, 0, 0);
+        uiGCmin = 0;
+        uiGCmax = uiLength;
+        bGCCount = false;
+        vsForb0.clear();
+        ImproveRulesBegin();
+        const std::vector<std::string> vsSet = ClassDistinctSet(40);
+        MovesTestBegin(vsSet);
+        const auto Windows = [](const std::string& s, std::set<std::string>& setInto) {
+            for (size_t i = 0; i + uiCriton <= s.size(); ++i) {
+                setInto.insert(s.substr(i, uiCriton));
+                setInto.insert(literal::Comp(s.substr(i, uiCriton)));
+            }
+        };
+        std::set<std::string> setTaken;
+        for (const std::string& s : vsSet) Windows(s, setTaken);
+        const size_t uiBefore = PlainFreeLinks(setTaken);
+        for (int iTry = 0; iTry < 150; ++iTry) {
+            std::vector<std::string> vsGone, vsIn;
+            for (uint32_t k = Draw(1, 2); k > 0; --k) {
+                vsGone.push_back(vsSet[Draw(0, uint32_t(vsSet.size() - 1))]);
+                vsIn.push_back(BasesStrand(uiLength));
+            }
+            std::set<std::string> setGone, setAfter;
+            for (const std::string& s : vsGone) Windows(s, setGone);
+            for (const std::string& t : setTaken)
+                if (!setGone.count(t)) setAfter.insert(t);
+            for (const std::string& s : vsIn) Windows(s, setAfter);
+            const bool bPlain = PlainFreeLinks(setAfter) >= uiBefore;
+            EXPECT_EQ(MovesFreeLinksKept(vsGone, vsIn), bPlain) << "L_c " << uiLc << ", try " << iTry;
+            Count(tKept, bPlain);
+        }
+    }
+    EXPECT_GT(tKept.uiTrue, 20u);
+    EXPECT_GT(tKept.uiFalse, 20u);
+}
+
 // An entry of a forbidden list: mostly short, some of criton length up to
 // 14, some longer than any strand, rarely empty; often a piece of sBase so
 // that probes built from sBase meet it.

@@ -705,8 +705,55 @@ static void EvaluateMoves(MoveWork& w, std::vector<MoveResult>& vResults, const 
     }
 }
 
+// How many of the windows vuiZone are free (in the base marks) and followed
+// by a free window: the links over which free windows join into a run that
+// a strand may take.
+static uint32_t FreeLinks(const std::vector<uint32_t>& vuiZone)
+{
+    const uint32_t uiEndMask = uint32_t(ReachEnds() - 1);
+    uint32_t uiLinks = 0;
+    for (uint32_t uiCode : vuiZone) {
+        if (vuiBaseAllowed[uiCode] != 1) continue;
+        const uint8_t* puiNext = &vuiBaseAllowed[size_t(uiCode & uiEndMask) << 2];
+        uiLinks += (puiNext[0] == 1 || puiNext[1] == 1 || puiNext[2] == 1 || puiNext[3] == 1) ? 1 : 0;
+    }
+    return uiLinks;
+}
+
+// True when a move of equal size leaves at least as many free windows
+// followed by a free one as there were: the windows vuiChanged change hands
+// (the first uiGone of them leave the set, the others enter it), and only
+// they and the windows that lead into them can gain or lose a link. Plateau
+// moves that break up runs of free windows scatter what a later move needs
+// to fit one more strand; kept to those that do not, the moves of equal size
+// gather the free windows. The base marks are set as after the move for the
+// count and restored. True when there are no marks (long critons).
+static bool FreeLinksKept(const std::vector<uint32_t>& vuiChanged, size_t uiGone)
+{
+    if (vuiBaseAllowed.empty()) return true;
+    const uint32_t uiHigh = 2 * (uiCriton - 1);
+    std::vector<uint32_t> vuiZone;
+    for (uint32_t uiCode : vuiChanged) {
+        vuiZone.push_back(uiCode);
+        for (uint32_t x = 0; x < 4; ++x) vuiZone.push_back((x << uiHigh) | (uiCode >> 2));
+    }
+    std::sort(vuiZone.begin(), vuiZone.end());
+    vuiZone.erase(std::unique(vuiZone.begin(), vuiZone.end()), vuiZone.end());
+    const uint32_t uiBefore = FreeLinks(vuiZone);
+    std::vector<uint8_t> vuiOld;
+    for (size_t k = 0; k < vuiChanged.size(); ++k) {
+        vuiOld.push_back(vuiBaseAllowed[vuiChanged[k]]);
+        vuiBaseAllowed[vuiChanged[k]] = k < uiGone ? vuiWindowUsable[vuiChanged[k]] : 0;
+    }
+    const uint32_t uiAfter = FreeLinks(vuiZone);
+    // In reverse, so that a window listed twice gets its first mark back.
+    for (size_t k = vuiChanged.size(); k > 0; --k) vuiBaseAllowed[vuiChanged[k - 1]] = vuiOld[k - 1];
+    return uiAfter >= uiBefore;
+}
+
 // Applies a move to the set when it still fits (moves evaluated side by
-// side may clash) and does not shrink it. The new strands take the places
+// side may clash), does not shrink it and, when of equal size, keeps the
+// links between free windows (FreeLinksKept). The new strands take the places
 // of the removed ones, in order, and the rest go to the end; only their
 // windows are marked again, so that a move costs the same in a set of a
 // hundred strands as in one of a hundred thousand. Returns the gain, or -1
@@ -734,6 +781,11 @@ static int ApplyMove(const MoveResult& w, std::vector<std::string>& vsSet)
             if (iOwner >= 0 && !Gone(iOwner)) return -1;
         }
     }
+    std::vector<uint32_t> vuiChanged;
+    for (size_t uiAt : vuiGone) AppendWindows(vsSet[uiAt], vuiChanged);
+    const size_t uiGoneWindows = vuiChanged.size();
+    for (const std::string& s : w.vsChosen) AppendWindows(s, vuiChanged);
+    if (w.vsChosen.size() == w.viRemoved.size() && !FreeLinksKept(vuiChanged, uiGoneWindows)) return -1;
     // The set as it would be, for the pair energies and the neighbour order
     // (both rules of the whole set, so built only when they are on).
     if (bOptDimerMin || bNeighboringsequences) {
@@ -744,9 +796,6 @@ static int ApplyMove(const MoveResult& w, std::vector<std::string>& vsSet)
         for (const std::string& s : w.vsChosen) vsNext.push_back(s);
         if (!WindowsNewHold(vsNext, uiFirstNew) || !OrderExists(SetDeadlines(vsNext))) return -1;
     }
-    std::vector<uint32_t> vuiChanged;
-    for (size_t uiAt : vuiGone) AppendWindows(vsSet[uiAt], vuiChanged);
-    for (const std::string& s : w.vsChosen) AppendWindows(s, vuiChanged);
     for (size_t uiAt : vuiGone) MarkStrand(vsSet[uiAt], -1);
     for (size_t k = 0; k < w.vsChosen.size(); ++k) {
         const size_t uiAt = k < vuiGone.size() ? vuiGone[k] : vsSet.size();
@@ -855,6 +904,15 @@ int MovesFreeAhead(const std::string& sEnd, size_t uiDepth)
     const size_t uiEnds = ReachEnds();
     if (uiDepth >= vuiHoleAhead.size() / uiEnds) return -1;
     return vuiHoleAhead[uiDepth * uiEnds + WindowCodeOf(sEnd)];
+}
+
+bool MovesFreeLinksKept(const std::vector<std::string>& vsGone, const std::vector<std::string>& vsIn)
+{
+    std::vector<uint32_t> vuiChanged;
+    for (const std::string& s : vsGone) AppendWindows(s, vuiChanged);
+    const size_t uiGone = vuiChanged.size();
+    for (const std::string& s : vsIn) AppendWindows(s, vuiChanged);
+    return FreeLinksKept(vuiChanged, uiGone);
 }
 
 std::vector<int> MovesHoleNeighbours(size_t uiStrands, uint64_t uiStream, size_t r, std::string& sHole)

@@ -65,6 +65,11 @@ int MovesFreeAhead(const std::string& sEnd, size_t uiDepth);
 // was found).
 std::vector<int> MovesHoleNeighbours(size_t uiStrands, uint64_t uiStream, size_t r, std::string& sHole);
 
+// For tests, after MovesTestBegin(vsSet): whether a move of equal size that
+// takes the strands vsGone of vsSet out and puts vsIn in keeps the number
+// of free windows followed by a free window.
+bool MovesFreeLinksKept(const std::vector<std::string>& vsGone, const std::vector<std::string>& vsIn);
+
 // For tests, after MovesTestBegin(vsSet): uiSteps times, from the stream
 // uiStream, the reach table of a move taking out up to three drawn strands,
 // then the set's own after strands left it or came back, each compared
