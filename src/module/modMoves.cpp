@@ -752,12 +752,12 @@ static bool FreeLinksKept(const std::vector<uint32_t>& vuiChanged, size_t uiGone
 }
 
 // Applies a move to the set when it still fits (moves evaluated side by
-// side may clash), does not shrink it and, when of equal size, keeps the
-// links between free windows (FreeLinksKept). The new strands take the places
-// of the removed ones, in order, and the rest go to the end; only their
-// windows are marked again, so that a move costs the same in a set of a
-// hundred strands as in one of a hundred thousand. Returns the gain, or -1
-// when not applied.
+// side may clash), does not shrink it and, when of equal size over strands
+// of a class per window, keeps the links between free windows
+// (FreeLinksKept). The new strands take the places of the removed ones, in
+// order, and the rest go to the end; only their windows are marked again,
+// so that a move costs the same in a set of a hundred strands as in one of
+// a hundred thousand. Returns the gain, or -1 when not applied.
 static int ApplyMove(const MoveResult& w, std::vector<std::string>& vsSet)
 {
     if (!w.bDone) return -1;
@@ -785,7 +785,10 @@ static int ApplyMove(const MoveResult& w, std::vector<std::string>& vsSet)
     for (size_t uiAt : vuiGone) AppendWindows(vsSet[uiAt], vuiChanged);
     const size_t uiGoneWindows = vuiChanged.size();
     for (const std::string& s : w.vsChosen) AppendWindows(s, vuiChanged);
-    if (w.vsChosen.size() == w.viRemoved.size() && !FreeLinksKept(vuiChanged, uiGoneWindows)) return -1;
+    // Only among strands that hold a class per window: where strands may hold
+    // fewer, a move of equal size that drops classes frees room itself.
+    const bool bFullClasses = w.uiRemovedClasses == w.viRemoved.size() * (uiLength - uiCriton + 1);
+    if (w.vsChosen.size() == w.viRemoved.size() && bFullClasses && !FreeLinksKept(vuiChanged, uiGoneWindows)) return -1;
     // The set as it would be, for the pair energies and the neighbour order
     // (both rules of the whole set, so built only when they are on).
     if (bOptDimerMin || bNeighboringsequences) {
