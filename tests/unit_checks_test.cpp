@@ -1,6 +1,7 @@
 // Strand checks: worked examples of every check, then a randomized
 // comparison of the fast checks with the plain versions of literal_checks.h
 // over many strands, partial strands, settings and forbidden lists.
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -453,45 +454,114 @@ constexpr uint32_t uiReachSteps = 30;
 constexpr uint32_t uiReachSteps = 150;
 #endif
 
+// Settings of the moves' tests: the hard case of the bound, windows alone,
+// short critons with a hairpin rule, and the shortest critons.
+struct MovesCase {
+    uint32_t uiLs, uiLc, uiSc, uiHp, uiSl, uiGCmin, uiGCmax;
+};
+const MovesCase aMovesCases[] = {
+    {30, 8, 4, 4, 6, 12, 18}, {20, 6, 0, 0, 6, 0, 20}, {10, 3, 0, 2, 0, 3, 7}, {9, 2, 0, 0, 0, 0, 9}};
+
+// Applies the settings of a case, and returns a set of random strands with no
+// window class twice (the rules of a strand do not matter to the moves'
+// tables), about as full as the moves see it.
+std::vector<std::string> MovesCaseSet(const MovesCase& c)
+{
+    uiLength = c.uiLs;
+    uiCriton = c.uiLc;
+    SetStructure(c.uiSc, c.uiHp, c.uiSl);
+    uiGCmin = c.uiGCmin;
+    uiGCmax = c.uiGCmax;
+    bGCCount = !(uiGCmin == 0 && uiGCmax == uiLength);
+    vsForb0.clear();
+    ImproveRulesBegin();
+    std::set<std::string> setClasses;
+    std::vector<std::string> vsSet;
+    for (int iTry = 0; iTry < 20000; ++iTry) {
+        const std::string s = BasesStrand(uiLength);
+        std::set<std::string> setOwn;
+        bool bNew = true;
+        for (size_t i = 0; i + uiCriton <= s.size() && bNew; ++i) {
+            const std::string sWindow = s.substr(i, uiCriton);
+            const std::string sClass = std::min(sWindow, literal::Comp(sWindow));
+            bNew = !setClasses.count(sClass) && setOwn.insert(sClass).second;
+        }
+        if (!bNew) continue;
+        setClasses.insert(setOwn.begin(), setOwn.end());
+        vsSet.push_back(s);
+    }
+    return vsSet;
+}
+
 // The reach table of the moves is kept in step window by window as strands
 // leave and enter the set; after every change it must be the table worked
 // out whole, for a move's strands taken out and for the set itself.
 TEST_F(UnitChecks, ReachTableKeptInStepEqualsTheWholeOne)
 {
-    struct Case {
-        uint32_t uiLs, uiLc, uiSc, uiHp, uiSl, uiGCmin, uiGCmax;
-    };
-    const Case aCases[] = {
-        {30, 8, 4, 4, 6, 12, 18}, {20, 6, 0, 0, 6, 0, 20}, {10, 3, 0, 2, 0, 3, 7}, {9, 2, 0, 0, 0, 0, 9}};
     rng.seed(2028);
-    for (const Case& c : aCases) {
-        uiLength = c.uiLs;
-        uiCriton = c.uiLc;
-        SetStructure(c.uiSc, c.uiHp, c.uiSl);
-        uiGCmin = c.uiGCmin;
-        uiGCmax = c.uiGCmax;
-        bGCCount = !(uiGCmin == 0 && uiGCmax == uiLength);
-        vsForb0.clear();
-        ImproveRulesBegin();
-        // A set of strands with no window class twice (the rules of a strand
-        // do not matter to the table), about as full as the moves see it.
-        std::set<std::string> setClasses;
-        std::vector<std::string> vsSet;
-        for (int iTry = 0; iTry < 20000; ++iTry) {
-            const std::string s = BasesStrand(uiLength);
-            std::set<std::string> setOwn;
-            bool bNew = true;
-            for (size_t i = 0; i + uiCriton <= s.size() && bNew; ++i) {
-                const std::string sWindow = s.substr(i, uiCriton);
-                const std::string sClass = std::min(sWindow, literal::Comp(sWindow));
-                bNew = !setClasses.count(sClass) && setOwn.insert(sClass).second;
-            }
-            if (!bNew) continue;
-            setClasses.insert(setOwn.begin(), setOwn.end());
-            vsSet.push_back(s);
-        }
+    for (const MovesCase& c : aMovesCases) {
+        const std::vector<std::string> vsSet = MovesCaseSet(c);
         MovesTestBegin(vsSet);
         EXPECT_EQ(MovesReachMismatches(vsSet, 7 + c.uiLc, uiReachSteps), 0u) << "L_s " << c.uiLs << ", L_c " << c.uiLc;
+    }
+}
+
+// The free pairs of a set counted whole: pairs of windows, both free (no
+// strand of vsSet but a removed one holds them or their complement, no
+// strand of vsChosen does) and usable, the second beginning with the last
+// L_c - 1 letters of the first.
+long PlainFreePairs(const std::vector<std::string>& vsSet, const std::vector<int>& viRemoved,
+                    const std::vector<std::string>& vsChosen)
+{
+    std::set<std::string> setTaken;
+    auto Take = [&](const std::string& s) {
+        for (size_t i = 0; i + uiCriton <= s.size(); ++i) {
+            setTaken.insert(s.substr(i, uiCriton));
+            setTaken.insert(literal::Comp(s.substr(i, uiCriton)));
+        }
+    };
+    for (size_t i = 0; i < vsSet.size(); ++i)
+        if (std::find(viRemoved.begin(), viRemoved.end(), int(i)) == viRemoved.end()) Take(vsSet[i]);
+    for (const std::string& s : vsChosen) Take(s);
+    std::vector<std::string> vsFree;
+    for (uint32_t uiCode = 0; uiCode < (uint32_t(1) << (2 * uiCriton)); ++uiCode) {
+        const std::string sWindow = WindowTextOf(uiCode, uiCriton);
+        if (!setTaken.count(sWindow) && MovesWindowsUsable(sWindow)) vsFree.push_back(sWindow);
+    }
+    const std::set<std::string> setFree(vsFree.begin(), vsFree.end());
+    long lPairs = 0;
+    for (const std::string& sFirst : vsFree)
+        for (char c : std::string("ACGT")) lPairs += setFree.count(sFirst.substr(1) + c) ? 1 : 0;
+    return lPairs;
+}
+
+// A move that keeps the size is judged by how it changes the free pairs,
+// worked out from the windows it changes: that must be the difference of
+// the counts taken whole, for moves that take out up to three strands and
+// put in up to three (of the set's own, so that some windows come back).
+TEST_F(UnitChecks, FreePairsChangeEqualsTheDifferenceOfWholeCounts)
+{
+    rng.seed(2029);
+    for (const MovesCase& c : aMovesCases) {
+        const std::vector<std::string> vsSet = MovesCaseSet(c);
+        MovesTestBegin(vsSet);
+        const long lBefore = PlainFreePairs(vsSet, {}, {});
+        EXPECT_GT(lBefore, 0) << "L_c " << c.uiLc;
+        for (int iMove = 0; iMove < 12; ++iMove) {
+            std::vector<int> viRemoved;
+            for (uint32_t k = Draw(0, 3); k > 0; --k) {
+                const int i = int(Draw(0, uint32_t(vsSet.size() - 1)));
+                if (std::find(viRemoved.begin(), viRemoved.end(), i) == viRemoved.end()) viRemoved.push_back(i);
+            }
+            std::vector<std::string> vsChosen;
+            for (uint32_t k = Draw(0, 3); k > 0; --k)
+                vsChosen.push_back(Chance(0.5) && !viRemoved.empty()
+                                       ? vsSet[size_t(viRemoved[0])].substr(1) + "ACGT"[Draw(0, 3)]
+                                       : BasesStrand(uiLength));
+            EXPECT_EQ(MovesFreePairsChange(vsSet, viRemoved, vsChosen),
+                      PlainFreePairs(vsSet, viRemoved, vsChosen) - lBefore)
+                << "L_s " << c.uiLs << ", L_c " << c.uiLc << ", move " << iMove;
+        }
     }
 }
 

@@ -46,6 +46,11 @@ static const uint64_t uiFillEvery = 16;
 // A move grows the strand that chooses what it takes out within this many
 // extensions.
 static const uint64_t uiMaxGuideExtensions = 20000;
+// A move that keeps the set's size but lowers its free pairs (see
+// FreePairsChange) is applied in this many of 100 moves, drawn from its own
+// stream; the others are dropped. So the free windows gather into runs from
+// which more strands can be made, yet the search can still leave a plateau.
+static const uint64_t uiLoweringKeptPercent = 10;
 
 // Work lists of an update of a reach table.
 struct ReachScratch {
@@ -91,7 +96,8 @@ struct MoveResult {
     std::vector<std::string> vsChosen;  // the strands of the best packing, in its order
     uint32_t uiChosenClasses = 0;
     uint32_t uiRemovedClasses = 0;
-    bool bDone = false; // evaluated to its end; a move cut short is not applied
+    uint64_t uiKeepDraw = 0; // 0 to 99, drawn by the move: whether it is kept when it lowers the free pairs
+    bool bDone = false;      // evaluated to its end; a move cut short is not applied
 };
 
 // Per window code, for criton lengths the reach table serves: 1 when the
@@ -592,6 +598,7 @@ static void EvaluateMove(MoveWork& w, const std::vector<std::string>& vsSet, uin
     for (int c : w.viChosen) result.vsChosen.push_back(w.vsCand[size_t(c)]);
     result.uiChosenClasses = w.uiChosenClasses;
     result.uiRemovedClasses = w.uiRemovedClasses;
+    result.uiKeepDraw = SplitMixBelow(w.uiRng, 100);
     result.bDone = true;
 }
 
@@ -606,6 +613,48 @@ static void EvaluateMoves(MoveWork& w, std::vector<MoveResult>& vResults, const 
         if (j >= vResults.size() || MovesMustStop()) return;
         EvaluateMove(w, vsSet, uiSeedBase, uiFirst + j, vResults[j]);
     }
+}
+
+// How a move changes the set's free pairs: the pairs of free windows (not
+// owned, and marked as ones that may stand in a strand) where the second
+// begins with the last L_c - 1 letters of the first, so that a strand may
+// run through both. At an (L_c - 1)-letter node the pairs are the free
+// windows ending there times those leaving it; only the nodes of the
+// windows in vuiChanged can change. bGone tells the owners the move takes
+// out, vuiChosen (sorted) the windows of the strands it puts in. 0 where
+// there are no window marks (long critons).
+static long FreePairsChange(const std::vector<uint32_t>& vuiChanged, const std::function<bool(int32_t)>& bGone,
+                            const std::vector<uint32_t>& vuiChosen)
+{
+    if (vuiWindowUsable.empty()) return 0;
+    const uint32_t uiHigh = 2 * (uiCriton - 1);
+    const uint32_t uiNodeMask = (uint32_t(1) << uiHigh) - 1;
+    auto FreeBefore = [&](uint32_t uiCode) { return vuiWindowUsable[uiCode] && OwnerOf(uiCode) < 0; };
+    auto FreeAfter = [&](uint32_t uiCode) {
+        if (!vuiWindowUsable[uiCode] || std::binary_search(vuiChosen.begin(), vuiChosen.end(), uiCode)) return false;
+        const int32_t iOwner = OwnerOf(uiCode);
+        return iOwner < 0 || bGone(iOwner);
+    };
+    std::vector<uint32_t> vuiNodes;
+    for (uint32_t uiCode : vuiChanged) {
+        vuiNodes.push_back(uiCode >> 2);
+        vuiNodes.push_back(uiCode & uiNodeMask);
+    }
+    std::sort(vuiNodes.begin(), vuiNodes.end());
+    vuiNodes.erase(std::unique(vuiNodes.begin(), vuiNodes.end()), vuiNodes.end());
+    long lChange = 0;
+    for (uint32_t uiNode : vuiNodes) {
+        long lInBefore = 0, lOutBefore = 0, lInAfter = 0, lOutAfter = 0;
+        for (uint32_t x = 0; x < 4; ++x) {
+            const uint32_t uiIn = (x << uiHigh) | uiNode, uiOut = (uiNode << 2) | x;
+            lInBefore += FreeBefore(uiIn);
+            lOutBefore += FreeBefore(uiOut);
+            lInAfter += FreeAfter(uiIn);
+            lOutAfter += FreeAfter(uiOut);
+        }
+        lChange += lInAfter * lOutAfter - lInBefore * lOutBefore;
+    }
+    return lChange;
 }
 
 // Applies a move to the set when it still fits (moves evaluated side by
@@ -650,6 +699,12 @@ static int ApplyMove(const MoveResult& w, std::vector<std::string>& vsSet)
     std::vector<uint32_t> vuiChanged;
     for (size_t uiAt : vuiGone) AppendWindows(vsSet[uiAt], vuiChanged);
     for (const std::string& s : w.vsChosen) AppendWindows(s, vuiChanged);
+    if (w.vsChosen.size() == w.viRemoved.size() && w.uiKeepDraw >= uiLoweringKeptPercent) {
+        std::vector<uint32_t> vuiChosen;
+        for (const std::string& s : w.vsChosen) AppendWindows(s, vuiChosen);
+        std::sort(vuiChosen.begin(), vuiChosen.end());
+        if (FreePairsChange(vuiChanged, Gone, vuiChosen) < 0) return -1;
+    }
     for (size_t uiAt : vuiGone) MarkStrand(vsSet[uiAt], -1);
     for (size_t k = 0; k < w.vsChosen.size(); ++k) {
         const size_t uiAt = k < vuiGone.size() ? vuiGone[k] : vsSet.size();
@@ -820,4 +875,20 @@ uint32_t MovesReachMismatches(const std::vector<std::string>& vsSet, uint64_t ui
         if (!ReachAgreesWithWhole(w, vuiBaseAllowed, vuiBaseReach)) ++uiMismatches;
     }
     return uiMismatches;
+}
+
+long MovesFreePairsChange(const std::vector<std::string>& vsSet, const std::vector<int>& viRemoved,
+                          const std::vector<std::string>& vsChosen)
+{
+    std::vector<uint32_t> vuiChanged, vuiChosen;
+    for (int i : viRemoved) AppendWindows(vsSet[size_t(i)], vuiChanged);
+    for (const std::string& s : vsChosen) {
+        AppendWindows(s, vuiChanged);
+        AppendWindows(s, vuiChosen);
+    }
+    std::sort(vuiChosen.begin(), vuiChosen.end());
+    std::vector<int> viGone = viRemoved;
+    std::sort(viGone.begin(), viGone.end());
+    auto Gone = [&](int32_t iOwner) { return std::binary_search(viGone.begin(), viGone.end(), int(iOwner)); };
+    return FreePairsChange(vuiChanged, Gone, vuiChosen);
 }

@@ -57,3 +57,9 @@ bool MovesWindowsUsable(const std::string& sStrand);
 // with the table worked out whole (and a move's first windows with a scan
 // of every window). Returns how many differed; 0 when there is no table.
 uint32_t MovesReachMismatches(const std::vector<std::string>& vsSet, uint64_t uiStream, uint32_t uiSteps);
+
+// For tests, after MovesTestBegin(vsSet): how taking out the strands
+// viRemoved and putting in vsChosen changes the set's free pairs, as the
+// moves work it out from the windows they change.
+long MovesFreePairsChange(const std::vector<std::string>& vsSet, const std::vector<int>& viRemoved,
+                          const std::vector<std::string>& vsChosen);
