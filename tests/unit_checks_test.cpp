@@ -2,6 +2,7 @@
 // comparison of the fast checks with the plain versions of literal_checks.h
 // over many strands, partial strands, settings and forbidden lists.
 #include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -506,12 +507,12 @@ TEST_F(UnitChecks, ReachTableKeptInStepEqualsTheWholeOne)
     }
 }
 
-// The free pairs of a set counted whole: pairs of windows, both free (no
+// The free runs of a set counted whole: walks of four windows, each
+// beginning with the last L_c - 1 letters of the one before, all free (no
 // strand of vsSet but a removed one holds them or their complement, no
-// strand of vsChosen does) and usable, the second beginning with the last
-// L_c - 1 letters of the first.
-long PlainFreePairs(const std::vector<std::string>& vsSet, const std::vector<int>& viRemoved,
-                    const std::vector<std::string>& vsChosen)
+// strand of vsChosen does) and usable.
+long PlainFreeRuns(const std::vector<std::string>& vsSet, const std::vector<int>& viRemoved,
+                   const std::vector<std::string>& vsChosen)
 {
     std::set<std::string> setTaken;
     auto Take = [&](const std::string& s) {
@@ -523,29 +524,40 @@ long PlainFreePairs(const std::vector<std::string>& vsSet, const std::vector<int
     for (size_t i = 0; i < vsSet.size(); ++i)
         if (std::find(viRemoved.begin(), viRemoved.end(), int(i)) == viRemoved.end()) Take(vsSet[i]);
     for (const std::string& s : vsChosen) Take(s);
-    std::vector<std::string> vsFree;
+    std::set<std::string> setFree;
     for (uint32_t uiCode = 0; uiCode < (uint32_t(1) << (2 * uiCriton)); ++uiCode) {
         const std::string sWindow = WindowTextOf(uiCode, uiCriton);
-        if (!setTaken.count(sWindow) && MovesWindowsUsable(sWindow)) vsFree.push_back(sWindow);
+        if (!setTaken.count(sWindow) && MovesWindowsUsable(sWindow)) setFree.insert(sWindow);
     }
-    const std::set<std::string> setFree(vsFree.begin(), vsFree.end());
-    long lPairs = 0;
-    for (const std::string& sFirst : vsFree)
-        for (char c : std::string("ACGT")) lPairs += setFree.count(sFirst.substr(1) + c) ? 1 : 0;
-    return lPairs;
+    // Walks of k windows ending at each free window, for k = 1 to 4.
+    std::map<std::string, long> mapWalks;
+    for (const std::string& sWindow : setFree) mapWalks[sWindow] = 1;
+    for (int k = 2; k <= 4; ++k) {
+        std::map<std::string, long> mapLonger;
+        for (const std::string& sWindow : setFree)
+            for (char c : std::string("ACGT")) {
+                const auto it = mapWalks.find(c + sWindow.substr(0, uiCriton - 1));
+                if (it != mapWalks.end()) mapLonger[sWindow] += it->second;
+            }
+        mapWalks = std::move(mapLonger);
+    }
+    long lRuns = 0;
+    for (const auto& [sWindow, lWalks] : mapWalks) lRuns += lWalks;
+    return lRuns;
 }
 
-// A move that keeps the size is judged by how it changes the free pairs,
+// A move that keeps the size is judged by how it changes the free runs,
 // worked out from the windows it changes: that must be the difference of
 // the counts taken whole, for moves that take out up to three strands and
-// put in up to three (of the set's own, so that some windows come back).
-TEST_F(UnitChecks, FreePairsChangeEqualsTheDifferenceOfWholeCounts)
+// put in up to three (some of them a removed strand shifted by a letter,
+// so that windows come back).
+TEST_F(UnitChecks, FreeRunsChangeEqualsTheDifferenceOfWholeCounts)
 {
     rng.seed(2029);
     for (const MovesCase& c : aMovesCases) {
         const std::vector<std::string> vsSet = MovesCaseSet(c);
         MovesTestBegin(vsSet);
-        const long lBefore = PlainFreePairs(vsSet, {}, {});
+        const long lBefore = PlainFreeRuns(vsSet, {}, {});
         EXPECT_GT(lBefore, 0) << "L_c " << c.uiLc;
         for (int iMove = 0; iMove < 12; ++iMove) {
             std::vector<int> viRemoved;
@@ -558,8 +570,8 @@ TEST_F(UnitChecks, FreePairsChangeEqualsTheDifferenceOfWholeCounts)
                 vsChosen.push_back(Chance(0.5) && !viRemoved.empty()
                                        ? vsSet[size_t(viRemoved[0])].substr(1) + "ACGT"[Draw(0, 3)]
                                        : BasesStrand(uiLength));
-            EXPECT_EQ(MovesFreePairsChange(vsSet, viRemoved, vsChosen),
-                      PlainFreePairs(vsSet, viRemoved, vsChosen) - lBefore)
+            EXPECT_EQ(MovesFreeRunsChange(vsSet, viRemoved, vsChosen),
+                      PlainFreeRuns(vsSet, viRemoved, vsChosen) - lBefore)
                 << "L_s " << c.uiLs << ", L_c " << c.uiLc << ", move " << iMove;
         }
     }

@@ -46,10 +46,12 @@ static const uint64_t uiFillEvery = 16;
 // A move grows the strand that chooses what it takes out within this many
 // extensions.
 static const uint64_t uiMaxGuideExtensions = 20000;
-// A move that keeps the set's size but lowers its free pairs (see
-// FreePairsChange) is applied in this many of 100 moves, drawn from its own
-// stream; the others are dropped. So the free windows gather into runs from
-// which more strands can be made, yet the search can still leave a plateau.
+// A move that keeps the set's size but lowers its free runs of this many
+// windows (see FreeRunsChange) is applied in uiLoweringKeptPercent of 100
+// moves, drawn from its own stream; the others are dropped. So the free
+// windows gather into runs from which more strands can be made, yet the
+// search can still leave a plateau.
+static const uint32_t uiFreeRunWindows = 4;
 static const uint64_t uiLoweringKeptPercent = 10;
 
 // Work lists of an update of a reach table.
@@ -615,44 +617,78 @@ static void EvaluateMoves(MoveWork& w, std::vector<MoveResult>& vResults, const 
     }
 }
 
-// How a move changes the set's free pairs: the pairs of free windows (not
-// owned, and marked as ones that may stand in a strand) where the second
-// begins with the last L_c - 1 letters of the first, so that a strand may
-// run through both. At an (L_c - 1)-letter node the pairs are the free
-// windows ending there times those leaving it; only the nodes of the
-// windows in vuiChanged can change. bGone tells the owners the move takes
-// out, vuiChosen (sorted) the windows of the strands it puts in. 0 where
-// there are no window marks (long critons).
-static long FreePairsChange(const std::vector<uint32_t>& vuiChanged, const std::function<bool(int32_t)>& bGone,
-                            const std::vector<uint32_t>& vuiChosen)
+// The free windows before or after a move: not owned (or owned by a strand
+// the move takes out, vuiGone, sorted), not among the windows of the
+// strands it puts in (vuiChosen, sorted) after it, and marked as ones that
+// may stand in a strand.
+struct FreeView {
+    bool bAfter = false;
+    const std::vector<size_t>* pvuiGone = nullptr;
+    const std::vector<uint32_t>* pvuiChosen = nullptr;
+    const std::vector<uint32_t>* pvuiChanged = nullptr; // sorted: the windows whose marks the move changes
+};
+
+static bool FreeIn(const FreeView& fv, uint32_t uiCode)
+{
+    if (!vuiWindowUsable[uiCode]) return false;
+    const int32_t iOwner = OwnerOf(uiCode);
+    if (!fv.bAfter) return iOwner < 0;
+    if (std::binary_search(fv.pvuiChosen->begin(), fv.pvuiChosen->end(), uiCode)) return false;
+    return iOwner < 0 || std::binary_search(fv.pvuiGone->begin(), fv.pvuiGone->end(), size_t(iOwner));
+}
+
+// Walks of uiMore further free windows after uiCode (each the one before
+// shifted by a letter).
+static long FreeWalksAfter(const FreeView& fv, uint32_t uiCode, uint32_t uiMore)
+{
+    if (uiMore == 0) return 1;
+    const uint32_t uiMask = (uint32_t(1) << (2 * uiCriton)) - 1;
+    long lWalks = 0;
+    for (uint32_t x = 0; x < 4; ++x) {
+        const uint32_t uiNext = ((uiCode << 2) | x) & uiMask;
+        if (FreeIn(fv, uiNext)) lWalks += FreeWalksAfter(fv, uiNext, uiMore - 1);
+    }
+    return lWalks;
+}
+
+// Walks of uiMore free windows before uiCode whose marks the move does not change.
+static long FreeWalksBefore(const FreeView& fv, uint32_t uiCode, uint32_t uiMore)
+{
+    if (uiMore == 0) return 1;
+    const uint32_t uiHigh = 2 * (uiCriton - 1);
+    long lWalks = 0;
+    for (uint32_t x = 0; x < 4; ++x) {
+        const uint32_t uiPrev = (x << uiHigh) | (uiCode >> 2);
+        if (FreeIn(fv, uiPrev) && !std::binary_search(fv.pvuiChanged->begin(), fv.pvuiChanged->end(), uiPrev))
+            lWalks += FreeWalksBefore(fv, uiPrev, uiMore - 1);
+    }
+    return lWalks;
+}
+
+// How a move changes the set's free runs: the walks of uiFreeRunWindows
+// free windows, each beginning with the last L_c - 1 letters of the one
+// before, along which a strand could run. Only the walks through a window
+// whose marks change can change; each is counted at the first such window
+// it holds (the windows before it in the walk are unchanged ones). vuiGone,
+// vuiChosen: see FreeView. 0 where there are no window marks (long critons).
+static long FreeRunsChange(std::vector<uint32_t> vuiChanged, const std::vector<size_t>& vuiGone,
+                           const std::vector<uint32_t>& vuiChosen)
 {
     if (vuiWindowUsable.empty()) return 0;
-    const uint32_t uiHigh = 2 * (uiCriton - 1);
-    const uint32_t uiNodeMask = (uint32_t(1) << uiHigh) - 1;
-    auto FreeBefore = [&](uint32_t uiCode) { return vuiWindowUsable[uiCode] && OwnerOf(uiCode) < 0; };
-    auto FreeAfter = [&](uint32_t uiCode) {
-        if (!vuiWindowUsable[uiCode] || std::binary_search(vuiChosen.begin(), vuiChosen.end(), uiCode)) return false;
-        const int32_t iOwner = OwnerOf(uiCode);
-        return iOwner < 0 || bGone(iOwner);
-    };
-    std::vector<uint32_t> vuiNodes;
-    for (uint32_t uiCode : vuiChanged) {
-        vuiNodes.push_back(uiCode >> 2);
-        vuiNodes.push_back(uiCode & uiNodeMask);
-    }
-    std::sort(vuiNodes.begin(), vuiNodes.end());
-    vuiNodes.erase(std::unique(vuiNodes.begin(), vuiNodes.end()), vuiNodes.end());
+    std::sort(vuiChanged.begin(), vuiChanged.end());
+    vuiChanged.erase(std::unique(vuiChanged.begin(), vuiChanged.end()), vuiChanged.end());
     long lChange = 0;
-    for (uint32_t uiNode : vuiNodes) {
-        long lInBefore = 0, lOutBefore = 0, lInAfter = 0, lOutAfter = 0;
-        for (uint32_t x = 0; x < 4; ++x) {
-            const uint32_t uiIn = (x << uiHigh) | uiNode, uiOut = (uiNode << 2) | x;
-            lInBefore += FreeBefore(uiIn);
-            lOutBefore += FreeBefore(uiOut);
-            lInAfter += FreeAfter(uiIn);
-            lOutAfter += FreeAfter(uiOut);
+    for (int iSide = 0; iSide < 2; ++iSide) {
+        const FreeView fv{iSide == 1, &vuiGone, &vuiChosen, &vuiChanged};
+        long lRuns = 0;
+        for (uint32_t uiCode : vuiChanged) {
+            if (!FreeIn(fv, uiCode)) continue;
+            for (uint32_t j = 0; j < uiFreeRunWindows; ++j) {
+                const long lBefore = FreeWalksBefore(fv, uiCode, j);
+                if (lBefore != 0) lRuns += lBefore * FreeWalksAfter(fv, uiCode, uiFreeRunWindows - 1 - j);
+            }
         }
-        lChange += lInAfter * lOutAfter - lInBefore * lOutBefore;
+        lChange += fv.bAfter ? lRuns : -lRuns;
     }
     return lChange;
 }
@@ -703,7 +739,7 @@ static int ApplyMove(const MoveResult& w, std::vector<std::string>& vsSet)
         std::vector<uint32_t> vuiChosen;
         for (const std::string& s : w.vsChosen) AppendWindows(s, vuiChosen);
         std::sort(vuiChosen.begin(), vuiChosen.end());
-        if (FreePairsChange(vuiChanged, Gone, vuiChosen) < 0) return -1;
+        if (FreeRunsChange(vuiChanged, vuiGone, vuiChosen) < 0) return -1;
     }
     for (size_t uiAt : vuiGone) MarkStrand(vsSet[uiAt], -1);
     for (size_t k = 0; k < w.vsChosen.size(); ++k) {
@@ -877,8 +913,8 @@ uint32_t MovesReachMismatches(const std::vector<std::string>& vsSet, uint64_t ui
     return uiMismatches;
 }
 
-long MovesFreePairsChange(const std::vector<std::string>& vsSet, const std::vector<int>& viRemoved,
-                          const std::vector<std::string>& vsChosen)
+long MovesFreeRunsChange(const std::vector<std::string>& vsSet, const std::vector<int>& viRemoved,
+                         const std::vector<std::string>& vsChosen)
 {
     std::vector<uint32_t> vuiChanged, vuiChosen;
     for (int i : viRemoved) AppendWindows(vsSet[size_t(i)], vuiChanged);
@@ -887,8 +923,7 @@ long MovesFreePairsChange(const std::vector<std::string>& vsSet, const std::vect
         AppendWindows(s, vuiChosen);
     }
     std::sort(vuiChosen.begin(), vuiChosen.end());
-    std::vector<int> viGone = viRemoved;
-    std::sort(viGone.begin(), viGone.end());
-    auto Gone = [&](int32_t iOwner) { return std::binary_search(viGone.begin(), viGone.end(), int(iOwner)); };
-    return FreePairsChange(vuiChanged, Gone, vuiChosen);
+    std::vector<size_t> vuiGone(viRemoved.begin(), viRemoved.end());
+    std::sort(vuiGone.begin(), vuiGone.end());
+    return FreeRunsChange(vuiChanged, vuiGone, vuiChosen);
 }

@@ -59,7 +59,7 @@ bool MovesWindowsUsable(const std::string& sStrand);
 uint32_t MovesReachMismatches(const std::vector<std::string>& vsSet, uint64_t uiStream, uint32_t uiSteps);
 
 // For tests, after MovesTestBegin(vsSet): how taking out the strands
-// viRemoved and putting in vsChosen changes the set's free pairs, as the
-// moves work it out from the windows they change.
-long MovesFreePairsChange(const std::vector<std::string>& vsSet, const std::vector<int>& viRemoved,
-                          const std::vector<std::string>& vsChosen);
+// viRemoved and putting in vsChosen changes the set's free runs (walks of
+// four free windows), as the moves work it out from the windows they change.
+long MovesFreeRunsChange(const std::vector<std::string>& vsSet, const std::vector<int>& viRemoved,
+                         const std::vector<std::string>& vsChosen);
