@@ -46,13 +46,14 @@ static const uint64_t uiFillEvery = 16;
 // A move grows the strand that chooses what it takes out within this many
 // extensions.
 static const uint64_t uiMaxGuideExtensions = 20000;
-// A move that keeps the set's size but lowers its free runs of this many
-// windows (see FreeRunsChange) is applied in uiLoweringKeptPercent of 100
-// moves, drawn from its own stream; the others are dropped. So the free
-// windows gather into runs from which more strands can be made, yet the
-// search can still leave a plateau.
+// A move that keeps the set's size, of strands that hold each window class
+// once (so their classes tell such moves apart no more), but lowers its free
+// runs of this many windows (see FreeRunsChange) is applied in
+// uiLoweringKeptPercent of 100 moves, drawn from its own stream; the others
+// are dropped. So the free windows gather into runs from which more strands
+// can be made, yet the search can still leave a plateau.
 static const uint32_t uiFreeRunWindows = 4;
-static const uint64_t uiLoweringKeptPercent = 10;
+static const uint64_t uiLoweringKeptPercent = 2;
 
 // Work lists of an update of a reach table.
 struct ReachScratch {
@@ -735,7 +736,9 @@ static int ApplyMove(const MoveResult& w, std::vector<std::string>& vsSet)
     std::vector<uint32_t> vuiChanged;
     for (size_t uiAt : vuiGone) AppendWindows(vsSet[uiAt], vuiChanged);
     for (const std::string& s : w.vsChosen) AppendWindows(s, vuiChanged);
-    if (w.vsChosen.size() == w.viRemoved.size() && w.uiKeepDraw >= uiLoweringKeptPercent) {
+    const size_t uiWindows = uiLength - uiCriton + 1;
+    if (w.vsChosen.size() == w.viRemoved.size() && w.uiChosenClasses == w.uiRemovedClasses &&
+        w.uiChosenClasses == w.vsChosen.size() * uiWindows && w.uiKeepDraw >= uiLoweringKeptPercent) {
         std::vector<uint32_t> vuiChosen;
         for (const std::string& s : w.vsChosen) AppendWindows(s, vuiChosen);
         std::sort(vuiChosen.begin(), vuiChosen.end());
