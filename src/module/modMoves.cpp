@@ -46,6 +46,14 @@ static const uint64_t uiFillEvery = 16;
 // A move grows the strand that chooses what it takes out within this many
 // extensions.
 static const uint64_t uiMaxGuideExtensions = 20000;
+// A move that keeps the set's size, of strands that hold each window class
+// once (so their classes tell such moves apart no more), but lowers its free
+// runs of this many windows (see FreeRunsChange) is applied in
+// uiLoweringKeptPercent of 100 moves, drawn from its own stream; the others
+// are dropped. So the free windows gather into runs from which more strands
+// can be made, yet the search can still leave a plateau.
+static const uint32_t uiFreeRunWindows = 4;
+static const uint64_t uiLoweringKeptPercent = 2;
 
 // Work lists of an update of a reach table.
 struct ReachScratch {
@@ -91,7 +99,8 @@ struct MoveResult {
     std::vector<std::string> vsChosen;  // the strands of the best packing, in its order
     uint32_t uiChosenClasses = 0;
     uint32_t uiRemovedClasses = 0;
-    bool bDone = false; // evaluated to its end; a move cut short is not applied
+    uint64_t uiKeepDraw = 0; // 0 to 99, drawn by the move: whether it is kept when it lowers the free pairs
+    bool bDone = false;      // evaluated to its end; a move cut short is not applied
 };
 
 // Per window code, for criton lengths the reach table serves: 1 when the
@@ -592,6 +601,7 @@ static void EvaluateMove(MoveWork& w, const std::vector<std::string>& vsSet, uin
     for (int c : w.viChosen) result.vsChosen.push_back(w.vsCand[size_t(c)]);
     result.uiChosenClasses = w.uiChosenClasses;
     result.uiRemovedClasses = w.uiRemovedClasses;
+    result.uiKeepDraw = SplitMixBelow(w.uiRng, 100);
     result.bDone = true;
 }
 
@@ -606,6 +616,82 @@ static void EvaluateMoves(MoveWork& w, std::vector<MoveResult>& vResults, const 
         if (j >= vResults.size() || MovesMustStop()) return;
         EvaluateMove(w, vsSet, uiSeedBase, uiFirst + j, vResults[j]);
     }
+}
+
+// The free windows before or after a move: not owned (or owned by a strand
+// the move takes out, vuiGone, sorted), not among the windows of the
+// strands it puts in (vuiChosen, sorted) after it, and marked as ones that
+// may stand in a strand.
+struct FreeView {
+    bool bAfter = false;
+    const std::vector<size_t>* pvuiGone = nullptr;
+    const std::vector<uint32_t>* pvuiChosen = nullptr;
+    const std::vector<uint32_t>* pvuiChanged = nullptr; // sorted: the windows whose marks the move changes
+};
+
+static bool FreeIn(const FreeView& fv, uint32_t uiCode)
+{
+    if (!vuiWindowUsable[uiCode]) return false;
+    const int32_t iOwner = OwnerOf(uiCode);
+    if (!fv.bAfter) return iOwner < 0;
+    if (std::binary_search(fv.pvuiChosen->begin(), fv.pvuiChosen->end(), uiCode)) return false;
+    return iOwner < 0 || std::binary_search(fv.pvuiGone->begin(), fv.pvuiGone->end(), size_t(iOwner));
+}
+
+// Walks of uiMore further free windows after uiCode (each the one before
+// shifted by a letter).
+static long FreeWalksAfter(const FreeView& fv, uint32_t uiCode, uint32_t uiMore)
+{
+    if (uiMore == 0) return 1;
+    const uint32_t uiMask = (uint32_t(1) << (2 * uiCriton)) - 1;
+    long lWalks = 0;
+    for (uint32_t x = 0; x < 4; ++x) {
+        const uint32_t uiNext = ((uiCode << 2) | x) & uiMask;
+        if (FreeIn(fv, uiNext)) lWalks += FreeWalksAfter(fv, uiNext, uiMore - 1);
+    }
+    return lWalks;
+}
+
+// Walks of uiMore free windows before uiCode whose marks the move does not change.
+static long FreeWalksBefore(const FreeView& fv, uint32_t uiCode, uint32_t uiMore)
+{
+    if (uiMore == 0) return 1;
+    const uint32_t uiHigh = 2 * (uiCriton - 1);
+    long lWalks = 0;
+    for (uint32_t x = 0; x < 4; ++x) {
+        const uint32_t uiPrev = (x << uiHigh) | (uiCode >> 2);
+        if (FreeIn(fv, uiPrev) && !std::binary_search(fv.pvuiChanged->begin(), fv.pvuiChanged->end(), uiPrev))
+            lWalks += FreeWalksBefore(fv, uiPrev, uiMore - 1);
+    }
+    return lWalks;
+}
+
+// How a move changes the set's free runs: the walks of uiFreeRunWindows
+// free windows, each beginning with the last L_c - 1 letters of the one
+// before, along which a strand could run. Only the walks through a window
+// whose marks change can change; each is counted at the first such window
+// it holds (the windows before it in the walk are unchanged ones). vuiGone,
+// vuiChosen: see FreeView. 0 where there are no window marks (long critons).
+static long FreeRunsChange(std::vector<uint32_t> vuiChanged, const std::vector<size_t>& vuiGone,
+                           const std::vector<uint32_t>& vuiChosen)
+{
+    if (vuiWindowUsable.empty()) return 0;
+    std::sort(vuiChanged.begin(), vuiChanged.end());
+    vuiChanged.erase(std::unique(vuiChanged.begin(), vuiChanged.end()), vuiChanged.end());
+    long lChange = 0;
+    for (int iSide = 0; iSide < 2; ++iSide) {
+        const FreeView fv{iSide == 1, &vuiGone, &vuiChosen, &vuiChanged};
+        long lRuns = 0;
+        for (uint32_t uiCode : vuiChanged) {
+            if (!FreeIn(fv, uiCode)) continue;
+            for (uint32_t j = 0; j < uiFreeRunWindows; ++j) {
+                const long lBefore = FreeWalksBefore(fv, uiCode, j);
+                if (lBefore != 0) lRuns += lBefore * FreeWalksAfter(fv, uiCode, uiFreeRunWindows - 1 - j);
+            }
+        }
+        lChange += fv.bAfter ? lRuns : -lRuns;
+    }
+    return lChange;
 }
 
 // Applies a move to the set when it still fits (moves evaluated side by
@@ -650,6 +736,14 @@ static int ApplyMove(const MoveResult& w, std::vector<std::string>& vsSet)
     std::vector<uint32_t> vuiChanged;
     for (size_t uiAt : vuiGone) AppendWindows(vsSet[uiAt], vuiChanged);
     for (const std::string& s : w.vsChosen) AppendWindows(s, vuiChanged);
+    const size_t uiWindows = uiLength - uiCriton + 1;
+    if (w.vsChosen.size() == w.viRemoved.size() && w.uiChosenClasses == w.uiRemovedClasses &&
+        w.uiChosenClasses == w.vsChosen.size() * uiWindows && w.uiKeepDraw >= uiLoweringKeptPercent) {
+        std::vector<uint32_t> vuiChosen;
+        for (const std::string& s : w.vsChosen) AppendWindows(s, vuiChosen);
+        std::sort(vuiChosen.begin(), vuiChosen.end());
+        if (FreeRunsChange(vuiChanged, vuiGone, vuiChosen) < 0) return -1;
+    }
     for (size_t uiAt : vuiGone) MarkStrand(vsSet[uiAt], -1);
     for (size_t k = 0; k < w.vsChosen.size(); ++k) {
         const size_t uiAt = k < vuiGone.size() ? vuiGone[k] : vsSet.size();
@@ -820,4 +914,19 @@ uint32_t MovesReachMismatches(const std::vector<std::string>& vsSet, uint64_t ui
         if (!ReachAgreesWithWhole(w, vuiBaseAllowed, vuiBaseReach)) ++uiMismatches;
     }
     return uiMismatches;
+}
+
+long MovesFreeRunsChange(const std::vector<std::string>& vsSet, const std::vector<int>& viRemoved,
+                         const std::vector<std::string>& vsChosen)
+{
+    std::vector<uint32_t> vuiChanged, vuiChosen;
+    for (int i : viRemoved) AppendWindows(vsSet[size_t(i)], vuiChanged);
+    for (const std::string& s : vsChosen) {
+        AppendWindows(s, vuiChanged);
+        AppendWindows(s, vuiChosen);
+    }
+    std::sort(vuiChosen.begin(), vuiChosen.end());
+    std::vector<size_t> vuiGone(viRemoved.begin(), viRemoved.end());
+    std::sort(vuiGone.begin(), vuiGone.end());
+    return FreeRunsChange(vuiChanged, vuiGone, vuiChosen);
 }

@@ -1,7 +1,8 @@
 // Moves of the improvement: a move takes one to three strands out of the
 // set, lists every strand that fits into the windows then free and uses a
 // window of theirs (within a quota), and puts back the best packing of them
-// when the set does not shrink. The strands taken out are, in half of the
+// when the set does not shrink (a move of the same size and classes that
+// lowers the runs of free windows only now and then). The strands taken out are, in half of the
 // moves, those a strand grown over free windows runs into, else drawn with a
 // preference for strands of many window classes; every 16th move takes out none and lists
 // the strands that fit as they are. Rounds of moves (8 per job) are evaluated side by side on
@@ -57,3 +58,9 @@ bool MovesWindowsUsable(const std::string& sStrand);
 // with the table worked out whole (and a move's first windows with a scan
 // of every window). Returns how many differed; 0 when there is no table.
 uint32_t MovesReachMismatches(const std::vector<std::string>& vsSet, uint64_t uiStream, uint32_t uiSteps);
+
+// For tests, after MovesTestBegin(vsSet): how taking out the strands
+// viRemoved and putting in vsChosen changes the set's free runs (walks of
+// four free windows), as the moves work it out from the windows they change.
+long MovesFreeRunsChange(const std::vector<std::string>& vsSet, const std::vector<int>& viRemoved,
+                         const std::vector<std::string>& vsChosen);
