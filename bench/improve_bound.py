@@ -51,6 +51,7 @@ ROWS = {
         ("after --walk --improve", "after", ["--walk", "--improve"])]),
     "row3-300": ("L_s 30, L_c 8, L_hp 4, L_sc 4, GC 12-18, L_sl 6", [
         ("before --walk --improve --improve-time 300", "before", ["--walk", "--improve", "--improve-time", "300"]),
+        ("before --improve --improve-time 300", "before", ["--improve", "--improve-time", "300"]),
         ("after --walk --improve --improve-time 300", "after", ["--walk", "--improve", "--improve-time", "300"]),
         ("after --improve --improve-time 300", "after", ["--improve", "--improve-time", "300"])]),
     # Both builds with and without the walk, 300 s (--builds runs one side).

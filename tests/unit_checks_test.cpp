@@ -1,6 +1,8 @@
 // Strand checks: worked examples of every check, then a randomized
 // comparison of the fast checks with the plain versions of literal_checks.h
 // over many strands, partial strands, settings and forbidden lists.
+#include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -453,56 +455,30 @@ constexpr uint32_t uiReachSteps = 30;
 constexpr uint32_t uiReachSteps = 150;
 #endif
 
-// The reach table of the moves is kept in step window by window as strands
-// leave and enter the set; after every change it must be the table worked
-// out whole, for a move's strands taken out and for the set itself.
-TEST_F(UnitChecks, ReachTableKeptInStepEqualsTheWholeOne)
-{
-    struct Case {
-        uint32_t uiLs, uiLc, uiSc, uiHp, uiSl, uiGCmin, uiGCmax;
-    };
-    const Case aCases[] = {
-        {30, 8, 4, 4, 6, 12, 18}, {20, 6, 0, 0, 6, 0, 20}, {10, 3, 0, 2, 0, 3, 7}, {9, 2, 0, 0, 0, 0, 9}};
-    rng.seed(2028);
-    for (const Case& c : aCases) {
-        uiLength = c.uiLs;
-        uiCriton = c.uiLc;
-        SetStructure(c.uiSc, c.uiHp, c.uiSl);
-        uiGCmin = c.uiGCmin;
-        uiGCmax = c.uiGCmax;
-        bGCCount = !(uiGCmin == 0 && uiGCmax == uiLength);
-        vsForb0.clear();
-        ImproveRulesBegin();
-        // A set of strands with no window class twice (the rules of a strand
-        // do not matter to the table), about as full as the moves see it.
-        std::set<std::string> setClasses;
-        std::vector<std::string> vsSet;
-        for (int iTry = 0; iTry < 20000; ++iTry) {
-            const std::string s = BasesStrand(uiLength);
-            std::set<std::string> setOwn;
-            bool bNew = true;
-            for (size_t i = 0; i + uiCriton <= s.size() && bNew; ++i) {
-                const std::string sWindow = s.substr(i, uiCriton);
-                const std::string sClass = std::min(sWindow, literal::Comp(sWindow));
-                bNew = !setClasses.count(sClass) && setOwn.insert(sClass).second;
-            }
-            if (!bNew) continue;
-            setClasses.insert(setOwn.begin(), setOwn.end());
-            vsSet.push_back(s);
-        }
-        MovesTestBegin(vsSet);
-        EXPECT_EQ(MovesReachMismatches(vsSet, 7 + c.uiLc, uiReachSteps), 0u) << "L_s " << c.uiLs << ", L_c " << c.uiLc;
-    }
-}
+// Settings of the moves' tests: the hard case of the bound, windows alone,
+// short critons with a hairpin rule, and the shortest critons.
+struct MovesCase {
+    uint32_t uiLs, uiLc, uiSc, uiHp, uiSl, uiGCmin, uiGCmax;
+};
+const MovesCase aMovesCases[] = {
+    {30, 8, 4, 4, 6, 12, 18}, {20, 6, 0, 0, 6, 0, 20}, {10, 3, 0, 2, 0, 3, 7}, {9, 2, 0, 0, 0, 0, 9}};
 
-// A set of strands of the four bases with no window class twice (the rules
-// of a strand do not matter to the moves' tables), as full as uiTries
-// drawn strands make it.
-std::vector<std::string> ClassDistinctSet(int iTries)
+// Applies the settings of a case, and returns a set of random strands with no
+// window class twice (the rules of a strand do not matter to the moves'
+// tables), about as full as the moves see it.
+std::vector<std::string> MovesCaseSet(const MovesCase& c)
 {
+    uiLength = c.uiLs;
+    uiCriton = c.uiLc;
+    SetStructure(c.uiSc, c.uiHp, c.uiSl);
+    uiGCmin = c.uiGCmin;
+    uiGCmax = c.uiGCmax;
+    bGCCount = !(uiGCmin == 0 && uiGCmax == uiLength);
+    vsForb0.clear();
+    ImproveRulesBegin();
     std::set<std::string> setClasses;
     std::vector<std::string> vsSet;
-    for (int iTry = 0; iTry < iTries; ++iTry) {
+    for (int iTry = 0; iTry < 20000; ++iTry) {
         const std::string s = BasesStrand(uiLength);
         std::set<std::string> setOwn;
         bool bNew = true;
@@ -516,6 +492,89 @@ std::vector<std::string> ClassDistinctSet(int iTries)
         vsSet.push_back(s);
     }
     return vsSet;
+}
+
+// The reach table of the moves is kept in step window by window as strands
+// leave and enter the set; after every change it must be the table worked
+// out whole, for a move's strands taken out and for the set itself.
+TEST_F(UnitChecks, ReachTableKeptInStepEqualsTheWholeOne)
+{
+    rng.seed(2028);
+    for (const MovesCase& c : aMovesCases) {
+        const std::vector<std::string> vsSet = MovesCaseSet(c);
+        MovesTestBegin(vsSet);
+        EXPECT_EQ(MovesReachMismatches(vsSet, 7 + c.uiLc, uiReachSteps), 0u) << "L_s " << c.uiLs << ", L_c " << c.uiLc;
+    }
+}
+
+// The free runs of a set counted whole: walks of four windows, each
+// beginning with the last L_c - 1 letters of the one before, all free (no
+// strand of vsSet but a removed one holds them or their complement, no
+// strand of vsChosen does) and usable.
+long PlainFreeRuns(const std::vector<std::string>& vsSet, const std::vector<int>& viRemoved,
+                   const std::vector<std::string>& vsChosen)
+{
+    std::set<std::string> setTaken;
+    auto Take = [&](const std::string& s) {
+        for (size_t i = 0; i + uiCriton <= s.size(); ++i) {
+            setTaken.insert(s.substr(i, uiCriton));
+            setTaken.insert(literal::Comp(s.substr(i, uiCriton)));
+        }
+    };
+    for (size_t i = 0; i < vsSet.size(); ++i)
+        if (std::find(viRemoved.begin(), viRemoved.end(), int(i)) == viRemoved.end()) Take(vsSet[i]);
+    for (const std::string& s : vsChosen) Take(s);
+    std::set<std::string> setFree;
+    for (uint32_t uiCode = 0; uiCode < (uint32_t(1) << (2 * uiCriton)); ++uiCode) {
+        const std::string sWindow = WindowTextOf(uiCode, uiCriton);
+        if (!setTaken.count(sWindow) && MovesWindowsUsable(sWindow)) setFree.insert(sWindow);
+    }
+    // Walks of k windows ending at each free window, for k = 1 to 4.
+    std::map<std::string, long> mapWalks;
+    for (const std::string& sWindow : setFree) mapWalks[sWindow] = 1;
+    for (int k = 2; k <= 4; ++k) {
+        std::map<std::string, long> mapLonger;
+        for (const std::string& sWindow : setFree)
+            for (char c : std::string("ACGT")) {
+                const auto it = mapWalks.find(c + sWindow.substr(0, uiCriton - 1));
+                if (it != mapWalks.end()) mapLonger[sWindow] += it->second;
+            }
+        mapWalks = std::move(mapLonger);
+    }
+    long lRuns = 0;
+    for (const auto& [sWindow, lWalks] : mapWalks) lRuns += lWalks;
+    return lRuns;
+}
+
+// A move that keeps the size is judged by how it changes the free runs,
+// worked out from the windows it changes: that must be the difference of
+// the counts taken whole, for moves that take out up to three strands and
+// put in up to three (some of them a removed strand shifted by a letter,
+// so that windows come back).
+TEST_F(UnitChecks, FreeRunsChangeEqualsTheDifferenceOfWholeCounts)
+{
+    rng.seed(2029);
+    for (const MovesCase& c : aMovesCases) {
+        const std::vector<std::string> vsSet = MovesCaseSet(c);
+        MovesTestBegin(vsSet);
+        const long lBefore = PlainFreeRuns(vsSet, {}, {});
+        EXPECT_GT(lBefore, 0) << "L_c " << c.uiLc;
+        for (int iMove = 0; iMove < 12; ++iMove) {
+            std::vector<int> viRemoved;
+            for (uint32_t k = Draw(0, 3); k > 0; --k) {
+                const int i = int(Draw(0, uint32_t(vsSet.size() - 1)));
+                if (std::find(viRemoved.begin(), viRemoved.end(), i) == viRemoved.end()) viRemoved.push_back(i);
+            }
+            std::vector<std::string> vsChosen;
+            for (uint32_t k = Draw(0, 3); k > 0; --k)
+                vsChosen.push_back(Chance(0.5) && !viRemoved.empty()
+                                       ? vsSet[size_t(viRemoved[0])].substr(1) + "ACGT"[Draw(0, 3)]
+                                       : BasesStrand(uiLength));
+            EXPECT_EQ(MovesFreeRunsChange(vsSet, viRemoved, vsChosen),
+                      PlainFreeRuns(vsSet, viRemoved, vsChosen) - lBefore)
+                << "L_s " << c.uiLs << ", L_c " << c.uiLc << ", move " << iMove;
+        }
+    }
 }
 
 // The most free windows among the next uiDepth windows after sText, each
@@ -539,24 +598,13 @@ uint32_t PlainFreeAhead(const std::string& sText, size_t uiDepth, const std::set
 // entering or leaving its first or last L_c - 1 letters, as many as asked.
 TEST_F(UnitChecks, FreeWindowsAheadAndStrandsNextToAFreeWindowKeepTheirMeaning)
 {
-    struct Case {
-        uint32_t uiLs, uiLc, uiSc, uiHp, uiSl, uiGCmin, uiGCmax;
-        size_t uiDepth; // deepest row compared (the plain count grows as 4^depth)
-    };
-    const Case aCases[] = {{10, 4, 0, 0, 0, 0, 10, 7}, {9, 3, 0, 2, 0, 3, 6, 7}, {14, 5, 4, 0, 4, 4, 10, 5}};
-    rng.seed(2029);
-    for (const Case& c : aCases) {
-        uiLength = c.uiLs;
-        uiCriton = c.uiLc;
-        SetStructure(c.uiSc, c.uiHp, c.uiSl);
-        uiGCmin = c.uiGCmin;
-        uiGCmax = c.uiGCmax;
-        bGCCount = !(uiGCmin == 0 && uiGCmax == uiLength);
-        vsForb0.clear();
-        ImproveRulesBegin();
-        // Half as full as it could be, so that free windows lie about.
-        std::vector<std::string> vsSet = ClassDistinctSet(60);
+    rng.seed(2031);
+    for (const MovesCase& c : aMovesCases) {
+        // Half as full as the moves see it, so that free windows lie about.
+        std::vector<std::string> vsSet = MovesCaseSet(c);
         vsSet.resize(vsSet.size() / 2);
+        // The plain count grows as 4^depth for each of the 4^(L_c - 1) ends.
+        const size_t uiDepth = c.uiLc <= 3 ? 7 : 3;
         MovesTestBegin(vsSet);
         std::set<std::string> setTaken;
         std::vector<std::set<std::string>> vsetOwn(vsSet.size());
@@ -571,7 +619,7 @@ TEST_F(UnitChecks, FreeWindowsAheadAndStrandsNextToAFreeWindowKeepTheirMeaning)
         size_t uiMismatches = 0;
         for (uint32_t uiEnd = 0; uiEnd < (uint32_t(1) << (2 * (uiCriton - 1))); ++uiEnd) {
             const std::string sEnd = WindowTextOf(uiEnd, uiCriton - 1);
-            for (size_t d = 0; d <= c.uiDepth && uiMismatches < 10; ++d) {
+            for (size_t d = 0; d <= uiDepth && uiMismatches < 10; ++d) {
                 const int iPlain = int(PlainFreeAhead(sEnd, d, setTaken));
                 if (MovesFreeAhead(sEnd, d) != iPlain && ++uiMismatches)
                     ADD_FAILURE() << "L_c " << uiCriton << ", end " << sEnd << ", depth " << d << ": table "
@@ -604,67 +652,6 @@ TEST_F(UnitChecks, FreeWindowsAheadAndStrandsNextToAFreeWindowKeepTheirMeaning)
         }
         EXPECT_GT(uiFound, 150u) << "L_c " << uiCriton;
     }
-}
-
-// How many usable windows outside setTaken are followed by one, over all windows.
-size_t PlainFreeLinks(const std::set<std::string>& setTaken)
-{
-    const auto Free = [&](const std::string& t) { return MovesWindowsUsable(t) && !setTaken.count(t); };
-    size_t uiLinks = 0;
-    for (uint32_t uiCode = 0; uiCode < (uint32_t(1) << (2 * uiCriton)); ++uiCode) {
-        const std::string t = WindowTextOf(uiCode, uiCriton);
-        bool bFollowed = false;
-        for (char c : std::string("ACGT")) bFollowed = bFollowed || Free(t.substr(1) + c);
-        uiLinks += Free(t) && bFollowed;
-    }
-    return uiLinks;
-}
-
-// A move of equal size is applied only when it leaves at least as many free
-// windows followed by a free window; counted over every window, plainly,
-// before and after strands leave and enter the set.
-TEST_F(UnitChecks, MovesOfEqualSizeKeepTheLinksOfFreeWindows)
-{
-    rng.seed(2030);
-    Tally tKept;
-    for (const uint32_t uiLc : {3u, 4u, 5u}) {
-        uiLength = 3 * uiLc;
-        uiCriton = uiLc;
-        SetStructure(0, 0, 0);
-        uiGCmin = 0;
-        uiGCmax = uiLength;
-        bGCCount = false;
-        vsForb0.clear();
-        ImproveRulesBegin();
-        const std::vector<std::string> vsSet = ClassDistinctSet(40);
-        MovesTestBegin(vsSet);
-        const auto Windows = [](const std::string& s, std::set<std::string>& setInto) {
-            for (size_t i = 0; i + uiCriton <= s.size(); ++i) {
-                setInto.insert(s.substr(i, uiCriton));
-                setInto.insert(literal::Comp(s.substr(i, uiCriton)));
-            }
-        };
-        std::set<std::string> setTaken;
-        for (const std::string& s : vsSet) Windows(s, setTaken);
-        const size_t uiBefore = PlainFreeLinks(setTaken);
-        for (int iTry = 0; iTry < 150; ++iTry) {
-            std::vector<std::string> vsGone, vsIn;
-            for (uint32_t k = Draw(1, 2); k > 0; --k) {
-                vsGone.push_back(vsSet[Draw(0, uint32_t(vsSet.size() - 1))]);
-                vsIn.push_back(BasesStrand(uiLength));
-            }
-            std::set<std::string> setGone, setAfter;
-            for (const std::string& s : vsGone) Windows(s, setGone);
-            for (const std::string& t : setTaken)
-                if (!setGone.count(t)) setAfter.insert(t);
-            for (const std::string& s : vsIn) Windows(s, setAfter);
-            const bool bPlain = PlainFreeLinks(setAfter) >= uiBefore;
-            EXPECT_EQ(MovesFreeLinksKept(vsGone, vsIn), bPlain) << "L_c " << uiLc << ", try " << iTry;
-            Count(tKept, bPlain);
-        }
-    }
-    EXPECT_GT(tKept.uiTrue, 20u);
-    EXPECT_GT(tKept.uiFalse, 20u);
 }
 
 // An entry of a forbidden list: mostly short, some of criton length up to

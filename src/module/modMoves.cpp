@@ -51,6 +51,14 @@ static const uint64_t uiMaxGuideExtensions = 20000;
 // would make it costly).
 static const uint64_t uiHoleAheadEvery = 16;
 static const size_t uiHoleAheadDepth = 32;
+// A move that keeps the set's size, of strands that hold each window class
+// once (so their classes tell such moves apart no more), but lowers its free
+// runs of this many windows (see FreeRunsChange) is applied in
+// uiLoweringKeptPercent of 100 moves, drawn from its own stream; the others
+// are dropped. So the free windows gather into runs from which more strands
+// can be made, yet the search can still leave a plateau.
+static const uint32_t uiFreeRunWindows = 4;
+static const uint64_t uiLoweringKeptPercent = 2;
 
 // Work lists of an update of a reach table.
 struct ReachScratch {
@@ -96,7 +104,8 @@ struct MoveResult {
     std::vector<std::string> vsChosen;  // the strands of the best packing, in its order
     uint32_t uiChosenClasses = 0;
     uint32_t uiRemovedClasses = 0;
-    bool bDone = false; // evaluated to its end; a move cut short is not applied
+    uint64_t uiKeepDraw = 0; // 0 to 99, drawn by the move: whether it is kept when it lowers the free pairs
+    bool bDone = false;      // evaluated to its end; a move cut short is not applied
 };
 
 // Per window code, for criton lengths the reach table serves: 1 when the
@@ -689,6 +698,7 @@ static void EvaluateMove(MoveWork& w, const std::vector<std::string>& vsSet, uin
     for (int c : w.viChosen) result.vsChosen.push_back(w.vsCand[size_t(c)]);
     result.uiChosenClasses = w.uiChosenClasses;
     result.uiRemovedClasses = w.uiRemovedClasses;
+    result.uiKeepDraw = SplitMixBelow(w.uiRng, 100);
     result.bDone = true;
 }
 
@@ -705,59 +715,88 @@ static void EvaluateMoves(MoveWork& w, std::vector<MoveResult>& vResults, const 
     }
 }
 
-// How many of the windows vuiZone are free (in the base marks) and followed
-// by a free window: the links over which free windows join into a run that
-// a strand may take.
-static uint32_t FreeLinks(const std::vector<uint32_t>& vuiZone)
+// The free windows before or after a move: not owned (or owned by a strand
+// the move takes out, vuiGone, sorted), not among the windows of the
+// strands it puts in (vuiChosen, sorted) after it, and marked as ones that
+// may stand in a strand.
+struct FreeView {
+    bool bAfter = false;
+    const std::vector<size_t>* pvuiGone = nullptr;
+    const std::vector<uint32_t>* pvuiChosen = nullptr;
+    const std::vector<uint32_t>* pvuiChanged = nullptr; // sorted: the windows whose marks the move changes
+};
+
+static bool FreeIn(const FreeView& fv, uint32_t uiCode)
 {
-    const uint32_t uiEndMask = uint32_t(ReachEnds() - 1);
-    uint32_t uiLinks = 0;
-    for (uint32_t uiCode : vuiZone) {
-        if (vuiBaseAllowed[uiCode] != 1) continue;
-        const uint8_t* puiNext = &vuiBaseAllowed[size_t(uiCode & uiEndMask) << 2];
-        uiLinks += (puiNext[0] == 1 || puiNext[1] == 1 || puiNext[2] == 1 || puiNext[3] == 1) ? 1 : 0;
-    }
-    return uiLinks;
+    if (!vuiWindowUsable[uiCode]) return false;
+    const int32_t iOwner = OwnerOf(uiCode);
+    if (!fv.bAfter) return iOwner < 0;
+    if (std::binary_search(fv.pvuiChosen->begin(), fv.pvuiChosen->end(), uiCode)) return false;
+    return iOwner < 0 || std::binary_search(fv.pvuiGone->begin(), fv.pvuiGone->end(), size_t(iOwner));
 }
 
-// True when a move of equal size leaves at least as many free windows
-// followed by a free one as there were: the windows vuiChanged change hands
-// (the first uiGone of them leave the set, the others enter it), and only
-// they and the windows that lead into them can gain or lose a link. Plateau
-// moves that break up runs of free windows scatter what a later move needs
-// to fit one more strand; kept to those that do not, the moves of equal size
-// gather the free windows. The base marks are set as after the move for the
-// count and restored. True when there are no marks (long critons).
-static bool FreeLinksKept(const std::vector<uint32_t>& vuiChanged, size_t uiGone)
+// Walks of uiMore further free windows after uiCode (each the one before
+// shifted by a letter).
+static long FreeWalksAfter(const FreeView& fv, uint32_t uiCode, uint32_t uiMore)
 {
-    if (vuiBaseAllowed.empty()) return true;
+    if (uiMore == 0) return 1;
+    const uint32_t uiMask = (uint32_t(1) << (2 * uiCriton)) - 1;
+    long lWalks = 0;
+    for (uint32_t x = 0; x < 4; ++x) {
+        const uint32_t uiNext = ((uiCode << 2) | x) & uiMask;
+        if (FreeIn(fv, uiNext)) lWalks += FreeWalksAfter(fv, uiNext, uiMore - 1);
+    }
+    return lWalks;
+}
+
+// Walks of uiMore free windows before uiCode whose marks the move does not change.
+static long FreeWalksBefore(const FreeView& fv, uint32_t uiCode, uint32_t uiMore)
+{
+    if (uiMore == 0) return 1;
     const uint32_t uiHigh = 2 * (uiCriton - 1);
-    std::vector<uint32_t> vuiZone;
-    for (uint32_t uiCode : vuiChanged) {
-        vuiZone.push_back(uiCode);
-        for (uint32_t x = 0; x < 4; ++x) vuiZone.push_back((x << uiHigh) | (uiCode >> 2));
+    long lWalks = 0;
+    for (uint32_t x = 0; x < 4; ++x) {
+        const uint32_t uiPrev = (x << uiHigh) | (uiCode >> 2);
+        if (FreeIn(fv, uiPrev) && !std::binary_search(fv.pvuiChanged->begin(), fv.pvuiChanged->end(), uiPrev))
+            lWalks += FreeWalksBefore(fv, uiPrev, uiMore - 1);
     }
-    std::sort(vuiZone.begin(), vuiZone.end());
-    vuiZone.erase(std::unique(vuiZone.begin(), vuiZone.end()), vuiZone.end());
-    const uint32_t uiBefore = FreeLinks(vuiZone);
-    std::vector<uint8_t> vuiOld;
-    for (size_t k = 0; k < vuiChanged.size(); ++k) {
-        vuiOld.push_back(vuiBaseAllowed[vuiChanged[k]]);
-        vuiBaseAllowed[vuiChanged[k]] = k < uiGone ? vuiWindowUsable[vuiChanged[k]] : 0;
+    return lWalks;
+}
+
+// How a move changes the set's free runs: the walks of uiFreeRunWindows
+// free windows, each beginning with the last L_c - 1 letters of the one
+// before, along which a strand could run. Only the walks through a window
+// whose marks change can change; each is counted at the first such window
+// it holds (the windows before it in the walk are unchanged ones). vuiGone,
+// vuiChosen: see FreeView. 0 where there are no window marks (long critons).
+static long FreeRunsChange(std::vector<uint32_t> vuiChanged, const std::vector<size_t>& vuiGone,
+                           const std::vector<uint32_t>& vuiChosen)
+{
+    if (vuiWindowUsable.empty()) return 0;
+    std::sort(vuiChanged.begin(), vuiChanged.end());
+    vuiChanged.erase(std::unique(vuiChanged.begin(), vuiChanged.end()), vuiChanged.end());
+    long lChange = 0;
+    for (int iSide = 0; iSide < 2; ++iSide) {
+        const FreeView fv{iSide == 1, &vuiGone, &vuiChosen, &vuiChanged};
+        long lRuns = 0;
+        for (uint32_t uiCode : vuiChanged) {
+            if (!FreeIn(fv, uiCode)) continue;
+            for (uint32_t j = 0; j < uiFreeRunWindows; ++j) {
+                const long lBefore = FreeWalksBefore(fv, uiCode, j);
+                if (lBefore != 0) lRuns += lBefore * FreeWalksAfter(fv, uiCode, uiFreeRunWindows - 1 - j);
+            }
+        }
+        lChange += fv.bAfter ? lRuns : -lRuns;
     }
-    const uint32_t uiAfter = FreeLinks(vuiZone);
-    // In reverse, so that a window listed twice gets its first mark back.
-    for (size_t k = vuiChanged.size(); k > 0; --k) vuiBaseAllowed[vuiChanged[k - 1]] = vuiOld[k - 1];
-    return uiAfter >= uiBefore;
+    return lChange;
 }
 
 // Applies a move to the set when it still fits (moves evaluated side by
-// side may clash), does not shrink it and, when of equal size over strands
-// of a class per window, keeps the links between free windows
-// (FreeLinksKept). The new strands take the places of the removed ones, in
-// order, and the rest go to the end; only their windows are marked again,
-// so that a move costs the same in a set of a hundred strands as in one of
-// a hundred thousand. Returns the gain, or -1 when not applied.
+// side may clash) and does not shrink it. The new strands take the places
+// of the removed ones, in order, and the rest go to the end; only their
+// windows are marked again, so that a move costs the same in a set of a
+// hundred strands as in one of a hundred thousand. Returns the gain, or -1
+// when not applied.
 static int ApplyMove(const MoveResult& w, std::vector<std::string>& vsSet)
 {
     if (!w.bDone) return -1;
@@ -781,14 +820,6 @@ static int ApplyMove(const MoveResult& w, std::vector<std::string>& vsSet)
             if (iOwner >= 0 && !Gone(iOwner)) return -1;
         }
     }
-    std::vector<uint32_t> vuiChanged;
-    for (size_t uiAt : vuiGone) AppendWindows(vsSet[uiAt], vuiChanged);
-    const size_t uiGoneWindows = vuiChanged.size();
-    for (const std::string& s : w.vsChosen) AppendWindows(s, vuiChanged);
-    // Only among strands that hold a class per window: where strands may hold
-    // fewer, a move of equal size that drops classes frees room itself.
-    const bool bFullClasses = w.uiRemovedClasses == w.viRemoved.size() * (uiLength - uiCriton + 1);
-    if (w.vsChosen.size() == w.viRemoved.size() && bFullClasses && !FreeLinksKept(vuiChanged, uiGoneWindows)) return -1;
     // The set as it would be, for the pair energies and the neighbour order
     // (both rules of the whole set, so built only when they are on).
     if (bOptDimerMin || bNeighboringsequences) {
@@ -798,6 +829,17 @@ static int ApplyMove(const MoveResult& w, std::vector<std::string>& vsSet)
         const size_t uiFirstNew = vsNext.size();
         for (const std::string& s : w.vsChosen) vsNext.push_back(s);
         if (!WindowsNewHold(vsNext, uiFirstNew) || !OrderExists(SetDeadlines(vsNext))) return -1;
+    }
+    std::vector<uint32_t> vuiChanged;
+    for (size_t uiAt : vuiGone) AppendWindows(vsSet[uiAt], vuiChanged);
+    for (const std::string& s : w.vsChosen) AppendWindows(s, vuiChanged);
+    const size_t uiWindows = uiLength - uiCriton + 1;
+    if (w.vsChosen.size() == w.viRemoved.size() && w.uiChosenClasses == w.uiRemovedClasses &&
+        w.uiChosenClasses == w.vsChosen.size() * uiWindows && w.uiKeepDraw >= uiLoweringKeptPercent) {
+        std::vector<uint32_t> vuiChosen;
+        for (const std::string& s : w.vsChosen) AppendWindows(s, vuiChosen);
+        std::sort(vuiChosen.begin(), vuiChosen.end());
+        if (FreeRunsChange(vuiChanged, vuiGone, vuiChosen) < 0) return -1;
     }
     for (size_t uiAt : vuiGone) MarkStrand(vsSet[uiAt], -1);
     for (size_t k = 0; k < w.vsChosen.size(); ++k) {
@@ -909,15 +951,6 @@ int MovesFreeAhead(const std::string& sEnd, size_t uiDepth)
     return vuiHoleAhead[uiDepth * uiEnds + WindowCodeOf(sEnd)];
 }
 
-bool MovesFreeLinksKept(const std::vector<std::string>& vsGone, const std::vector<std::string>& vsIn)
-{
-    std::vector<uint32_t> vuiChanged;
-    for (const std::string& s : vsGone) AppendWindows(s, vuiChanged);
-    const size_t uiGone = vuiChanged.size();
-    for (const std::string& s : vsIn) AppendWindows(s, vuiChanged);
-    return FreeLinksKept(vuiChanged, uiGone);
-}
-
 std::vector<int> MovesHoleNeighbours(size_t uiStrands, uint64_t uiStream, size_t r, std::string& sHole)
 {
     MoveWork w;
@@ -1005,4 +1038,19 @@ uint32_t MovesReachMismatches(const std::vector<std::string>& vsSet, uint64_t ui
         if (!ReachAgreesWithWhole(w, vuiBaseAllowed, vuiBaseReach)) ++uiMismatches;
     }
     return uiMismatches;
+}
+
+long MovesFreeRunsChange(const std::vector<std::string>& vsSet, const std::vector<int>& viRemoved,
+                         const std::vector<std::string>& vsChosen)
+{
+    std::vector<uint32_t> vuiChanged, vuiChosen;
+    for (int i : viRemoved) AppendWindows(vsSet[size_t(i)], vuiChanged);
+    for (const std::string& s : vsChosen) {
+        AppendWindows(s, vuiChanged);
+        AppendWindows(s, vuiChosen);
+    }
+    std::sort(vuiChosen.begin(), vuiChosen.end());
+    std::vector<size_t> vuiGone(viRemoved.begin(), viRemoved.end());
+    std::sort(vuiGone.begin(), vuiGone.end());
+    return FreeRunsChange(vuiChanged, vuiGone, vuiChosen);
 }

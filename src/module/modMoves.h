@@ -1,16 +1,17 @@
 // Moves of the improvement: a move takes one to three strands out of the
 // set, lists every strand that fits into the windows then free and uses a
 // window of theirs (within a quota), and puts back the best packing of them
-// when the set does not shrink. The strands taken out are, in half of the
-// moves, those a strand grown over free windows runs into (steered to where
-// free windows lie ahead), else those that pass next to a drawn free window,
-// and drawn ones with a preference for strands of many window classes for
-// the rest; every 16th move takes out none and lists the strands that fit
-// as they are. Rounds of moves (8 per job) are evaluated side by side on
-// --jobs threads, at most one per usable core, and applied in a fixed
-// order, so the outcome does not depend on timing. The time limit and
-// signals are read inside a round as well: the moves done by then are
-// applied, the others dropped.
+// when the set does not shrink (a move of the same size and classes that
+// lowers the runs of free windows only now and then). The strands taken out
+// are, in half of the moves, those a strand grown over free windows runs
+// into (steered to where free windows lie ahead), else those that pass next
+// to a drawn free window, and drawn ones with a preference for strands of
+// many window classes for the rest; every 16th move takes out none and
+// lists the strands that fit as they are. Rounds of moves (8 per job) are
+// evaluated side by side on --jobs threads, at most one per usable core,
+// and applied in a fixed order, so the outcome does not depend on timing.
+// The time limit and signals are read inside a round as well: the moves
+// done by then are applied, the others dropped.
 //
 // On the threads, a move reads: the set, the table of window owners and
 // the table of free windows ahead (all unchanged during a round), the
@@ -65,14 +66,15 @@ int MovesFreeAhead(const std::string& sEnd, size_t uiDepth);
 // was found).
 std::vector<int> MovesHoleNeighbours(size_t uiStrands, uint64_t uiStream, size_t r, std::string& sHole);
 
-// For tests, after MovesTestBegin(vsSet): whether a move of equal size that
-// takes the strands vsGone of vsSet out and puts vsIn in keeps the number
-// of free windows followed by a free window.
-bool MovesFreeLinksKept(const std::vector<std::string>& vsGone, const std::vector<std::string>& vsIn);
-
 // For tests, after MovesTestBegin(vsSet): uiSteps times, from the stream
 // uiStream, the reach table of a move taking out up to three drawn strands,
 // then the set's own after strands left it or came back, each compared
 // with the table worked out whole (and a move's first windows with a scan
 // of every window). Returns how many differed; 0 when there is no table.
 uint32_t MovesReachMismatches(const std::vector<std::string>& vsSet, uint64_t uiStream, uint32_t uiSteps);
+
+// For tests, after MovesTestBegin(vsSet): how taking out the strands
+// viRemoved and putting in vsChosen changes the set's free runs (walks of
+// four free windows), as the moves work it out from the windows they change.
+long MovesFreeRunsChange(const std::vector<std::string>& vsSet, const std::vector<int>& viRemoved,
+                         const std::vector<std::string>& vsChosen);
