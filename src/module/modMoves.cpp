@@ -46,11 +46,6 @@ static const uint64_t uiFillEvery = 16;
 // A move grows the strand that chooses what it takes out within this many
 // extensions.
 static const uint64_t uiMaxGuideExtensions = 20000;
-// The table that steers the guided choice is made again after this many
-// moves, and looks no further ahead than this many windows (long strands
-// would make it costly).
-static const uint64_t uiHoleAheadEvery = 16;
-static const size_t uiHoleAheadDepth = 32;
 // A move that keeps the set's size, of strands that hold each window class
 // once (so their classes tell such moves apart no more), but lowers its free
 // runs of this many windows (see FreeRunsChange) is applied in
@@ -104,7 +99,7 @@ struct MoveResult {
     std::vector<std::string> vsChosen;  // the strands of the best packing, in its order
     uint32_t uiChosenClasses = 0;
     uint32_t uiRemovedClasses = 0;
-    uint64_t uiKeepDraw = 0; // 0 to 99, drawn by the move: whether it is kept when it lowers the free pairs
+    uint64_t uiKeepDraw = 0; // 0 to 99, drawn by the move: whether it is kept when it lowers the free runs
     bool bDone = false;      // evaluated to its end; a move cut short is not applied
 };
 
@@ -119,14 +114,6 @@ static std::vector<uint8_t> vuiWindowUsable;
 static std::vector<uint8_t> vuiBaseAllowed;
 static std::vector<uint8_t> vuiBaseReach;
 static ReachScratch rsBase;
-
-// Per depth d (up to uiHoleAheadDepth) and (L_c - 1)-letter end, the most
-// free windows among the next d windows that may follow the end over
-// usable windows (taken ones count none; the rules of a strand are not
-// applied). The guided choice reads it to steer its strand through free
-// windows; a guide only, made on the main thread every uiHoleAheadEvery
-// moves and read by the moves of the rounds in between.
-static std::vector<uint8_t> vuiHoleAhead;
 
 // Who owns each window of the set under the moves: strand index, -1 free.
 static std::vector<int32_t> viOwnerFlat;               // by window code, for short windows (else empty)
@@ -143,7 +130,6 @@ void ResetMoves()
     vuiBaseAllowed.clear();
     vuiBaseReach.clear();
     rsBase = ReachScratch();
-    vuiHoleAhead.clear();
     viOwnerFlat.clear();
     mapOwner.clear();
     tMovesEnd = std::chrono::steady_clock::time_point::max();
@@ -172,8 +158,6 @@ static uint32_t MoveThreads(uint32_t uiJobs)
     if (uiCores == 0) uiCores = std::thread::hardware_concurrency();
     return std::max<uint32_t>(1, std::min(uiJobs, uiCores));
 }
-
-static size_t ReachEnds();
 
 // ---- Owners of the windows ----
 
@@ -330,26 +314,11 @@ static bool GuideGrow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiMaxO
     if (n == uiLength) return true;
     const uint32_t uiMask = uiCriton >= 16 ? 0xFFFFFFFFu : (uint32_t(1) << (2 * uiCriton)) - 1;
     const uint32_t uiOrder = uint32_t(SplitMixDraw(w.uiRng));
-    // The letters in a drawn order, those that lead through more free
-    // windows ahead first.
-    uint32_t auiLetter[4];
-    for (uint32_t k = 0; k < 4; ++k) auiLetter[k] = LetterOfTurn(uiOrder, k);
-    if (!vuiHoleAhead.empty() && n + 1 >= uiCriton - 1) {
-        const size_t uiEnds = ReachEnds();
-        uint32_t auiValue[4];
-        for (uint32_t d = 0; d < 4; ++d) {
-            const uint32_t uiNew = ((uiCode << 2) | d) & uiMask;
-            const uint32_t uiFree = n + 1 >= uiCriton ? vuiBaseAllowed[uiNew] : 0;
-            const size_t uiAhead = std::min<size_t>(uiLength - n - 1, uiHoleAheadDepth);
-            auiValue[d] = uiFree + vuiHoleAhead[uiAhead * uiEnds + (uiNew & (uiEnds - 1))];
-        }
-        std::stable_sort(auiLetter, auiLetter + 4, [&](uint32_t a, uint32_t b) { return auiValue[a] > auiValue[b]; });
-    }
     for (int iPass = 0; iPass < 2; ++iPass) {
         for (uint32_t k = 0; k < 4; ++k) {
             if (w.uiExtensions >= uiMaxGuideExtensions) return false;
             ++w.uiExtensions;
-            const uint32_t d = auiLetter[k];
+            const uint32_t d = LetterOfTurn(uiOrder, k);
             const char c = acWindowLetter[d];
             const uint32_t uiGCNew = uiGC + (c == 'G' || c == 'C');
             if (!GCStaysPossible(n + 1, uiGCNew)) continue;
@@ -382,55 +351,12 @@ static bool GuideGrow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiMaxO
     return false;
 }
 
-// Takes out up to r strands that pass next to one drawn free window, in a
-// drawn order: the owners of the windows that enter or leave the window's
-// first or last L_c - 1 letters (an owner holds a window and its reverse
-// complement, so this covers the free window's complement as well). Such
-// strands can take the free window in when their windows are listed again;
-// r strands drawn from the whole set would mostly lie apart. Returns the
-// free window's code, or -1 (nothing taken out) when none is met in a few
-// draws.
-static uint32_t HoleNeighbours(MoveWork& w, size_t r)
-{
-    if (vuiBaseAllowed.empty()) return uint32_t(-1);
-    const size_t uiWindows = vuiBaseAllowed.size();
-    uint32_t uiHole = 0;
-    bool bFound = false;
-    for (uint32_t t = 0; t < 256 && !bFound; ++t) {
-        uiHole = uint32_t(SplitMixBelow(w.uiRng, uiWindows));
-        bFound = vuiBaseAllowed[uiHole] == 1;
-    }
-    if (!bFound) return uint32_t(-1);
-    const uint32_t uiHigh = 2 * (uiCriton - 1);
-    const uint32_t uiEndMask = (uint32_t(1) << uiHigh) - 1;
-    std::vector<int32_t> viNear;
-    auto Around = [&](uint32_t uiNode) {
-        for (uint32_t x = 0; x < 4; ++x) {
-            for (uint32_t uiCode : {(uiNode << 2) | x, (x << uiHigh) | uiNode}) {
-                const int32_t iOwner = OwnerOf(uiCode);
-                if (iOwner >= 0) viNear.push_back(iOwner);
-            }
-        }
-    };
-    Around(uiHole >> 2);
-    Around(uiHole & uiEndMask);
-    std::sort(viNear.begin(), viNear.end());
-    viNear.erase(std::unique(viNear.begin(), viNear.end()), viNear.end());
-    for (size_t i = viNear.size(); i > 1; --i) std::swap(viNear[i - 1], viNear[SplitMixBelow(w.uiRng, i)]);
-    for (size_t k = 0; k < viNear.size() && w.viRemoved.size() < r; ++k) {
-        w.vbRemoved[size_t(viNear[k])] = 1;
-        w.viRemoved.push_back(viNear[k]);
-    }
-    return uiHole;
-}
-
 // Chooses the strands to take out: none on every uiFillEvery-th move (strands
 // that fit as they are), else one to three distinct ones. In half of the
 // moves they are the owners of a strand grown over free windows where it
-// can (GuideGrow, steered by the table of free windows ahead), so that the
-// windows they free lie next to free ones and a packing of more strands may
-// fit there; else, or when no such strand is found, those that pass next
-// to a drawn free window (HoleNeighbours), and drawn ones for the rest.
+// can (GuideGrow), so that the windows they free lie next to free ones and
+// a packing of more strands may fit there; else, or when no such strand is
+// found, they are drawn.
 static void ChooseRemoved(MoveWork& w, const std::vector<std::string>& vsSet, uint64_t uiMove)
 {
     const size_t m = vsSet.size();
@@ -448,7 +374,6 @@ static void ChooseRemoved(MoveWork& w, const std::vector<std::string>& vsSet, ui
         bGuided = GuideGrow(w, 0, 0, r);
         w.sBuf.clear();
     }
-    if (!bGuided) HoleNeighbours(w, r);
     while (!bGuided && w.viRemoved.size() < r) {
         // Of two drawn, the one with more window classes: replacing it frees more.
         int i = int(SplitMixBelow(w.uiRng, m));
@@ -577,28 +502,6 @@ static void MarkBaseReach()
     for (size_t uiCode = 0; uiCode < vuiBaseAllowed.size(); ++uiCode)
         vuiBaseAllowed[uiCode] = OwnerOf(uint32_t(uiCode)) < 0 ? vuiWindowUsable[uiCode] : 0;
     ReachFull(vuiBaseAllowed, vuiBaseReach);
-}
-
-// Makes the table that steers the guided choice from the base marks.
-static void MarkHoleAhead()
-{
-    vuiHoleAhead.clear();
-    if (vuiBaseReach.empty()) return;
-    const size_t uiEnds = ReachEnds(), uiDepth = std::min(ReachDepth(), uiHoleAheadDepth);
-    vuiHoleAhead.assign((uiDepth + 1) * uiEnds, 0);
-    for (size_t d = 1; d <= uiDepth; ++d) {
-        const uint8_t* puiBefore = &vuiHoleAhead[(d - 1) * uiEnds];
-        uint8_t* puiNow = &vuiHoleAhead[d * uiEnds];
-        for (size_t uiEnd = 0; uiEnd < uiEnds; ++uiEnd) {
-            uint8_t uiBest = 0;
-            for (size_t x = 0; x < 4; ++x) {
-                const size_t uiCode = (uiEnd << 2) | x;
-                if (!vuiWindowUsable[uiCode]) continue;
-                uiBest = std::max<uint8_t>(uiBest, uint8_t(vuiBaseAllowed[uiCode] + puiBefore[uiCode & (uiEnds - 1)]));
-            }
-            puiNow[uiEnd] = uiBest;
-        }
-    }
 }
 
 // The windows of a strand and their reverse complements, appended.
@@ -857,8 +760,6 @@ MovesOutcome RunMoves(uint32_t uiSet, std::vector<std::string>& vsSet)
     MarkSet(vsSet);
     MarkUsableWindows();
     MarkBaseReach();
-    MarkHoleAhead();
-    uint64_t uiHoleAheadAt = 0; // moves made when the table was made
     const auto tStart = std::chrono::steady_clock::now();
     auto Elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count(); };
     const uint64_t uiSeedBase = SplitMixSetSeed(uiSet);
@@ -920,10 +821,6 @@ MovesOutcome RunMoves(uint32_t uiSet, std::vector<std::string>& vsSet)
         for (const auto& [iLoss, j] : vOrder)
             if (ApplyMove(vResults[j], vsSet) > 0) bGained = true;
         outcome.uiMoves += uiDone;
-        if (outcome.uiMoves - uiHoleAheadAt >= uiHoleAheadEvery) {
-            MarkHoleAhead();
-            uiHoleAheadAt = outcome.uiMoves;
-        }
         uiSinceGain = bGained ? 0 : uiSinceGain + uiDone;
         if (bGained) outcome.dToFinal = Elapsed();
         if (outcome.uiMoves == uiRound && vsSet.empty()) {
@@ -940,27 +837,6 @@ void MovesTestBegin(const std::vector<std::string>& vsSet)
     MarkSet(vsSet);
     MarkUsableWindows();
     MarkBaseReach();
-    MarkHoleAhead();
-}
-
-int MovesFreeAhead(const std::string& sEnd, size_t uiDepth)
-{
-    if (vuiHoleAhead.empty() || sEnd.size() + 1 != uiCriton) return -1;
-    const size_t uiEnds = ReachEnds();
-    if (uiDepth >= vuiHoleAhead.size() / uiEnds) return -1;
-    return vuiHoleAhead[uiDepth * uiEnds + WindowCodeOf(sEnd)];
-}
-
-std::vector<int> MovesHoleNeighbours(size_t uiStrands, uint64_t uiStream, size_t r, std::string& sHole)
-{
-    MoveWork w;
-    w.uiRng = SplitMixSeed(uiStream);
-    w.vbRemoved.assign(uiStrands, 0);
-    sHole.clear();
-    const uint32_t uiHole = HoleNeighbours(w, r);
-    if (uiHole != uint32_t(-1))
-        for (uint32_t t = 0; t < uiCriton; ++t) sHole += acWindowLetter[(uiHole >> (2 * (uiCriton - 1 - t))) & 3];
-    return w.viRemoved;
 }
 
 bool MovesWindowsUsable(const std::string& sStrand)

@@ -2,20 +2,18 @@
 // set, lists every strand that fits into the windows then free and uses a
 // window of theirs (within a quota), and puts back the best packing of them
 // when the set does not shrink (a move of the same size and classes that
-// lowers the runs of free windows only now and then). The strands taken out
-// are, in half of the moves, those a strand grown over free windows runs
-// into (steered to where free windows lie ahead), else those that pass next
-// to a drawn free window, and drawn ones with a preference for strands of
-// many window classes for the rest; every 16th move takes out none and
-// lists the strands that fit as they are. Rounds of moves (8 per job) are
-// evaluated side by side on --jobs threads, at most one per usable core,
-// and applied in a fixed order, so the outcome does not depend on timing.
-// The time limit and signals are read inside a round as well: the moves
-// done by then are applied, the others dropped.
+// lowers the runs of free windows only now and then). The strands taken out are, in half of the
+// moves, those a strand grown over free windows runs into, else drawn with a
+// preference for strands of many window classes; every 16th move takes out none and lists
+// the strands that fit as they are. Rounds of moves (8 per job) are evaluated side by side on
+// --jobs threads, at most one per usable core, and applied in a fixed
+// order, so the outcome does not depend on timing. The time limit and
+// signals are read inside a round as well: the moves done by then are
+// applied, the others dropped.
 //
-// On the threads, a move reads: the set, the table of window owners and
-// the table of free windows ahead (all unchanged during a round), the
-// settings, the rules of modImproveRules, the piece tables of modDeadlines (StrandDeadline,
+// On the threads, a move reads: the set and the table of window owners
+// (both unchanged during a round), the settings, the rules of
+// modImproveRules, the piece tables of modDeadlines (StrandDeadline,
 // PieceFrom), the packing of modPacking, the energy windows of modWindows
 // (WindowsStrandPasses, WindowsDropClashes), the end of the time limit and
 // iInterruptSignal; it writes only its thread's work area, its own result
@@ -47,24 +45,12 @@ void ResetMoves();
 MovesOutcome RunMoves(uint32_t uiSet, std::vector<std::string>& vsSet);
 
 // For tests: makes the owner table, the marks of the windows that may stand
-// in a strand, the reach table and the table of free windows ahead of
-// vsSet, as RunMoves does first.
+// in a strand and the reach table of vsSet, as RunMoves does first.
 void MovesTestBegin(const std::vector<std::string>& vsSet);
 
 // For tests, after MovesTestBegin: true when every window of sStrand is
 // marked as one that may stand in a strand.
 bool MovesWindowsUsable(const std::string& sStrand);
-
-// For tests, after MovesTestBegin: the table of free windows ahead for the
-// (L_c - 1)-letter end sEnd and uiDepth windows, or -1 when there is no
-// table or no such row.
-int MovesFreeAhead(const std::string& sEnd, size_t uiDepth);
-
-// For tests, after MovesTestBegin(vsSet) of uiStrands strands: the strands
-// a move drawn from the stream uiStream takes out next to a free window
-// (at most r of them), and that window's text in sHole (empty when none
-// was found).
-std::vector<int> MovesHoleNeighbours(size_t uiStrands, uint64_t uiStream, size_t r, std::string& sHole);
 
 // For tests, after MovesTestBegin(vsSet): uiSteps times, from the stream
 // uiStream, the reach table of a move taking out up to three drawn strands,
