@@ -99,7 +99,7 @@ struct MoveResult {
     std::vector<std::string> vsChosen;  // the strands of the best packing, in its order
     uint32_t uiChosenClasses = 0;
     uint32_t uiRemovedClasses = 0;
-    uint64_t uiKeepDraw = 0; // 0 to 99, drawn by the move: whether it is kept when it lowers the free pairs
+    uint64_t uiKeepDraw = 0; // 0 to 99, drawn by the move: whether it is kept when it lowers the free runs
     bool bDone = false;      // evaluated to its end; a move cut short is not applied
 };
 
