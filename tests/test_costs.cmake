@@ -15,6 +15,7 @@ foreach(entry
     "Records.KillAtEverySystemCallOfAnImprovedRun 28"
     "Walk.SetEndsAtThePatienceBoundOrWhenNoStartIsLeft 25"
     "Exports.StatusLineInEveryPhase 21"
+    "UnitChecks.FreeRunsChangeEqualsTheDifferenceOfWholeCounts 20"
     "VerifyScans.LongLinesAgreeWithThePairScans 18"
     "VerifyScans.FirstPlacesAgreeWithThePairScans 17"
     "Energy.EveryWindowBindsItsSetsAndTheCheckAgrees 16"
