@@ -10,6 +10,7 @@ Prints a Markdown table per row and the first/last base composition of the
 improved sets.
 
     bench/improve_bound.py BEFORE AFTER [--parallel P] [--seeds 1,2,3] [--rows NAME,...]
+                           [--builds before,after]
 """
 import argparse
 import collections
@@ -49,6 +50,12 @@ ROWS = {
         ("after --improve", "after", ["--improve"]),
         ("after --walk --improve", "after", ["--walk", "--improve"])]),
     "row3-300": ("L_s 30, L_c 8, L_hp 4, L_sc 4, GC 12-18, L_sl 6", [
+        ("before --walk --improve --improve-time 300", "before", ["--walk", "--improve", "--improve-time", "300"]),
+        ("before --improve --improve-time 300", "before", ["--improve", "--improve-time", "300"]),
+        ("after --walk --improve --improve-time 300", "after", ["--walk", "--improve", "--improve-time", "300"]),
+        ("after --improve --improve-time 300", "after", ["--improve", "--improve-time", "300"])]),
+    # Both builds with and without the walk, 300 s (--builds runs one side).
+    "row3-300-both": ("L_s 30, L_c 8, L_hp 4, L_sc 4, GC 12-18, L_sl 6", [
         ("before --walk --improve --improve-time 300", "before", ["--walk", "--improve", "--improve-time", "300"]),
         ("before --improve --improve-time 300", "before", ["--improve", "--improve-time", "300"]),
         ("after --walk --improve --improve-time 300", "after", ["--walk", "--improve", "--improve-time", "300"]),
@@ -102,6 +109,7 @@ def main():
     ap.add_argument("--parallel", type=int, default=3)
     ap.add_argument("--seeds", default="1,2,3,4,5")
     ap.add_argument("--rows", default="default,row4,row3-60")
+    ap.add_argument("--builds", default="before,after", help="run only the variants of these builds")
     a = ap.parse_args()
     seeds = [int(s) for s in a.seeds.split(",")]
     bins = {"before": os.path.abspath(a.before), "after": os.path.abspath(a.after)}
@@ -109,6 +117,8 @@ def main():
     for row in a.rows.split(","):
         case, variants = ROWS[row]
         for label, build, args in variants:
+            if build not in a.builds.split(","):
+                continue
             for seed in seeds:
                 jobs.append((row, label, build, tuple(args), seed))
     with concurrent.futures.ThreadPoolExecutor(a.parallel) as pool:
@@ -121,6 +131,8 @@ def main():
               "peak RSS MiB (max) | how it stopped | all checked |")
         print("|---|---|---|---|---|---|---|---|")
         for label, build, args in variants:
+            if build not in a.builds.split(","):
+                continue
             rs = [res[(row, label, build, tuple(args), s)] for s in seeds]
             fin = [r["after"] for r in rs]
             stops = collections.Counter(re.sub(r"\d+", "N", r["stop"]) for r in rs)
@@ -133,6 +145,8 @@ def main():
         print("| run | strands | first A C G T | last A C G T |")
         print("|---|---|---|---|")
         for label, build, args in variants:
+            if build not in a.builds.split(","):
+                continue
             rs = [res[(row, label, build, tuple(args), s)] for s in seeds]
             fc = sum((r["first"] for r in rs), collections.Counter())
             lc = sum((r["last"] for r in rs), collections.Counter())
