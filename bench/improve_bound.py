@@ -54,12 +54,6 @@ ROWS = {
         ("before --improve --improve-time 300", "before", ["--improve", "--improve-time", "300"]),
         ("after --walk --improve --improve-time 300", "after", ["--walk", "--improve", "--improve-time", "300"]),
         ("after --improve --improve-time 300", "after", ["--improve", "--improve-time", "300"])]),
-    # Both builds with and without the walk, 300 s (--builds runs one side).
-    "row3-300-both": ("L_s 30, L_c 8, L_hp 4, L_sc 4, GC 12-18, L_sl 6", [
-        ("before --walk --improve --improve-time 300", "before", ["--walk", "--improve", "--improve-time", "300"]),
-        ("before --improve --improve-time 300", "before", ["--improve", "--improve-time", "300"]),
-        ("after --walk --improve --improve-time 300", "after", ["--walk", "--improve", "--improve-time", "300"]),
-        ("after --improve --improve-time 300", "after", ["--improve", "--improve-time", "300"])]),
     # The same against a build from before --walk --improve was allowed.
     "row3-300-old": ("L_s 30, L_c 8, L_hp 4, L_sc 4, GC 12-18, L_sl 6", [
         ("before --improve --improve-time 300", "before", ["--improve", "--improve-time", "300"]),
