@@ -666,16 +666,29 @@ static long FreeWalksBefore(const FreeView& fv, uint32_t uiCode, uint32_t uiMore
     return lWalks;
 }
 
+// The windows a move changes: those of the strands it takes out (vuiGone,
+// indices into vsSet), then those of the strands it puts in, each with its
+// reverse complement.
+static void MoveWindows(const std::vector<std::string>& vsSet, const std::vector<size_t>& vuiGone,
+                        const std::vector<std::string>& vsChosen, std::vector<uint32_t>& vuiChanged)
+{
+    for (size_t uiAt : vuiGone) AppendWindows(vsSet[uiAt], vuiChanged);
+    for (const std::string& s : vsChosen) AppendWindows(s, vuiChanged);
+}
+
 // How a move changes the set's free runs: the walks of uiFreeRunWindows
 // free windows, each beginning with the last L_c - 1 letters of the one
 // before, along which a strand could run. Only the walks through a window
 // whose marks change can change; each is counted at the first such window
-// it holds (the windows before it in the walk are unchanged ones). vuiGone,
-// vuiChosen: see FreeView. 0 where there are no window marks (long critons).
-static long FreeRunsChange(std::vector<uint32_t> vuiChanged, const std::vector<size_t>& vuiGone,
-                           const std::vector<uint32_t>& vuiChosen)
+// it holds (the windows before it in the walk are unchanged ones).
+// vuiChanged as MoveWindows makes it, its last uiChosenWindows those of the
+// strands put in; vuiGone (sorted): see FreeView. 0 where there are no
+// window marks (long critons).
+static long FreeRunsChange(std::vector<uint32_t> vuiChanged, size_t uiChosenWindows, const std::vector<size_t>& vuiGone)
 {
     if (vuiWindowUsable.empty()) return 0;
+    std::vector<uint32_t> vuiChosen(vuiChanged.end() - std::ptrdiff_t(uiChosenWindows), vuiChanged.end());
+    std::sort(vuiChosen.begin(), vuiChosen.end());
     std::sort(vuiChanged.begin(), vuiChanged.end());
     vuiChanged.erase(std::unique(vuiChanged.begin(), vuiChanged.end()), vuiChanged.end());
     long lChange = 0;
@@ -734,16 +747,12 @@ static int ApplyMove(const MoveResult& w, std::vector<std::string>& vsSet)
         if (!WindowsNewHold(vsNext, uiFirstNew) || !OrderExists(SetDeadlines(vsNext))) return -1;
     }
     std::vector<uint32_t> vuiChanged;
-    for (size_t uiAt : vuiGone) AppendWindows(vsSet[uiAt], vuiChanged);
-    for (const std::string& s : w.vsChosen) AppendWindows(s, vuiChanged);
+    MoveWindows(vsSet, vuiGone, w.vsChosen, vuiChanged);
     const size_t uiWindows = uiLength - uiCriton + 1;
     if (w.vsChosen.size() == w.viRemoved.size() && w.uiChosenClasses == w.uiRemovedClasses &&
-        w.uiChosenClasses == w.vsChosen.size() * uiWindows && w.uiKeepDraw >= uiLoweringKeptPercent) {
-        std::vector<uint32_t> vuiChosen;
-        for (const std::string& s : w.vsChosen) AppendWindows(s, vuiChosen);
-        std::sort(vuiChosen.begin(), vuiChosen.end());
-        if (FreeRunsChange(vuiChanged, vuiGone, vuiChosen) < 0) return -1;
-    }
+        w.uiChosenClasses == w.vsChosen.size() * uiWindows && w.uiKeepDraw >= uiLoweringKeptPercent &&
+        FreeRunsChange(vuiChanged, 2 * uiWindows * w.vsChosen.size(), vuiGone) < 0)
+        return -1;
     for (size_t uiAt : vuiGone) MarkStrand(vsSet[uiAt], -1);
     for (size_t k = 0; k < w.vsChosen.size(); ++k) {
         const size_t uiAt = k < vuiGone.size() ? vuiGone[k] : vsSet.size();
@@ -919,14 +928,11 @@ uint32_t MovesReachMismatches(const std::vector<std::string>& vsSet, uint64_t ui
 long MovesFreeRunsChange(const std::vector<std::string>& vsSet, const std::vector<int>& viRemoved,
                          const std::vector<std::string>& vsChosen)
 {
-    std::vector<uint32_t> vuiChanged, vuiChosen;
-    for (int i : viRemoved) AppendWindows(vsSet[size_t(i)], vuiChanged);
-    for (const std::string& s : vsChosen) {
-        AppendWindows(s, vuiChanged);
-        AppendWindows(s, vuiChosen);
-    }
-    std::sort(vuiChosen.begin(), vuiChosen.end());
     std::vector<size_t> vuiGone(viRemoved.begin(), viRemoved.end());
     std::sort(vuiGone.begin(), vuiGone.end());
-    return FreeRunsChange(vuiChanged, vuiGone, vuiChosen);
+    std::vector<uint32_t> vuiChanged;
+    MoveWindows(vsSet, vuiGone, vsChosen, vuiChanged);
+    size_t uiChosenWindows = 0;
+    for (const std::string& s : vsChosen) uiChosenWindows += 2 * (s.size() + 1 - uiCriton);
+    return FreeRunsChange(vuiChanged, uiChosenWindows, vuiGone);
 }

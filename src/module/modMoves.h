@@ -2,10 +2,11 @@
 // set, lists every strand that fits into the windows then free and uses a
 // window of theirs (within a quota), and puts back the best packing of them
 // when the set does not shrink (a move of the same size and classes that
-// lowers the runs of free windows only now and then). The strands taken out are, in half of the
-// moves, those a strand grown over free windows runs into, else drawn with a
-// preference for strands of many window classes; every 16th move takes out none and lists
-// the strands that fit as they are. Rounds of moves (8 per job) are evaluated side by side on
+// lowers the runs of free windows only now and then). The strands taken
+// out are, in half of the moves, those a strand grown over free windows
+// runs into, else drawn with a preference for strands of many window
+// classes; every 16th move takes out none and lists the strands that fit
+// as they are. Rounds of moves (8 per job) are evaluated side by side on
 // --jobs threads, at most one per usable core, and applied in a fixed
 // order, so the outcome does not depend on timing. The time limit and
 // signals are read inside a round as well: the moves done by then are
