@@ -16,14 +16,15 @@
 #include <vector>
 
 #include "modBaseComb.h"
+#include "modCheck.h"
 #include "modConfig.h"
 #include "modCriton.h"
-#include "modDeadlines.h"
 #include "modDiagnostics.h"
 #include "modGener.h"
 #include "modImprove.h"
+#include "modImproveDeadlines.h"
+#include "modImproveMoves.h"
 #include "modImproveRules.h"
-#include "modMoves.h"
 #include "modOptions.h"
 #include "modOutput.h"
 #include "modProbe.h"
@@ -33,7 +34,6 @@
 #include "modSeqFiles.h"
 #include "modShared.h"
 #include "modThermo.h"
-#include "modVerify.h"
 #include "modWalk.h"
 
 // Where the program would end the process, the status is thrown instead and

@@ -11,7 +11,7 @@
 
 #include "fuzz_support.h"
 #include "literal_checks.h"
-#include "modVerify.h"
+#include "modCheck.h"
 
 // Settings within the ranges that validation guarantees.
 static void DecodeSettings(const uint8_t* puiData)

@@ -14,11 +14,12 @@
 #include "modDriver.h"
 #include "modRandom.h"
 #include "module/modBaseComb.h"
+#include "module/modCheck.h"
 #include "module/modConfig.h"
 #include "module/modCriton.h"
+#include "module/modEnergyPhysical.h"
 #include "module/modOptions.h"
 #include "module/modOutput.h"
-#include "module/modPhysical.h"
 #include "module/modProgress.h"
 #include "module/modRecords.h"
 #include "module/modReport.h"
@@ -26,7 +27,6 @@
 #include "module/modShared.h"
 #include "module/modThermo.h"
 #include "module/modUsage.h"
-#include "module/modVerify.h"
 #include "module/modWalk.h"
 
 // A closed standard stream would be handed to the next file the program

@@ -16,15 +16,17 @@
 #include <vector>
 
 #include "modBaseComb.h"
+#include "modCheck.h"
 #include "modConfig.h"
 #include "modCriton.h"
-#include "modDeadlines.h"
 #include "modDiagnostics.h"
 #include "modEnergy.h"
+#include "modEnergyWindows.h"
 #include "modGener.h"
 #include "modImprove.h"
+#include "modImproveDeadlines.h"
+#include "modImproveMoves.h"
 #include "modImproveRules.h"
-#include "modMoves.h"
 #include "modOptions.h"
 #include "modOutput.h"
 #include "modProbe.h"
@@ -34,9 +36,7 @@
 #include "modSeqFiles.h"
 #include "modShared.h"
 #include "modThermo.h"
-#include "modVerify.h"
 #include "modWalk.h"
-#include "modWindows.h"
 
 // Kept in a namespace of their own: other test helpers of the same program
 // use some of the same short names.

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "literal_checks.h"
+#include "modImproveMoves.h"
 #include "modImproveRules.h"
-#include "modMoves.h"
 #include "test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 #include <sstream>
 
-#include "modVerify.h"
+#include "modCheck.h"
 #include "test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "literal_checks.h"
-#include "modVerify.h"
+#include "modCheck.h"
 #include "test_support.h"
 
 namespace {

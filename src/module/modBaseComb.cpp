@@ -5,6 +5,7 @@
 #include "modChecks.h"
 #include "modConfig.h"
 #include "modCriton.h"
+#include "modEnergyWindows.h"
 #include "modGener.h"
 #include "modOptions.h"
 #include "modProbe.h"
@@ -13,7 +14,6 @@
 #include "modRecords.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
-#include "modWindows.h"
 
 std::vector<std::string> vsForbTemp;
 SubstringIndex idxForbTemp;

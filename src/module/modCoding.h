@@ -11,7 +11,7 @@
 // of digit x is x XOR 1, and G and C are the digits 2 and 3.
 //
 // The digit tables give -1 for every byte that is no letter of the coding;
-// each caller says what such a byte becomes. modVerify (the checker behind
+// each caller says what such a byte becomes. modCheck (the checker behind
 // --check) keeps its own copy of the window coding and does not use this
 // header. bench/walk_check.cpp is compiled on its own as C++17, so this
 // header needs nothing but the standard library and C++17.

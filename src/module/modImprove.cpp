@@ -10,15 +10,15 @@
 #include "modChecks.h"
 #include "modCoding.h"
 #include "modConfig.h"
-#include "modDeadlines.h"
+#include "modEnergyWindows.h"
 #include "modGener.h"
+#include "modImproveDeadlines.h"
+#include "modImproveMoves.h"
+#include "modImprovePacking.h"
 #include "modImproveRules.h"
-#include "modMoves.h"
-#include "modPacking.h"
 #include "modRecords.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
-#include "modWindows.h"
 
 // The outcome of the last improved set, as the outcome line reports it.
 static uint32_t uiImproveBefore; // strands before the search

@@ -6,9 +6,9 @@
 // closing records, so an interrupted run leaves one whole set.
 //
 // This module coordinates the search and writes its outcome; the work is
-// done by modImproveRules (the strand rules, safe on threads), modDeadlines
-// (the neighbour pieces each position must avoid), modPacking (window
-// classes and the best packing) and modMoves (the moves on --jobs threads).
+// done by modImproveRules (the strand rules, safe on threads), modImproveDeadlines
+// (the neighbour pieces each position must avoid), modImprovePacking (window
+// classes and the best packing) and modImproveMoves (the moves on --jobs threads).
 #pragma once
 
 #include <cstdint>

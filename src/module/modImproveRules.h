@@ -2,7 +2,7 @@
 // as the improvement's moves grow it letter by letter, on several threads.
 //
 // Why a copy of the engine's rules: the moves run side by side on threads
-// (modMoves), and the engine's own checks are not safe there: InSeqTest,
+// (modImproveMoves), and the engine's own checks are not safe there: InSeqTest,
 // InSeqTestFrom, SelfCompAndStem and Sliding of modChecks keep static
 // window-code caches, ForbiddenInProbe and IndexSync rewrite the substring
 // indexes in place, and modProbe and modBaseComb hold the state of strand

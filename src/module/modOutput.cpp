@@ -15,11 +15,11 @@
 #include <sstream>
 
 #include "modConfig.h"
+#include "modEnergyWindows.h"
 #include "modOptions.h"
 #include "modRandom.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
-#include "modWindows.h"
 
 const char* const apcNotice[10] = {
     "VARNO is free software for research and teaching. You may",

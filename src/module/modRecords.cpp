@@ -17,9 +17,9 @@
 
 #include "modChecks.h"
 #include "modConfig.h"
+#include "modEnergyPhysical.h"
 #include "modOptions.h"
 #include "modOutput.h"
-#include "modPhysical.h"
 #include "modProgress.h"
 #include "modShared.h"
 #include "modThermo.h"

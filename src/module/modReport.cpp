@@ -13,16 +13,16 @@
 #include <sstream>
 #include <type_traits>
 
+#include "modCheck.h"
 #include "modChecks.h"
 #include "modConfig.h"
 #include "modEnergy.h"
+#include "modEnergyPhysical.h"
 #include "modOptions.h"
 #include "modOutput.h"
-#include "modPhysical.h"
 #include "modRecords.h"
 #include "modShared.h"
 #include "modThermo.h"
-#include "modVerify.h"
 
 // Size of every plot in SVG units (pixels at 100 %) and its margins.
 static const double dPlotW = 600, dPlotH = 300;

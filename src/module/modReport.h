@@ -5,12 +5,12 @@
 //
 // The page is built from the same figures as strands.tsv: GC from
 // GCcontent, deltaG from PostProcess written by DeltaGText (modRecords),
-// the energy figures from PhysicalCompute (modPhysical), written by
+// the energy figures from PhysicalCompute (modEnergyPhysical), written by
 // PhysicalNumber as there. Its numbers are
 // also held in a <script type="application/json" id="varno-data"> block.
 //
 // Kept in step with: the set-file writer (modRecords), whose lines the run
-// report reads back; the check's failure list and tally (modVerify).
+// report reads back; the check's failure list and tally (modCheck).
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,7 @@
 // Sets whose strands are listed one by one in the page's data (larger
 // sets carry their histograms only), and that get the heatmap of pairwise
 // dimer dG with --energy. The dimers between strands follow strands.tsv:
-// sets of up to uiPhysicalPairwiseMax strands (modPhysical).
+// sets of up to uiPhysicalPairwiseMax strands (modEnergyPhysical).
 extern const size_t uiReportPerStrandMax; // 5000
 extern const size_t uiReportHeatmapMax;   // 150
 
@@ -38,7 +38,7 @@ void ReportCommandLine(int argc, char** argv);
 void ReportRun(std::time_t tRunStart, std::time_t tLibrary);
 
 // With --report: writes the page of the check of sPath that ends with
-// iStatus (the strands, the tally and the failing strands of modVerify).
+// iStatus (the strands, the tally and the failing strands of modCheck).
 // Status 3 as ReportRun when it cannot be written.
 void ReportCheck(const std::string& sPath, int iStatus);
 

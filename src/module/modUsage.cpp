@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "modConfig.h"
+#include "modEnergyPhysical.h"
 #include "modOptions.h"
-#include "modPhysical.h"
 
 void PrintUsage()
 {

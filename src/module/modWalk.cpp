@@ -9,6 +9,7 @@
 #include "modCoding.h"
 #include "modConfig.h"
 #include "modCriton.h"
+#include "modEnergyWindows.h"
 #include "modImprove.h"
 #include "modOptions.h"
 #include "modProgress.h"
@@ -16,7 +17,6 @@
 #include "modRecords.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
-#include "modWindows.h"
 
 // Candidate tests one start of the strand walk may spend, per base of the
 // strand, before the start is given up.

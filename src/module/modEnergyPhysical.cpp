@@ -1,4 +1,4 @@
-#include "modPhysical.h"
+#include "modEnergyPhysical.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "modPacking.h"
+#include "modImprovePacking.h"
 
 #include <algorithm>
 #include <limits>

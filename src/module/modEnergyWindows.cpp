@@ -1,11 +1,11 @@
-#include "modWindows.h"
+#include "modEnergyWindows.h"
 
 #include <cstdio>
 
 #include "modEnergy.h"
+#include "modEnergyPhysical.h"
+#include "modImprovePacking.h"
 #include "modOptions.h"
-#include "modPacking.h"
-#include "modPhysical.h"
 
 // How far below a bound a value may lie and still count as at it.
 static const double dBoundSlack = 1e-9;

@@ -1,4 +1,4 @@
-#include "modDeadlines.h"
+#include "modImproveDeadlines.h"
 
 #include <algorithm>
 #include <limits>

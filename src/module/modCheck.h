@@ -69,8 +69,8 @@ void ReadCheckStrands(std::istream& isText, const std::string& sName);
 // Tests every strand of vsCheckStrands against the settings, forbidden.txt,
 // the windows of the included and neighbouring files (vsForb0 as the
 // configuration left it, before forbidden.txt is added) and against the
-// other strands of its set, and with an energy window (modWindows) against
-// the window, on the energy figures of the set (modPhysical); writes one
+// other strands of its set, and with an energy window (modEnergyWindows) against
+// the window, on the energy figures of the set (modEnergyPhysical); writes one
 // line per violation to os (prefixed "set NAME " when the file had a set
 // column) and sets the counters.
 void CheckSet(std::ostream& os);

@@ -1,4 +1,4 @@
-#include "modVerify.h"
+#include "modCheck.h"
 
 #include <algorithm>
 #include <fstream>
@@ -11,11 +11,11 @@
 #include <utility>
 
 #include "modConfig.h"
+#include "modEnergyPhysical.h"
+#include "modEnergyWindows.h"
 #include "modOptions.h"
-#include "modPhysical.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
-#include "modWindows.h"
 
 // Status of a check that found a violation, or no strand at all.
 static const int iCheckFailedStatus = 6;

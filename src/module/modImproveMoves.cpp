@@ -1,4 +1,4 @@
-#include "modMoves.h"
+#include "modImproveMoves.h"
 
 #include <sched.h>
 
@@ -12,14 +12,14 @@
 
 #include "modCoding.h"
 #include "modConfig.h"
-#include "modDeadlines.h"
+#include "modEnergyWindows.h"
+#include "modImproveDeadlines.h"
+#include "modImprovePacking.h"
 #include "modImproveRules.h"
 #include "modOptions.h"
-#include "modPacking.h"
 #include "modProgress.h"
 #include "modRandom.h"
 #include "modShared.h"
-#include "modWindows.h"
 
 // A move lists at most this many candidate strands, and gives up listing
 // after this many extensions, so that one move stays within milliseconds

@@ -14,8 +14,8 @@
 //
 // On the threads, a move reads: the set and the table of window owners
 // (both unchanged during a round), the settings, the rules of
-// modImproveRules, the piece tables of modDeadlines (StrandDeadline,
-// PieceFrom), the packing of modPacking, the energy windows of modWindows
+// modImproveRules, the piece tables of modImproveDeadlines (StrandDeadline,
+// PieceFrom), the packing of modImprovePacking, the energy windows of modEnergyWindows
 // (WindowsStrandPasses, WindowsDropClashes), the end of the time limit and
 // iInterruptSignal; it writes only its thread's work area, its own result
 // and the stop flag, and draws only from its own splitmix stream word. It

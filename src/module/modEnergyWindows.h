@@ -4,7 +4,7 @@
 // them, and their bounds as the log and the check state them. Without a
 // window every test passes at once and nothing is computed.
 //
-// Kept in step with: the check's window rules (modVerify), which judge the
+// Kept in step with: the check's window rules (modCheck), which judge the
 // same figures with the same comparison (WindowsBelow).
 //
 // Thread use: WindowsStrandPasses, WindowsPairPasses and WindowsDropClashes
