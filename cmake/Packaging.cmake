@@ -1,8 +1,12 @@
-# Installation of the manual page and the examples, and the Debian package.
+# Installation of the manual page, the documents and the examples, and the
+# Debian package.
 # The program itself is installed by the top-level install(TARGETS varno).
 
 install(FILES ${PROJECT_SOURCE_DIR}/docs/varno.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The documents the README links to, with the pictures and the file they show.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png" PATTERN "*.txt")
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_GENERATOR "DEB")

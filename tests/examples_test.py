@@ -1,14 +1,33 @@
 #!/usr/bin/env python3
-"""Runs one example folder with the built varno and checks its sets against the example's own settings.
+"""Runs one example folder, or the marked commands of one document, with the built varno.
 
 Usage: examples_test.py VARNO EXAMPLE_DIR
+       examples_test.py --doc VARNO SOURCE_DIR FILE.md... [--links-only]
 
-The folder is copied to a scratch directory and run there with `varno config.txt` and no standard
-input. The run must end with status 0, write one set file per set, and every strand must meet the
-settings of the example's config.txt: length, alphabet, GC window, GC ends, self-complementarity,
-hairpin stems, repeats, forbidden.txt, the included and neighbouring sequences, and the rule that
-no criton-long stretch of a strand or of its reverse complement occurs again in the same set.
-An example with a Seed line is run twice and must give the same set files, times masked.
+An example folder is copied to a scratch directory and run there with `varno config.txt` and no
+standard input. The run must end with status 0, write one set file per set, and every strand must
+meet the settings of the example's config.txt: length, alphabet, GC window, GC ends,
+self-complementarity, hairpin stems, repeats, forbidden.txt, the included and neighbouring
+sequences, and the rule that no criton-long stretch of a strand or of its reverse complement occurs
+again in the same set. An example with a Seed line is run twice and must give the same set files,
+times masked.
+
+A document's shell blocks (indented or fenced) are run when an HTML comment right before them says
+so, with the built varno first on PATH:
+
+    <!-- run status=6 input=y needs=parallel setup: COMMANDS check: COMMANDS -->
+
+Every part after `run` is optional: the exit status expected (0 unless given), a line written to
+standard input (none otherwise), tools without which the block is skipped with a message, commands
+run before the block and commands that must succeed after it. A block whose lines begin with `$ `
+is a session: those lines are run and the output shown (standard output and error together) must
+come out as written. Each block runs in a scratch directory of its own that holds the default
+config.txt and a copy of examples/, with TMPDIR inside it. `<!-- skip REASON -->` marks a block
+that is meant to be run by hand but not here (a build, an install); the reason is printed. A block
+that shows a session or runs varno but carries neither mark fails, so that a new example cannot go
+untested unnoticed. Every relative link of the document must name an existing file, and every
+anchor a heading of its target. With --links-only (notes whose commands need a bench build) only
+the links are checked.
 """
 import os, re, shutil, subprocess, sys, tempfile
 
@@ -182,7 +201,163 @@ def run_example(binary, example):
         shutil.rmtree(work)
 
 
+MARK = re.compile(r"^<!--\s*(run|skip)\b(.*?)-->", re.S)
+LINK = re.compile(r"\[[^\]]*\]\(([^)\s]+)\)")
+# A map of the code that its own author keeps: while it is not in the tree yet, links to it are
+# reported, not failed.
+WRITTEN_ELSEWHERE = {"docs/ARCHITECTURE.md"}
+
+
+def blocks(text):
+    """(line number, lines, mark text or None) of every code block, indented or fenced, of a document."""
+    lines, out, k, mark = text.split("\n"), [], 0, None
+    while k < len(lines):
+        line = lines[k]
+        found = MARK.match("\n".join(lines[k:k + 20])) if line.startswith("<!--") else None
+        if found:
+            mark, k = found.group(0), k + found.group(0).count("\n") + 1
+            continue
+        if line.startswith("```"):
+            end = next(j for j in range(k + 1, len(lines)) if lines[j].startswith("```"))
+            out.append((k + 2, lines[k + 1:end], mark))
+            mark, k = None, end + 1
+            continue
+        if line.startswith("    ") and (k == 0 or lines[k - 1].strip() == "" or lines[k - 1].startswith("<!--")
+                                         or lines[k - 1].rstrip().endswith("-->")):
+            end = k
+            while end < len(lines) and (lines[end].startswith("    ") or lines[end].strip() == ""):
+                end += 1
+            body = [ln[4:] for ln in lines[k:end]]
+            while body and body[-1].strip() == "":
+                body.pop()
+            out.append((k + 1, body, mark))
+            mark, k = None, end
+            continue
+        if line.strip():
+            mark = None
+        k += 1
+    return out
+
+
+def looks_like_commands(body):
+    """Whether a block shows a session or runs varno: such a block is an example and must be marked."""
+    return body[0].startswith("$ ") or any(re.search(r"(^|[;&|(]\s*)varno\s", ln) for ln in body)
+
+
+def parse_mark(mark):
+    """Settings of a run mark: status, input, needs, setup and check commands."""
+    inner = MARK.match(mark).group(2)
+    parts = re.split(r"\b(setup|check):", inner)
+    words = dict(w.split("=", 1) for w in parts[0].split() if "=" in w)
+    extra = {parts[i]: parts[i + 1].strip() for i in range(1, len(parts) - 1, 2)}
+    return {"status": int(words.get("status", "0")), "input": words.get("input"),
+            "needs": [t for t in words.get("needs", "").split(",") if t],
+            "setup": extra.get("setup", ""), "check": extra.get("check", "")}
+
+
+def run_block(binary, source, body, settings):
+    """Runs one block in a scratch directory; returns what went wrong, or ''."""
+    work = tempfile.mkdtemp(prefix="varno-doc-")
+    try:
+        shutil.copy(os.path.join(source, "examples", "default", "config.txt"), work)
+        shutil.copytree(os.path.join(source, "examples"), os.path.join(work, "examples"))
+        os.mkdir(os.path.join(work, "tmp"))
+        env = dict(os.environ, PATH=os.path.dirname(binary) + os.pathsep + os.environ.get("PATH", ""),
+                   TMPDIR=os.path.join(work, "tmp"))
+        bash = lambda script, stdin=None: subprocess.run(
+            ["bash", "-c", script], cwd=work, env=env, input=stdin, stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT, timeout=120)
+        if settings["setup"]:
+            done = bash(settings["setup"])
+            if done.returncode != 0:
+                return f"setup gave status {done.returncode}\n{done.stdout.decode()}"
+        session = body[0].startswith("$ ")
+        script = "\n".join(ln[2:] for ln in body if ln.startswith("$ ")) if session else "\n".join(body)
+        stdin = (settings["input"] + "\n").encode() if settings["input"] is not None else b""
+        done = bash(script, stdin)
+        output = done.stdout.decode()
+        if done.returncode != settings["status"]:
+            return f"status {done.returncode}, expected {settings['status']}\n{output}"
+        want = "\n".join(ln for ln in body if not ln.startswith("$ "))
+        if session and output.rstrip("\n") != want:
+            return f"output differs\n--- documented\n{want}\n--- got\n{output}"
+        if settings["check"]:
+            done = bash(settings["check"])
+            if done.returncode != 0:
+                return f"check `{settings['check']}` gave status {done.returncode}\n{done.stdout.decode()}"
+        return ""
+    finally:
+        shutil.rmtree(work)
+
+
+def slug(heading):
+    """The anchor a heading gets in rendered Markdown: lower case, punctuation dropped, blanks as hyphens."""
+    return re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
+
+
+def anchors(path):
+    names, seen = set(), {}
+    for line in open(path, encoding="utf-8").read().split("\n"):
+        m = re.match(r"^#+ (.*)", line)
+        if m:
+            base = slug(m.group(1))
+            names.add(base if base not in seen else f"{base}-{seen[base]}")
+            seen[base] = seen.get(base, 0) + 1
+    return names
+
+
+def link_faults(source, path, text):
+    """Every relative link of the document whose file or anchor is missing."""
+    faults = []
+    for target in LINK.findall(re.sub(r"`[^`]*`", "", text)):
+        if re.match(r"^[a-z]+:", target):
+            continue
+        name, _, anchor = target.partition("#")
+        full = os.path.normpath(os.path.join(os.path.dirname(path), name)) if name else path
+        if not os.path.exists(full):
+            if os.path.relpath(full, source) in WRITTEN_ELSEWHERE:
+                print(f"note: {target} is not in the tree yet")
+            else:
+                faults.append(f"{os.path.relpath(path, source)}: link {target}: no such file")
+        elif anchor and full.endswith(".md") and anchor not in anchors(full):
+            faults.append(f"{os.path.relpath(path, source)}: link {target}: no heading with that anchor")
+    return faults
+
+
+def check_document(binary, source, path, links_only):
+    text = open(path, encoding="utf-8").read()
+    name = os.path.relpath(path, source)
+    faults = link_faults(source, path, text)
+    for line, body, mark in ([] if links_only else blocks(text)):
+        where = f"{name}:{line}"
+        if mark is None:
+            if looks_like_commands(body):
+                faults.append(f"{where}: a command block without a run or skip mark")
+            continue
+        if MARK.match(mark).group(1) == "skip":
+            print(f"skip {where}: {MARK.match(mark).group(2).strip()}")
+            continue
+        settings = parse_mark(mark)
+        missing = [t for t in settings["needs"] if not shutil.which(t)]
+        if missing:
+            print(f"skip {where}: {', '.join(missing)} not installed")
+            continue
+        fault = run_block(binary, source, body, settings)
+        if fault:
+            faults.append(f"{where}: {fault}")
+        else:
+            print(f"ok {where}")
+    for fault in faults:
+        print(f"FAIL {fault}")
+    return 1 if faults else 0
+
+
 def main():
+    if sys.argv[1] == "--doc":
+        links_only = "--links-only" in sys.argv
+        paths = [a for a in sys.argv[4:] if a != "--links-only"]
+        return max(check_document(os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]),
+                                  os.path.abspath(p), links_only) for p in paths)
     binary, example = os.path.abspath(sys.argv[1]), sys.argv[2]
     cfg = read_config(os.path.join(example, "config.txt"))
     try:

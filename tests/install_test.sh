@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs a built tree into a scratch prefix, builds the Debian package from
-# it, and checks that both hold the program and the manual page, that the
-# package declares its dependencies, and that the manual page is free of
-# formatter warnings.
+# it, and checks that both hold the program, the manual page and the
+# documents, that the package declares its dependencies, and that the manual
+# page is free of formatter warnings.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR
 # Exits 77 (skipped) when a Debian packaging tool is missing.
 set -euo pipefail
@@ -30,6 +30,10 @@ cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log"
 [ -f "$scratch/prefix/share/man/man1/varno.1" ] || fail "share/man/man1/varno.1 not installed"
 cmp -s "$source/docs/varno.1" "$scratch/prefix/share/man/man1/varno.1" || fail "installed varno.1 differs"
 [ -f "$scratch/prefix/share/doc/varno/examples/default/config.txt" ] || fail "examples not installed"
+# Every document beside the README, so that its links lead somewhere.
+for doc in "$source"/docs/*.md; do
+  cmp -s "$doc" "$scratch/prefix/share/doc/varno/docs/$(basename "$doc")" || fail "docs/$(basename "$doc") not installed"
+done
 
 # The installed program runs: two arguments are refused at once with status 2.
 status=0
@@ -46,6 +50,7 @@ deb=$(ls "$scratch"/pkg/*.deb 2>/dev/null | head -n 1)
 contents=$(dpkg-deb -c "$deb")
 grep -Eq ' \./usr/bin/varno$' <<<"$contents" || fail "package lacks usr/bin/varno:"$'\n'"$contents"
 grep -Eq ' \./usr/share/man/man1/varno\.1(\.gz)?$' <<<"$contents" || fail "package lacks the manual page:"$'\n'"$contents"
+grep -Eq ' \./usr/share/doc/varno/docs/configuration\.md$' <<<"$contents" || fail "package lacks the documents:"$'\n'"$contents"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libstdc++6; do
