@@ -23,13 +23,13 @@ import subprocess
 import sys
 import tempfile
 
+from default_config import config_text, settings
+
 
 def config(ls, lc, seqmax, setmax=1, gc=("", ""), lhp="", lsc="", lsl=""):
-    return "\n".join([
-        f"L_s[bases]={ls}", f"L_c[bases]={lc}", f"L_hp[base pairs]={lhp}", f"L_sc[bases]={lsc}",
-        f"GC_min[bases]={gc[0]}", f"GC_max[bases]={gc[1]}", f"L_sl[bases]={lsl}", "GC_ends=n",
-        f"SeqMax={seqmax}", f"SetMax={setmax}", "MaxAttempt=50", "TerminationFactor=1", "Included=",
-        "Neighboring=", "L_ni[base pairs]=", "deltaG=n", ""])
+    return config_text(settings({"L_s[bases]": ls, "L_c[bases]": lc, "L_hp[base pairs]": lhp, "L_sc[bases]": lsc,
+                          "GC_min[bases]": gc[0], "GC_max[bases]": gc[1], "L_sl[bases]": lsl, "SeqMax": seqmax,
+                          "SetMax": setmax}))
 
 
 def bound(ls, lc):

@@ -8,6 +8,7 @@
 # settings of the configuration file; the summary line, the elapsed time and
 # the peak memory (GNU time, when present) are printed.
 set -euo pipefail
+source "$(dirname "$0")/default_config.sh"
 varno=$(realpath "${1:-build/varno}")
 shift || true
 lengths=("$@")
@@ -16,24 +17,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-cat >config.txt <<CONFIG
-L_s[bases]=24
-L_c[bases]=5
-L_hp[base pairs]=3
-L_sc[bases]=4
-GC_min[bases]=11
-GC_max[bases]=13
-L_sl[bases]=5
-GC_ends=n
-SeqMax=1250
-SetMax=2
-MaxAttempt=50
-TerminationFactor=1
-Included=
-Neighboring=
-L_ni[base pairs]=
-deltaG=n
-CONFIG
+default_config >config.txt
 
 timer=()
 if [ -x /usr/bin/time ]; then timer=(/usr/bin/time -f "elapsed %e s, peak memory %M KiB"); fi

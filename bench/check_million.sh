@@ -7,6 +7,7 @@
 # millions of lines. Violation lines go to /dev/null; the summary, the
 # elapsed time and the peak memory (GNU time, when present) are printed.
 set -euo pipefail
+source "$(dirname "$0")/default_config.sh"
 varno=$(realpath "${1:-build/varno}")
 count=${2:-1000000}
 work=$(mktemp -d)
@@ -18,24 +19,8 @@ awk -v n="$count" 'BEGIN { srand(1158); split("A C G T", b, " ");
   for (i = 0; i < n; i++) { s = ""; for (j = 0; j < 25; j++) s = s b[int(rand() * 4) + 1]; print s } }' >strands.txt
 
 write_config() {
-  cat >"$1" <<EOF
-L_s[bases]=25
-L_c[bases]=$2
-L_hp[base pairs]=4
-L_sc[bases]=6
-GC_min[bases]=10
-GC_max[bases]=15
-L_sl[bases]=8
-GC_ends=n
-SeqMax=1250
-SetMax=1
-MaxAttempt=50
-TerminationFactor=1
-Included=
-Neighboring=
-L_ni[base pairs]=
-deltaG=n
-EOF
+  default_config 'L_s[bases]=25' "L_c[bases]=$2" 'L_hp[base pairs]=4' 'L_sc[bases]=6' 'GC_min[bases]=10' \
+    'GC_max[bases]=15' 'L_sl[bases]=8' 'SetMax=1' >"$1"
 }
 
 for lc in 14 5; do

@@ -23,6 +23,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from default_config import config_text  # noqa: E402
 from improve_sets import BASE, violations  # noqa: E402
 
 CASES = {
@@ -66,7 +67,7 @@ def run(binary, checker, case, args, seed):
     cfg = dict(BASE, **CASES[case])
     with tempfile.TemporaryDirectory() as d:
         with open(os.path.join(d, "config.txt"), "w") as f:
-            f.write("".join(f"{k}={v}\n" for k, v in cfg.items()))
+            f.write(config_text(cfg))
         cmd = ["/usr/bin/time", "-v", binary, "--batch", "--no-progress", "--seed", str(seed)] + args + \
               ["-o", "out", "config.txt"]
         p = subprocess.run(cmd, cwd=d, capture_output=True, text=True)

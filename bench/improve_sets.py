@@ -22,12 +22,9 @@ import statistics
 import subprocess
 import tempfile
 
-BASE = {
-    "L_s[bases]": "24", "L_c[bases]": "5", "L_hp[base pairs]": "3", "L_sc[bases]": "4",
-    "GC_min[bases]": "11", "GC_max[bases]": "13", "L_sl[bases]": "5", "GC_ends": "n",
-    "SeqMax": "1250", "SetMax": "1", "MaxAttempt": "50", "TerminationFactor": "1",
-    "Included": "", "Neighboring": "", "L_ni[base pairs]": "", "deltaG": "n",
-}
+from default_config import config_text, settings
+
+BASE = settings({"SetMax": "1"})
 CASES = {
     "default": {},
     "GC_ends=y": {"GC_ends": "y"},
@@ -80,7 +77,7 @@ def run(binary, case, seed, limit, jobs, patience):
     cfg = dict(BASE, **CASES[case])
     with tempfile.TemporaryDirectory() as d:
         with open(os.path.join(d, "config.txt"), "w") as f:
-            f.write("".join(f"{k}={v}\n" for k, v in cfg.items()))
+            f.write(config_text(cfg))
         args = [binary, "--batch", "--seed", str(seed), "--improve", "--improve-time", str(limit),
                 "--jobs", str(jobs), "--improve-patience", str(patience), "-o", "out", "config.txt"]
         out = subprocess.run(args, cwd=d, capture_output=True, text=True, check=True).stdout

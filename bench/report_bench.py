@@ -15,19 +15,17 @@ timing (loadEventEnd, median of three). With --shots, screenshots
 """
 import json, os, re, shutil, statistics, subprocess, sys, tempfile, time
 
+from default_config import config_text, settings
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-BASE = {"L_s[bases]": "24", "L_c[bases]": "5", "L_hp[base pairs]": "3", "L_sc[bases]": "4", "GC_min[bases]": "11",
-        "GC_max[bases]": "13", "L_sl[bases]": "5", "GC_ends": "n", "SeqMax": "1250", "SetMax": "2",
-        "MaxAttempt": "50", "TerminationFactor": "1", "Included": "", "Neighboring": "", "L_ni[base pairs]": "",
-        "deltaG": "n"}
+BASE = settings()
 PROBE = ("<script>window.addEventListener('load',function(){setTimeout(function(){var n=performance."
          "getEntriesByType('navigation')[0];var p=document.createElement('pre');p.id='probe';p.textContent="
          "String(n.loadEventEnd);document.body.appendChild(p);},0);});</script>")
 
 
 def config(**changes):
-    keys = dict(BASE, **changes)
-    return "".join(f"{k}={v}\n" for k, v in keys.items())
+    return config_text(dict(BASE, **changes))
 
 
 def chromium(*args):

@@ -39,16 +39,13 @@ import tempfile
 import threading
 import time
 
+from default_config import settings
+
 SEED = 42
 GIB = 1024 ** 3
 
-KEYS = ["L_s[bases]", "L_c[bases]", "L_hp[base pairs]", "L_sc[bases]", "GC_min[bases]", "GC_max[bases]",
-        "L_sl[bases]", "GC_ends", "SeqMax", "SetMax", "MaxAttempt", "TerminationFactor", "Included",
-        "Neighboring", "L_ni[base pairs]", "deltaG", "Seed"]
-DEFAULTS = {"L_s[bases]": "24", "L_c[bases]": "5", "L_hp[base pairs]": "3", "L_sc[bases]": "4",
-            "GC_min[bases]": "11", "GC_max[bases]": "13", "L_sl[bases]": "5", "GC_ends": "n", "SeqMax": "1250",
-            "SetMax": "2", "MaxAttempt": "50", "TerminationFactor": "1", "Included": "", "Neighboring": "",
-            "L_ni[base pairs]": "", "deltaG": "n", "Seed": str(SEED)}
+DEFAULTS = settings({"Seed": str(SEED)})
+KEYS = list(DEFAULTS)
 
 
 def w3_at(lc):

@@ -21,15 +21,15 @@ import sys
 import tempfile
 import time
 
+from default_config import config_text, settings
+
 COMP = str.maketrans("ACGT", "TGCA")
 
 
 def config(ls, lc, seqmax, gc=("", ""), lhp="", lsc="", lsl=""):
-    return "\n".join([
-        f"L_s[bases]={ls}", f"L_c[bases]={lc}", f"L_hp[base pairs]={lhp}", f"L_sc[bases]={lsc}",
-        f"GC_min[bases]={gc[0]}", f"GC_max[bases]={gc[1]}", f"L_sl[bases]={lsl}", "GC_ends=n",
-        f"SeqMax={seqmax}", "SetMax=1", "MaxAttempt=50", "TerminationFactor=1", "Included=",
-        "Neighboring=", "L_ni[base pairs]=", "deltaG=n", "Seed=1", ""])
+    return config_text(settings({"L_s[bases]": ls, "L_c[bases]": lc, "L_hp[base pairs]": lhp, "L_sc[bases]": lsc,
+                          "GC_min[bases]": gc[0], "GC_max[bases]": gc[1], "L_sl[bases]": lsl, "SeqMax": seqmax,
+                          "SetMax": 1, "Seed": 1}))
 
 
 def bound(ls, lc):

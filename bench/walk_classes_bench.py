@@ -22,15 +22,15 @@ import subprocess
 import sys
 import tempfile
 
+from default_config import config_text, settings
+
 RUNS = "AAAA\nCCCC\nGGGG\nTTTT\n"
 
 
 def config(ls, lc, gc=("", ""), lhp="", lsc="", lsl=""):
-    return "\n".join([
-        f"L_s[bases]={ls}", f"L_c[bases]={lc}", f"L_hp[base pairs]={lhp}", f"L_sc[bases]={lsc}",
-        f"GC_min[bases]={gc[0]}", f"GC_max[bases]={gc[1]}", f"L_sl[bases]={lsl}", "GC_ends=n",
-        "SeqMax=100000000", "SetMax=1", "MaxAttempt=50", "TerminationFactor=1", "Included=",
-        "Neighboring=", "L_ni[base pairs]=", "deltaG=n", ""])
+    return config_text(settings({"L_s[bases]": ls, "L_c[bases]": lc, "L_hp[base pairs]": lhp, "L_sc[bases]": lsc,
+                          "GC_min[bases]": gc[0], "GC_max[bases]": gc[1], "L_sl[bases]": lsl,
+                          "SeqMax": 100000000, "SetMax": 1}))
 
 
 # name, L_s, L_c, constraints, forbidden.txt, seeds, large
