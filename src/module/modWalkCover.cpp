@@ -565,19 +565,17 @@ static uint32_t DrainQueue(CoverTuning& tune, std::vector<uint32_t>& vuiQueue, c
     return uiSwaps;
 }
 
-// Tunes the walked trails into trails that are, all but a few, a whole
-// number of strands long; the tuned trails as lists of stretches.
-static std::vector<CoverTrail> TuneCover(const std::vector<CoverTrail>& vWalked, const std::vector<uint8_t>& vuiBuf,
-                                         const TrailShape& shape)
+// The tuning's start: the kept places of the walked trails, and each
+// walked trail a tuned trail of one piece.
+static void StartTuning(const std::vector<CoverTrail>& vWalked, const std::vector<uint8_t>& vuiBuf,
+                        const TrailShape& shape, CoverTuning& tune)
 {
-    const uint64_t L = shape.uiPieceLen;
     const uint32_t uiTrails = uint32_t(vWalked.size());
     uint64_t uiWindows = 0;
     for (const CoverTrail& trail : vWalked) uiWindows += trail.uiLen;
     // About four million places at most: 48 MiB.
     uint32_t uiSampleShift = 0;
     while ((uiWindows >> uiSampleShift) > (uint64_t(1) << 20)) ++uiSampleShift;
-    CoverTuning tune;
     // A quarter of a million buckets, 1 MiB, which the caches hold.
     tune.uiBucketShift = shape.uiFirstShift > 18 ? shape.uiFirstShift - 18 : 0;
     PlacesOf(vWalked, vuiBuf, shape, uiSampleShift, tune);
@@ -589,15 +587,18 @@ static std::vector<CoverTrail> TuneCover(const std::vector<CoverTrail>& vWalked,
         tune.vvuiOfTuned[t].push_back(t);
         tune.vuiTunedLen.push_back(vWalked[t].uiLen);
     }
+}
+
+// The rests left are mostly on short trails, whose nodes meet few kept
+// places of the long ones; long whole trails meet all of theirs, so they
+// look for them, and the one that takes a rest carries it on. A sweep ends
+// after uiTuneIdle long trails in a row found nothing.
+static void SweepRests(CoverTuning& tune, const std::vector<CoverTrail>& vWalked, const std::vector<uint8_t>& vuiBuf,
+                       const TrailShape& shape)
+{
+    const uint32_t uiTrails = uint32_t(vWalked.size());
     std::vector<uint32_t> vuiQueue;
-    for (uint32_t t = uiTrails; t-- > 0;)
-        if (vWalked[t].uiLen % L != 0) vuiQueue.push_back(t);
-    DrainQueue(tune, vuiQueue, vWalked, vuiBuf, shape);
-    // The rests left are mostly on short trails, whose nodes meet few
-    // kept places of the long ones; long whole trails meet all of theirs,
-    // so they look for them, and the one that takes a rest carries it on.
     std::vector<uint64_t> vuiRests;
-    // A sweep ends after uiTuneIdle long trails in a row found nothing.
     for (uint32_t uiRound = 0; uiRound < uiTuneRounds && RestsOf(tune, vWalked, vuiBuf, shape, vuiRests); ++uiRound) {
         uint32_t uiIdle = 0;
         for (uint32_t t = 0; t < uiTrails && uiIdle < uiTuneIdle; ++t) {
@@ -606,8 +607,15 @@ static std::vector<CoverTrail> TuneCover(const std::vector<CoverTrail>& vWalked,
             uiIdle = DrainQueue(tune, vuiQueue, vWalked, vuiBuf, shape, &vuiRests) > 0 ? 0 : uiIdle + 1;
         }
     }
+}
+
+// The tuned trails of the tuning, each as its list of stretches; empty
+// ones are left out.
+static std::vector<CoverTrail> TunedTrails(const CoverTuning& tune, const std::vector<CoverTrail>& vWalked,
+                                           const std::vector<uint8_t>& vuiBuf, const TrailShape& shape)
+{
     std::vector<CoverTrail> vTuned;
-    for (uint32_t t = 0; t < uiTrails; ++t) {
+    for (uint32_t t = 0; t < vWalked.size(); ++t) {
         if (tune.vvuiOfTuned[t].empty() || tune.vuiTunedLen[t] == 0) continue;
         CoverTrail trail{0, tune.vuiTunedLen[t], {}};
         for (const uint32_t k : tune.vvuiOfTuned[t]) {
@@ -621,6 +629,23 @@ static std::vector<CoverTrail> TuneCover(const std::vector<CoverTrail>& vWalked,
         vTuned.push_back(std::move(trail));
     }
     return vTuned;
+}
+
+// Tunes the walked trails into trails that are, all but a few, a whole
+// number of strands long; the tuned trails as lists of stretches.
+static std::vector<CoverTrail> TuneCover(const std::vector<CoverTrail>& vWalked, const std::vector<uint8_t>& vuiBuf,
+                                         const TrailShape& shape)
+{
+    const uint64_t L = shape.uiPieceLen;
+    CoverTuning tune;
+    StartTuning(vWalked, vuiBuf, shape, tune);
+    // First each trail with a rest, last first, looks for a partner.
+    std::vector<uint32_t> vuiQueue;
+    for (uint32_t t = uint32_t(vWalked.size()); t-- > 0;)
+        if (vWalked[t].uiLen % L != 0) vuiQueue.push_back(t);
+    DrainQueue(tune, vuiQueue, vWalked, vuiBuf, shape);
+    SweepRests(tune, vWalked, vuiBuf, shape);
+    return TunedTrails(tune, vWalked, vuiBuf, shape);
 }
 
 // Cuts a trail into strands, every L_s - L_c + 1 windows one; the rest

@@ -190,15 +190,41 @@ static void TakeStrand(const std::string& sStrand)
     }
 }
 
+// The candidate buffers for strands of L_s letters.
+static void StartCandidates()
+{
+    vuiCand.assign(4 * size_t(uiLength), 0);
+    vuiCandCount.assign(uiLength, 0);
+    vuiCandNext.assign(uiLength, 0);
+    vuiTail.assign(size_t(uiLength) + 1, 0);
+}
+
+// With a neighbouring file, the neighbour of the next strand, whose pieces
+// join the forbidden pieces the probes are tested against; else empty.
+static std::string NeighbourOfNextStrand()
+{
+    std::string sNeighbour;
+    if (bNeighboringsequences) {
+        sNeighbour = vsStartsequences[uiStartsequences];
+        CutToForbTemp(sNeighbour);
+        IndexSync(idxForbTemp, vsForbTemp);
+    }
+    return sNeighbour;
+}
+
+// Moves on to the next neighbour, round to the first after the last.
+static void NextNeighbour()
+{
+    ++uiStartsequences;
+    if (uiStartsequences == vsStartsequences.size()) uiStartsequences = 0;
+}
+
 bool StrandWalk(uint32_t uiSet)
 {
     const uint32_t Lc = uiCriton;
     const uint64_t uiWindows = WindowCount();
     const uint64_t uiBudget = uiTestsPerBase * uiLength;
-    vuiCand.assign(4 * size_t(uiLength), 0);
-    vuiCandCount.assign(uiLength, 0);
-    vuiCandNext.assign(uiLength, 0);
-    vuiTail.assign(size_t(uiLength) + 1, 0);
+    StartCandidates();
     uint64_t uiCursor = ((uint64_t(WalkDraw()) << 31) ^ WalkDraw()) % uiWindows;
     uint64_t uiScanned = 0;
     uint64_t uiTests = 0;
@@ -208,12 +234,7 @@ bool StrandWalk(uint32_t uiSet)
     while (uiWalkSeqCount < uiSeqMax) {
         CheckInterrupt();
         ProgressWalk(uiSet, "strand walk", uiWalkSeqCount, uiWalkInUse, uiWindows);
-        std::string sNeighbour;
-        if (bNeighboringsequences) {
-            sNeighbour = vsStartsequences[uiStartsequences];
-            CutToForbTemp(sNeighbour);
-            IndexSync(idxForbTemp, vsForbTemp);
-        }
+        const std::string sNeighbour = NeighbourOfNextStrand();
         bool bMade = false;
         if (!sPrevious.empty() && Lc >= 2)
             bMade = GrowStrand(sStrand, sPrevious.substr(sPrevious.size() - (Lc - 1)), uiBudget, uiTests);
@@ -229,10 +250,7 @@ bool StrandWalk(uint32_t uiSet)
         AcceptWalkStrand(sStrand, sNeighbour, uiSet);
         if (Lc >= 2 && vuiSurplus.size() < uiSurplusRoom)
             vuiSurplus.push_back(WindowRevComp(WindowCodeOf(std::string_view(sStrand).substr(0, Lc - 1)), Lc - 1));
-        if (bNeighboringsequences) {
-            ++uiStartsequences;
-            if (uiStartsequences == vsStartsequences.size()) uiStartsequences = 0;
-        }
+        if (bNeighboringsequences) NextNeighbour();
         sPrevious = sStrand;
         uiScanned = 0;
         uiTests = 0;
