@@ -18,8 +18,8 @@
 
 // True when the settings let the strand walk's set be repaired once the
 // walk is stuck: a whole library without neighbours, with windows of at
-// most 12 letters (the set also needs few windows failing the strand tests
-// on their own, which the set driver samples).
+// most uiRepairMostCriton (12) letters (the set also needs few windows
+// failing the strand tests on their own, which the set driver samples).
 bool RepairApplies();
 
 // Repairs the set the strand walk made (its strands in sLetters, which it
