@@ -1,18 +1,20 @@
-// The two letter codings and the choice between the walk's two generators.
+// The two letter codings, the walk's window bitmap and the choice between
+// its two generators.
 #include "literal_checks.h"
 #include "modCoding.h"
+#include "modWalkShared.h"
 #include "test_support.h"
 
 using namespace varno_unit;
 
 namespace {
 
-using WalkUnit = VarnoTest;
+using UnitWalk = VarnoTest;
 
 // The window code (A 0, C 1, G 2, T 3, first letter highest): a code's
 // text is the text, and the reverse complement of a code is the code of
 // the reverse complement.
-TEST_F(WalkUnit, CodesAndReverseComplements)
+TEST_F(UnitWalk, CodesAndReverseComplements)
 {
     EXPECT_EQ(WindowCodeOf(""), 0u);
     EXPECT_EQ(WindowCodeOf("A"), 0u);
@@ -26,6 +28,38 @@ TEST_F(WalkUnit, CodesAndReverseComplements)
         EXPECT_EQ(WindowRevComp(WindowCodeOf(s), uiLen), WindowCodeOf(literal::Comp(s)));
         EXPECT_EQ(WindowRevComp(WindowRevComp(WindowCodeOf(s), uiLen), uiLen), WindowCodeOf(s));
     }
+}
+
+// The walk's bitmap: a window is counted once however often it is taken, a
+// class takes the reverse complement with it (a palindrome is its own),
+// and the search for a free window runs from the cursor across words and
+// round the end, counts every window it passes, and fails once a whole
+// round is scanned.
+TEST_F(UnitWalk, BitmapTakesClassesAndFindsFreeWindowsRoundTheCursor)
+{
+    uiCriton = 4;
+    vuiWalkUsed.assign(size_t(WindowCount() / 64), 0);
+    TakeClass(WindowCodeOf("AACC"));
+    TakeClass(WindowCodeOf("ACGT"));
+    Take(WindowCodeOf("AACC"));
+    EXPECT_EQ(uiWalkInUse, 3u);
+    EXPECT_TRUE(IsUsed(WindowCodeOf("GGTT")));
+    EXPECT_FALSE(IsUsed(WindowCodeOf("AACG")));
+    for (uint32_t w = 64; w < 128; ++w) Take(w);
+    std::vector<uint32_t> vuiExpected;
+    for (uint32_t k = 0; k < 256; ++k)
+        if (!IsUsed((200 + k) % 256)) vuiExpected.push_back((200 + k) % 256);
+    uint64_t uiCursor = 200;
+    uint64_t uiScanned = 0;
+    uint32_t uiWindow = 0;
+    std::vector<uint32_t> vuiFound;
+    while (NextFreeWindow(uiCursor, uiScanned, uiWindow)) vuiFound.push_back(uiWindow);
+    EXPECT_EQ(vuiFound, vuiExpected);
+    EXPECT_EQ(uiScanned, 256u);
+    uiScanned = 0;
+    ASSERT_TRUE(NextFreeWindow(uiCursor, uiScanned, uiWindow));
+    EXPECT_EQ(uiWindow, vuiExpected[0]);
+    EXPECT_EQ(uiScanned, 1u);
 }
 
 // Both codings per byte: the four letters and their digits, -1 for every
@@ -57,7 +91,7 @@ TEST(Coding, LetterAndDigitTablesOfBothCodings)
 // but windows: any strand test, a neighbouring file, a forbidden entry
 // longer than a window, or too few windows for the strand length sends the
 // set to the strand walk.
-TEST_F(WalkUnit, TrailCoverOnlyWithoutStrandTests)
+TEST_F(UnitWalk, TrailCoverOnlyWithoutStrandTests)
 {
     struct Case {
         const char* pcWhat;

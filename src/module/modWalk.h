@@ -29,6 +29,12 @@
 // adds strands through the windows it left free, taking out a strand
 // where two fit in its place, and the set file is replaced by the
 // repaired set.
+//
+// The walk is a family of rooms over one shared lower piece: modWalkShared
+// (the bitmap, the set's state and the window tests), modWalkCover (the
+// trail cover and its tuning), modWalkStrand (the strand walk) and
+// modWalkRepair (the repair); this module is the set driver above them and
+// the only one of them the rest of the program includes.
 #pragma once
 
 #include <cstdint>
@@ -37,12 +43,6 @@
 
 // Gives the walk state its program-start values and frees the bitmap.
 void ResetWalk();
-
-// True when the settings let the trail cover make the sets: no strand test
-// applies beyond windows of L_c letters (no energy window either), and 4^L_c
-// is at least 64 times L_s - L_c + 1 (reads the settings, the options and
-// vsForb0).
-bool WalkTrailCoverApplies();
 
 // Ends the process with status 4 and a message on standard error when the
 // walk of the validated settings cannot fit into the memory available.
