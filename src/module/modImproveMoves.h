@@ -16,7 +16,7 @@
 // (both unchanged during a round), the settings, the rules of
 // modImproveRules, the piece tables of modImproveDeadlines (StrandDeadline,
 // PieceFrom), the packing of modImprovePacking, the energy windows of modEnergyWindows
-// (WindowsStrandPasses, WindowsDropClashes), the end of the time limit and
+// (WindowsStrandPasses, WindowsPairPasses), the end of the time limit and
 // iInterruptSignal; it writes only its thread's work area, its own result
 // and the stop flag, and draws only from its own splitmix stream word. It
 // must not call the engine's checks (see modImproveRules for why), nor draw
