@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "modChecks.h"
+#include "modProgress.h"
 
 extern std::vector<std::string> vsForbTemp;            // pieces of used neighbours' reverse complements; never cleared
 extern SubstringIndex idxForbTemp;                     // index of vsForbTemp for the probe test
@@ -26,6 +27,11 @@ void ResetBaseComb();
 // Sets uiDeadEndLimit to half the memory this process may still use beside
 // the criton library (MemoryAvailable less LibraryMemoryNeed).
 void BoundDeadEnds();
+
+// The search's figures for the status line as they stand now: strands of
+// the set (uiSeqCount), uiAttempt of at most MaxAttempt - 1 (at least one),
+// uiCount dead ends of the budget (basis vector size times TerminationFactor).
+SearchFigures SearchFiguresNow();
 
 // Assembles one strand for set uiSet and hands it, and its reverse
 // complement, to strand acceptance (SuccessDelStrandAndComplement);

@@ -16,9 +16,7 @@
 #include "modChecks.h"
 #include "modCoding.h"
 #include "modConfig.h"
-#include "modGener.h"
 #include "modOptions.h"
-#include "modProbe.h"
 #include "modProgress.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
@@ -43,6 +41,7 @@ static const uint64_t uiProgramBytes = uint64_t(8) << 20;
 CritonSet csFirstCr0;
 CritonSet csBasisCr0;
 CritonSet csLastCr0;
+uint32_t uiLastInOrderLength = 11;
 uint32_t uiCritonThreads;
 std::string sCgroupRoot;
 std::string sProcCgroup;
@@ -56,6 +55,7 @@ void ResetCriton()
     CritonSetClear(csFirstCr0);
     CritonSetClear(csBasisCr0);
     CritonSetClear(csLastCr0);
+    uiLastInOrderLength = 11;
     uiCritonThreads = 0;
     sCgroupRoot = "/sys/fs/cgroup";
     sProcCgroup = "/proc/self/cgroup";

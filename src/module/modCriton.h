@@ -25,9 +25,16 @@ struct CritonSet {
     size_t uiSize = 0;             // critons it holds
 };
 
-extern CritonSet csFirstCr0;     // critons that may open a strand (GC ends only)
-extern CritonSet csBasisCr0;     // every criton of length L_c that passed
-extern CritonSet csLastCr0;      // end critons of length uiShortEndNumber
+// Longest criton for which the probe lists the passing candidates of a
+// position at once (the position map of a vector holds 4^L entries); the
+// memory estimate counts those maps up to this length.
+constexpr uint32_t uiProbeListMaxLength = 10;
+
+extern CritonSet csFirstCr0; // critons that may open a strand (GC ends only)
+extern CritonSet csBasisCr0; // every criton of length L_c that passed
+extern CritonSet csLastCr0;  // end critons of length uiShortEndNumber
+extern uint32_t
+    uiLastInOrderLength;         // end length from which the search's last vector stays a bit set (11; tests lower it)
 extern uint32_t uiCritonThreads; // threads of the enumeration; 0: every core of the CPU affinity
 extern std::string sCgroupRoot;  // where the cgroup hierarchies are mounted; tests point it elsewhere
 extern std::string sProcCgroup;  // file listing this process's cgroups (/proc/self/cgroup)

@@ -15,7 +15,6 @@ extern std::vector<uint32_t> vsBasisCr; // working basis vector of the set (crit
 extern std::vector<uint32_t> vsLastCr;  // working last-criton vector of the set (criton codes), unless bLastInOrder
 extern CritonSet csLastCr;              // the working last vector while it keeps the master order (bLastInOrder)
 extern bool bLastInOrder;               // the working last vector is csLastCr, read upwards, not vsLastCr
-extern uint32_t uiLastInOrderLength;    // end length from which the last vector waits in csLastCr (11; tests lower it)
 extern std::vector<std::string> vsForb; // working forbidden list; grows with accepted strands
 extern SubstringIndex idxForb;          // index of vsForb for the probe test
 extern uint32_t uiSeqCount;             // strands accepted in the current set

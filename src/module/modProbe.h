@@ -31,10 +31,6 @@ struct ProbePosition {
 // are listed at once (48; tests set fewer to list more often).
 extern size_t uiProbeScanFirst;
 
-// Longest criton for which the passing candidates are listed at once (the
-// position map of a vector holds 4^L entries).
-constexpr uint32_t uiProbeListMaxLength = 10;
-
 // Gives the module its start state and frees its tables.
 void ResetProbe();
 
