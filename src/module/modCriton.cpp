@@ -41,10 +41,10 @@ static const uint64_t uiProgramBytes = uint64_t(8) << 20;
 CritonSet csFirstCr0;
 CritonSet csBasisCr0;
 CritonSet csLastCr0;
-uint32_t uiLastInOrderLength = 11;
 uint32_t uiCritonThreads;
 std::string sCgroupRoot;
 std::string sProcCgroup;
+uint32_t uiLastInOrderLength = 11;
 static uint32_t uiEnumerationPass; // pass of BasisSeq under way (1 or 2), for the status line
 // The cgroup paths get their values from ResetCriton at program start too.
 static const bool bCritonInitialised = (ResetCriton(), true);
@@ -55,10 +55,10 @@ void ResetCriton()
     CritonSetClear(csFirstCr0);
     CritonSetClear(csBasisCr0);
     CritonSetClear(csLastCr0);
-    uiLastInOrderLength = 11;
     uiCritonThreads = 0;
     sCgroupRoot = "/sys/fs/cgroup";
     sProcCgroup = "/proc/self/cgroup";
+    uiLastInOrderLength = 11;
     uiEnumerationPass = 1;
 }
 

@@ -30,17 +30,17 @@ struct CritonSet {
 // memory estimate counts those maps up to this length.
 constexpr uint32_t uiProbeListMaxLength = 10;
 
-extern CritonSet csFirstCr0; // critons that may open a strand (GC ends only)
-extern CritonSet csBasisCr0; // every criton of length L_c that passed
-extern CritonSet csLastCr0;  // end critons of length uiShortEndNumber
-extern uint32_t
-    uiLastInOrderLength;         // end length from which the search's last vector stays a bit set (11; tests lower it)
+extern CritonSet csFirstCr0;     // critons that may open a strand (GC ends only)
+extern CritonSet csBasisCr0;     // every criton of length L_c that passed
+extern CritonSet csLastCr0;      // end critons of length uiShortEndNumber
 extern uint32_t uiCritonThreads; // threads of the enumeration; 0: every core of the CPU affinity
 extern std::string sCgroupRoot;  // where the cgroup hierarchies are mounted; tests point it elsewhere
 extern std::string sProcCgroup;  // file listing this process's cgroups (/proc/self/cgroup)
 
-// Empties the three master vectors and restores the thread count and the
-// cgroup paths.
+extern uint32_t uiLastInOrderLength; // end length from which the search's last vector stays a bit set (11; tests lower)
+
+// Empties the three master vectors and restores the thread count, the
+// cgroup paths and the last-vector length.
 void ResetCriton();
 
 // Empties a criton set and frees its storage.
