@@ -19,7 +19,6 @@ extern uint32_t uiStartsequences;                      // index of the next neig
 extern uint32_t uiCount;                               // dead ends since the last restart; kept across strands and sets
 extern uint32_t uiAttempt;                             // number of the current attempt at this strand
 extern bool bReady;                                    // the current set is finished
-extern uint64_t uiDeadEndLimit;                        // bound on the dead ends' memory; no bound until BoundDeadEnds
 
 // Gives the assembly state its program-start values.
 void ResetBaseComb();

@@ -148,7 +148,8 @@ std::vector<uint32_t> CritonSetCodes(const CritonSet& cs)
     return vuiCodes;
 }
 
-uint32_t UsableCores()
+// Cores this process may run on (its CPU affinity), at least 1.
+static uint32_t UsableCores()
 {
     cpu_set_t setCpus;
     CPU_ZERO(&setCpus);

@@ -9,8 +9,8 @@
 // How far below a bound a value may lie and still count as at it.
 static const double dBoundSlack = 1e-9;
 
-std::vector<std::string> vsWindowsAccepted;
-uint32_t uiWindowsSet;
+static std::vector<std::string> vsWindowsAccepted; // strands of set uiWindowsSet accepted so far (--dimer-min only)
+static uint32_t uiWindowsSet;                      // the set they belong to; 0 before the first
 
 void ResetWindows()
 {

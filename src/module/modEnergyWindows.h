@@ -18,9 +18,6 @@
 #include <string_view>
 #include <vector>
 
-extern std::vector<std::string> vsWindowsAccepted; // strands of set uiWindowsSet accepted so far (--dimer-min only)
-extern uint32_t uiWindowsSet;                      // the set they belong to; 0 before the first
-
 // Empties the accepted strands.
 void ResetWindows();
 

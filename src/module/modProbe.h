@@ -27,10 +27,6 @@ struct ProbePosition {
     std::vector<uint64_t> vuiPassBits; // or a bit per vector index (a long list); empty otherwise
 };
 
-// Candidates tried one by one at a position before its passing candidates
-// are listed at once (48; tests set fewer to list more often).
-extern size_t uiProbeScanFirst;
-
 // Gives the module its start state and frees its tables.
 void ResetProbe();
 
