@@ -69,7 +69,7 @@ const std::vector<Setting> vSettings = {
     {"GC ends, forbidden entries, L_hp 1", 2, 0, true, 0, 1, {"CA", "GGG"}},
 };
 
-class CritonLibrary : public varno_unit::VarnoTest {
+class UnitCriton : public varno_unit::VarnoTest {
 protected:
     void Apply(const Setting& s, uint32_t uiLc)
     {
@@ -90,7 +90,7 @@ protected:
 
 // The masters do not depend on the number of threads, and equal those of
 // crit_check criton by criton, vector by vector, for every L_c to 10.
-TEST_F(CritonLibrary, ParallelEnumerationEqualsSequential)
+TEST_F(UnitCriton, ParallelEnumerationEqualsSequential)
 {
     for (uint32_t uiLc = 1; uiLc <= 10; ++uiLc) {
         for (const Setting& s : vSettings) {
@@ -114,7 +114,7 @@ TEST_F(CritonLibrary, ParallelEnumerationEqualsSequential)
 // The criton test the threads call gives the answers of the plain checks
 // on random critons and settings, edge lengths (0 and 1, odd L_sc)
 // included.
-TEST_F(CritonLibrary, CritonTestOfTheThreadsEqualsThePlainChecks)
+TEST_F(UnitCriton, CritonTestOfTheThreadsEqualsThePlainChecks)
 {
     std::mt19937 rng(77);
     for (int iCase = 0; iCase < 400; ++iCase) {
@@ -145,7 +145,7 @@ TEST_F(CritonLibrary, CritonTestOfTheThreadsEqualsThePlainChecks)
 // Pruned and read at random places, the last vector held as a bit set is
 // the plain vector element by element, and becomes it when turned into
 // one before a shuffle.
-TEST_F(CritonLibrary, LastVectorInMasterOrderEqualsThePlainVector)
+TEST_F(UnitCriton, LastVectorInMasterOrderEqualsThePlainVector)
 {
     std::mt19937 rng(5);
     for (uint32_t uiLc : {1u, 3u, 5u}) {
@@ -187,9 +187,9 @@ TEST_F(CritonLibrary, LastVectorInMasterOrderEqualsThePlainVector)
 // vector first checks the memory for it: in a cgroup with 2 bytes left it
 // ends the run with status 4 and a message, after the set file got what the
 // set had so far.
-class CritonLibraryDir : public varno_unit::VarnoDirTest {};
+class UnitCritonDir : public varno_unit::VarnoDirTest {};
 
-TEST_F(CritonLibraryDir, RestartWithoutMemoryForTheLastVectorEndsTheRun)
+TEST_F(UnitCritonDir, RestartWithoutMemoryForTheLastVectorEndsTheRun)
 {
     uiLength = 4;
     uiCriton = 2;
@@ -222,7 +222,7 @@ TEST_F(CritonLibraryDir, RestartWithoutMemoryForTheLastVectorEndsTheRun)
 // Whole seeded sets with restarts, with and without --balanced-ends: the
 // last vector read from its bit set gives the console text and set file of
 // the plain vector.
-TEST_F(CritonLibraryDir, SetsWithTheLastVectorInMasterOrderEqualThoseWithAVector)
+TEST_F(UnitCritonDir, SetsWithTheLastVectorInMasterOrderEqualThoseWithAVector)
 {
     for (bool bBalanced : {false, true}) {
         std::string asOut[2], asSet[2];
@@ -259,7 +259,7 @@ TEST_F(CritonLibraryDir, SetsWithTheLastVectorInMasterOrderEqualThoseWithAVector
 // The estimate of the check, in MiB as its message rounds it: L_c 14 with
 // a whole number of critons per strand fits 1,200 MiB and L_c 13 400 MiB;
 // GC ends add the first vector; a short last criton is a plain vector.
-TEST_F(CritonLibrary, MemoryEstimate)
+TEST_F(UnitCriton, MemoryEstimate)
 {
     struct Case {
         uint32_t uiS, uiC;
