@@ -38,7 +38,8 @@ void ResetProgress()
     shuffleFigures = SearchFigures();
 }
 
-// The shuffles of the search look for a signal and at the clock through this.
+// The shuffles of the search look for a signal and at the clock through
+// this; the line shows the figures the search handed over before the shuffle.
 static void ShuffleTick()
 {
     CheckInterrupt();

@@ -31,11 +31,11 @@ void ProgressSetStart(uint32_t uiSet);
 // hands them over: strands of the set, the attempt at the strand and the
 // attempts made at most, dead ends since the last restart and their budget.
 struct SearchFigures {
-    uint32_t uiStrands = 0;
-    uint32_t uiAttempt = 0;
-    uint32_t uiAttempts = 0;
-    uint32_t uiDeadEnds = 0;
-    uint32_t uiBudget = 0;
+    uint32_t uiStrands = 0;  // strands accepted in the set so far
+    uint32_t uiAttempt = 0;  // number of the current attempt at the strand
+    uint32_t uiAttempts = 0; // attempts made at most
+    uint32_t uiDeadEnds = 0; // dead ends since the last restart
+    uint32_t uiBudget = 0;   // dead ends allowed before the next restart
 };
 
 // During the search for a strand of set uiSet, with the search's figures.
