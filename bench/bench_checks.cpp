@@ -21,6 +21,7 @@
 #include "modOutput.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
+#include "test_hooks.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "modEnergy.h"
+#include "test_hooks.h"
 
 static double Seconds(std::chrono::steady_clock::time_point tp)
 {

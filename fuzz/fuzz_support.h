@@ -35,6 +35,7 @@
 #include "modShared.h"
 #include "modThermo.h"
 #include "modWalk.h"
+#include "test_hooks.h"
 
 // Where the program would end the process, the status is thrown instead and
 // caught by the harness.

@@ -18,7 +18,8 @@ void ResetRandom()
     uiSeedUsed = 0;
 }
 
-uint32_t good_seed()
+// Four bytes of /dev/urandom (0 when fewer can be read) XOR the current time.
+static uint32_t good_seed()
 {
     uint32_t r = 0;
     std::FILE* pDevice = std::fopen("/dev/urandom", "rb");

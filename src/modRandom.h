@@ -32,9 +32,6 @@ extern uint32_t uiSeedUsed;      // the seed last handed to srand by SeedRandom 
 // Restores the C library's rand as the source of draws.
 void ResetRandom();
 
-// Four bytes of /dev/urandom (0 when fewer can be read) XOR the current time.
-uint32_t good_seed();
-
 // Seeds srand and DrawFast with uiSeed and makes DrawFast the source of draws.
 void SeedRandom(uint32_t uiSeed);
 

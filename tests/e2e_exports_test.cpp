@@ -14,6 +14,7 @@
 #include "modRecords.h"
 #include "modShared.h"
 #include "modThermo.h"
+#include "test_hooks.h"
 
 using namespace e2e;
 

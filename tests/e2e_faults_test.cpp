@@ -17,6 +17,7 @@
 #include "e2e_support.h"
 #include "faults_support.h"
 #include "modShared.h"
+#include "test_hooks.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "modChecks.h"
 #include "modConfig.h"
+#include "test_hooks.h"
 
 namespace literal {
 // Internal to each test source: each keeps the copy compiled with its own

@@ -182,6 +182,9 @@ RunRecord RunSets(bool bLiteral, uint32_t uiSeed, const std::string& sDir, size_
     ResetBaseComb();
     ResetProbe();
     uiProbeScanFirst = uiScanFirst;
+    // Lowered for this run only: the masters' module, which holds it, is
+    // not reset between the runs of a case.
+    const uint32_t uiInOrderLength = uiLastInOrderLength;
     if (bLastInOrderAlways) uiLastInOrderLength = 1;
     std::filesystem::create_directories(sDir);
     Name = sDir + "/";
@@ -194,6 +197,7 @@ RunRecord RunSets(bool bLiteral, uint32_t uiSeed, const std::string& sDir, size_
                        else SeqGener(n);
                    }
                }).sOut;
+    uiLastInOrderLength = uiInOrderLength;
     for (uint32_t n = 1; n <= uiSetMax; ++n)
         rec.vsSetFiles.push_back(ReadTextFile(Name + "Set" + std::to_string(n) + ".txt"));
     rec.uiCount = uiCount;

@@ -5,9 +5,9 @@
 # tests itself; a test missing here costs nothing and runs after these.
 foreach(entry
     "SearchEquivalence.SeededSetsEqualThoseOfThePlainEngine 70"
-    "UnitChecks.ReachTableKeptInStepEqualsTheWholeOne 40"
+    "UnitImproveMoves.ReachTableKeptInStepEqualsTheWholeOne 40"
     "Records.FileSizeLimitLeavesTheExportsAgreeing 60"
-    "CritonLibrary.ParallelEnumerationEqualsSequential 41"
+    "UnitCriton.ParallelEnumerationEqualsSequential 41"
     "Walk.ConstrainedLibraryNearItsClassBound 38"
     "Improve.ImprovedSetsHoldEveryRuleNeighboursTwoSets 37"
     "Improve.SeededRunsRepeatThemselves 32"
@@ -15,7 +15,7 @@ foreach(entry
     "Records.KillAtEverySystemCallOfAnImprovedRun 28"
     "Walk.SetEndsAtThePatienceBoundOrWhenNoStartIsLeft 25"
     "Exports.StatusLineInEveryPhase 21"
-    "UnitChecks.FreeRunsChangeEqualsTheDifferenceOfWholeCounts 20"
+    "UnitImproveMoves.FreeRunsChangeEqualsTheDifferenceOfWholeCounts 20"
     "VerifyScans.LongLinesAgreeWithThePairScans 18"
     "VerifyScans.FirstPlacesAgreeWithThePairScans 17"
     "Energy.EveryWindowBindsItsSetsAndTheCheckAgrees 16"

@@ -11,4 +11,185 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "modCriton.h"
+#include "modEnergy.h"
+
+// ------------------------------------------------------------ modBaseComb
+
+extern uint64_t uiDeadEndLimit; // bound on the dead ends' memory; no bound until BoundDeadEnds
+
+// ------------------------------------------------------------ modChecks
+
+// GC window test: passes (true) when the strand, or a partial strand that
+// can still be completed, fits GC_min..GC_max; always passes when off.
+bool GCWindowTest(std::string_view sSequence);
+
+// True (fails) when some window of L_sl letters occurs twice in the strand.
+bool Sliding(std::string_view sSequence);
+
+// True (fails) when the strand contains an entry of vsForbTemp, equals a
+// dead end of setForbTemp, or contains an entry of vsForb.
+bool ForbiddenInProbe(std::string_view sSequence);
+
+// Incremental forms of SelfCompAndStem and Sliding, as InSeqTestFrom uses
+// them: only windows that reach past uiFrom are examined.
+bool SelfCompAndStemFrom(std::string_view sSequence, size_t uiFrom);
+bool SlidingFrom(std::string_view sSequence, size_t uiFrom);
+
+// ------------------------------------------------------------ modConfig
+
+// Presence markers: null until the configuration file gives the line.
+extern uint32_t* puiLength;          // the line of uiLength (L_s)
+extern uint32_t* puiCriton;          // the line of uiCriton (L_c)
+extern uint32_t* puiStem;            // the line of uiStem (L_hp)
+extern bool* pbHairpin;              // the line of bHairpin (L_hp)
+extern bool* pbSelfCompl;            // the line of bSelfCompl (L_sc)
+extern uint32_t* puiSlidingLength;   // the line of uiSlidingLength (L_sl)
+extern bool* pbSliding;              // the line of bSliding (L_sl)
+extern bool* pbFraying;              // the line of bFraying (GC ends)
+extern uint32_t* puiSeqMax;          // the line of uiSeqMax
+extern bool* pbPredefinedUsed;       // the line of the included file
+extern bool* pbNeighboringsequences; // the line of the neighbouring file
+extern bool* pbPostProcess;          // the line of bPostProcess (deltaG)
+
+// Processes one line of the configuration file (without its line end):
+// sets the settings of its key, loads the included or neighbouring file,
+// may ask for L_ni on the console. A number value with a sign, a fraction
+// or percentage, no number or more than 32 bits is a read error (it stores
+// 0); a line with "=" whose text begins with no key gets a warning that
+// names the nearest key.
+void ReadConfigFile(const std::string& sLine);
+
+// Called after the last line: derives the criton counts and the enumeration
+// range from the final L_s and L_c, whatever the order of their lines.
+void FinishConfigFile();
+
+// Writes the default configuration to config.txt in the working directory;
+// prints "Could not write <<config.txt>> file" when that fails.
+void BuildConfig();
+
+// ------------------------------------------------------------ modCriton
+
+extern uint32_t uiCritonThreads; // threads of the enumeration; 0: every core of the CPU affinity
+extern std::string sCgroupRoot;  // where the cgroup hierarchies are mounted; tests point it elsewhere
+extern std::string sProcCgroup;  // file listing this process's cgroups (/proc/self/cgroup)
+
+// Adds the criton uiCode; an empty set takes the criton's length and gets
+// its storage. A criton of another length than the set's is not added.
+void CritonSetAdd(CritonSet& cs, uint32_t uiCode);
+
+// The critons of the set in master order (ascending codes).
+std::vector<uint32_t> CritonSetCodes(const CritonSet& cs);
+
+// Letter of a base-4 digit in the criton order (acCritonLetter), anything
+// else a space.
+char int2base(int iDigit);
+
+// Text of a criton code.
+std::string CritonText(uint32_t uiCode);
+
+// Enumerates first..last (a range of one length, as SwitchFour sets it) as
+// critons, classifies each as crit_check does, then prints the sizes of the
+// vectors that pass fills. The range is split into blocks of whole words
+// that uiCritonThreads threads test side by side; each block's bits depend
+// on its critons alone, so the masters are the same for any thread count.
+// The threads read the settings, vsForb0 through idxForb0 (synced before
+// they start) and nothing else; a signal stops them between blocks and is
+// acted on once all have ended.
+void four(long liFirst, long liLast, bool bLastPass);
+
+// True when the criton fails the forbidden or the structure test: the
+// answer of IndexFindIn on idxForb0 (entries up to L_c letters) and of
+// SelfCompAndStem, computed without their caches, so that threads may call
+// it side by side once idxForb0 is synced.
+bool CritonRejectedAlone(std::string_view sCriton);
+
+// Appends the criton to the master vectors it qualifies for, or to none.
+void crit_check(const std::string& sCriton, bool bLastPass);
+
+// Memory the cgroups of this process still allow: over v2 (memory.max
+// less memory.current) and v1 (memory.limit_in_bytes less
+// memory.usage_in_bytes), the least room at the cgroup or an ancestor,
+// reclaimable page cache counted as free. UINT64_MAX when nothing limits.
+uint64_t CgroupMemoryLeft();
+
+// ------------------------------------------------------------ modEnergy
+
+extern EnergyConditions ecEnergy; // conditions in force; set by EnergySetConditions
+
+// EnergyDimer without its pruning of loops that cannot stay stable: the
+// literal alignment, which the tests compare with the fast one.
+EnergyStructure EnergyDimerExhaustive(std::string_view svA, std::string_view svB);
+
+// ------------------------------------------------------------ modGener
+
+extern CritonSet csLastCr; // the working last vector while it keeps the master order (bLastInOrder)
+
+// Prunes every L_c window of sSequence from the working criton vectors and
+// appends it to vsForb; with bWrite also counts, prints and writes the
+// strand line (and its deltaG line). Does nothing when bDelete is false.
+void SuccessDel(std::string sSequence, bool bDelete, bool bWrite, std::string sNeighbor, uint32_t uiSet);
+
+// ------------------------------------------------------------ modImproveMoves
+
+// Makes the owner table, the marks of the windows that may stand in a
+// strand and the reach table of vsSet, as RunMoves does first.
+void MovesTestBegin(const std::vector<std::string>& vsSet);
+
+// After MovesTestBegin: true when every window of sStrand is marked as one
+// that may stand in a strand.
+bool MovesWindowsUsable(const std::string& sStrand);
+
+// After MovesTestBegin(vsSet): uiSteps times, from the stream uiStream, the
+// reach table of a move taking out up to three drawn strands, then the
+// set's own after strands left it or came back, each compared with the
+// table worked out whole (and a move's first windows with a scan of every
+// window). Returns how many differed; 0 when there is no table.
+uint32_t MovesReachMismatches(const std::vector<std::string>& vsSet, uint64_t uiStream, uint32_t uiSteps);
+
+// After MovesTestBegin(vsSet): how taking out the strands viRemoved and
+// putting in vsChosen changes the set's free runs (walks of four free
+// windows), as the moves work it out from the windows they change.
+long MovesFreeRunsChange(const std::vector<std::string>& vsSet, const std::vector<int>& viRemoved,
+                         const std::vector<std::string>& vsChosen);
+
+// ------------------------------------------------------------ modOutput
+
+// Directory name for the current local time, YYYYMMDD_hhmmss. Ends the
+// process with status 7 when the clock gives no local time (ClockNow).
+std::string NameFolder();
+
+// ------------------------------------------------------------ modProbe
+
+extern size_t uiProbeScanFirst; // candidates tried one by one before a position's are listed at once (48)
+
+// ------------------------------------------------------------ modSeqFiles
+
+extern const uint64_t uiCodeTextsMax;     // texts one entry, window or L_ni piece may stand for
+extern const uint64_t uiCodeFileTextsMax; // texts from codes one file may add to vsForb0
+
+// Appends a copy of sSequence to the end of vsForb0.
+void WriteToForb(const std::string& sSequence);
+
+// Appends to vsForb0 every L_c window of sSequence that no entry of at most
+// L_c letters already occurs in. A sequence shorter than L_c adds nothing.
+void cut(const std::string& sSequence);
+
+// ------------------------------------------------------------ modShared
+
+// Exit hook: when set, ExitProgram calls it instead of ending the process
+// (tests and fuzz harnesses use it to carry on); null ends the process.
+extern void (*pfnExitHook)(int iStatus);
+
+// Countdown for fault injection in tests: when positive, it is decreased at
+// every checked file operation and the operation at which it reaches 0 fails.
+// 0 (the default) disables injection.
+extern int iFileFaultCountdown;
+
+// ------------------------------------------------------------ modThermo
+
+extern std::vector<std::string> vsBase; // table keys: ten pairs, then four special terms
+extern std::vector<float> vfValue;      // table values in kcal/mol, parallel to vsBase

@@ -817,3 +817,64 @@ TEST_F(UnitConfig, ValidationWaitsForOneKey)
 }
 
 } // namespace
+
+namespace {
+
+using varno_unit::ConfigWith;
+using varno_unit::ReadConfigLines;
+using varno_unit::RunCaptured;
+
+// A strand length beyond what the checks and the dead ends can handle is a
+// configuration error, not a run that never ends.
+TEST(UnitConfigLimits, OverlongStrandIsAConfigurationError)
+{
+    struct Case {
+        const char* pcLength;
+        bool bError;
+    };
+    // A sign or a number beyond 32 bits is refused by the reader instead
+    // (unit_config_test.cpp).
+    for (const Case& c :
+         {Case{"L_s[bases]=10000", false}, Case{"L_s[bases]=10001", true}, Case{"L_s[bases]=4294967295", true}}) {
+        varno_unit::ResetAllModules();
+        const varno_unit::Outcome outcome = RunCaptured([&] {
+            // L_sl 7: 4^7 windows leave room for a strand of 10000 bases.
+            ReadConfigLines(ConfigWith({c.pcLength, "GC_min[bases]=", "GC_max[bases]=", "L_sl[bases]=7"}));
+            CheckValidConfigFile();
+        });
+        EXPECT_EQ(outcome.bExited, c.bError) << c.pcLength << outcome.sErr;
+        EXPECT_EQ(outcome.sErr.find("Sequence-length must not be bigger than 10000 bases!") != std::string::npos,
+                  c.bError)
+            << c.pcLength << outcome.sErr;
+    }
+    varno_unit::ResetAllModules();
+}
+
+// A strand with more windows of L_sl bases than there are texts of that
+// length cannot pass the sliding test: a configuration error.
+TEST(UnitConfigLimits, SlidingThatNoStrandCanMeetIsAConfigurationError)
+{
+    struct Case {
+        const char* pcLength;
+        const char* pcSliding;
+        bool bError;
+    };
+    for (const Case& c :
+         {Case{"300", "4", true}, Case{"259", "4", false}, Case{"18", "2", true}, Case{"17", "2", false},
+          Case{"5", "1", true}, Case{"300", "", false}, Case{"10000", "6", true}, Case{"10000", "7", false}}) {
+        SCOPED_TRACE(std::string(c.pcLength) + "/" + c.pcSliding);
+        varno_unit::ResetAllModules();
+        const varno_unit::Outcome outcome = RunCaptured([&] {
+            ReadConfigLines(
+                ConfigWith({std::string("L_s[bases]=") + c.pcLength, std::string("L_sl[bases]=") + c.pcSliding,
+                            "GC_min[bases]=", "GC_max[bases]=", "L_hp[base pairs]=", "L_c[bases]=1"}));
+            CheckValidConfigFile();
+        });
+        EXPECT_EQ(outcome.bExited, c.bError) << outcome.sErr;
+        EXPECT_EQ(outcome.sErr.find("No strand can be made: a strand of ") != std::string::npos, c.bError)
+            << outcome.sErr;
+    }
+    varno_unit::ResetAllModules();
+}
+
+} // namespace

@@ -79,6 +79,7 @@ static std::vector<uint32_t>& ServingVector(int iVector)
 
 static void AnnounceAndShuffle(const char* pcWhich, std::vector<uint32_t>& vsVector)
 {
+    ProgressShuffleFigures(SearchFiguresNow());
     ProgressQuiet();
     std::cout << "Shuffle sequences in " << pcWhich << "-vector (contain: " << vsVector.size() << " sequences)."
               << std::endl;
@@ -160,6 +161,17 @@ static size_t NextCandidate(bool bLetterWise, const std::string& sH, int iVector
     return SIZE_MAX;
 }
 
+SearchFigures SearchFiguresNow()
+{
+    SearchFigures figures;
+    figures.uiStrands = uiSeqCount;
+    figures.uiAttempt = uiAttempt;
+    figures.uiAttempts = uiMaxAttempt > 2 ? uiMaxAttempt - 1 : 1;
+    figures.uiDeadEnds = uiCount;
+    figures.uiBudget = static_cast<uint32_t>(vsBasisCr.size()) * uiTerminationFactor;
+    return figures;
+}
+
 bool BaseComb(uint32_t uiSet)
 {
     // 1-3. Fresh call: first attempt, empty strand, no dead ends yet.
@@ -189,7 +201,7 @@ bool BaseComb(uint32_t uiSet)
     for (;;) {
         // The status line looks at the clock once per position decision,
         // which takes microseconds; it returns at once when it is off.
-        ProgressSearch(uiSet);
+        ProgressSearch(uiSet, SearchFiguresNow());
         CheckInterrupt();
         // 4. Search step: extend by the next candidate that passes.
         if (p == uiQuantCriton && !WindowsAdmit(uiSet, sH)) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "modChecks.h"
+#include "modProgress.h"
 
 extern std::vector<std::string> vsForbTemp;            // pieces of used neighbours' reverse complements; never cleared
 extern SubstringIndex idxForbTemp;                     // index of vsForbTemp for the probe test
@@ -18,7 +19,6 @@ extern uint32_t uiStartsequences;                      // index of the next neig
 extern uint32_t uiCount;                               // dead ends since the last restart; kept across strands and sets
 extern uint32_t uiAttempt;                             // number of the current attempt at this strand
 extern bool bReady;                                    // the current set is finished
-extern uint64_t uiDeadEndLimit;                        // bound on the dead ends' memory; no bound until BoundDeadEnds
 
 // Gives the assembly state its program-start values.
 void ResetBaseComb();
@@ -26,6 +26,11 @@ void ResetBaseComb();
 // Sets uiDeadEndLimit to half the memory this process may still use beside
 // the criton library (MemoryAvailable less LibraryMemoryNeed).
 void BoundDeadEnds();
+
+// The search's figures for the status line as they stand now: strands of
+// the set (uiSeqCount), uiAttempt of at most MaxAttempt - 1 (at least one),
+// uiCount dead ends of the budget (basis vector size times TerminationFactor).
+SearchFigures SearchFiguresNow();
 
 // Assembles one strand for set uiSet and hands it, and its reverse
 // complement, to strand acceptance (SuccessDelStrandAndComplement);

@@ -275,7 +275,8 @@ void IndexClear(SubstringIndex& idx)
     idx.uiLastPrint = 0;
 }
 
-void IndexAdd(SubstringIndex& idx, std::string_view sEntry)
+// Adds one entry to an index.
+static void IndexAdd(SubstringIndex& idx, std::string_view sEntry)
 {
     if (sEntry.empty()) {
         idx.bHasEmpty = true;

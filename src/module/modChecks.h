@@ -50,20 +50,9 @@ std::string Comp(const std::string& sSequence);
 // Number of upper-case G and C letters.
 uint32_t GCcontent(std::string_view sSequence);
 
-// GC window test: passes (true) when the strand, or a partial strand that
-// can still be completed, fits GC_min..GC_max; always passes when off.
-bool GCWindowTest(std::string_view sSequence);
-
 // True (fails) when a self-complementary window of L_sc letters or a hairpin
 // stem of L_hp letters is found; each phase runs only when on and it fits.
 bool SelfCompAndStem(std::string_view sSequence);
-
-// True (fails) when some window of L_sl letters occurs twice in the strand.
-bool Sliding(std::string_view sSequence);
-
-// True (fails) when the strand contains an entry of vsForbTemp, equals a
-// dead end of setForbTemp, or contains an entry of vsForb.
-bool ForbiddenInProbe(std::string_view sSequence);
 
 // True (passes) when the GC window test passes and neither Sliding nor
 // SelfCompAndStem fails.
@@ -72,16 +61,11 @@ bool InSeqTest(std::string_view sSequence);
 // Incremental forms for a probe whose first uiFrom letters already passed
 // the same test (with uiFrom 0 they are the full tests): only windows that
 // reach past uiFrom are examined, with the same result as the full test.
-bool SelfCompAndStemFrom(std::string_view sSequence, size_t uiFrom);
-bool SlidingFrom(std::string_view sSequence, size_t uiFrom);
 bool InSeqTestFrom(std::string_view sSequence, size_t uiFrom);
 bool ForbiddenInProbeFrom(std::string_view sSequence, size_t uiFrom);
 
 // Empties an index.
 void IndexClear(SubstringIndex& idx);
-
-// Adds one entry to an index.
-void IndexAdd(SubstringIndex& idx, std::string_view sEntry);
 
 // Brings an index up to date with its source list: absorbs the entries
 // appended since the last call, rebuilds when the list shrank or its first

@@ -144,9 +144,6 @@ uint32_t* puiSlidingLength;
 bool* pbSliding;
 bool* pbFraying;
 uint32_t* puiSeqMax;
-uint32_t* puiSetMax;
-uint32_t* puiMaxAttempt;
-uint32_t* puiTerminationFactor;
 bool* pbPredefinedUsed;
 bool* pbNeighboringsequences;
 bool* pbPostProcess;
@@ -159,6 +156,10 @@ int32_t li_max;
 bool bShortEnd;
 const char* const version = "1158";
 
+// Presence markers that no other module reads: null until the file gives the line.
+static uint32_t* puiSetMax;
+static uint32_t* puiMaxAttempt;
+static uint32_t* puiTerminationFactor;
 static uint32_t uiErrorCount;  // errors found by validation, read errors included
 static std::string sReadName;  // name of the configuration file being read; empty before one is
 static uint32_t uiReadLine;    // number of the line last handed to ReadConfigFile, from 1
@@ -281,6 +282,15 @@ static NumberOutcome ParseNumber(const std::string& sValue, uint32_t& uiNumber)
     if (bTooLarge) return iNumberTooLarge;
     uiNumber = uint32_t(uiValue);
     return iNumberRead;
+}
+
+// Where the configuration reader is, for messages about the line it reads
+// and the files that line names: "<file> line <n>" for the line last handed
+// to ReadConfigFile ("line <n>" when no file name is known).
+static std::string ConfigReadPlace()
+{
+    const std::string sLine = "line " + std::to_string(uiReadLine);
+    return sReadName.empty() ? sLine : sReadName + " " + sLine;
 }
 
 // Reports a value of key iKey that is no whole number, as read at sPlace,
@@ -484,12 +494,6 @@ static bool ActSimpleKey(const std::string& sLine, const std::string& sValue)
         return true;
     }
     return false;
-}
-
-std::string ConfigReadPlace()
-{
-    const std::string sLine = "line " + std::to_string(uiReadLine);
-    return sReadName.empty() ? sLine : sReadName + " " + sLine;
 }
 
 void ReadConfigFile(const std::string& sLine)

@@ -34,23 +34,8 @@ extern bool bSeedGiven;                         // a Seed line gave a number
 extern uint32_t uiSeed;                         // the seed given on the Seed line
 
 // ---- Presence markers: null until the configuration file gives the line ----
-extern uint32_t* puiLength;
-extern uint32_t* puiCriton;
-extern uint32_t* puiStem;
-extern bool* pbHairpin;
-extern bool* pbSelfCompl;
 extern uint32_t* puiGCmin;
 extern uint32_t* puiGCmax; // points at uiLength when GC_max was blank
-extern uint32_t* puiSlidingLength;
-extern bool* pbSliding;
-extern bool* pbFraying;
-extern uint32_t* puiSeqMax;
-extern uint32_t* puiSetMax;
-extern uint32_t* puiMaxAttempt;
-extern uint32_t* puiTerminationFactor;
-extern bool* pbPredefinedUsed;
-extern bool* pbNeighboringsequences;
-extern bool* pbPostProcess;
 
 // ---- Derived values ----
 extern uint32_t uiQuantCriton;    // critons per strand: ceil(L_s / L_c)
@@ -63,27 +48,6 @@ extern const char* const version; // program version, "1158"
 
 // Gives every setting, marker and derived value its initial value.
 void ResetConfig();
-
-// Where the configuration reader is, for messages about the line it reads
-// and the files that line names: "<file> line <n>" for the line last handed
-// to ReadConfigFile ("line <n>" when no file name is known).
-std::string ConfigReadPlace();
-
-// Processes one line of the configuration file (without its line end):
-// sets the settings of its key, loads the included or neighbouring file,
-// may ask for L_ni on the console. A number value with a sign, a fraction
-// or percentage, no number or more than 32 bits is a read error (it stores
-// 0); a line with "=" whose text begins with no key gets a warning that
-// names the nearest key.
-void ReadConfigFile(const std::string& sLine);
-
-// Called after the last line: derives the criton counts and the enumeration
-// range from the final L_s and L_c, whatever the order of their lines.
-void FinishConfigFile();
-
-// Writes the default configuration to config.txt in the working directory;
-// prints "Could not write <<config.txt>> file" when that fails.
-void BuildConfig();
 
 // Lists every key of the default file with its default value and the
 // explanation the default file gives it (for --help).

@@ -16,9 +16,7 @@
 #include "modChecks.h"
 #include "modCoding.h"
 #include "modConfig.h"
-#include "modGener.h"
 #include "modOptions.h"
-#include "modProbe.h"
 #include "modProgress.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
@@ -46,6 +44,7 @@ CritonSet csLastCr0;
 uint32_t uiCritonThreads;
 std::string sCgroupRoot;
 std::string sProcCgroup;
+uint32_t uiLastInOrderLength = 11;
 static uint32_t uiEnumerationPass; // pass of BasisSeq under way (1 or 2), for the status line
 // The cgroup paths get their values from ResetCriton at program start too.
 static const bool bCritonInitialised = (ResetCriton(), true);
@@ -59,6 +58,7 @@ void ResetCriton()
     uiCritonThreads = 0;
     sCgroupRoot = "/sys/fs/cgroup";
     sProcCgroup = "/proc/self/cgroup";
+    uiLastInOrderLength = 11;
     uiEnumerationPass = 1;
 }
 
@@ -148,7 +148,8 @@ std::vector<uint32_t> CritonSetCodes(const CritonSet& cs)
     return vuiCodes;
 }
 
-uint32_t UsableCores()
+// Cores this process may run on (its CPU affinity), at least 1.
+static uint32_t UsableCores()
 {
     cpu_set_t setCpus;
     CPU_ZERO(&setCpus);

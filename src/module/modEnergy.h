@@ -40,7 +40,6 @@ struct EnergyPair {
     double dDeltaG = 0; // kcal/mol of their most stable dimer
 };
 
-extern EnergyConditions ecEnergy; // conditions in force; set by EnergySetConditions
 // Parameter values as Debian's primer3 files hold them, read by the next
 // EnergySetConditions: the stack 5'-TA-3' over 3'-AA-5' does not exist and
 // no tetraloop whose bonus has an entropy term forms (ntthal's results).
@@ -90,10 +89,6 @@ EnergyStructure EnergyHairpin(std::string_view svStrand);
 // a little above 0. Not found (all 0) when no structure lies below 0 at the
 // choice. A strand with itself gives its homodimer.
 EnergyStructure EnergyDimer(std::string_view svA, std::string_view svB);
-
-// EnergyDimer without its pruning of loops that cannot stay stable: the
-// literal alignment, which the tests compare with the fast one.
-EnergyStructure EnergyDimerExhaustive(std::string_view svA, std::string_view svB);
 
 // Every pair of distinct strands once, spread over uiJobs threads with the
 // same result for any number: per strand the lowest heterodimer dG and its

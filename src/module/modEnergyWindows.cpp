@@ -4,14 +4,13 @@
 
 #include "modEnergy.h"
 #include "modEnergyPhysical.h"
-#include "modImprovePacking.h"
 #include "modOptions.h"
 
 // How far below a bound a value may lie and still count as at it.
 static const double dBoundSlack = 1e-9;
 
-std::vector<std::string> vsWindowsAccepted;
-uint32_t uiWindowsSet;
+static std::vector<std::string> vsWindowsAccepted; // strands of set uiWindowsSet accepted so far (--dimer-min only)
+static uint32_t uiWindowsSet;                      // the set they belong to; 0 before the first
 
 void ResetWindows()
 {
@@ -79,22 +78,6 @@ bool WindowsNewHold(const std::vector<std::string>& vsSet, size_t uiFirstNew)
         for (size_t i = 0; i < j; ++i)
             if (!WindowsPairPasses(vsSet[i], vsSet[j])) return false;
     return true;
-}
-
-void WindowsDropClashes(const std::vector<std::string>& vsCand, const std::vector<std::string>& vsSet,
-                        const std::vector<char>& vbRemoved, std::vector<int>& viChosen, uint32_t& uiChosenClasses)
-{
-    if (!bOptDimerMin) return;
-    std::vector<int> viKept;
-    for (const int c : viChosen) {
-        const std::string& sCand = vsCand[size_t(c)];
-        bool bFits = true;
-        for (size_t i = 0; bFits && i < vsSet.size(); ++i) bFits = vbRemoved[i] || WindowsPairPasses(vsSet[i], sCand);
-        for (size_t k = 0; bFits && k < viKept.size(); ++k) bFits = WindowsPairPasses(vsCand[size_t(viKept[k])], sCand);
-        if (bFits) viKept.push_back(c);
-        else uiChosenClasses -= uint32_t(StrandClasses(sCand).size());
-    }
-    viChosen.swap(viKept);
 }
 
 std::string WindowsBoundText(double d)

@@ -7,9 +7,9 @@
 // Kept in step with: the check's window rules (modCheck), which judge the
 // same figures with the same comparison (WindowsBelow).
 //
-// Thread use: WindowsStrandPasses, WindowsPairPasses and WindowsDropClashes
-// only read the options and call the energy module, so the improvement's
-// moves call them on their threads; the search's state (WindowsAdmit,
+// Thread use: WindowsStrandPasses and WindowsPairPasses only read the
+// options and call the energy module, so the improvement's moves call them
+// on their threads; the search's state (WindowsAdmit,
 // WindowsNoteAccepted) belongs to the main thread.
 #pragma once
 
@@ -17,9 +17,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-extern std::vector<std::string> vsWindowsAccepted; // strands of set uiWindowsSet accepted so far (--dimer-min only)
-extern uint32_t uiWindowsSet;                      // the set they belong to; 0 before the first
 
 // Empties the accepted strands.
 void ResetWindows();
@@ -53,13 +50,6 @@ bool WindowsSetHolds(const std::vector<std::string>& vsSet);
 // True when each strand from uiFirstNew on passes with every strand before
 // it (the pair test only: each passed alone when it was listed).
 bool WindowsNewHold(const std::vector<std::string>& vsSet, size_t uiFirstNew);
-
-// Of the candidates chosen for a move (viChosen, indexes into vsCand), drops
-// those whose pair test fails with a strand of vsSet that stays (vbRemoved
-// false) or with a chosen candidate kept before it; uiChosenClasses is
-// lowered by the window classes of each dropped one.
-void WindowsDropClashes(const std::vector<std::string>& vsCand, const std::vector<std::string>& vsSet,
-                        const std::vector<char>& vbRemoved, std::vector<int>& viChosen, uint32_t& uiChosenClasses);
 
 // A bound as the outputs show it: no exponent, no trailing zeros ("-9", "52.5").
 std::string WindowsBoundText(double dBound);

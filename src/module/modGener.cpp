@@ -32,7 +32,6 @@ std::vector<uint32_t> vsBasisCr;
 std::vector<uint32_t> vsLastCr;
 CritonSet csLastCr;
 bool bLastInOrder;
-uint32_t uiLastInOrderLength = 11;
 std::vector<std::string> vsForb;
 SubstringIndex idxForb;
 uint32_t uiSeqCount;
@@ -49,7 +48,6 @@ void ResetGener()
     vsLastCr.clear();
     CritonSetClear(csLastCr);
     bLastInOrder = false;
-    uiLastInOrderLength = 11;
     uiLastIndex = SIZE_MAX;
     uiLastDigits = 0;
     vsForb.clear();
@@ -150,6 +148,7 @@ void LastCrToVector()
 // Prints the shuffle announcement of a vector, shuffles it, prints "Done!".
 static void AnnounceAndShuffle(const char* pcWhich, std::vector<uint32_t>& vsVector)
 {
+    ProgressShuffleFigures(SearchFiguresNow());
     ProgressQuiet();
     std::cout << "Shuffle sequences in " << pcWhich << "-vector (contain: " << vsVector.size() << " sequences)."
               << std::endl;

@@ -13,9 +13,7 @@
 extern std::vector<uint32_t> vsFirstCr; // working first-criton vector of the set (criton codes)
 extern std::vector<uint32_t> vsBasisCr; // working basis vector of the set (criton codes)
 extern std::vector<uint32_t> vsLastCr;  // working last-criton vector of the set (criton codes), unless bLastInOrder
-extern CritonSet csLastCr;              // the working last vector while it keeps the master order (bLastInOrder)
 extern bool bLastInOrder;               // the working last vector is csLastCr, read upwards, not vsLastCr
-extern uint32_t uiLastInOrderLength;    // end length from which the last vector waits in csLastCr (11; tests lower it)
 extern std::vector<std::string> vsForb; // working forbidden list; grows with accepted strands
 extern SubstringIndex idxForb;          // index of vsForb for the probe test
 extern uint32_t uiSeqCount;             // strands accepted in the current set
@@ -46,11 +44,6 @@ void SummariseSet(uint32_t uiSet);
 // Generates set uiSet: SearchSet, then SummariseSet. (The run driver calls
 // the two itself when the improvement runs between them.)
 void SeqGener(uint32_t uiSet);
-
-// Prunes every L_c window of sSequence from the working criton vectors and
-// appends it to vsForb; with bWrite also counts, prints and writes the
-// strand line (and its deltaG line). Does nothing when bDelete is false.
-void SuccessDel(std::string sSequence, bool bDelete, bool bWrite, std::string sNeighbor, uint32_t uiSet);
 
 // The same as SuccessDel(sStrand, true, true, sNeighbor, uiSet) followed by
 // SuccessDel(Comp(sStrand), true, false, sStrand, uiSet), with the windows

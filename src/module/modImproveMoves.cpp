@@ -561,6 +561,26 @@ static void ComputeReach(MoveWork& w, const std::vector<std::string>& vsSet)
     }
 }
 
+// Of the candidates chosen for a move (viChosen, indexes into vsCand), drops
+// those whose pair test (--dimer-min) fails with a strand of vsSet that
+// stays (vbRemoved false) or with a chosen candidate kept before it;
+// uiChosenClasses is lowered by the window classes of each dropped one.
+static void DropWindowClashes(const std::vector<std::string>& vsCand, const std::vector<std::string>& vsSet,
+                              const std::vector<char>& vbRemoved, std::vector<int>& viChosen, uint32_t& uiChosenClasses)
+{
+    if (!bOptDimerMin) return;
+    std::vector<int> viKept;
+    for (const int c : viChosen) {
+        const std::string& sCand = vsCand[size_t(c)];
+        bool bFits = true;
+        for (size_t i = 0; bFits && i < vsSet.size(); ++i) bFits = vbRemoved[i] || WindowsPairPasses(vsSet[i], sCand);
+        for (size_t k = 0; bFits && k < viKept.size(); ++k) bFits = WindowsPairPasses(vsCand[size_t(viKept[k])], sCand);
+        if (bFits) viKept.push_back(c);
+        else uiChosenClasses -= uint32_t(StrandClasses(sCand).size());
+    }
+    viChosen.swap(viKept);
+}
+
 // Runs one move on the current set without changing it; its outcome goes
 // to result, marked done unless the moves had to stop before its end.
 static void EvaluateMove(MoveWork& w, const std::vector<std::string>& vsSet, uint64_t uiSeedBase, uint64_t uiMove,
@@ -594,7 +614,7 @@ static void EvaluateMove(MoveWork& w, const std::vector<std::string>& vsSet, uin
     }
     if (w.bCut) return;
     PackBest(w.vsCand, w.uiRng, w.viChosen, w.uiChosenClasses);
-    WindowsDropClashes(w.vsCand, vsSet, w.vbRemoved, w.viChosen, w.uiChosenClasses);
+    DropWindowClashes(w.vsCand, vsSet, w.vbRemoved, w.viChosen, w.uiChosenClasses);
     result.viRemoved = w.viRemoved;
     result.vsRemoved = w.vsRemoved;
     result.vsChosen.clear();

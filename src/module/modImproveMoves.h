@@ -16,7 +16,7 @@
 // (both unchanged during a round), the settings, the rules of
 // modImproveRules, the piece tables of modImproveDeadlines (StrandDeadline,
 // PieceFrom), the packing of modImprovePacking, the energy windows of modEnergyWindows
-// (WindowsStrandPasses, WindowsDropClashes), the end of the time limit and
+// (WindowsStrandPasses, WindowsPairPasses), the end of the time limit and
 // iInterruptSignal; it writes only its thread's work area, its own result
 // and the stop flag, and draws only from its own splitmix stream word. It
 // must not call the engine's checks (see modImproveRules for why), nor draw
@@ -44,24 +44,3 @@ void ResetMoves();
 // fits. The draws come from the set's splitmix stream (SplitMixSetSeed).
 // vsSet holds the improved set afterwards, in held order.
 MovesOutcome RunMoves(uint32_t uiSet, std::vector<std::string>& vsSet);
-
-// For tests: makes the owner table, the marks of the windows that may stand
-// in a strand and the reach table of vsSet, as RunMoves does first.
-void MovesTestBegin(const std::vector<std::string>& vsSet);
-
-// For tests, after MovesTestBegin: true when every window of sStrand is
-// marked as one that may stand in a strand.
-bool MovesWindowsUsable(const std::string& sStrand);
-
-// For tests, after MovesTestBegin(vsSet): uiSteps times, from the stream
-// uiStream, the reach table of a move taking out up to three drawn strands,
-// then the set's own after strands left it or came back, each compared
-// with the table worked out whole (and a move's first windows with a scan
-// of every window). Returns how many differed; 0 when there is no table.
-uint32_t MovesReachMismatches(const std::vector<std::string>& vsSet, uint64_t uiStream, uint32_t uiSteps);
-
-// For tests, after MovesTestBegin(vsSet): how taking out the strands
-// viRemoved and putting in vsChosen changes the set's free runs (walks of
-// four free windows), as the moves work it out from the windows they change.
-long MovesFreeRunsChange(const std::vector<std::string>& vsSet, const std::vector<int>& viRemoved,
-                         const std::vector<std::string>& vsChosen);

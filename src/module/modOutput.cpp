@@ -35,10 +35,10 @@ const char* const apcNotice[10] = {
 };
 
 std::string Name;
-int iRunDirFd = -1;
 int iRunParentFd = -1;
 std::string sRunDirBase;
 
+static int iRunDirFd = -1;        // the run directory, -1 before it is opened (replaced by SetRunDirectory)
 static std::string sRunDirOpened; // the Name that iRunDirFd was opened for
 static bool bRunDirClaimed;       // iRunDirFd was opened by CreateOutputDirectory: never reopened
 

@@ -10,7 +10,6 @@ extern const char* const apcNotice[10]; // licence notice shown in the banner an
 // The run directory as descriptors, opened once when it is made, so that
 // every record reaches the directory the run claimed even when its path is
 // later replaced (a symbolic link swapped in).
-extern int iRunDirFd;           // the run directory, -1 before it is opened (replaced by SetRunDirectory)
 extern int iRunParentFd;        // the directory that holds it, -1 when unknown (no swap by name then)
 extern std::string sRunDirBase; // the run directory's name in iRunParentFd
 
@@ -19,10 +18,6 @@ void ResetOutput();
 
 // Build date and time of the program, "Mmm dd yyyy hh:mm:ss" (20 characters).
 const char* BuildStamp();
-
-// Directory name for the current local time, YYYYMMDD_hhmmss. Ends the
-// process with status 7 when the clock gives no local time (ClockNow).
-std::string NameFolder();
 
 // Sets Name and creates the directory (mode 755): the dated one, or the
 // directory of -o with its parents, which may exist only when empty. The

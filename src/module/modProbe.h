@@ -27,14 +27,6 @@ struct ProbePosition {
     std::vector<uint64_t> vuiPassBits; // or a bit per vector index (a long list); empty otherwise
 };
 
-// Candidates tried one by one at a position before its passing candidates
-// are listed at once (48; tests set fewer to list more often).
-extern size_t uiProbeScanFirst;
-
-// Longest criton for which the passing candidates are listed at once (the
-// position map of a vector holds 4^L entries).
-constexpr uint32_t uiProbeListMaxLength = 10;
-
 // Gives the module its start state and frees its tables.
 void ResetProbe();
 

@@ -6,9 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "modBaseComb.h"
-#include "modConfig.h"
-#include "modGener.h"
 #include "modOptions.h"
 #include "modRandom.h"
 #include "modShared.h"
@@ -27,6 +24,7 @@ static Clock::time_point tLastDraw;   // when the line was last drawn
 static uint32_t uiProgressSet;        // set whose search the line describes
 static Clock::time_point tSetStart;   // when that set's search began
 static Clock::time_point tRunStart;   // when the run began (ProgressInit), for the wall time
+static SearchFigures shuffleFigures;  // the search's figures while a shuffle runs
 
 void ResetProgress()
 {
@@ -37,13 +35,15 @@ void ResetProgress()
     uiProgressSet = 0;
     tSetStart = Clock::now();
     tRunStart = Clock::now();
+    shuffleFigures = SearchFigures();
 }
 
-// The shuffles of the search look for a signal and at the clock through this.
+// The shuffles of the search look for a signal and at the clock through
+// this; the line shows the figures the search handed over before the shuffle.
 static void ShuffleTick()
 {
     CheckInterrupt();
-    ProgressSearch(uiProgressSet);
+    ProgressSearch(uiProgressSet, shuffleFigures);
 }
 
 void ProgressInit()
@@ -123,19 +123,22 @@ static void FollowSet(uint32_t uiSet, Clock::time_point tNow)
     tSetStart = tNow;
 }
 
-void ProgressSearch(uint32_t uiSet)
+void ProgressSearch(uint32_t uiSet, const SearchFigures& figures)
 {
     if (!bProgressOn) return;
     const Clock::time_point tNow = Clock::now();
     FollowSet(uiSet, tNow);
     if (!Due(tNow)) return;
-    // At most MaxAttempt - 1 attempts are made, and at least one.
-    const uint32_t uiAttempts = uiMaxAttempt > 2 ? uiMaxAttempt - 1 : 1;
-    const uint32_t uiBudget = static_cast<uint32_t>(vsBasisCr.size()) * uiTerminationFactor;
-    Draw("set " + std::to_string(uiSet) + ": " + std::to_string(uiSeqCount) + " strands, attempt " +
-             std::to_string(uiAttempt) + " of " + std::to_string(uiAttempts) + ", dead ends " +
-             std::to_string(uiCount) + " of " + std::to_string(uiBudget) + ", " + Elapsed(tNow - tSetStart),
+    Draw("set " + std::to_string(uiSet) + ": " + std::to_string(figures.uiStrands) + " strands, attempt " +
+             std::to_string(figures.uiAttempt) + " of " + std::to_string(figures.uiAttempts) + ", dead ends " +
+             std::to_string(figures.uiDeadEnds) + " of " + std::to_string(figures.uiBudget) + ", " +
+             Elapsed(tNow - tSetStart),
          tNow);
+}
+
+void ProgressShuffleFigures(const SearchFigures& figures)
+{
+    shuffleFigures = figures;
 }
 
 void ProgressWalk(uint32_t uiSet, const char* pcPhase, uint64_t uiStrands, uint64_t uiInUse, uint64_t uiWindows,

@@ -27,9 +27,23 @@ void ProgressEnumeration(uint32_t uiPass, uint32_t uiLen, uint64_t uiDone, uint6
 // The search of set uiSet begins: the line's set and its elapsed time.
 void ProgressSetStart(uint32_t uiSet);
 
-// During the search for a strand of set uiSet (the shuffles included);
-// reads the engine's counters.
-void ProgressSearch(uint32_t uiSet);
+// The search's figures that the status line shows, as strand assembly
+// hands them over: strands of the set, the attempt at the strand and the
+// attempts made at most, dead ends since the last restart and their budget.
+struct SearchFigures {
+    uint32_t uiStrands = 0;  // strands accepted in the set so far
+    uint32_t uiAttempt = 0;  // number of the current attempt at the strand
+    uint32_t uiAttempts = 0; // attempts made at most
+    uint32_t uiDeadEnds = 0; // dead ends since the last restart
+    uint32_t uiBudget = 0;   // dead ends allowed before the next restart
+};
+
+// During the search for a strand of set uiSet, with the search's figures.
+void ProgressSearch(uint32_t uiSet, const SearchFigures& figures);
+
+// Before a shuffle of the search's vectors: the figures that the status
+// line shows while the shuffle runs (the search stands still meanwhile).
+void ProgressShuffleFigures(const SearchFigures& figures);
 
 // During the window walk of set uiSet: the generator (pcPhase, "trail
 // cover" and so on), strands made, windows in use of all; with uiWalked

@@ -36,6 +36,12 @@ static const size_t uiShownRecordWarnings = 10;
 // What a sequence file may hold besides blanks at the ends of a line.
 static const char* const pcLettersRead = "not a base (A C G T U) or an IUPAC code (N R Y S W K M B D H V)";
 
+// Limits of the expansion of codes beside uiCodePiecesMax; beyond them a
+// file is refused with a configuration error. Not static: the fuzz target
+// of the sequence files reads them.
+extern const uint64_t uiCodeTextsMax = 4096;         // texts one entry, window or L_ni piece may stand for
+extern const uint64_t uiCodeFileTextsMax = 1u << 20; // texts from codes one file may add to vsForb0
+
 std::vector<std::string> vsForb0;
 std::vector<std::string> vsStartsequences;
 
@@ -310,12 +316,27 @@ static void ReadSeqFile(std::istream& isFile, const std::string& sFile, SeqFile&
 
 // ---------------------------------------------------------------- cutting
 
+// Appends a copy of sSequence to the end of vsForb0 (the tests call it too).
+void WriteToForb(const std::string& sSequence)
+{
+    vsForb0.push_back(sSequence);
+}
+
 // Appends the window unless an entry of at most L_c letters occurs in it.
 static void CutWindow(std::string_view svWindow)
 {
     // The index answers that without scanning the list.
     IndexSync(idxForb0, vsForb0);
     if (!IndexFindIn(idxForb0, svWindow, 0, uiCriton)) WriteToForb(std::string(svWindow));
+}
+
+// Appends to vsForb0 every L_c window of sSequence that no entry of at most
+// L_c letters already occurs in (the tests call it too).
+void cut(const std::string& sSequence)
+{
+    if (uiCriton == 0 || sSequence.size() < uiCriton) return;
+    for (size_t uiPos = 0; uiPos + uiCriton <= sSequence.size(); ++uiPos)
+        CutWindow(std::string_view(sSequence).substr(uiPos, uiCriton));
 }
 
 // Cuts a text with codes: each window as every text it stands for, those
@@ -382,18 +403,6 @@ static bool CutRecord(const std::string& sFile, const SeqRecord& rec, SeqFile& f
                                 Plural(uiNOnly, "window", "windows") +
                                 " of N only left out (each would forbid every strand)");
     return true;
-}
-
-void WriteToForb(const std::string& sSequence)
-{
-    vsForb0.push_back(sSequence);
-}
-
-void cut(const std::string& sSequence)
-{
-    if (uiCriton == 0 || sSequence.size() < uiCriton) return;
-    for (size_t uiPos = 0; uiPos + uiCriton <= sSequence.size(); ++uiPos)
-        CutWindow(std::string_view(sSequence).substr(uiPos, uiCriton));
 }
 
 // ------------------------------------------------------------ the loaders

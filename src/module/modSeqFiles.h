@@ -22,9 +22,7 @@
 
 // Limits of the expansion of codes; beyond them a file is refused with a
 // configuration error.
-constexpr uint64_t uiCodeTextsMax = 4096;         // texts one entry, window or L_ni piece may stand for
-constexpr uint64_t uiCodeFileTextsMax = 1u << 20; // texts from codes one file may add to vsForb0
-constexpr uint64_t uiCodePiecesMax = 1u << 16;    // L_ni pieces from codes of one neighbour (cut for each strand)
+constexpr uint64_t uiCodePiecesMax = 1u << 16; // L_ni pieces from codes of one neighbour (cut for each strand)
 
 extern std::vector<std::string> vsForb0;          // master forbidden list; only grows, only here
 extern std::vector<std::string> vsStartsequences; // neighbouring sequences, in file order (codes kept, upper case)
@@ -33,13 +31,6 @@ extern SubstringIndex idxForb0;                   // index of vsForb0 for contai
 // Empties both lists, the index kept beside vsForb0 and the records kept
 // for the checks of CheckSequenceFiles.
 void ResetSeqFiles();
-
-// Appends a copy of sSequence to the end of vsForb0.
-void WriteToForb(const std::string& sSequence);
-
-// Appends to vsForb0 every L_c window of sSequence that no entry of at most
-// L_c letters already occurs in. A sequence shorter than L_c adds nothing.
-void cut(const std::string& sSequence);
 
 // Loads the file named by FileName: cuts every record and its reverse
 // complement, prints the list size. A missing file sets bPredefinedUsed

@@ -5,9 +5,6 @@
 #include <string>
 #include <vector>
 
-extern std::vector<std::string> vsBase; // table keys: ten pairs, then four special terms
-extern std::vector<float> vfValue;      // table values in kcal/mol, parallel to vsBase
-
 // Empties the table.
 void ResetThermo();
 

@@ -1,11 +1,17 @@
 // The criton library as bit sets: the enumeration on several threads
 // against one thread and against crit_check criton by criton, the
 // thread-safe criton test against the plain checks, the working last vector
-// read from its bit set against the plain vector, and the memory estimate.
+// read from its bit set against the plain vector, and the memory estimate;
+// then the criton codes, the enumeration order, the masters of small
+// hand-made settings and the cgroup memory limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <random>
 
+#include "engine_support.h"
 #include "literal_checks.h"
 #include "modChecks.h"
 #include "modConfig.h"
@@ -69,7 +75,7 @@ const std::vector<Setting> vSettings = {
     {"GC ends, forbidden entries, L_hp 1", 2, 0, true, 0, 1, {"CA", "GGG"}},
 };
 
-class CritonLibrary : public varno_unit::VarnoTest {
+class UnitCriton : public varno_unit::VarnoTest {
 protected:
     void Apply(const Setting& s, uint32_t uiLc)
     {
@@ -90,7 +96,7 @@ protected:
 
 // The masters do not depend on the number of threads, and equal those of
 // crit_check criton by criton, vector by vector, for every L_c to 10.
-TEST_F(CritonLibrary, ParallelEnumerationEqualsSequential)
+TEST_F(UnitCriton, ParallelEnumerationEqualsSequential)
 {
     for (uint32_t uiLc = 1; uiLc <= 10; ++uiLc) {
         for (const Setting& s : vSettings) {
@@ -114,7 +120,7 @@ TEST_F(CritonLibrary, ParallelEnumerationEqualsSequential)
 // The criton test the threads call gives the answers of the plain checks
 // on random critons and settings, edge lengths (0 and 1, odd L_sc)
 // included.
-TEST_F(CritonLibrary, CritonTestOfTheThreadsEqualsThePlainChecks)
+TEST_F(UnitCriton, CritonTestOfTheThreadsEqualsThePlainChecks)
 {
     std::mt19937 rng(77);
     for (int iCase = 0; iCase < 400; ++iCase) {
@@ -145,7 +151,7 @@ TEST_F(CritonLibrary, CritonTestOfTheThreadsEqualsThePlainChecks)
 // Pruned and read at random places, the last vector held as a bit set is
 // the plain vector element by element, and becomes it when turned into
 // one before a shuffle.
-TEST_F(CritonLibrary, LastVectorInMasterOrderEqualsThePlainVector)
+TEST_F(UnitCriton, LastVectorInMasterOrderEqualsThePlainVector)
 {
     std::mt19937 rng(5);
     for (uint32_t uiLc : {1u, 3u, 5u}) {
@@ -187,9 +193,9 @@ TEST_F(CritonLibrary, LastVectorInMasterOrderEqualsThePlainVector)
 // vector first checks the memory for it: in a cgroup with 2 bytes left it
 // ends the run with status 4 and a message, after the set file got what the
 // set had so far.
-class CritonLibraryDir : public varno_unit::VarnoDirTest {};
+class UnitCritonDir : public varno_unit::VarnoDirTest {};
 
-TEST_F(CritonLibraryDir, RestartWithoutMemoryForTheLastVectorEndsTheRun)
+TEST_F(UnitCritonDir, RestartWithoutMemoryForTheLastVectorEndsTheRun)
 {
     uiLength = 4;
     uiCriton = 2;
@@ -222,7 +228,7 @@ TEST_F(CritonLibraryDir, RestartWithoutMemoryForTheLastVectorEndsTheRun)
 // Whole seeded sets with restarts, with and without --balanced-ends: the
 // last vector read from its bit set gives the console text and set file of
 // the plain vector.
-TEST_F(CritonLibraryDir, SetsWithTheLastVectorInMasterOrderEqualThoseWithAVector)
+TEST_F(UnitCritonDir, SetsWithTheLastVectorInMasterOrderEqualThoseWithAVector)
 {
     for (bool bBalanced : {false, true}) {
         std::string asOut[2], asSet[2];
@@ -259,7 +265,7 @@ TEST_F(CritonLibraryDir, SetsWithTheLastVectorInMasterOrderEqualThoseWithAVector
 // The estimate of the check, in MiB as its message rounds it: L_c 14 with
 // a whole number of critons per strand fits 1,200 MiB and L_c 13 400 MiB;
 // GC ends add the first vector; a short last criton is a plain vector.
-TEST_F(CritonLibrary, MemoryEstimate)
+TEST_F(UnitCriton, MemoryEstimate)
 {
     struct Case {
         uint32_t uiS, uiC;
@@ -279,6 +285,205 @@ TEST_F(CritonLibrary, MemoryEstimate)
         bFraying = c.bEnds;
         EXPECT_EQ((LibraryMemoryNeed() + uiMiB - 1) / uiMiB, c.uiMiB);
     }
+}
+
+// ------------------------------------------------------- small settings
+
+using namespace engine_support;
+
+// The library of small hand-made settings, every module at its start state.
+class UnitCritonSmall : public EngineFixture {};
+
+TEST_F(UnitCritonSmall, CritonTextAndCodeRoundTrip)
+{
+    EXPECT_EQ(CritonText(4), "A");
+    EXPECT_EQ(CritonText(7), "C");
+    EXPECT_EQ(CritonText(16 + 1), "TA");
+    for (uint32_t uiCode : {4u, 19u, 1024u, 2047u, 1500u, 268435456u, 536870911u})
+        EXPECT_EQ(CritonCode(CritonText(uiCode)), uiCode);
+    EXPECT_EQ(CritonLength(1u << 28), 14u);
+}
+
+TEST_F(UnitCritonSmall, EnumerationOrderFirstLetterFastest)
+{
+    Lengths(4, 2);
+    testing::internal::CaptureStdout();
+    BasisSeq();
+    std::string sOut = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Texts(CritonSetCodes(csBasisCr0)),
+              (std::vector<std::string>{"AA", "TA", "GA", "CA", "AT", "TT", "GT", "CT", "AG", "TG", "GG", "CG", "AC",
+                                        "TC", "GC", "CC"}));
+    EXPECT_EQ(sOut, "16 sequences stored in Basis-Vector\n16 sequences stored in Last-Vector\n");
+}
+
+TEST_F(UnitCritonSmall, LengthTwoSelfComplementaryWithGCEnds)
+{
+    Lengths(4, 2);
+    bSelfCompl = true;
+    uiSelfCompl = 2;
+    bFraying = true;
+    testing::internal::CaptureStdout();
+    BasisSeq();
+    std::string sOut = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Texts(CritonSetCodes(csFirstCr0)), Split("GA CA GT CT GG CC"));
+    EXPECT_EQ(Texts(CritonSetCodes(csBasisCr0)), Split("AA GA CA TT GT CT AG TG GG AC TC CC"));
+    EXPECT_EQ(Texts(CritonSetCodes(csLastCr0)), Split("AG TG GG AC TC CC"));
+    EXPECT_EQ(sOut, "6 sequences stored in First-Vector\n12 sequences stored in Basis-Vector\n"
+                    "6 sequences stored in Last-Vector\n");
+}
+
+TEST_F(UnitCritonSmall, LengthTwoWithoutGCEndsLastEqualsBasis)
+{
+    Lengths(4, 2);
+    bSelfCompl = true;
+    uiSelfCompl = 2;
+    testing::internal::CaptureStdout();
+    BasisSeq();
+    std::string sOut = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE((csFirstCr0.uiSize == 0));
+    EXPECT_EQ(CritonSetCodes(csLastCr0), CritonSetCodes(csBasisCr0));
+    EXPECT_EQ(sOut.find("First-Vector"), std::string::npos);
+}
+
+// A strand of one criton takes it from the last vector alone: under GC
+// ends that criton must begin and end with G or C. With two critons or
+// more only the last base is the last vector's business.
+TEST_F(UnitCritonSmall, OneCritonStrandUnderGCEndsHasBothEnds)
+{
+    struct Case {
+        uint32_t uiS;
+        const char* pcLast;
+    };
+    for (const Case& c : {Case{2, "GG CG GC CC"}, Case{4, "AG TG GG CG AC TC GC CC"}}) {
+        SCOPED_TRACE(c.uiS);
+        varno_unit::ResetAllModules();
+        Lengths(c.uiS, 2);
+        bFraying = true;
+        testing::internal::CaptureStdout();
+        BasisSeq();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Texts(CritonSetCodes(csLastCr0)), Split(c.pcLast));
+    }
+}
+
+TEST_F(UnitCritonSmall, ForbiddenEntryAWithShortEnd)
+{
+    Lengths(5, 2);
+    bFraying = true;
+    WriteToForb("A");
+    testing::internal::CaptureStdout();
+    BasisSeq();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Texts(CritonSetCodes(csFirstCr0)), Split("GT CT GG CG GC CC"));
+    EXPECT_EQ(Texts(CritonSetCodes(csBasisCr0)), Split("TT GT CT TG GG CG TC GC CC"));
+    EXPECT_EQ(Texts(CritonSetCodes(csLastCr0)), Split("G C"));
+}
+
+TEST_F(UnitCritonSmall, EmptyForbiddenEntryRejectsEveryCriton)
+{
+    Lengths(6, 3);
+    WriteToForb("");
+    testing::internal::CaptureStdout();
+    BasisSeq();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE((csBasisCr0.uiSize == 0));
+    EXPECT_TRUE((csLastCr0.uiSize == 0));
+}
+
+TEST_F(UnitCritonSmall, ForbiddenEntriesLongerThanCritonAreIgnoredByLibrary)
+{
+    Lengths(6, 3);
+    WriteToForb("AAAA");
+    WriteToForb("GATTACA");
+    testing::internal::CaptureStdout();
+    BasisSeq();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(csBasisCr0.uiSize, 64u);
+}
+
+// Library sizes of the default settings, with and without GC ends.
+TEST_F(UnitCritonSmall, DefaultLibrarySizes)
+{
+    struct Case {
+        bool bEnds;
+        std::string sExpected;
+    };
+    for (const Case& c : {Case{false, "900 sequences stored in Basis-Vector\n240 sequences stored in Last-Vector\n"},
+                          Case{true, "450 sequences stored in First-Vector\n900 sequences stored in Basis-Vector\n"
+                                     "120 sequences stored in Last-Vector\n"}}) {
+        ResetCriton();
+        Lengths(24, 5);
+        bSelfCompl = true;
+        uiSelfCompl = 4;
+        bHairpin = true;
+        uiStem = 3;
+        bFraying = c.bEnds;
+        testing::internal::CaptureStdout();
+        BasisSeq();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.sExpected);
+        EXPECT_EQ(li_min, 256);
+        EXPECT_EQ(li_max, 511);
+    }
+}
+
+// The cgroup limits from a hand-made tree: the least room over the cgroup
+// and its ancestors, for the unified (v2) and the memory (v1) hierarchy.
+TEST_F(UnitCritonSmall, CgroupMemoryLeftFromAFakeTree)
+{
+    const std::filesystem::path pathRoot = sDir / "cgroup";
+    auto Put = [&](const std::string& sFile, const std::string& sText) {
+        std::filesystem::create_directories((pathRoot / sFile).parent_path());
+        std::ofstream(pathRoot / sFile) << sText;
+    };
+    sCgroupRoot = pathRoot.string();
+    sProcCgroup = (sDir / "proc-cgroup").string();
+    struct Case {
+        const char* pcName;
+        std::string sProc;
+        std::vector<std::pair<std::string, std::string>> vFiles;
+        uint64_t uiLeft;
+    };
+    const std::vector<Case> vCases = {
+        {"no limit anywhere", "0::/job\n", {{"job/memory.max", "max"}, {"job/memory.current", "5000"}}, UINT64_MAX},
+        {"v2, the parent is tighter",
+         "0::/job/step\n",
+         {{"job/memory.max", "1000000"},
+          {"job/memory.current", "400000"},
+          {"job/step/memory.max", "900000"},
+          {"job/step/memory.current", "100000"}},
+         600000},
+        {"v2, page cache counts as free",
+         "0::/job\n",
+         {{"job/memory.max", "1000000"},
+          {"job/memory.current", "700000"},
+          {"job/memory.stat", "anon 100000\ninactive_file 300000\n"}},
+         600000},
+        {"v2, over the limit", "0::/job\n", {{"job/memory.max", "1000"}, {"job/memory.current", "2000"}}, 0},
+        {"v1 memory line among others",
+         "5:cpu,cpuacct:/x\n4:memory:/slurm/job\n0::/\n",
+         {{"memory/slurm/memory.limit_in_bytes", "9223372036854771712"},
+          {"memory/slurm/job/memory.limit_in_bytes", "1073741824"},
+          {"memory/slurm/job/memory.usage_in_bytes", "73741824"}},
+         1000000000},
+        {"hybrid: v2 under unified",
+         "0::/unit\n",
+         {{"unified/unit/memory.max", "5000"}, {"unified/unit/memory.current", "1000"}},
+         4000},
+        {"namespaced: the own cgroup is the mount's root",
+         "0::/\n",
+         {{"memory.max", "8000"}, {"memory.current", "3000"}},
+         5000},
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.pcName);
+        std::filesystem::remove_all(pathRoot);
+        std::filesystem::create_directories(pathRoot);
+        std::ofstream(sProcCgroup) << c.sProc;
+        for (const auto& [sFile, sText] : c.vFiles) Put(sFile, sText);
+        EXPECT_EQ(CgroupMemoryLeft(), c.uiLeft);
+    }
+    sProcCgroup = (sDir / "missing").string();
+    EXPECT_EQ(CgroupMemoryLeft(), UINT64_MAX);
 }
 
 } // namespace
