@@ -12,3 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// ---- modUsage ----
+// The OPTIONS section of docs/varno.1, from ".SH OPTIONS" to the next section, made from aOptions.
+std::string ManualOptionSection();
