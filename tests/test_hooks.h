@@ -193,3 +193,8 @@ extern int iFileFaultCountdown;
 
 extern std::vector<std::string> vsBase; // table keys: ten pairs, then four special terms
 extern std::vector<float> vfValue;      // table values in kcal/mol, parallel to vsBase
+
+// ------------------------------------------------------------ modUsage
+
+// The OPTIONS section of docs/varno.1, from ".SH OPTIONS" to the next section, made from aOptions.
+std::string ManualOptionSection();

@@ -43,7 +43,6 @@ std::string sOptCheckFile;
 bool bOptImprove;
 uint32_t uiOptImproveTime = uiDefaultImproveTime; // before any reset too: --help shows it
 uint32_t uiOptJobs = uiDefaultJobs;
-uint32_t uiOptPatience = uiDefaultPatience;
 bool bOptStrict;
 bool bOptWalk;
 bool bOptEnergy;
@@ -63,6 +62,475 @@ bool bOptHairpinMin;
 double dOptHairpinMin;
 bool bOptDimerMin;
 double dOptDimerMin;
+
+// --improve-patience N; 0 (not given) lets the patience grow with the set.
+static uint32_t uiOptPatience = uiDefaultPatience;
+
+// The table stands after the variables it points at. Its rows are in the
+// order of --help; the manual has its own order (iManualGroup) and joins
+// some rows that --help lists apart.
+const OptionRow aOptions[] = {
+    {.pcLong = "--seed",
+     .pcMeta = "N",
+     .eKind = eOptionWhole,
+     .pbGiven = &bOptSeedGiven,
+     .puiValue = &uiOptSeed,
+     .dLeast = 0,
+     .dMost = UINT32_MAX,
+     .pcHelp = "seed the random generator with N, 0 to 4294967295 (wins\n"
+               "over the Seed key); the same seed and inputs give the\n"
+               "same sets\n",
+     .pcManual = R"roff(Seed the random generator with
+.IR N ,
+a whole number from 0 to 4294967295 in digits only; it wins over the
+.B Seed
+key.
+Anything else, a sign, a blank or a number beyond the range, is refused
+with exit status 2.
+The same configuration, sequence files and seed give the same sets.
+)roff"},
+    {.pcLong = "--output",
+     .pcShort = "-o",
+     .pcMeta = "DIR",
+     .eKind = eOptionText,
+     .psValue = &sOptOutputDir,
+     .pcUnit = "a directory name",
+     .pcHelp = "write the run's files into DIR (created with its parents;\n"
+               "refused with status 1 when DIR holds anything)\n",
+     .pcManual = R"roff(Write the run's files into
+.I DIR
+instead of a new dated directory.
+.I DIR
+is created with any missing parents (mode 755).
+An existing
+.I DIR
+is used only when it is empty; one that holds anything is refused with
+exit status 1 and left untouched.
+A run claims its directory by creating
+.I log.txt
+in it first, so of several runs started into one
+.I DIR
+at once exactly one goes on.
+Every file is written through the directory made or found at the start:
+a path moved or replaced by a symbolic link during the run changes nothing.
+)roff"},
+    {.pcLong = "--batch",
+     .pbGiven = &bOptBatch,
+     .pcHelp = "never read standard input and never pause: every question\n"
+               "is answered no, a missing Included file ends the run\n",
+     .pcManual = R"roff(Never read standard input and never pause: there is no five\-second wait,
+every question is answered as at the end of input (see
+.BR "CONSOLE QUESTIONS" ),
+and the key press after configuration errors is skipped.
+In batch mode a missing included file ends the run with exit status 3, like
+a missing neighbouring file, since nobody reads the console.
+)roff"},
+    {.pcLong = "--strict",
+     .pbGiven = &bOptStrict,
+     .pcHelp = "every warning about the configuration or its sequence files\n"
+               "becomes a configuration error (status 5): an unknown key,\n"
+               "a sequence file not found, a file or line that adds nothing\n",
+     .pcManual = R"roff(Every warning about the configuration or its sequence files becomes a
+configuration error (exit status 5): an unknown key, a sequence file not
+found, a file or line that adds nothing.
+Without it such warnings go to standard error and the run goes on.
+)roff"},
+    {.pcLong = "--fasta",
+     .pbGiven = &bOptFasta,
+     .pcHelp = "also write SetN.fasta beside each SetN.txt: records\n"
+               ">SetN_I gc=.. [deltaG=..] [neighbour=..], sequence on one line\n",
+     .pcManual = R"roff(Also write
+.I SetN.fasta
+beside each set file: one record per strand in set order, the header
+.RI \(lq>Set N _ I\ gc= count \(rq
+followed, when they apply, by
+.RI \(lqdeltaG= value \(rq
+and
+.RI \(lqneighbour= sequence \(rq,
+the sequence on one line.
+)roff"},
+    {.pcLong = "--tsv",
+     .pbGiven = &bOptTsv,
+     .pcHelp = "also write strands.tsv in the run directory: one row per\n"
+               "strand, columns set, index, sequence, gc, deltaG, neighbour\n",
+     .pcManual = R"roff(Also write
+.I strands.tsv
+in the run directory: a header row
+.RB \(lq set ", " index ", " sequence ", " gc ", " deltaG ", " neighbour \(rq
+(tab\-separated), then one row per strand of every set, with empty cells
+where a column is off.
+Both exports are written record by record, like the set files.
+When a write of a strand\(aqs records fails, the files written before it
+are cut back too, so that the set file and its exports list the same
+strands, and the run ends with exit status 3.
+)roff"},
+    {.pcLong = "--walk",
+     .pbGiven = &bOptWalk,
+     .pcHelp = "make large libraries (10^5 to 10^6 strands) fast: each\n"
+               "strand is walked base by base over the L_c windows still\n"
+               "free, kept in a bitmap instead of criton vectors; same\n"
+               "rules and set files, no per-strand console lines\n",
+     .pcManual = R"roff(Make large libraries (10^5 to 10^6 strands) in seconds, under the same
+rules, with the window walk instead of the criton search.
+No criton library is built: one bit per window of
+.I L_c
+bases (4^L_c bits, 2 MiB at
+.I L_c
+12) records the windows in use, each with its reverse complement.
+When no strand test applies (no GC limits, hairpin, self\-complementarity
+or sliding length,
+.BR GC_ends=n ,
+no neighbouring file, no energy window, no forbidden entry longer than
+.IR L_c ),
+one Euler\-like trail through the free windows is cut into strands;
+otherwise every strand grows base by base, each probe passing the same
+checks as in the search, with backtracking within the strand.
+Where such a walk is to take the whole library
+.RI ( L_c
+at most 12, no neighbouring file, few windows failing the checks on
+their own), it is repaired once stuck: strands
+through the windows left free, and two strands in place of one next to
+them, each passing every check; the set file and its exports are then
+replaced by the repaired set in one step.
+The console prints no line per strand; the log adds
+.BR "Generator: window walk (\-\-walk)" .
+A set also ends, with the line
+.BR "No guarantee for completeness of the set!" ,
+after about 4 million tests without a strand.
+Strands are written in blocks of 4096 or after a second.
+With
+.B \-\-improve
+the improvement starts from the walk\(aqs set; a set of more than 100000
+strands is kept as the walk made it and the run ends with exit status 2
+and the message \(lqvarno: \-\-improve takes sets of at most 100000
+strands; the walk made
+.I M
+in set
+.IR N ,
+which is kept as the walk made it\(rq.
+)roff",
+     .iManualGroup = 1},
+    {.pcLong = "--report",
+     .pcMeta = "FILE",
+     .eKind = eOptionText,
+     .psValue = &sOptReport,
+     .pcUnit = "a file name",
+     .pcHelp = "also write FILE, one self-contained HTML page of the run\n"
+               "(or of --check): settings, seed, sets, and plots of GC,\n"
+               "Tm, deltaG, base composition by position and the nearest\n"
+               "approach between strands (with --energy also dimers)\n",
+     .pcManual = R"roff(Also write
+.IR FILE ,
+one self\-contained HTML page of the run, or with
+.B \-\-check
+of the check: the command line, the seed, the settings and
+.BR log.txt ,
+per set its size, outcome and time, and plots of the GC count, Tm,
+deltaG (with
+.BR deltaG=y ),
+the base composition by position and the nearest approach between strands
+(the longest stretch a strand shares with another strand or its reverse
+complement); with
+.B \-\-energy
+also the most stable hairpin of each strand, its most stable dimer with
+another strand (sets of up to 5000 strands) and a heatmap of pairwise
+dimer dG (up to 150 strands).
+A check's page adds the tally per rule and the first 200 failing strands.
+The plots are SVG drawn into the page; it loads nothing.
+The figures are those of
+.B strands.tsv
+and are also held in a JSON block of the page.
+When
+.I FILE
+cannot be written, the message names it with the reason and the exit
+status is 3; the run's files are complete by then.
+)roff",
+     .iManualGroup = 1},
+    {.pcLong = "--balanced-ends",
+     .pbGiven = &bOptBalancedEnds,
+     .pcHelp = "reshuffle the first and last criton vectors before every\n"
+               "strand, as the basis vector is, so that strands do not\n"
+               "mostly end in the same letters; leaves the specified\n"
+               "sequence of draws (not with --walk)\n",
+     .pcManual = R"roff(Reshuffle the first and last criton vectors before every strand, as the
+basis vector is.
+The search takes the first passing criton of each vector, and the last
+vector otherwise keeps the enumeration order until a restart (always, when
+.I L_s
+is no multiple of
+.IR L_c ),
+so most strands would end in the same letters.
+This leaves the specified sequence of draws: a seeded run gives other sets
+than without the option.
+The log adds
+.BR "End vectors: reshuffled with every strand (\-\-balanced\-ends)" .
+Refused with
+.B \-\-walk
+(exit status 2).
+)roff",
+     .iManualGroup = 1},
+    {.pcLong = "--no-progress",
+     .pbGiven = &bOptNoProgress,
+     .pcHelp = "no status line on standard error (shown only on a\n"
+               "terminal, during stretches without other output)\n",
+     .pcManual = R"roff(Show no status line (see
+.BR OUTPUT ).
+)roff"},
+    {.pcLong = "--check",
+     .pcMeta = "FILE",
+     .eKind = eOptionText,
+     .pbGiven = &bOptBatch,
+     .psValue = &sOptCheckFile,
+     .pcUnit = "a file name",
+     .pcHelp = "check the strands of FILE (a set file, FASTA, TSV or CSV\n"
+               "with a 'sequence' column, or one strand per line) against\n"
+               "the configuration instead of a run: one line per violation\n"
+               "and per line that is no strand, then a tally per rule and\n"
+               "a summary; implies --batch and creates nothing; status 0\n"
+               "when all pass, 6 otherwise\n",
+     .pcManual = R"roff(Check the strands of
+.I FILE
+against the configuration instead of making sets (see
+.BR CHECKING ).
+Implies
+.BR \-\-batch ;
+no banner is printed and nothing is created.
+)roff",
+     .bManualInlineForm = true},
+    {.pcLong = "--improve",
+     .pbGiven = &bOptImprove,
+     .pcHelp = "after each set's search or walk, keep growing the set by\n"
+               "taking strands out and packing more into the freed\n"
+               "windows; the set file is then replaced by the larger set\n",
+     .pcManual = R"roff(Once the search (or, with
+.BR \-\-walk ,
+the walk) of a set has ended, keep growing the set (see
+.BR "LARGER SETS" ).
+Without it nothing changes.
+)roff"},
+    {.pcLong = "--improve-time",
+     .pcMeta = "SECONDS",
+     .eKind = eOptionWhole,
+     .puiValue = &uiOptImproveTime,
+     .dLeast = 1,
+     .dMost = 86400,
+     .pcHelp = "bound on the improvement of one set (default {default})\n",
+     .pcManual = R"roff(Bound on the improvement of one set, 1 to 86400 (default 60).
+)roff"},
+    {.pcLong = "--improve-patience",
+     .pcMeta = "N",
+     .eKind = eOptionWhole,
+     .puiValue = &uiOptPatience,
+     .dLeast = 1,
+     .dMost = 1000000000,
+     .pcHelp = "the improvement stops after N moves without a gain\n"
+               "(default {patience-floor} or {patience-per-pair} times the square of the set's size,\n"
+               "whichever is more); a seeded run that stops so is\n"
+               "reproducible\n",
+     .pcManual = R"roff(The improvement of a set stops after
+.I N
+moves in a row without a gain (default 4000 or three times the square of
+the set\(aqs size, whichever is more).
+)roff"},
+    {.pcLong = "--jobs",
+     .pcMeta = "N",
+     .eKind = eOptionWhole,
+     .puiValue = &uiOptJobs,
+     .dLeast = 1,
+     .dMost = 256,
+     .pcHelp = "threads of the improvement and of the pairwise energies\n"
+               "(default {default}); the improvement runs 8 N moves side by side\n"
+               "on at most one thread per usable core, each about 5 MB\n"
+               "at the default settings; the sets of a seeded run\n"
+               "depend on N but never on timing, the energies not\n"
+               "even on N\n",
+     .pcManual = R"roff(Threads of the improvement and of the pairwise energies, 1 to 256
+(default 1).
+Each round of the improvement makes
+.RI 8\  N
+moves (one when
+.I N
+is 1) side by side, on no more threads than the cores the process may
+use; each thread holds about 5 MB at the default settings.
+A seeded run gives the same sets for the same
+.IR N ,
+whatever the timing and the cores, when it stops by the patience rule; the energies are
+the same for any
+.IR N .
+Refused without
+.BR \-\-improve ,
+.B \-\-energy
+or
+.B \-\-check
+with
+.BR \-\-dimer\-min .
+)roff"},
+    {.pcLong = "--energy",
+     .pbGiven = &bOptEnergy,
+     .pcHelp = "with --check: after its usual output, per strand its Tm,\n"
+               "hairpin dG, homodimer dG and most stable heterodimer in\n"
+               "the set (dG and partner), then the Tm range and the {report-pairs}\n"
+               "most stable pairs; with --tsv: these as columns of\n"
+               "strands.tsv; with --report: their plots. At most {pairwise-max} strands\n"
+               "per set (status 2 beyond)\n",
+     .pcManual = R"roff(With
+.BR \-\-check :
+after the check\(aqs usual output, the Tm, hairpin dG, homodimer dG and
+most stable heterodimer (dG and partner) of every strand, the Tm range and
+the ten most stable pairs of each set (see
+.BR ENERGIES ).
+With
+.BR \-\-tsv :
+these figures as five more columns of
+.IR strands.tsv .
+With
+.BR \-\-report :
+their plots in the page.
+Refused without one of the three.
+)roff"},
+    {.pcLong = "--tm-min",
+     .pcMeta = "C",
+     .eKind = eOptionDecimal,
+     .pbGiven = &bOptTmMin,
+     .pdValue = &dOptTmMin,
+     .dLeast = 0,
+     .dMost = 100,
+     .pcUnit = "degrees C",
+     .pcHelp = "new strands melt (Tm with their complement) within C\n",
+     .pcManual = R"roff(Window of the melting temperature of every new strand with its
+complement, degrees C, 0 to 100.
+)roff"},
+    {.pcLong = "--tm-max",
+     .pcMeta = "C",
+     .eKind = eOptionDecimal,
+     .pbGiven = &bOptTmMax,
+     .pdValue = &dOptTmMax,
+     .dLeast = 0,
+     .dMost = 100,
+     .pcUnit = "degrees C",
+     .bHelpJoined = true,
+     .bManualJoined = true},
+    {.pcLong = "--hairpin-min",
+     .pcMeta = "KCAL",
+     .eKind = eOptionDecimal,
+     .pbGiven = &bOptHairpinMin,
+     .pdValue = &dOptHairpinMin,
+     .dLeast = -100,
+     .dMost = 0,
+     .pcUnit = "kcal/mol",
+     .pcHelp = "no new strand has a hairpin with dG below KCAL (kcal/mol)\n",
+     .pcManual = R"roff(No new strand has a hairpin with a dG below
+.I KCAL
+(kcal/mol, \-100 to 0).
+)roff"},
+    {.pcLong = "--dimer-min",
+     .pcMeta = "KCAL",
+     .eKind = eOptionDecimal,
+     .pbGiven = &bOptDimerMin,
+     .pdValue = &dOptDimerMin,
+     .dLeast = -100,
+     .dMost = 0,
+     .pcUnit = "kcal/mol",
+     .pcHelp = "no new strand forms a dimer with itself or with another\n"
+               "strand of its set with dG below KCAL (not with --walk)\n"
+               "The windows bind the search, --improve and (but for\n"
+               "--dimer-min) --walk; --check with the same options\n"
+               "reports each strand that breaks one (status 6)\n",
+     .pcManual = R"roff(No new strand forms a dimer with itself, and no two strands of a set form
+one, with a dG below
+.I KCAL
+(kcal/mol, \-100 to 0). Refused with
+.BR \-\-walk .
+)roff"},
+    {.pcLong = "--temperature",
+     .pcMeta = "C",
+     .eKind = eOptionDecimal,
+     .pdValue = &dOptTempC,
+     .dLeast = 0,
+     .dMost = 100,
+     .pcUnit = "degrees C",
+     .pcHelp = "temperature of every energy, degrees C (default {default})\n",
+     .pcManual = R"roff(Temperature of every energy, 0 to 100 degrees C (default 37).
+)roff"},
+    {.pcLong = "--monovalent",
+     .pcMeta = "MM",
+     .eKind = eOptionDecimal,
+     .pdValue = &dOptMonovalentMM,
+     .dLeast = 0,
+     .dMost = 10000,
+     .pcUnit = "mM",
+     .pcHelp = "Na+ and K+, mM (default {default})\n",
+     .pcManual = R"roff(Na+ and K+ (0 to 10000, default 50), Mg2+ (0 to 1000, default 0) and dNTP
+(0 to 1000, default 0), in mM.
+)roff"},
+    {.pcLong = "--divalent",
+     .pcMeta = "MM",
+     .eKind = eOptionDecimal,
+     .pdValue = &dOptDivalentMM,
+     .dLeast = 0,
+     .dMost = 1000,
+     .pcUnit = "mM",
+     .pcHelp = "Mg2+, mM (default {default})\n",
+     .bManualJoined = true},
+    {.pcLong = "--dntp",
+     .pcMeta = "MM",
+     .eKind = eOptionDecimal,
+     .pdValue = &dOptDntpMM,
+     .dLeast = 0,
+     .dMost = 1000,
+     .pcUnit = "mM",
+     .pcHelp = "dNTP, mM (default {default})\n",
+     .bManualJoined = true},
+    {.pcLong = "--strand-conc",
+     .pcMeta = "NM",
+     .eKind = eOptionDecimal,
+     .pdValue = &dOptStrandNM,
+     .dLeast = 0.001,
+     .dMost = 1000000,
+     .pcUnit = "nM",
+     .pcHelp = "each strand, nM (default {default}); the conditions take decimals\n"
+               "such as 37.5 and need --energy or a window\n",
+     .pcManual = R"roff(Concentration of each strand, 0.001 to 1000000 nM (default 50).
+The conditions need
+.B \-\-energy
+or a window.
+)roff"},
+    {.pcLong = "--ntthal-values",
+     .pbGiven = &bOptNtthalValues,
+     .pcHelp = "the energy parameters as primer3's ntthal has them (one\n"
+               "mismatch stack and the entropy tetraloop bonuses left out)\n",
+     .pcManual = R"roff(The energy parameters as Debian's primer3 files hold them, for figures
+equal to
+.BR ntthal \(aqs
+(see ENERGIES); needs what the conditions need.
+)roff"},
+    {.pcLong = "--",
+     .eKind = eOptionEnd,
+     .pcManual = R"roff(Ends the options; the next argument is the configuration file even when it
+begins with
+.BR \- .
+)roff",
+     .iManualGroup = 1},
+    {.pcLong = "--help",
+     .pcShort = "-h",
+     .eKind = eOptionStop,
+     .pbGiven = &bOptHelp,
+     .pcHelp = "print this text\n",
+     .pcManual = R"roff(Print the usage, every option and configuration key with its default, and
+the exit statuses, and exit.
+)roff",
+     .iManualGroup = 1},
+    {.pcLong = "--version",
+     .eKind = eOptionStop,
+     .pbGiven = &bOptVersion,
+     .pcHelp = "print the version\n",
+     .pcManual = R"roff(Print the version,
+.BR "VARNO 1158" ,
+and exit.
+)roff",
+     .iManualGroup = 1},
+};
+const size_t uiOptionCount = std::size(aOptions);
 
 void ResetOptions()
 {
@@ -105,15 +573,6 @@ void ResetOptions()
 {
     std::cerr << "varno: " << sWhat << "\nTry 'varno --help' for the options." << std::endl;
     ExitProgram(2);
-}
-
-// The value of an option: after "=" in the same argument, else the next one.
-static std::string OptionValue(int argc, char** argv, int& k, const std::string& sName, bool bInline,
-                               const std::string& sInline)
-{
-    if (bInline) return sInline;
-    if (k + 1 >= argc) RefuseArgument("option '" + sName + "' needs a value");
-    return argv[++k];
 }
 
 // A whole number from uiLeast to uiMost in decimal digits only (no sign,
@@ -227,6 +686,46 @@ static void RefuseEnergyConflicts()
         RefuseArgument("--dimer-min cannot be used with --walk (its sets are too large to compare every pair)");
 }
 
+// The row of the option named sName ("--name" or "-n"); nullptr for an
+// unknown one. An option without a value given one after "=" is unknown too,
+// but for help and version, which end the reading anyway.
+static const OptionRow* FindOption(const std::string& sName, bool bInline)
+{
+    for (const OptionRow& row : aOptions) {
+        if (sName != row.pcLong && (row.pcShort == nullptr || sName != row.pcShort)) continue;
+        if (bInline && (row.eKind == eOptionFlag || row.eKind == eOptionEnd)) return nullptr;
+        return &row;
+    }
+    return nullptr;
+}
+
+static bool TakesValue(const OptionRow& row)
+{
+    return row.eKind == eOptionWhole || row.eKind == eOptionDecimal || row.eKind == eOptionText;
+}
+
+// The value of an option: after "=" in the same argument, else the next one.
+static std::string OptionValue(int argc, char** argv, int& k, const std::string& sName, std::string::size_type uiEq)
+{
+    if (uiEq != std::string::npos) return std::string(argv[k]).substr(uiEq + 1);
+    if (k + 1 >= argc) RefuseArgument("option '" + sName + "' needs a value");
+    return argv[++k];
+}
+
+// Stores what option row, given as sName, sets: its value sValue read by
+// its kind (refused when it does not fit), and its mark.
+static void StoreOption(const OptionRow& row, const std::string& sName, const std::string& sValue)
+{
+    if (row.eKind == eOptionWhole)
+        *row.puiValue = BoundedNumber(sValue, sName, uint32_t(row.dLeast), uint32_t(row.dMost));
+    if (row.eKind == eOptionDecimal) *row.pdValue = BoundedDecimal(sValue, sName, row.dLeast, row.dMost, row.pcUnit);
+    if (row.eKind == eOptionText) {
+        if (sValue.empty()) RefuseArgument("option '" + sName + "' needs " + row.pcUnit);
+        *row.psValue = sValue;
+    }
+    if (row.pbGiven != nullptr) *row.pbGiven = true;
+}
+
 std::vector<char*> ParseOptions(int argc, char** argv)
 {
     std::vector<char*> vpcRest{argv[0]};
@@ -234,10 +733,6 @@ std::vector<char*> ParseOptions(int argc, char** argv)
     int k = 1;
     for (; k < argc; ++k) {
         const std::string sArg = argv[k];
-        if (sArg == "--") {
-            ++k;
-            break;
-        }
         // Options may come before and after the file name, as with GNU
         // tools; every other argument is kept in its order.
         if (sArg.empty() || sArg[0] != '-') {
@@ -246,85 +741,16 @@ std::vector<char*> ParseOptions(int argc, char** argv)
         }
         const std::string::size_type uiEq = sArg.rfind("--", 0) == 0 ? sArg.find('=') : std::string::npos;
         const std::string sName = sArg.substr(0, uiEq);
-        const bool bInline = uiEq != std::string::npos;
-        const std::string sInline = bInline ? sArg.substr(uiEq + 1) : std::string();
-        vsGiven.push_back(sName);
-        // Help and version end the reading: what follows them is not read.
-        if (sName == "-h" || sName == "--help") {
-            bOptHelp = true;
-            return vpcRest;
-        } else if (sName == "--version") {
-            bOptVersion = true;
-            return vpcRest;
-        } else if (sName == "--batch" && !bInline) {
-            bOptBatch = true;
-        } else if (sName == "--fasta" && !bInline) {
-            bOptFasta = true;
-        } else if (sName == "--tsv" && !bInline) {
-            bOptTsv = true;
-        } else if (sName == "--strict" && !bInline) {
-            bOptStrict = true;
-        } else if (sName == "--walk" && !bInline) {
-            bOptWalk = true;
-        } else if (sName == "--balanced-ends" && !bInline) {
-            bOptBalancedEnds = true;
-        } else if (sName == "--energy" && !bInline) {
-            bOptEnergy = true;
-        } else if (sName == "--ntthal-values" && !bInline) {
-            bOptNtthalValues = true;
-        } else if (sName == "--no-progress" && !bInline) {
-            bOptNoProgress = true;
-        } else if (sName == "--improve" && !bInline) {
-            bOptImprove = true;
-        } else if (sName == "--improve-time") {
-            uiOptImproveTime = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 1, 86400);
-        } else if (sName == "--improve-patience") {
-            uiOptPatience = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 1, 1000000000);
-        } else if (sName == "--jobs") {
-            uiOptJobs = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 1, 256);
-        } else if (sName == "--temperature") {
-            dOptTempC = BoundedDecimal(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 0, 100, "degrees C");
-        } else if (sName == "--monovalent") {
-            dOptMonovalentMM =
-                BoundedDecimal(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 0, 10000, "mM");
-        } else if (sName == "--divalent") {
-            dOptDivalentMM = BoundedDecimal(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 0, 1000, "mM");
-        } else if (sName == "--dntp") {
-            dOptDntpMM = BoundedDecimal(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 0, 1000, "mM");
-        } else if (sName == "--strand-conc") {
-            dOptStrandNM =
-                BoundedDecimal(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 0.001, 1000000, "nM");
-        } else if (sName == "--tm-min") {
-            dOptTmMin = BoundedDecimal(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 0, 100, "degrees C");
-            bOptTmMin = true;
-        } else if (sName == "--tm-max") {
-            dOptTmMax = BoundedDecimal(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 0, 100, "degrees C");
-            bOptTmMax = true;
-        } else if (sName == "--hairpin-min") {
-            dOptHairpinMin =
-                BoundedDecimal(OptionValue(argc, argv, k, sName, bInline, sInline), sName, -100, 0, "kcal/mol");
-            bOptHairpinMin = true;
-        } else if (sName == "--dimer-min") {
-            dOptDimerMin =
-                BoundedDecimal(OptionValue(argc, argv, k, sName, bInline, sInline), sName, -100, 0, "kcal/mol");
-            bOptDimerMin = true;
-        } else if (sName == "--seed") {
-            uiOptSeed = BoundedNumber(OptionValue(argc, argv, k, sName, bInline, sInline), sName, 0, UINT32_MAX);
-            bOptSeedGiven = true;
-        } else if (sName == "--check") {
-            sOptCheckFile = OptionValue(argc, argv, k, sName, bInline, sInline);
-            if (sOptCheckFile.empty()) RefuseArgument("option '--check' needs a file name");
-            // A check writes nothing and nobody answers its questions.
-            bOptBatch = true;
-        } else if (sName == "--report") {
-            sOptReport = OptionValue(argc, argv, k, sName, bInline, sInline);
-            if (sOptReport.empty()) RefuseArgument("option '--report' needs a file name");
-        } else if (sName == "-o" || sName == "--output") {
-            sOptOutputDir = OptionValue(argc, argv, k, sName, bInline, sInline);
-            if (sOptOutputDir.empty()) RefuseArgument("option '" + sName + "' needs a directory name");
-        } else {
-            RefuseArgument("unknown option '" + sArg + "'");
+        const OptionRow* pRow = FindOption(sName, uiEq != std::string::npos);
+        if (pRow == nullptr) RefuseArgument("unknown option '" + sArg + "'");
+        if (pRow->eKind == eOptionEnd) {
+            ++k;
+            break;
         }
+        vsGiven.push_back(sName);
+        StoreOption(*pRow, sName, TakesValue(*pRow) ? OptionValue(argc, argv, k, sName, uiEq) : std::string());
+        // Help and version end the reading: what follows them is not read.
+        if (pRow->eKind == eOptionStop) return vpcRest;
     }
     // The walk keeps no criton vectors, so there are no ends to shuffle.
     if (bOptWalk && bOptBalancedEnds) RefuseArgument("option '--balanced-ends' does nothing with '--walk'");

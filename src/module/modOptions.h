@@ -1,11 +1,54 @@
 // Command-line options: what comes before the configuration file name.
 // Every option is an extension; without any, the program behaves exactly as
 // with its plain one-argument command line.
+//
+// Every option is one row of aOptions: ParseOptions reads it, PrintUsage
+// (modUsage) lists it in --help, and the OPTIONS section of docs/varno.1 is
+// made from it (tests/manual_page.cpp prints the page anew; a test holds the
+// committed page to it). A new option is a new row; an option that needs or
+// excludes another one is also refused in the checks after the reading.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// How an option takes its value.
+enum OptionKind {
+    eOptionFlag,    // no value: sets *pbGiven
+    eOptionStop,    // no value (an "=..." is ignored): sets *pbGiven and ends the reading (help, version)
+    eOptionEnd,     // "--": ends the options; what follows is kept as it stands
+    eOptionWhole,   // a whole number from dLeast to dMost, digits only, into *puiValue
+    eOptionDecimal, // a decimal from dLeast to dMost (in pcUnit) into *pdValue
+    eOptionText,    // a text that is not empty into *psValue; pcUnit names it in the refusal
+};
+
+// One option: how the parser reads it and how --help and the manual list it.
+// A value follows the option as the next argument or, for a long name,
+// after "=" in the same argument.
+struct OptionRow {
+    const char* pcLong = nullptr;  // "--output"
+    const char* pcShort = nullptr; // "-o", or nullptr
+    const char* pcMeta = nullptr;  // name of the value in --help and the manual ("DIR"); nullptr without a value
+    OptionKind eKind = eOptionFlag;
+    bool* pbGiven = nullptr;        // set when the option is given: the flag itself, or a mark beside the value
+    uint32_t* puiValue = nullptr;   // eOptionWhole
+    double* pdValue = nullptr;      // eOptionDecimal
+    std::string* psValue = nullptr; // eOptionText
+    double dLeast = 0;              // range of a number value
+    double dMost = 0;               //
+    const char* pcUnit = nullptr;   // eOptionDecimal: unit ("mM"); eOptionText: what the value is ("a file name")
+    const char* pcHelp = nullptr;   // --help text, lines ended by '\n'; "{name}" stands for a value (modUsage)
+    bool bHelpJoined = false;       // --help lists it in the heading of the row before, under that row's text
+    const char* pcManual = nullptr; // roff of the manual entry below its heading line
+    bool bManualJoined = false;     // the manual lists it in the heading of the row before
+    bool bManualInlineForm = false; // the manual's heading also shows the --name=VALUE form
+    int iManualGroup = 0;           // the manual lists group 0, then group 1, each in table order
+};
+
+extern const OptionRow aOptions[]; // every option, in the order of --help
+extern const size_t uiOptionCount; // rows of aOptions
 
 extern bool bOptHelp;                    // -h/--help: print the usage text and end (status 0)
 extern bool bOptVersion;                 // --version: print the version and end (status 0)
@@ -20,7 +63,6 @@ extern std::string sOptCheckFile;        // --check FILE: check FILE instead of 
 extern bool bOptImprove;                 // --improve: grow each set further after its search
 extern uint32_t uiOptImproveTime;        // --improve-time SECONDS: bound per set, 1..86400
 extern uint32_t uiOptJobs;               // --jobs N: threads of the improvement, 1..256
-extern uint32_t uiOptPatience;           // --improve-patience N: moves without gain that end it, 1..10^9; 0 adapts
 extern const uint32_t uiPatienceFloor;   // without --improve-patience: at least this many moves
 extern const uint32_t uiPatiencePerPair; // and this many times the square of the set's size
 extern bool bOptStrict;                  // --strict: warnings about the configuration and its files are errors
@@ -48,14 +90,15 @@ extern double dOptDimerMin;   // lowest homo- and heterodimer dG allowed, kcal/m
 // Gives every option its initial value (no option given).
 void ResetOptions();
 
-// Reads the options from argv[1..]: they may come before and after the file
-// name, and "--" ends them (what follows is kept as it stands). -h/--help and --version set their flag and end the
-// reading (the caller prints the text); an unknown option, a missing value or a number value that is not a whole number
-// in the option's range (a decimal for the energy options) is refused with a message and status 2, and so is an option
-// that does nothing without another one (--improve-time without
-// --improve) and --dimer-min or --balanced-ends
-// with --walk. Returns the remaining arguments,
-// the program name first.
+// Reads the options of aOptions from argv[1..]: they may come before and
+// after the file name, and "--" ends them (what follows is kept as it
+// stands). -h/--help and --version set their flag and end the reading (the
+// caller prints the text); an unknown option, a missing value or a number
+// value that is not a whole number in the option's range (a decimal for the
+// energy options) is refused with a message and status 2, and so is an
+// option that does nothing without another one (--improve-time without
+// --improve) and --dimer-min or --balanced-ends with --walk. Returns the
+// remaining arguments, the program name first.
 std::vector<char*> ParseOptions(int argc, char** argv);
 
 // The moves without a gain that end the improvement of a set of uiStrands:
