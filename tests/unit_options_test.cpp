@@ -14,7 +14,7 @@ namespace {
 
 using namespace varno_unit;
 
-using OptionTable = VarnoTest;
+using UnitOptions = VarnoTest;
 
 // The option names in the headings of a text: in --help the lines that
 // begin with two blanks and a dash, up to the text column when the text
@@ -71,7 +71,7 @@ std::string FirstDifference(const std::string& sCommitted, const std::string& sM
     return sCommitted == sMade ? "" : "the last line end";
 }
 
-TEST_F(OptionTable, ManualPageOptionSectionIsMadeFromTheTable)
+TEST_F(UnitOptions, ManualPageOptionSectionIsMadeFromTheTable)
 {
     const std::string sCommitted = CommittedOptionSection();
     ASSERT_FALSE(sCommitted.empty()) << "docs/varno.1 has no OPTIONS section followed by another";
@@ -122,7 +122,7 @@ void ExpectRead(const OptionRow& row, const std::vector<std::string>& vsGiven)
 // Every row is listed in --help (but "--", which its heading names) and in
 // the committed manual, and each of its forms (short name, long name,
 // "--name=value") is read.
-TEST_F(OptionTable, EveryOptionIsReadListedInTheHelpAndInTheManual)
+TEST_F(UnitOptions, EveryOptionIsReadListedInTheHelpAndInTheManual)
 {
     const Outcome usage = RunCaptured([] { PrintUsage(); });
     const std::set<std::string> setHelp = HeadingNames(usage.sOut, false);

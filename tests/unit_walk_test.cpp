@@ -41,11 +41,11 @@ TEST_F(UnitWalk, BitmapTakesClassesAndFindsFreeWindowsRoundTheCursor)
     vuiWalkUsed.assign(size_t(WindowCount() / 64), 0);
     TakeClass(WindowCodeOf("AACC"));
     TakeClass(WindowCodeOf("ACGT"));
-    Take(WindowCodeOf("AACC"));
+    TakeWindow(WindowCodeOf("AACC"));
     EXPECT_EQ(uiWalkInUse, 3u);
     EXPECT_TRUE(IsUsed(WindowCodeOf("GGTT")));
     EXPECT_FALSE(IsUsed(WindowCodeOf("AACG")));
-    for (uint32_t w = 64; w < 128; ++w) Take(w);
+    for (uint32_t w = 64; w < 128; ++w) TakeWindow(w);
     std::vector<uint32_t> vuiExpected;
     for (uint32_t k = 0; k < 256; ++k)
         if (!IsUsed((200 + k) % 256)) vuiExpected.push_back((200 + k) % 256);

@@ -66,7 +66,7 @@ static void BarWindowsWithShortEntries()
             const uint32_t uiLow = 2 * (Lc - o - k);
             const uint64_t uiLowMask = (uint64_t(1) << uiLow) - 1;
             for (uint64_t f = 0; f < uiFills; ++f)
-                Take(uint32_t(((f >> uiLow) << (uiLow + 2 * k)) | (uiEntry << uiLow) | (f & uiLowMask)));
+                TakeWindow(uint32_t(((f >> uiLow) << (uiLow + 2 * k)) | (uiEntry << uiLow) | (f & uiLowMask)));
         }
     }
 }
@@ -98,7 +98,7 @@ static void BarWindowsFailingAlone()
     const uint64_t uiWindows = WindowCount();
     std::string sWindow;
     for (uint64_t w = 0; w < uiWindows; ++w)
-        if (!IsUsed(uint32_t(w)) && FailsAlone(uint32_t(w), sWindow)) Take(uint32_t(w));
+        if (!IsUsed(uint32_t(w)) && FailsAlone(uint32_t(w), sWindow)) TakeWindow(uint32_t(w));
 }
 
 // For the strand walk of the set: whether it prefers windows of extreme G/C
@@ -146,7 +146,7 @@ static void StartWalkSet()
     for (const std::string& sEntry : vsForb0) {
         if (sEntry.size() < uiCriton) bShortEntries = true;
         if (sEntry.size() == uiCriton && sEntry.find_first_not_of("ACGT") == std::string::npos)
-            Take(WindowCodeOf(sEntry));
+            TakeWindow(WindowCodeOf(sEntry));
     }
     IndexSync(idxForb0, vsForb0);
     IndexSync(idxForbTemp, vsForbTemp);

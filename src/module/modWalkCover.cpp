@@ -17,7 +17,7 @@ static bool EdgeOpen(uint32_t uiEdge)
     if (IsUsed(uiEdge)) return false;
     if (!bShortEntries) return true;
     if (!IndexFindIn(idxForb0, WindowTextOf(uiEdge, uiCriton), 0, uiCriton)) return true;
-    Take(uiEdge);
+    TakeWindow(uiEdge);
     return false;
 }
 
@@ -64,8 +64,8 @@ static uint32_t StepForward(uint32_t& uiNode, uint32_t& uiRevNode, const TrailSh
         const uint32_t y = (uiTurn + k) & 3;
         const uint32_t uiEdge = (uiNode << 2) | y;
         if (!EdgeOpen(uiEdge)) continue;
-        Take(uiEdge);
-        Take(((3 - y) << shape.uiFirstShift) | uiRevNode);
+        TakeWindow(uiEdge);
+        TakeWindow(((3 - y) << shape.uiFirstShift) | uiRevNode);
         uiNode = uiEdge & shape.uiNodeMask;
         uiRevNode = uiCriton >= 2 ? ((3 - y) << shape.uiNodeShift) | (uiRevNode >> 2) : 0;
         return y;

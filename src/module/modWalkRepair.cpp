@@ -202,8 +202,8 @@ static std::string_view RepairLetters(const RepairSet& set, uint32_t uiStrand)
 static void RepairTakeBits(std::string_view svStrand)
 {
     ForEachWindowOf(svStrand, [](uint32_t uiCode, uint32_t uiRev) {
-        Take(uiCode);
-        Take(uiRev);
+        TakeWindow(uiCode);
+        TakeWindow(uiRev);
     });
 }
 

@@ -46,7 +46,7 @@ inline bool IsUsed(uint32_t uiCode)
 }
 
 // Sets the bit of window uiCode, counting it in uiWalkInUse once.
-inline void Take(uint32_t uiCode)
+inline void TakeWindow(uint32_t uiCode)
 {
     uint64_t& uiWord = vuiWalkUsed[uiCode >> 6];
     const uint64_t uiBit = uint64_t(1) << (uiCode & 63);
@@ -58,8 +58,8 @@ inline void Take(uint32_t uiCode)
 // A window taken into a strand takes its reverse complement with it.
 inline void TakeClass(uint32_t uiCode)
 {
-    Take(uiCode);
-    Take(WindowRevComp(uiCode, uiCriton));
+    TakeWindow(uiCode);
+    TakeWindow(WindowRevComp(uiCode, uiCriton));
 }
 
 // A draw of the seeded generator of the search (modRandom).
