@@ -36,11 +36,12 @@ static const size_t uiShownRecordWarnings = 10;
 // What a sequence file may hold besides blanks at the ends of a line.
 static const char* const pcLettersRead = "not a base (A C G T U) or an IUPAC code (N R Y S W K M B D H V)";
 
-// Limits of the expansion of codes beside uiCodePiecesMax; beyond them a
-// file is refused with a configuration error. Not static: the fuzz target
-// of the sequence files reads them.
-extern const uint64_t uiCodeTextsMax = 4096;         // texts one entry, window or L_ni piece may stand for
-extern const uint64_t uiCodeFileTextsMax = 1u << 20; // texts from codes one file may add to vsForb0
+// Limits of the expansion of codes; beyond them a file is refused with a
+// configuration error. The last two are not static: the fuzz target of the
+// sequence files reads them.
+static constexpr uint64_t uiCodePiecesMax = 1u << 16; // L_ni pieces from codes of one neighbour (cut for each strand)
+extern const uint64_t uiCodeTextsMax = 4096;          // texts one entry, window or L_ni piece may stand for
+extern const uint64_t uiCodeFileTextsMax = 1u << 20;  // texts from codes one file may add to vsForb0
 
 std::vector<std::string> vsForb0;
 std::vector<std::string> vsStartsequences;

@@ -20,10 +20,6 @@
 
 #include "modChecks.h"
 
-// Limits of the expansion of codes; beyond them a file is refused with a
-// configuration error.
-constexpr uint64_t uiCodePiecesMax = 1u << 16; // L_ni pieces from codes of one neighbour (cut for each strand)
-
 extern std::vector<std::string> vsForb0;          // master forbidden list; only grows, only here
 extern std::vector<std::string> vsStartsequences; // neighbouring sequences, in file order (codes kept, upper case)
 extern SubstringIndex idxForb0;                   // index of vsForb0 for containment queries
