@@ -37,6 +37,7 @@
 #include "modShared.h"
 #include "modThermo.h"
 #include "modWalk.h"
+#include "test_hooks.h"
 
 // Kept in a namespace of their own: other test helpers of the same program
 // use some of the same short names.

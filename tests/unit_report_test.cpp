@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "modReport.h"
+#include "test_hooks.h"
 
 // Reverse complement, other letters kept.
 static std::string RevComp(const std::string& s)
@@ -36,7 +37,7 @@ static std::vector<uint32_t> LiteralNearest(const std::vector<std::string>& vs)
     return vuiOut;
 }
 
-TEST(ReportNearest, CasesByHand)
+TEST(UnitReport, CasesByHand)
 {
     struct Case {
         std::vector<std::string> vsStrands;
@@ -61,7 +62,7 @@ TEST(ReportNearest, CasesByHand)
     EXPECT_EQ(uiCap, 31u);
 }
 
-TEST(ReportNearest, MatchesTheLiteralSearchOnRandomSets)
+TEST(UnitReport, MatchesTheLiteralSearchOnRandomSets)
 {
     std::mt19937 rng(1158);
     for (int iRound = 0; iRound < 400; ++iRound) {

@@ -49,11 +49,12 @@ static uint32_t uiBlockCount;   // strands in the blocks
 static bool bHoldStrands;       // the search of an improved set: its strands wait in the blocks until it ends
 static std::chrono::steady_clock::time_point tBlockStart; // when the blocks were last written
 // What the run's sets hold, for an interruption and the closing summary.
-static uint32_t uiOpenSet;                 // set whose file is being written, 0 between sets
-static uint32_t uiOpenStrands;             // strands in that set file
-static std::vector<uint32_t> vuiSetSize;   // by set - 1: final size of each finished set
-static std::vector<uint32_t> vuiSetBefore; // by set - 1: size before the improvement (the final one without)
-static std::vector<bool> vbSetLimited;     // by set - 1: ended by the attempt limit
+static uint32_t uiOpenSet;                        // set whose file is being written, 0 between sets
+static uint32_t uiOpenStrands;                    // strands in that set file
+static std::vector<uint32_t> vuiSetSize;          // by set - 1: final size of each finished set
+static std::vector<uint32_t> vuiSetBefore;        // by set - 1: size before the improvement (the final one without)
+static std::vector<bool> vbSetLimited;            // by set - 1: ended by the attempt limit
+static std::vector<RecordSetFigures> vrsfFigures; // by set - 1: the energy figures of its rows of strands.tsv
 
 void ResetRecords()
 {
@@ -68,6 +69,7 @@ void ResetRecords()
     vuiSetSize.clear();
     vuiSetBefore.clear();
     vbSetLimited.clear();
+    vrsfFigures.clear();
 }
 
 // The one exit after a failed write of a set's records: the file and the
@@ -232,8 +234,10 @@ std::string StrandLine(const std::string& sStrand, const std::string& sNeighbour
     return bNeighboringsequences ? sNeighbour + " " + sStrand : sStrand;
 }
 
-std::string FastaRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
-                        const std::string& sNeighbour)
+// The FASTA and TSV records of strand uiIndex of set uiSet. sDeltaG is the
+// value text (empty when deltaG is off), sNeighbour empty without neighbours.
+static std::string FastaRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
+                               const std::string& sNeighbour)
 {
     std::string sHeader =
         ">Set" + std::to_string(uiSet) + "_" + std::to_string(uiIndex) + " gc=" + std::to_string(GCcontent(sStrand));
@@ -258,8 +262,8 @@ static std::string TsvEnergyFields(const PhysicalFigures& pf, size_t k, const st
     return sFields;
 }
 
-std::string TsvRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
-                      const std::string& sNeighbour)
+static std::string TsvRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
+                             const std::string& sNeighbour)
 {
     std::string sRow = std::to_string(uiSet) + "\t" + std::to_string(uiIndex) + "\t" + sStrand + "\t" +
                        std::to_string(GCcontent(sStrand)) + "\t" + sDeltaG + "\t" + sNeighbour;
@@ -479,8 +483,11 @@ static void CompleteTsvEnergy(uint32_t uiSet)
         vsRows.push_back(sLine);
     }
     if (vuiSetRows.empty()) return;
-    PhysicalFigures pf;
-    PhysicalCompute(vsStrands, uiOptJobs, 0, pf);
+    if (vrsfFigures.size() < uiSet) vrsfFigures.resize(uiSet);
+    RecordSetFigures& rsf = vrsfFigures[uiSet - 1];
+    PhysicalCompute(vsStrands, uiOptJobs, 0, rsf.pf);
+    const PhysicalFigures& pf = rsf.pf;
+    rsf.vsStrands = vsStrands;
     std::string sText;
     for (size_t k = 0, j = 0; k < vsRows.size(); ++k) {
         if (j < vuiSetRows.size() && vuiSetRows[j] == k) {
@@ -750,4 +757,9 @@ void RecordRunEnd()
 {
     if (bOptTsv) SyncRecordFile(pcTsvName);
     SyncOutputDirectory();
+}
+
+std::vector<RecordSetFigures> RecordEnergyFigures()
+{
+    return vrsfFigures;
 }
