@@ -15,7 +15,7 @@
 // strand line (more than two words), and log.txt with a line naming the
 // signal and the set.
 //
-// Kept in step with: the set-file and export readers of --check (modCheck),
+// Kept in step with: the set-file and export readers of --check (modCheckRead),
 // which read these lines back (the mark line included), and the report
 // (modReport), which reads the set files back and takes GC and deltaG from
 // the functions of the TSV record; a change to a line here is a change there.

@@ -7,8 +7,9 @@
 // GCcontent, deltaG from PostProcess written by DeltaGText (modRecords),
 // the energy figures of PhysicalCompute (modEnergyPhysical) as the check
 // or the records computed them and hand them over, written by
-// PhysicalNumber as there; the page computes them only where nobody did. Its numbers are
-// also held in a <script type="application/json" id="varno-data"> block.
+// PhysicalNumber as there; the page computes them only where nobody did.
+// Its numbers are also held in a <script type="application/json"
+// id="varno-data"> block.
 //
 // Kept in step with: the set-file writer (modRecords), whose lines the run
 // report reads back; the check's failure list and tally (modCheck).
