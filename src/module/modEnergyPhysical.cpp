@@ -104,6 +104,12 @@ void PhysicalCompute(const std::vector<std::string>& vsStrands, unsigned uiJobs,
                      PhysicalFigures& pf)
 {
     PhysicalComputeStrands(vsStrands, pf);
+    PhysicalComputePairs(vsStrands, uiJobs, uiKeepPairs, pf);
+}
+
+void PhysicalComputePairs(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeepPairs,
+                          PhysicalFigures& pf)
+{
     if (PhysicalMatrixWanted(vsStrands.size())) return ComputeMatrix(vsStrands, uiJobs, uiKeepPairs, pf);
     EnergyAllPairs(vsStrands, uiJobs, uiKeepPairs, pf.vdWorstDimer, pf.vuiPartner, pf.vepWorstPairs);
 }

@@ -56,6 +56,11 @@ void PhysicalCompute(const std::vector<std::string>& vsStrands, unsigned uiJobs,
 // are left empty. For any number of strands.
 void PhysicalComputeStrands(const std::vector<std::string>& vsStrands, PhysicalFigures& pf);
 
+// The pairwise figures of PhysicalCompute for strands whose per-strand
+// figures pf already holds (a caller that kept them computes them once).
+void PhysicalComputePairs(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeepPairs,
+                          PhysicalFigures& pf);
+
 // True when some option computes energies (--energy or a window).
 bool PhysicalInUse();
 
