@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <set>
 
+#include "../tests/test_hooks.h"
 #include "fuzz_support.h"
 #include "literal_checks.h"
 #include "modCheck.h"
@@ -64,35 +65,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* puiData, size_t uiSize)
     vsStartsequences = NonEmptyLines(vsSections[2]);
     vsForb0 = NonEmptyLines(vsSections[3]);
     std::istringstream issCheck(vsSections[0]);
-    ReadCheckStrands(issCheck, "check.txt");
+    CheckRead crRead;
+    ReadCheckStrands(issCheck, "check.txt", crRead);
     std::ostringstream ossOut;
+    CheckOutcome co;
     try {
-        CheckSet(ossOut);
+        co = CheckSet(crRead, ossOut);
     } catch (int) {
         FuzzFail("the check ended the program");
     }
     const std::vector<std::string>* pvsForbidden = ForbiddenEntries();
     const std::vector<std::string> vsForbidden = pvsForbidden ? *pvsForbidden : std::vector<std::string>{};
     FuzzLeaveWorkDir();
+    const CheckRead& cr = co.crRead;
 
     // Each line that is not a strand is named once, in file order.
     uint64_t uiLastLine = 0;
     const uint64_t uiFileLines = FuzzSplit(vsSections[0], "\n").size();
-    for (const std::string& sReport : vsCheckNotStrands) {
+    for (const std::string& sReport : cr.vsNotStrands) {
         unsigned long long ullLine = 0;
         if (std::sscanf(sReport.c_str(), "check.txt line %llu: not a strand: '", &ullLine) != 1 ||
             ullLine <= uiLastLine || ullLine > uiFileLines)
             FuzzFail("not a line report: " + sReport);
         uiLastLine = ullLine;
     }
-    if (vsCheckStrands.size() != vsCheckNeighbours.size() || vsCheckStrands.size() != vuiCheckSet.size())
+    if (cr.vsStrands.size() != cr.vsNeighbours.size() || cr.vsStrands.size() != cr.vuiSet.size())
         FuzzFail("the strand lists differ in length");
 
     // The strands of each set in file order: violation lines count within them.
-    std::vector<std::vector<size_t>> vvuiMembers(std::max<size_t>(1, vsCheckSetNames.size()));
-    for (size_t k = 0; k < vsCheckStrands.size(); ++k) {
-        if (vuiCheckSet[k] >= vvuiMembers.size()) FuzzFail("a strand of no set");
-        vvuiMembers[vuiCheckSet[k]].push_back(k);
+    std::vector<std::vector<size_t>> vvuiMembers(std::max<size_t>(1, cr.vsSetNames.size()));
+    for (size_t k = 0; k < cr.vsStrands.size(); ++k) {
+        if (cr.vuiSet[k] >= vvuiMembers.size()) FuzzFail("a strand of no set");
+        vvuiMembers[cr.vuiSet[k]].push_back(k);
     }
     std::set<size_t> setFailed;
     size_t uiLines = 0;
@@ -101,22 +105,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* puiData, size_t uiSize)
         // The set whose "set NAME " prefix the line carries; the longest
         // name that fits, as a name may hold blanks.
         size_t uiSet = 0, uiPrefix = 0;
-        for (size_t g = 0; g < vsCheckSetNames.size(); ++g) {
-            const std::string sPrefix = "set " + vsCheckSetNames[g] + " ";
+        for (size_t g = 0; g < cr.vsSetNames.size(); ++g) {
+            const std::string sPrefix = "set " + cr.vsSetNames[g] + " ";
             if (sLine.rfind(sPrefix + "strand ", 0) == 0 && sPrefix.size() >= uiPrefix) {
                 uiSet = g;
                 uiPrefix = sPrefix.size();
             }
         }
-        if (!vsCheckSetNames.empty() && uiPrefix == 0) FuzzFail("a violation line of no set: " + sLine);
+        if (!cr.vsSetNames.empty() && uiPrefix == 0) FuzzFail("a violation line of no set: " + sLine);
         size_t uiNo = 0;
         if (std::sscanf(sLine.c_str() + uiPrefix, "strand %zu ", &uiNo) != 1 || uiNo == 0 ||
             uiNo > vvuiMembers[uiSet].size())
             FuzzFail("not a violation line: " + sLine);
         setFailed.insert(vvuiMembers[uiSet][uiNo - 1]);
     }
-    if (uiLines != uiCheckViolations || setFailed.size() != uiCheckFailed) FuzzFail("counters do not match the lines");
-    for (size_t k = 0; k < vsCheckStrands.size(); ++k)
-        if (!setFailed.count(k)) CheckPassed(vsCheckStrands[k], vsForbidden);
+    if (uiLines != co.uiViolations || setFailed.size() != co.uiFailed) FuzzFail("counters do not match the lines");
+    for (size_t k = 0; k < cr.vsStrands.size(); ++k)
+        if (!setFailed.count(k)) CheckPassed(cr.vsStrands[k], vsForbidden);
     return 0;
 }

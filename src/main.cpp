@@ -63,9 +63,9 @@ static int Run(int argc, char** argv)
     CheckValidConfigFile();
     PhysicalBegin();
     if (!sOptCheckFile.empty()) {
-        const int iCheckStatus = RunCheck(sOptCheckFile);
-        ReportCheck(sOptCheckFile, iCheckStatus);
-        ExitProgram(iCheckStatus);
+        const CheckOutcome coCheck = RunCheck(sOptCheckFile);
+        ReportCheck(coCheck, sOptCheckFile);
+        ExitProgram(coCheck.iStatus);
     }
     // The walk keeps a bitmap of windows instead of the criton library.
     if (bOptWalk) {

@@ -114,7 +114,7 @@ void FinalReport(std::time_t tRunStart, std::time_t tLibrary)
     // the set files and the log are forced there first.
     CheckInterrupt();
     RecordRunEnd();
-    ReportRun(tRunStart, tLibrary);
+    ReportRun(tRunStart, tLibrary, RecordEnergyFigures());
     const std::time_t tRunEnd = ClockNow();
     std::cout << std::endl << "Program finished - " << ClockText(tRunEnd) << std::endl;
     std::cout << "Overall: " << std::difftime(tRunEnd, tRunStart) << " s" << std::endl;

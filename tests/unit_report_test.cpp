@@ -1,5 +1,5 @@
 // The nearest approach of the report: the sorted-window search against a
-// literal pairwise one.
+// literal pairwise one; the page of a check drawn from its outcome alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "modOptions.h"
 #include "modReport.h"
+#include "test_hooks.h"
+#include "test_support.h"
 
 // Reverse complement, other letters kept.
 static std::string RevComp(const std::string& s)
@@ -36,7 +39,7 @@ static std::vector<uint32_t> LiteralNearest(const std::vector<std::string>& vs)
     return vuiOut;
 }
 
-TEST(ReportNearest, CasesByHand)
+TEST(UnitReport, CasesByHand)
 {
     struct Case {
         std::vector<std::string> vsStrands;
@@ -61,7 +64,7 @@ TEST(ReportNearest, CasesByHand)
     EXPECT_EQ(uiCap, 31u);
 }
 
-TEST(ReportNearest, MatchesTheLiteralSearchOnRandomSets)
+TEST(UnitReport, MatchesTheLiteralSearchOnRandomSets)
 {
     std::mt19937 rng(1158);
     for (int iRound = 0; iRound < 400; ++iRound) {
@@ -84,4 +87,48 @@ TEST(ReportNearest, MatchesTheLiteralSearchOnRandomSets)
         ASSERT_EQ(ReportNearestApproach(vs, uiStart, uiCap), LiteralNearest(vs))
             << ::testing::PrintToString(vs) << " from " << uiStart;
     }
+}
+
+using UnitReportDir = varno_unit::VarnoDirTest;
+
+// The figures of a check's page come from its outcome, not from modCheck's
+// state nor from a second computation: figures no strand could have (a Tm
+// of 11.11 C) must reach the page's data as they are, and the counts, the
+// tally and the failing strands likewise.
+TEST_F(UnitReportDir, CheckPageIsDrawnFromTheOutcomeAlone)
+{
+    sOptReport = "page.html";
+    bOptEnergy = true;
+    CheckOutcome co;
+    co.crRead.vsStrands = {"ACGTACGTAC", "TTGGCCAATT", "ACGNACGTAC"};
+    co.crRead.vsNeighbours.assign(3, "");
+    co.crRead.vuiSet.assign(3, 0);
+    co.crRead.vsNotStrands = {"mine.txt line 4: not a strand: 'xyz'"};
+    co.vcfFailures = {{"", 3, "ACGNACGTAC", {"letter N at 4 is not a base"}}};
+    co.vTally = {{"not a base", 1}};
+    co.uiViolations = 1;
+    co.uiFailed = 1;
+    co.iStatus = 6;
+    CheckSetEnergy& se = co.vseEnergy.emplace_back();
+    se.vsStrands = {"ACGTACGTAC", "TTGGCCAATT"};
+    se.vuiNumbers = {1, 2};
+    se.vuiFigure = {0, 1, std::string::npos};
+    se.pf.vdTm = {11.11, 22.22};
+    se.pf.vdHairpin = {-1.23, 0};
+    se.pf.vdHomodimer = {-4.56, -7.89};
+    se.pf.vdWorstDimer = {-3.21, -3.21};
+    se.pf.vuiPartner = {1, 0};
+    se.pf.vdPairs = {-4.56, -3.21, -3.21, -7.89};
+    ReportCheck(co, "mine.txt");
+    std::ifstream ifs("page.html");
+    std::stringstream ssPage;
+    ssPage << ifs.rdbuf();
+    const std::string sPage = ssPage.str();
+    for (const char* pcPart :
+         {"\"status\":6", "\"tally\":{\"not a base\":1}", "\"strands\":2", "\"tm\":[11.11,22.22]",
+          "\"hairpin\":[-1.23,0.00]", "\"homodimer\":[-4.56,-7.89]", "\"worst_dimer\":[-3.21,-3.21]",
+          "\"heatmap\":[-4.56,-3.21,-3.21,-7.89]", "<th>Strands</th><td>3: 2 pass, 1 fail (1 violation)</td>",
+          "<th>Other strands, not plotted</th><td>1</td>", "letter N at 4 is not a base",
+          "mine.txt line 4: not a strand: 'xyz'"})
+        EXPECT_NE(sPage.find(pcPart), std::string::npos) << pcPart;
 }

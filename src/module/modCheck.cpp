@@ -24,9 +24,6 @@ static const int iCheckFailedStatus = 6;
 // a check of a million strands may print millions of lines.
 static const size_t uiOutputBlock = 1 << 20;
 
-// A line that is not a strand is quoted up to this many characters.
-static const size_t uiQuotedText = 80;
-
 // The rules a violation line can name, in the order of the tally.
 enum CheckRule : size_t {
     eRuleNotBase,
@@ -70,17 +67,6 @@ static const char* const apcRuleNames[eRuleCount] = {"not a base",
                                                      "hairpin dG",
                                                      "dimer dG"};
 
-std::vector<std::string> vsCheckStrands;
-std::vector<std::string> vsCheckNeighbours;
-std::vector<uint32_t> vuiCheckSet;
-std::vector<std::string> vsCheckSetNames;
-std::vector<std::string> vsCheckNotStrands;
-std::vector<std::string> vsCheckInterrupted;
-uint64_t uiCheckViolations;
-uint64_t uiCheckFailed;
-const size_t uiCheckFailuresKept = 200;
-std::vector<CheckFailure> vcfCheckFailures;
-
 // A finding of a window rule: the rule and what the window meets (the
 // strand or the neighbour, by number; 0 for a file), eRuleCount for none.
 // Its text is made once per line reported, not per window looked at.
@@ -88,26 +74,6 @@ struct Finding {
     CheckRule eRule = eRuleCount;
     uint64_t uiWhat = 0;
     bool operator==(const Finding&) const = default;
-};
-
-// The energy figures of one set's strands of A, C, G, T (the windows judge
-// them, the report of --energy lists them). They come from the same energy
-// module as the windows of the search: an independent second model would
-// judge other numbers than those the bounds were set on.
-struct SetEnergy {
-    std::string sPrefix;                // "set NAME " of its lines; empty for one set
-    std::vector<std::string> vsStrands; // the strands with figures
-    std::vector<uint32_t> vuiNumbers;   // the number of each in its set (from 1)
-    std::vector<size_t> vuiFigure;      // per member of the set: its index in vsStrands, npos for none
-    PhysicalFigures pf;                 // their figures
-};
-
-// Where a table keeps its columns; npos for a column it does not have.
-struct TableColumns {
-    char cSeparator = '\t';
-    size_t uiSequence = std::string::npos;
-    size_t uiSet = std::string::npos;
-    size_t uiNeighbour = std::string::npos;
 };
 
 // Hash for looking up string views in sets of strings.
@@ -132,20 +98,17 @@ static std::vector<uint32_t> vuiStrandCodes;    // window codes of the strand be
 static std::vector<uint8_t> vuiStrandWays;      // the ways the strand holds them (uiWayAsCode, uiWayReversed)
 static std::vector<uint32_t> vuiStrandOwners;   // their owners before it, 0 for none
 static std::vector<uint8_t> vuiStrandOwnerWays; // the ways those owners hold them
-static std::vector<size_t> vuiSetMembers;       // strands of the set being checked, by index in vsCheckStrands
+static std::vector<size_t> vuiSetMembers;       // strands of the set being checked, by index in the strands read
 static std::string sSetPrefix;                  // "set NAME " before its violation lines; empty for one set
 static uint64_t auiRuleViolations[eRuleCount];  // violation lines per rule
 static std::string sOutput;                     // violation lines not written yet
 static std::ostream* posOutput;                 // where CheckSet writes them
 static bool bStrandFailed;                      // the strand being checked has a violation
-static std::vector<SetEnergy> vSetEnergy;       // energy figures per set, when energies are in use
+static CheckOutcome* pcoOutcome;                // what the running CheckSet finds, its strands among it
 
 // Empties what one CheckSet builds and counts, the strands aside.
 static void ClearCheckState()
 {
-    uiCheckViolations = 0;
-    uiCheckFailed = 0;
-    vcfCheckFailures.clear();
     setFileWindows.clear();
     setNeighbourFileWindows.clear();
     setNeighbourLines.clear();
@@ -165,17 +128,11 @@ static void ClearCheckState()
     sOutput.clear();
     posOutput = nullptr;
     bStrandFailed = false;
-    vSetEnergy.clear();
+    pcoOutcome = nullptr;
 }
 
 void ResetVerify()
 {
-    vsCheckStrands.clear();
-    vsCheckNeighbours.clear();
-    vuiCheckSet.clear();
-    vsCheckSetNames.clear();
-    vsCheckNotStrands.clear();
-    vsCheckInterrupted.clear();
     ClearCheckState();
 }
 
@@ -400,226 +357,6 @@ bool FindRepeat(std::string_view svStrand, size_t& uiFirst, size_t& uiAgain)
     return bFound;
 }
 
-// ------------------------------------------------------------ reading
-
-// Upper case of a, c, g, t; every other character as it is.
-static char Capital(char c)
-{
-    return (c == 'a' || c == 'c' || c == 'g' || c == 't') ? char(c - 'a' + 'A') : c;
-}
-
-static bool AllBases(std::string_view sv)
-{
-    if (sv.empty()) return false;
-    for (char c : sv)
-        if (!IsBase(Capital(c))) return false;
-    return true;
-}
-
-static bool AllLetters(std::string_view sv)
-{
-    for (char c : sv)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-    return !sv.empty();
-}
-
-static std::string Capitals(std::string_view sv)
-{
-    std::string s(sv);
-    for (char& c : s) c = Capital(c);
-    return s;
-}
-
-// The blank-separated words of a line.
-static std::vector<std::string_view> Words(std::string_view sv)
-{
-    std::vector<std::string_view> vsvWords;
-    size_t i = 0;
-    while (i < sv.size()) {
-        while (i < sv.size() && (sv[i] == ' ' || sv[i] == '\t')) ++i;
-        const size_t uiStart = i;
-        while (i < sv.size() && sv[i] != ' ' && sv[i] != '\t') ++i;
-        if (i > uiStart) vsvWords.push_back(sv.substr(uiStart, i - uiStart));
-    }
-    return vsvWords;
-}
-
-// The text between leading and trailing blanks.
-static std::string_view Trimmed(std::string_view sv)
-{
-    const size_t uiFirst = sv.find_first_not_of(" \t");
-    if (uiFirst == std::string_view::npos) return {};
-    return sv.substr(uiFirst, sv.find_last_not_of(" \t") - uiFirst + 1);
-}
-
-static std::string Lower(std::string_view sv)
-{
-    std::string s(sv);
-    for (char& c : s) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    return s;
-}
-
-// Reports a line that should hold a strand and does not; a long text is
-// cut, so that a binary file checked by mistake gives lines of sane size.
-static void NotStrand(const std::string& sName, uint64_t uiLine, std::string_view svText)
-{
-    std::string sText(svText.substr(0, uiQuotedText));
-    if (svText.size() > uiQuotedText) sText += "...";
-    vsCheckNotStrands.push_back(sName + " line " + std::to_string(uiLine) + ": not a strand: '" + sText + "'");
-}
-
-static void TakeStrand(std::string_view svStrand, std::string_view svNeighbour, uint32_t uiSet)
-{
-    vsCheckStrands.push_back(Capitals(svStrand));
-    vsCheckNeighbours.push_back(Capitals(svNeighbour));
-    vuiCheckSet.push_back(uiSet);
-}
-
-// The lines of a set file that carry no strand: its header, its deltaG
-// lines (comments, as in every list), the attempt-limit, count and timing
-// lines. They are taken wherever they stand; blank lines too.
-static bool IsRecordLine(std::string_view svLine)
-{
-    const std::string_view sv = Trimmed(svLine);
-    if (sv.empty() || sv[0] == '#' || sv == "No guarantee for completeness of the set!") return true;
-    if (sv.rfind("Set Number ", 0) == 0 || sv.rfind("Time needed to generate set takes ", 0) == 0) return true;
-    const size_t uiDigits = sv.find_first_not_of("0123456789");
-    return uiDigits > 0 && uiDigits != std::string_view::npos && sv.substr(uiDigits) == " sequences generated.";
-}
-
-// The last line of a set file that a signal cut short, as the run writes it:
-// "Interrupted by SIGTERM: set not finished, 112 strands above."
-static bool IsInterruptMark(std::string_view svLine)
-{
-    const std::string_view sv = Trimmed(svLine);
-    const std::string_view svEnd = " strands above.";
-    return sv.rfind("Interrupted by SIG", 0) == 0 && sv.size() > svEnd.size() &&
-           sv.substr(sv.size() - svEnd.size()) == svEnd;
-}
-
-// A line of a set file or a list: a strand alone, or a neighbour (letters)
-// and a strand. The record lines of a set file are passed over; every other
-// line is reported, since a skipped line would be a strand left unchecked.
-static void TakeStrandLine(std::string_view svLine, const std::string& sName, uint64_t uiLine)
-{
-    if (IsRecordLine(svLine)) return;
-    if (IsInterruptMark(svLine)) {
-        vsCheckInterrupted.push_back(sName + " line " + std::to_string(uiLine) + ": " + std::string(Trimmed(svLine)));
-        return;
-    }
-    const std::vector<std::string_view> vsvWords = Words(svLine);
-    if (vsvWords.size() == 1 && AllBases(vsvWords[0])) TakeStrand(vsvWords[0], "", 0);
-    else if (vsvWords.size() == 2 && AllLetters(vsvWords[0]) && AllBases(vsvWords[1]))
-        TakeStrand(vsvWords[1], vsvWords[0], 0);
-    else NotStrand(sName, uiLine, svLine);
-}
-
-// FASTA: a ">" line starts a record whose lines, blanks removed, make one
-// strand; ";" lines are comments. Every letter is kept, so that a letter
-// other than A, C, G, T is reported rather than a record skipped.
-static void ReadFasta(std::istream& isText, std::string sLine)
-{
-    do {
-        if (!sLine.empty() && sLine[0] == '>') TakeStrand("", "", 0);
-        else if (!(sLine.empty() || sLine[0] == ';') && !vsCheckStrands.empty()) {
-            for (char c : sLine)
-                if (c != ' ' && c != '\t') vsCheckStrands.back() += Capital(c);
-        }
-    } while (ReadTextLine(isText, sLine));
-}
-
-// The fields of a table row, blanks around each removed. A field may be
-// quoted as spreadsheets write CSV: separators inside quotes are text, and
-// a doubled quote is one quote.
-static std::vector<std::string> Fields(std::string_view sv, char cSeparator)
-{
-    std::vector<std::string> vsFields(1);
-    bool bQuoted = false;
-    for (size_t i = 0; i < sv.size(); ++i) {
-        const char c = sv[i];
-        if (c == '"' && bQuoted && i + 1 < sv.size() && sv[i + 1] == '"') {
-            vsFields.back() += c;
-            ++i;
-        } else if (c == '"') {
-            bQuoted = !bQuoted;
-        } else if (c == cSeparator && !bQuoted) {
-            vsFields.emplace_back();
-        } else {
-            vsFields.back() += c;
-        }
-    }
-    for (std::string& sField : vsFields) sField = std::string(Trimmed(sField));
-    return vsFields;
-}
-
-// A header row: tab-separated when it holds a tab, else comma-separated,
-// with a field named "sequence" (any case); "set" and "neighbour" (or
-// "neighbor") are optional. False when the line is no such row.
-static bool TableHeader(std::string_view svLine, TableColumns& columns)
-{
-    columns.cSeparator = svLine.find('\t') != std::string_view::npos ? '\t' : ',';
-    const std::vector<std::string> vsFields = Fields(svLine, columns.cSeparator);
-    for (size_t k = vsFields.size(); k-- > 0;) {
-        const std::string sField = Lower(vsFields[k]);
-        if (sField == "sequence") columns.uiSequence = k;
-        else if (sField == "set") columns.uiSet = k;
-        else if (sField == "neighbour" || sField == "neighbor") columns.uiNeighbour = k;
-    }
-    return columns.uiSequence != std::string::npos;
-}
-
-// The rows after a table's header: each row that is not blank holds a
-// strand in its sequence column; its set column, when there is one, names
-// the set it belongs to, a new value a new set.
-static void ReadTable(std::istream& isText, const TableColumns& columns, const std::string& sName, uint64_t uiLine)
-{
-    std::unordered_map<std::string, uint32_t> mapSets;
-    for (uint32_t k = 0; k < vsCheckSetNames.size(); ++k) mapSets.emplace(vsCheckSetNames[k], k);
-    std::string sLine;
-    while (ReadTextLine(isText, sLine)) {
-        ++uiLine;
-        if (Trimmed(sLine).empty()) continue;
-        const std::vector<std::string> vsFields = Fields(sLine, columns.cSeparator);
-        auto Field = [&](size_t k) { return k < vsFields.size() ? vsFields[k] : std::string(); };
-        const std::string sStrand = Field(columns.uiSequence);
-        if (!AllBases(sStrand)) {
-            NotStrand(sName, uiLine, sStrand);
-            continue;
-        }
-        uint32_t uiSet = 0;
-        if (columns.uiSet != std::string::npos) {
-            const auto [it, bNew] = mapSets.emplace(Field(columns.uiSet), uint32_t(vsCheckSetNames.size()));
-            if (bNew) vsCheckSetNames.push_back(it->first);
-            uiSet = it->second;
-        }
-        TakeStrand(sStrand, Field(columns.uiNeighbour), uiSet);
-    }
-}
-
-void ReadCheckStrands(std::istream& isText, const std::string& sName)
-{
-    std::string sLine;
-    uint64_t uiLine = 0;
-    // The first line that is not blank tells the format.
-    while (ReadTextLine(isText, sLine)) {
-        ++uiLine;
-        if (Trimmed(sLine).empty()) continue;
-        if (sLine[0] == '>') {
-            ReadFasta(isText, sLine);
-            return;
-        }
-        TableColumns columns;
-        if (TableHeader(sLine, columns)) {
-            ReadTable(isText, columns, sName, uiLine);
-            return;
-        }
-        break;
-    }
-    if (Trimmed(sLine).empty()) return;
-    TakeStrandLine(sLine, sName, uiLine);
-    while (ReadTextLine(isText, sLine)) TakeStrandLine(sLine, sName, ++uiLine);
-}
-
 // ------------------------------------------------------------ checking
 
 // Its own copy of the window coding, on purpose: the checker judges the sets independently of modCoding.h.
@@ -738,7 +475,7 @@ static void BeginSetTable()
     // Distinct windows: at most one per position, at most 4^L_c.
     uint64_t uiWindows = 0;
     for (size_t k : vuiSetMembers) {
-        const size_t n = vsCheckStrands[k].size();
+        const size_t n = pcoOutcome->crRead.vsStrands[k].size();
         uiWindows += n >= uiCriton ? n - uiCriton + 1 : 0;
     }
     SizeWindowTable(std::min<uint64_t>(uiWindows, uint64_t(1) << (2 * uiCriton)));
@@ -750,19 +487,20 @@ static void BeginSetTable()
 static void KeepFailure(uint32_t uiStrand, const std::string& sStrand, const std::string& sWhat)
 {
     const std::string sSet = sSetPrefix.empty() ? "" : sSetPrefix.substr(4, sSetPrefix.size() - 5);
-    if (bStrandFailed && !vcfCheckFailures.empty()) {
-        CheckFailure& cfLast = vcfCheckFailures.back();
+    std::vector<CheckFailure>& vcfFailures = pcoOutcome->vcfFailures;
+    if (bStrandFailed && !vcfFailures.empty()) {
+        CheckFailure& cfLast = vcfFailures.back();
         if (cfLast.uiStrand == uiStrand && cfLast.sSet == sSet) cfLast.vsWhat.push_back(sWhat);
         return;
     }
-    if (vcfCheckFailures.size() < uiCheckFailuresKept) vcfCheckFailures.push_back({sSet, uiStrand, sStrand, {sWhat}});
+    if (vcfFailures.size() < uiCheckFailuresKept) vcfFailures.push_back({sSet, uiStrand, sStrand, {sWhat}});
 }
 
 static void Violation(CheckRule eRule, uint32_t uiStrand, const std::string& sStrand, const std::string& sWhat)
 {
     sOutput += sSetPrefix + "strand " + std::to_string(uiStrand) + " " + (sStrand.empty() ? "(empty)" : sStrand) +
                ": " + sWhat + "\n";
-    ++uiCheckViolations;
+    ++pcoOutcome->uiViolations;
     ++auiRuleViolations[eRule];
     KeepFailure(uiStrand, sStrand, sWhat);
     bStrandFailed = true;
@@ -923,7 +661,7 @@ static void CheckShared(uint32_t uiNo, const std::string& s)
 // The energy windows, on the figures of the strand (k its index among the
 // set's figures): each bound broken makes one line; a strand whose most
 // stable partner pairs below --dimer-min names that partner.
-static void CheckEnergy(uint32_t uiNo, const std::string& s, const SetEnergy& se, size_t k)
+static void CheckEnergy(uint32_t uiNo, const std::string& s, const CheckSetEnergy& se, size_t k)
 {
     const PhysicalFigures& pf = se.pf;
     const double dTm = pf.vdTm[k];
@@ -953,13 +691,13 @@ static void CheckEnergy(uint32_t uiNo, const std::string& s, const SetEnergy& se
 
 // The figures of the set's strands made of A, C, G, T only, the pairwise
 // ones when --energy or --dimer-min needs them.
-static void ComputeSetEnergy(SetEnergy& se)
+static void ComputeSetEnergy(CheckSetEnergy& se)
 {
     se.sPrefix = sSetPrefix;
     se.vuiFigure.assign(vuiSetMembers.size(), std::string::npos);
     for (size_t j = 0; j < vuiSetMembers.size(); ++j) {
-        const std::string& s = vsCheckStrands[vuiSetMembers[j]];
-        if (!AllBases(s)) continue;
+        const std::string& s = pcoOutcome->crRead.vsStrands[vuiSetMembers[j]];
+        if (!CheckAllBases(s)) continue;
         se.vuiFigure[j] = se.vsStrands.size();
         se.vsStrands.push_back(s);
         se.vuiNumbers.push_back(uint32_t(j + 1));
@@ -975,7 +713,7 @@ static void CheckStrand(uint32_t uiNo, const std::string& s, const std::string& 
         if (!IsBase(s[p])) {
             // A window with such a letter means nothing to the other rules.
             Violation(eRuleNotBase, uiNo, s, std::string("letter ") + s[p] + At(p) + " is not a base");
-            ++uiCheckFailed;
+            ++pcoOutcome->uiFailed;
             return;
         }
     CheckComposition(uiNo, s);
@@ -983,62 +721,27 @@ static void CheckStrand(uint32_t uiNo, const std::string& s, const std::string& 
     CheckForbidden(uiNo, s);
     if (bNeighboringsequences) CheckNeighbour(uiNo, s, sNeighbour);
     CheckShared(uiNo, s);
-    if (!vSetEnergy.empty() && vSetEnergy.back().vuiFigure[uiNo - 1] != std::string::npos)
-        CheckEnergy(uiNo, s, vSetEnergy.back(), vSetEnergy.back().vuiFigure[uiNo - 1]);
-    if (bStrandFailed) ++uiCheckFailed;
+    const std::vector<CheckSetEnergy>& vseEnergy = pcoOutcome->vseEnergy;
+    if (!vseEnergy.empty() && vseEnergy.back().vuiFigure[uiNo - 1] != std::string::npos)
+        CheckEnergy(uiNo, s, vseEnergy.back(), vseEnergy.back().vuiFigure[uiNo - 1]);
+    if (bStrandFailed) ++pcoOutcome->uiFailed;
 }
 
 // The strands of each set, in file order; strands without a set entry
 // belong to the first.
-static std::vector<std::vector<size_t>> SetMembers()
+static std::vector<std::vector<size_t>> SetMembers(const CheckRead& cr)
 {
-    std::vector<std::vector<size_t>> vvuiMembers(std::max<size_t>(1, vsCheckSetNames.size()));
-    for (size_t k = 0; k < vsCheckStrands.size(); ++k) {
-        const size_t uiSet = k < vuiCheckSet.size() ? vuiCheckSet[k] : 0;
+    std::vector<std::vector<size_t>> vvuiMembers(std::max<size_t>(1, cr.vsSetNames.size()));
+    for (size_t k = 0; k < cr.vsStrands.size(); ++k) {
+        const size_t uiSet = k < cr.vuiSet.size() ? cr.vuiSet[k] : 0;
         vvuiMembers[uiSet < vvuiMembers.size() ? uiSet : 0].push_back(k);
     }
     return vvuiMembers;
 }
 
-void CheckSet(std::ostream& os)
-{
-    ClearCheckState();
-    posOutput = &os;
-    PrepareCheck();
-    // The set rule holds within each set. The neighbour pieces are kept
-    // from set to set, as a run keeps them: a strand avoids the pieces of
-    // every neighbour used before it in the run.
-    std::vector<std::vector<size_t>> vvuiMembers = SetMembers();
-    for (size_t uiSet = 0; uiSet < vvuiMembers.size(); ++uiSet) {
-        vuiSetMembers.swap(vvuiMembers[uiSet]);
-        sSetPrefix = vsCheckSetNames.empty() ? "" : "set " + vsCheckSetNames[uiSet] + " ";
-        BeginSetTable();
-        if (PhysicalInUse()) {
-            vSetEnergy.emplace_back();
-            ComputeSetEnergy(vSetEnergy.back());
-        }
-        for (size_t j = 0; j < vuiSetMembers.size(); ++j) {
-            const size_t k = vuiSetMembers[j];
-            CheckStrand(uint32_t(j + 1), vsCheckStrands[k], vsCheckNeighbours[k]);
-        }
-    }
-    os << sOutput;
-    sOutput.clear();
-    posOutput = nullptr;
-}
-
-// The tally after the violation lines: one line per rule broken, in the
-// order of the checks, and the total; nothing when every strand passed.
-static void WriteTally(std::ostream& os)
-{
-    if (uiCheckViolations == 0) return;
-    os << "violations by rule:\n";
-    for (size_t k = 0; k < eRuleCount; ++k)
-        if (auiRuleViolations[k] != 0) os << "  " << apcRuleNames[k] << ": " << auiRuleViolations[k] << "\n";
-    os << "  total: " << uiCheckViolations << "\n";
-}
-
-std::vector<std::pair<std::string, uint64_t>> CheckRuleTally()
+// The rules broken by the running CheckSet with their violation lines, in
+// the order of the tally.
+static std::vector<std::pair<std::string, uint64_t>> RuleTally()
 {
     std::vector<std::pair<std::string, uint64_t>> vTally;
     for (size_t k = 0; k < eRuleCount; ++k)
@@ -1046,25 +749,69 @@ std::vector<std::pair<std::string, uint64_t>> CheckRuleTally()
     return vTally;
 }
 
-// What the summary line adds when lines were not strands.
-static std::string NotStrandsNote()
+CheckOutcome CheckSet(CheckRead crRead, std::ostream& os)
 {
-    const size_t n = vsCheckNotStrands.size();
+    ClearCheckState();
+    CheckOutcome co;
+    co.crRead = std::move(crRead);
+    pcoOutcome = &co;
+    posOutput = &os;
+    PrepareCheck();
+    // The set rule holds within each set. The neighbour pieces are kept
+    // from set to set, as a run keeps them: a strand avoids the pieces of
+    // every neighbour used before it in the run.
+    const CheckRead& cr = co.crRead;
+    std::vector<std::vector<size_t>> vvuiMembers = SetMembers(cr);
+    for (size_t uiSet = 0; uiSet < vvuiMembers.size(); ++uiSet) {
+        vuiSetMembers.swap(vvuiMembers[uiSet]);
+        sSetPrefix = cr.vsSetNames.empty() ? "" : "set " + cr.vsSetNames[uiSet] + " ";
+        BeginSetTable();
+        if (PhysicalInUse()) {
+            co.vseEnergy.emplace_back();
+            ComputeSetEnergy(co.vseEnergy.back());
+        }
+        for (size_t j = 0; j < vuiSetMembers.size(); ++j) {
+            const size_t k = vuiSetMembers[j];
+            CheckStrand(uint32_t(j + 1), cr.vsStrands[k], cr.vsNeighbours[k]);
+        }
+    }
+    os << sOutput;
+    sOutput.clear();
+    posOutput = nullptr;
+    co.vTally = RuleTally();
+    pcoOutcome = nullptr;
+    return co;
+}
+
+// The tally after the violation lines: one line per rule broken, in the
+// order of the checks, and the total; nothing when every strand passed.
+static void WriteTally(std::ostream& os, const CheckOutcome& co)
+{
+    if (co.uiViolations == 0) return;
+    os << "violations by rule:\n";
+    for (const auto& [sRule, uiCount] : co.vTally) os << "  " << sRule << ": " << uiCount << "\n";
+    os << "  total: " << co.uiViolations << "\n";
+}
+
+// What the summary line adds when lines were not strands.
+static std::string NotStrandsNote(const CheckRead& cr)
+{
+    const size_t n = cr.vsNotStrands.size();
     if (n == 0) return "";
     return "; " + std::to_string(n) + (n == 1 ? " line is not a strand" : " lines are not strands");
 }
 
 // Sets whose pairs would all be compared beyond uiPhysicalPairwiseMax
 // strands are refused before anything is checked (status 2).
-static void RefuseLargeSets(const std::string& sPath)
+static void RefuseLargeSets(const CheckRead& cr, const std::string& sPath)
 {
     if (!bOptEnergy && !bOptDimerMin) return;
-    const std::vector<std::vector<size_t>> vvuiMembers = SetMembers();
+    const std::vector<std::vector<size_t>> vvuiMembers = SetMembers(cr);
     for (size_t uiSet = 0; uiSet < vvuiMembers.size(); ++uiSet) {
         if (vvuiMembers[uiSet].size() <= uiPhysicalPairwiseMax) continue;
         std::cerr << "varno: --energy and --dimer-min compare every pair of strands of a set, at most "
                   << uiPhysicalPairwiseMax << " strands; "
-                  << (vsCheckSetNames.empty() ? "" : "set " + vsCheckSetNames[uiSet] + " of ") << sPath << " holds "
+                  << (cr.vsSetNames.empty() ? "" : "set " + cr.vsSetNames[uiSet] + " of ") << sPath << " holds "
                   << vvuiMembers[uiSet].size() << std::endl;
         ExitProgram(2);
     }
@@ -1072,12 +819,12 @@ static void RefuseLargeSets(const std::string& sPath)
 
 // After the summary line: the conditions and the model of the energies the
 // check used, and with --energy the figures of every set.
-static void WriteEnergyReport(std::ostream& os)
+static void WriteEnergyReport(std::ostream& os, const CheckOutcome& co)
 {
     if (!PhysicalInUse()) return;
     os << "energy: " << PhysicalConditionsText() << "\n";
     if (!bOptEnergy) return;
-    for (const SetEnergy& se : vSetEnergy) {
+    for (const CheckSetEnergy& se : co.vseEnergy) {
         PhysicalReport(os, se.vsStrands, se.vuiNumbers, se.pf, se.sPrefix);
         const size_t uiLeft = se.vuiFigure.size() - se.vsStrands.size();
         if (uiLeft != 0)
@@ -1086,14 +833,15 @@ static void WriteEnergyReport(std::ostream& os)
     }
 }
 
-int RunCheck(const std::string& sPath)
+CheckOutcome RunCheck(const std::string& sPath)
 {
     std::ifstream ifsCheck(sPath);
     if (!ifsCheck.is_open()) {
         std::cerr << "varno: cannot open <<" << sPath << ">> for --check" << std::endl;
         ExitProgram(2);
     }
-    ReadCheckStrands(ifsCheck, sPath);
+    CheckRead cr;
+    ReadCheckStrands(ifsCheck, sPath, cr);
     if (ifsCheck.bad()) {
         std::cerr << "varno: cannot read <<" << sPath << ">> for --check" << std::endl;
         ExitProgram(2);
@@ -1102,28 +850,32 @@ int RunCheck(const std::string& sPath)
         std::cerr << "Error reading <<forbidden.txt>>. Exit programm." << std::endl;
         ExitProgram(3);
     }
-    for (const std::string& sReport : vsCheckNotStrands) std::cout << sReport << "\n";
+    for (const std::string& sReport : cr.vsNotStrands) std::cout << sReport << "\n";
     // A cut set is still judged: its strands must hold every rule, but
     // nothing says the set was complete.
-    for (const std::string& sMark : vsCheckInterrupted)
+    for (const std::string& sMark : cr.vsInterrupted)
         std::cerr << "warning: " << sMark << " (the run was interrupted; the strands above are judged as they stand)"
                   << std::endl;
-    if (vsCheckStrands.empty()) {
-        std::cout << "0 strands checked: no strands found in " << sPath << NotStrandsNote() << std::endl;
-        return iCheckFailedStatus;
+    if (cr.vsStrands.empty()) {
+        std::cout << "0 strands checked: no strands found in " << sPath << NotStrandsNote(cr) << std::endl;
+        CheckOutcome co;
+        co.crRead = std::move(cr);
+        co.iStatus = iCheckFailedStatus;
+        return co;
     }
     bool bNeighbours = false;
-    for (const std::string& sNeighbour : vsCheckNeighbours) bNeighbours = bNeighbours || !sNeighbour.empty();
-    RefuseLargeSets(sPath);
+    for (const std::string& sNeighbour : cr.vsNeighbours) bNeighbours = bNeighbours || !sNeighbour.empty();
+    RefuseLargeSets(cr, sPath);
     if (bNeighboringsequences && !bNeighbours)
         std::cerr << "note: " << sPath << " names no neighbours; pieces of the neighbours are not checked" << std::endl;
-    CheckSet(std::cout);
-    WriteTally(std::cout);
-    const uint64_t uiTotal = vsCheckStrands.size(), uiSets = vsCheckSetNames.size();
+    CheckOutcome co = CheckSet(std::move(cr), std::cout);
+    WriteTally(std::cout, co);
+    const uint64_t uiTotal = co.crRead.vsStrands.size(), uiSets = co.crRead.vsSetNames.size();
     std::cout << uiTotal << (uiTotal == 1 ? " strand" : " strands");
     if (uiSets != 0) std::cout << " in " << uiSets << (uiSets == 1 ? " set" : " sets");
-    std::cout << " checked: " << uiTotal - uiCheckFailed << " pass, " << uiCheckFailed << " fail (" << uiCheckViolations
-              << (uiCheckViolations == 1 ? " violation)" : " violations)") << NotStrandsNote() << std::endl;
-    WriteEnergyReport(std::cout);
-    return uiCheckFailed == 0 && vsCheckNotStrands.empty() ? 0 : iCheckFailedStatus;
+    std::cout << " checked: " << uiTotal - co.uiFailed << " pass, " << co.uiFailed << " fail (" << co.uiViolations
+              << (co.uiViolations == 1 ? " violation)" : " violations)") << NotStrandsNote(co.crRead) << std::endl;
+    WriteEnergyReport(std::cout, co);
+    co.iStatus = co.uiFailed == 0 && co.crRead.vsNotStrands.empty() ? 0 : iCheckFailedStatus;
+    return co;
 }

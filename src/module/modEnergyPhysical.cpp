@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iostream>
+#include <thread>
 
 #include "modConfig.h"
 #include "modOptions.h"
@@ -12,6 +14,74 @@
 static const char* const pcModel = "Tm: SantaLucia 1998 unified nearest-neighbour parameters with their salt "
                                    "correction; hairpin and dimer dG: nearest-neighbour alignment with mismatches, "
                                    "dangling ends, bulges and loops (SantaLucia and Hicks 2004)";
+
+// Pairs most stable first, ties by the indexes: the order of EnergyAllPairs.
+static bool MoreStable(const EnergyPair& x, const EnergyPair& y)
+{
+    if (x.dDeltaG != y.dDeltaG) return x.dDeltaG < y.dDeltaG;
+    if (x.uiA != y.uiA) return x.uiA < y.uiA;
+    return x.uiB < y.uiB;
+}
+
+// Rows uiFirst, uiFirst + uiStep, ... of the upper triangle of the matrix:
+// each pair aligned with the strand of the lower index on top, as
+// EnergyAllPairs aligns it, and written to both of its cells.
+static void MatrixRows(const std::vector<std::string>& vsStrands, size_t uiFirst, size_t uiStep,
+                       std::vector<double>& vdPairs)
+{
+    const size_t n = vsStrands.size();
+    for (size_t i = uiFirst; i < n; i += uiStep)
+        for (size_t j = i + 1; j < n; ++j)
+            vdPairs[i * n + j] = vdPairs[j * n + i] = EnergyDimer(vsStrands[i], vsStrands[j]).dDeltaG;
+}
+
+// The pairwise figures from the whole matrix, as EnergyAllPairs finds them:
+// per strand the lowest dG below 0 and its partner of lowest index (the
+// strand itself when none is below 0), and the uiKeep most stable pairs.
+static void MatrixFigures(size_t n, size_t uiKeep, PhysicalFigures& pf)
+{
+    pf.vdWorstDimer.assign(n, 0);
+    pf.vuiPartner.resize(n);
+    pf.vepWorstPairs.clear();
+    for (size_t i = 0; i < n; ++i) {
+        pf.vuiPartner[i] = uint32_t(i);
+        for (size_t j = 0; j < n; ++j)
+            if (j != i && pf.vdPairs[i * n + j] < pf.vdWorstDimer[i])
+                pf.vdWorstDimer[i] = pf.vdPairs[i * n + j], pf.vuiPartner[i] = uint32_t(j);
+    }
+    if (uiKeep == 0) return;
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j)
+            pf.vepWorstPairs.push_back(EnergyPair{uint32_t(i), uint32_t(j), pf.vdPairs[i * n + j]});
+    const size_t uiKept = std::min(uiKeep, pf.vepWorstPairs.size());
+    std::partial_sort(pf.vepWorstPairs.begin(), pf.vepWorstPairs.begin() + std::ptrdiff_t(uiKept),
+                      pf.vepWorstPairs.end(), MoreStable);
+    pf.vepWorstPairs.resize(uiKept);
+}
+
+// Every pair of the strands aligned once, the rows spread over uiJobs
+// threads; the cells do not depend on which thread wrote them.
+static void ComputeMatrix(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeep,
+                          PhysicalFigures& pf)
+{
+    const size_t n = vsStrands.size();
+    pf.vdPairs.assign(n * n, 0);
+    for (size_t i = 0; i < n; ++i) pf.vdPairs[i * n + i] = pf.vdHomodimer[i];
+    const size_t uiThreads = std::max<size_t>(1, std::min<size_t>(uiJobs, n));
+    std::vector<std::thread> vt;
+    for (size_t t = 1; t < uiThreads; ++t)
+        vt.emplace_back(MatrixRows, std::cref(vsStrands), t, uiThreads, std::ref(pf.vdPairs));
+    MatrixRows(vsStrands, 0, uiThreads, pf.vdPairs);
+    for (std::thread& th : vt) th.join();
+    MatrixFigures(n, uiKeep, pf);
+}
+
+// True when the figures of a set of n strands carry every pair: with
+// --energy and --report, for 2 to uiPhysicalMatrixMax strands.
+static bool PhysicalMatrixWanted(size_t n)
+{
+    return bOptEnergy && !sOptReport.empty() && n >= 2 && n <= uiPhysicalMatrixMax;
+}
 
 void PhysicalComputeStrands(const std::vector<std::string>& vsStrands, PhysicalFigures& pf)
 {
@@ -27,12 +97,20 @@ void PhysicalComputeStrands(const std::vector<std::string>& vsStrands, PhysicalF
     pf.vdWorstDimer.clear();
     pf.vuiPartner.clear();
     pf.vepWorstPairs.clear();
+    pf.vdPairs.clear();
 }
 
 void PhysicalCompute(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeepPairs,
                      PhysicalFigures& pf)
 {
     PhysicalComputeStrands(vsStrands, pf);
+    PhysicalComputePairs(vsStrands, uiJobs, uiKeepPairs, pf);
+}
+
+void PhysicalComputePairs(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeepPairs,
+                          PhysicalFigures& pf)
+{
+    if (PhysicalMatrixWanted(vsStrands.size())) return ComputeMatrix(vsStrands, uiJobs, uiKeepPairs, pf);
     EnergyAllPairs(vsStrands, uiJobs, uiKeepPairs, pf.vdWorstDimer, pf.vuiPartner, pf.vepWorstPairs);
 }
 

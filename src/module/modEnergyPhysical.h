@@ -4,8 +4,10 @@
 // Also the conditions the options set, the size limit of the pairwise
 // figures, and the report of --check --energy.
 //
-// Thread use: PhysicalCompute spreads its pairs over threads through
-// EnergyAllPairs; everything else runs on the main thread.
+// Thread use: PhysicalCompute spreads its pairs over threads, through
+// EnergyAllPairs or, for the pair matrix, on threads of its own that call
+// only EnergyDimer (which keeps its scratch space per thread) and each
+// write their own cells; everything else runs on the main thread.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +27,10 @@ constexpr size_t uiPhysicalPairwiseMax = 5000;
 // Most stable pairs the report of --check --energy lists per set.
 constexpr size_t uiPhysicalReportPairs = 10;
 
+// Sets of up to this many strands get the dG of every pair with --energy
+// and --report: the heatmap of the page draws them.
+constexpr size_t uiPhysicalMatrixMax = 150;
+
 // The figures of one set, parallel to its strands.
 struct PhysicalFigures {
     std::vector<double> vdTm;              // Tm with the perfect complement, degrees C
@@ -33,17 +39,27 @@ struct PhysicalFigures {
     std::vector<double> vdWorstDimer;      // dG of the most stable dimer with another strand of the set
     std::vector<uint32_t> vuiPartner;      // index of that other strand; the strand itself when alone
     std::vector<EnergyPair> vepWorstPairs; // the most stable pairs, most stable first
+    std::vector<double> vdPairs;           // n * n dG of each pair (the lower index on top), the diagonal the
+                                           // homodimer; filled for the heatmap, else empty
 };
 
 // Computes the figures of the strands (A C G T) at the conditions of
 // ecEnergy, the pairs spread over uiJobs threads (the same figures for any
-// number); keeps the uiKeepPairs most stable pairs.
+// number); keeps the uiKeepPairs most stable pairs. With --energy and
+// --report, for 2 to uiPhysicalMatrixMax strands, every pair is aligned
+// once and kept in vdPairs, and the pairwise figures are taken from there
+// (the same figures).
 void PhysicalCompute(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeepPairs,
                      PhysicalFigures& pf);
 
 // The per-strand figures alone (Tm, hairpin, homodimer); the pairwise ones
 // are left empty. For any number of strands.
 void PhysicalComputeStrands(const std::vector<std::string>& vsStrands, PhysicalFigures& pf);
+
+// The pairwise figures of PhysicalCompute for strands whose per-strand
+// figures pf already holds (a caller that kept them computes them once).
+void PhysicalComputePairs(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeepPairs,
+                          PhysicalFigures& pf);
 
 // True when some option computes energies (--energy or a window).
 bool PhysicalInUse();

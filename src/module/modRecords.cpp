@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <iostream>
 #include <sstream>
+#include <unordered_map>
 
 #include "modChecks.h"
 #include "modConfig.h"
@@ -49,11 +51,16 @@ static uint32_t uiBlockCount;   // strands in the blocks
 static bool bHoldStrands;       // the search of an improved set: its strands wait in the blocks until it ends
 static std::chrono::steady_clock::time_point tBlockStart; // when the blocks were last written
 // What the run's sets hold, for an interruption and the closing summary.
-static uint32_t uiOpenSet;                 // set whose file is being written, 0 between sets
-static uint32_t uiOpenStrands;             // strands in that set file
-static std::vector<uint32_t> vuiSetSize;   // by set - 1: final size of each finished set
-static std::vector<uint32_t> vuiSetBefore; // by set - 1: size before the improvement (the final one without)
-static std::vector<bool> vbSetLimited;     // by set - 1: ended by the attempt limit
+static uint32_t uiOpenSet;                        // set whose file is being written, 0 between sets
+static uint32_t uiOpenStrands;                    // strands in that set file
+static std::vector<uint32_t> vuiSetSize;          // by set - 1: final size of each finished set
+static std::vector<uint32_t> vuiSetBefore;        // by set - 1: size before the improvement (the final one without)
+static std::vector<bool> vbSetLimited;            // by set - 1: ended by the attempt limit
+static std::vector<RecordSetFigures> vrsfFigures; // by set - 1: the energy figures of its rows of strands.tsv
+// The strand's own energy figures (Tm, hairpin, homodimer) of the rows of
+// the set being written, by strand: the complete set's figures and a
+// replaced set's rows reuse them.
+static std::unordered_map<std::string, std::array<double, 3>> mapStrandFigures;
 
 void ResetRecords()
 {
@@ -68,6 +75,8 @@ void ResetRecords()
     vuiSetSize.clear();
     vuiSetBefore.clear();
     vbSetLimited.clear();
+    vrsfFigures.clear();
+    mapStrandFigures.clear();
 }
 
 // The one exit after a failed write of a set's records: the file and the
@@ -232,8 +241,10 @@ std::string StrandLine(const std::string& sStrand, const std::string& sNeighbour
     return bNeighboringsequences ? sNeighbour + " " + sStrand : sStrand;
 }
 
-std::string FastaRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
-                        const std::string& sNeighbour)
+// The FASTA and TSV records of strand uiIndex of set uiSet. sDeltaG is the
+// value text (empty when deltaG is off), sNeighbour empty without neighbours.
+static std::string FastaRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
+                               const std::string& sNeighbour)
 {
     std::string sHeader =
         ">Set" + std::to_string(uiSet) + "_" + std::to_string(uiIndex) + " gc=" + std::to_string(GCcontent(sStrand));
@@ -258,14 +269,32 @@ static std::string TsvEnergyFields(const PhysicalFigures& pf, size_t k, const st
     return sFields;
 }
 
-std::string TsvRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
-                      const std::string& sNeighbour)
+// The strands' own energy figures into pf, each computed once per set.
+static void StrandFigures(const std::vector<std::string>& vsStrands, PhysicalFigures& pf)
+{
+    PhysicalFigures pfNew;
+    for (const std::string& sStrand : vsStrands) {
+        auto it = mapStrandFigures.find(sStrand);
+        if (it == mapStrandFigures.end()) {
+            PhysicalComputeStrands({sStrand}, pfNew);
+            it = mapStrandFigures
+                     .emplace(sStrand, std::array<double, 3>{pfNew.vdTm[0], pfNew.vdHairpin[0], pfNew.vdHomodimer[0]})
+                     .first;
+        }
+        pf.vdTm.push_back(it->second[0]);
+        pf.vdHairpin.push_back(it->second[1]);
+        pf.vdHomodimer.push_back(it->second[2]);
+    }
+}
+
+static std::string TsvRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
+                             const std::string& sNeighbour)
 {
     std::string sRow = std::to_string(uiSet) + "\t" + std::to_string(uiIndex) + "\t" + sStrand + "\t" +
                        std::to_string(GCcontent(sStrand)) + "\t" + sDeltaG + "\t" + sNeighbour;
     if (bOptEnergy) {
         PhysicalFigures pf;
-        PhysicalComputeStrands({sStrand}, pf);
+        StrandFigures({sStrand}, pf);
         sRow += TsvEnergyFields(pf, 0, "", "");
     }
     return sRow + "\n";
@@ -461,9 +490,10 @@ static std::vector<std::string> TabFields(const std::string& sRow)
 }
 
 // Fills the pairwise energy columns of the rows of set uiSet, now that the
-// set is complete: the rows are computed again from their sequences and the
-// table replaced as a whole, so that an interruption leaves the old rows or
-// the new ones.
+// set is complete: the rows are made again from their sequences (the
+// strands' own figures as their rows had them, the pairs computed now) and
+// the table replaced as a whole, so that an interruption leaves the old
+// rows or the new ones. The figures are kept for the report.
 static void CompleteTsvEnergy(uint32_t uiSet)
 {
     std::istringstream issOld(ReadWholeFile(pcTsvName));
@@ -479,8 +509,14 @@ static void CompleteTsvEnergy(uint32_t uiSet)
         vsRows.push_back(sLine);
     }
     if (vuiSetRows.empty()) return;
-    PhysicalFigures pf;
-    PhysicalCompute(vsStrands, uiOptJobs, 0, pf);
+    if (vrsfFigures.size() < uiSet) vrsfFigures.resize(uiSet);
+    RecordSetFigures& rsf = vrsfFigures[uiSet - 1];
+    rsf.pf = PhysicalFigures();
+    StrandFigures(vsStrands, rsf.pf);
+    mapStrandFigures.clear();
+    PhysicalComputePairs(vsStrands, uiOptJobs, 0, rsf.pf);
+    const PhysicalFigures& pf = rsf.pf;
+    rsf.vsStrands = vsStrands;
     std::string sText;
     for (size_t k = 0, j = 0; k < vsRows.size(); ++k) {
         if (j < vuiSetRows.size() && vuiSetRows[j] == k) {
@@ -750,4 +786,9 @@ void RecordRunEnd()
 {
     if (bOptTsv) SyncRecordFile(pcTsvName);
     SyncOutputDirectory();
+}
+
+std::vector<RecordSetFigures> RecordEnergyFigures()
+{
+    return vrsfFigures;
 }

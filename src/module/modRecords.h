@@ -15,7 +15,7 @@
 // strand line (more than two words), and log.txt with a line naming the
 // signal and the set.
 //
-// Kept in step with: the set-file and export readers of --check (modCheck),
+// Kept in step with: the set-file and export readers of --check (modCheckRead),
 // which read these lines back (the mark line included), and the report
 // (modReport), which reads the set files back and takes GC and deltaG from
 // the functions of the TSV record; a change to a line here is a change there.
@@ -26,39 +26,25 @@
 #include <string>
 #include <vector>
 
+#include "modEnergyPhysical.h"
+
+// The energy figures of one set's rows of strands.tsv (--tsv --energy),
+// computed when the set was complete; the report takes them over.
+struct RecordSetFigures {
+    std::vector<std::string> vsStrands; // the set's strands, in row order
+    PhysicalFigures pf;                 // their figures, parallel to vsStrands
+};
+
 // Empties the walk's blocks, restarts their clock and forgets the sets.
 void ResetRecords();
-
-// Appends sRecord and a newline to Name + "Set<uiSet>.txt". Ends the process
-// with status 3 when the file cannot be opened, written, flushed or closed.
-void WriteToFile(std::string sRecord, uint32_t uiSet);
-
-// Forces the set file of uiSet to disk; called when its set is complete.
-// Ends the process with status 3 (as WriteToFile) when the sync fails.
-void SyncSetFile(uint32_t uiSet);
-
-// Forces the output directory (its entries) and the directories above it,
-// up to the working directory, to disk, so that the files of the run
-// survive a crash right after the program has ended. Status 3 on failure.
-void SyncOutputDirectory();
 
 // The deltaG value as every record writes it: a double in the default
 // format of a text stream (six significant digits, no trailing zeros).
 std::string DeltaGText(float fDeltaG);
 
-// The deltaG line of a set file: "# deltaG=" value " kcal/mol".
-std::string DeltaGLine(float fDeltaG);
-
 // The strand line of a set file: the strand, or with neighbouring
 // sequences in use, the neighbour, a blank and the strand.
 std::string StrandLine(const std::string& sStrand, const std::string& sNeighbour);
-
-// The FASTA and TSV records of strand uiIndex of set uiSet. sDeltaG is the
-// value text (empty when deltaG is off), sNeighbour empty without neighbours.
-std::string FastaRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
-                        const std::string& sNeighbour);
-std::string TsvRecord(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sDeltaG,
-                      const std::string& sNeighbour);
 
 // Starts the run's records: the header row of strands.tsv with --tsv; from
 // here on an interruption is written as records (the mark line, the log
@@ -127,3 +113,7 @@ std::vector<std::string> RecordSetSummaries();
 
 // Ends the run's records: strands.tsv and the directories forced to disk.
 void RecordRunEnd();
+
+// The energy figures of strands.tsv by set - 1, as the rows were completed;
+// an entry with no strands for a set without them (no --tsv --energy).
+std::vector<RecordSetFigures> RecordEnergyFigures();

@@ -21,33 +21,20 @@
 #include "modOptions.h"
 #include "modOutput.h"
 #include "modRecords.h"
+#include "modReportSvg.h"
 #include "modShared.h"
 #include "modThermo.h"
 
-// Size of every plot in SVG units (pixels at 100 %) and its margins.
-static const double dPlotW = 600, dPlotH = 300;
-static const double dLeft = 66, dRight = 18, dTop = 18, dBottom = 58;
-// Bins of a histogram of real values, about; positions of the composition plot, at most.
-static const size_t uiRealBins = 24;
-static const size_t uiPositionColumns = 120;
 // Lines that are not strands listed in a check's page, at most.
 static const size_t uiNotStrandsKept = 50;
 // Violations shown in the row of a failing strand, at most.
 static const size_t uiViolationsShown = 6;
-// Colours of the Okabe-Ito palette, told apart also by colour-blind readers;
-// the bases add their letters, so greyscale prints stay readable.
-static const char* const pcBarColour = "#0072B2";
-static const char* const pcMarkColour = "#D55E00";
-static const char* const apcBaseColour[4] = {"#009E73", "#0072B2", "#E69F00", "#F0E442"};
-static const char* const apcBaseText[4] = {"#fff", "#fff", "#000", "#000"};
-static const char acBases[4] = {'A', 'C', 'G', 'T'};
-// The viridis ramp at nine points, dark (most stable dimer) to light.
-static const unsigned auiRamp[9][3] = {{68, 1, 84},    {71, 44, 122}, {59, 81, 139},  {44, 113, 142}, {33, 144, 141},
-                                       {39, 173, 129}, {92, 200, 99}, {170, 220, 50}, {253, 231, 37}};
-static const size_t uiHeatLevels = 16;
-
-const size_t uiReportPerStrandMax = 5000;
-const size_t uiReportHeatmapMax = 150;
+// Sets whose strands are listed one by one in the page's data (larger
+// sets carry their histograms only), and that get the heatmap of pairwise
+// dimer dG with --energy. The dimers between strands follow strands.tsv:
+// sets of up to uiPhysicalPairwiseMax strands (modEnergyPhysical).
+static const size_t uiReportPerStrandMax = 5000;
+static const size_t uiReportHeatmapMax = uiPhysicalMatrixMax;
 
 static std::string sReportCommand; // the command line, each argument quoted where needed
 
@@ -57,19 +44,6 @@ void ResetReport()
 }
 
 // ------------------------------------------------------------ text
-
-static std::string Html(const std::string& s)
-{
-    std::string sOut;
-    for (const char c : s) {
-        if (c == '&') sOut += "&amp;";
-        else if (c == '<') sOut += "&lt;";
-        else if (c == '>') sOut += "&gt;";
-        else if (c == '"') sOut += "&quot;";
-        else sOut += c;
-    }
-    return sOut;
-}
 
 static std::string JsonText(const std::string& s)
 {
@@ -85,26 +59,6 @@ static std::string JsonText(const std::string& s)
     return sOut + "\"";
 }
 
-// A number as a text stream writes it by default (six significant digits),
-// the form of the records; infinite or undefined values become 0.
-static std::string Num(double d)
-{
-    if (!std::isfinite(d)) d = 0;
-    std::ostringstream oss;
-    oss << d;
-    return oss.str();
-}
-
-// A coordinate of the SVG, to a tenth.
-static std::string Px(double d)
-{
-    char acText[32];
-    std::snprintf(acText, sizeof acText, "%.1f", d);
-    std::string s = acText;
-    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
-    return s;
-}
-
 template <typename T>
 static std::string JsonList(const std::vector<T>& v)
 {
@@ -112,7 +66,7 @@ static std::string JsonList(const std::vector<T>& v)
     for (size_t k = 0; k < v.size(); ++k) {
         if (k) s += ",";
         if constexpr (std::is_integral_v<T>) s += std::to_string(v[k]);
-        else s += Num(double(v[k]));
+        else s += SvgNumber(double(v[k]));
     }
     return s + "]";
 }
@@ -222,271 +176,12 @@ std::vector<uint32_t> ReportNearestApproach(const std::vector<std::string>& vsSt
     return vuiLongest;
 }
 
-// ------------------------------------------------------------ plots
-
-// A histogram: bin k holds the values from dLo + k * dStep up to the next
-// bin; whole-number histograms have one value per bin, centred.
-struct Histogram {
-    double dLo = 0;
-    double dStep = 1;
-    bool bWhole = true;
-    std::vector<uint64_t> vuiCount;
-};
-
-// A vertical line drawn at a value with its label (a limit of the settings).
-struct Marker {
-    double dAt;
-    std::string sLabel;
-    bool bLabelLeft = false; // the label goes left of the line where there is room
-};
-
-// 1, 2 or 5 times a power of ten, near dRange / uiParts.
-static double NiceStep(double dRange, size_t uiParts)
-{
-    if (!(dRange > 0)) return 1;
-    const double dRaw = dRange / double(uiParts);
-    const double dPow = std::pow(10.0, std::floor(std::log10(dRaw)));
-    for (const double dMul : {1.0, 2.0, 5.0})
-        if (dMul * dPow >= dRaw) return dMul * dPow;
-    return 10 * dPow;
-}
-
-static Histogram WholeHistogram(const std::vector<uint32_t>& vuiValues, uint32_t uiLo, uint32_t uiHi)
-{
-    Histogram h;
-    for (uint32_t ui : vuiValues) uiLo = std::min(uiLo, ui), uiHi = std::max(uiHi, ui);
-    // One empty bin on each side shows where the values end.
-    if (uiLo > 0) --uiLo;
-    ++uiHi;
-    h.dLo = uiLo;
-    h.vuiCount.assign(size_t(uiHi - uiLo) + 1, 0);
-    for (uint32_t ui : vuiValues) ++h.vuiCount[ui - uiLo];
-    return h;
-}
-
-static Histogram RealHistogram(const std::vector<double>& vdValues)
-{
-    Histogram h;
-    h.bWhole = false;
-    // A value that is no finite number has no bin.
-    std::vector<double> vdFinite;
-    for (double d : vdValues)
-        if (std::isfinite(d)) vdFinite.push_back(d);
-    if (vdFinite.empty()) return h;
-    const auto [itMin, itMax] = std::minmax_element(vdFinite.begin(), vdFinite.end());
-    h.dStep = NiceStep(*itMax - *itMin, uiRealBins);
-    h.dLo = std::floor(*itMin / h.dStep) * h.dStep;
-    const size_t uiBins = size_t(std::floor((*itMax - h.dLo) / h.dStep)) + 1;
-    h.vuiCount.assign(uiBins, 0);
-    for (double d : vdFinite)
-        ++h.vuiCount[std::min(uiBins - 1, size_t(std::max(0.0, std::floor((d - h.dLo) / h.dStep))))];
-    return h;
-}
+// ------------------------------------------------------------ histograms
 
 static std::string JsonHistogram(const Histogram& h)
 {
-    return "{\"lo\":" + Num(h.dLo) + ",\"step\":" + Num(h.dStep) + ",\"whole\":" + (h.bWhole ? "true" : "false") +
-           ",\"counts\":" + JsonList(h.vuiCount) + "}";
-}
-
-static std::string SvgOpen(const std::string& sId, const std::string& sLabel, double dW, double dH)
-{
-    return "<svg class=\"plot\" id=\"" + sId + "\" role=\"img\" aria-label=\"" + Html(sLabel) + "\" viewBox=\"0 0 " +
-           Px(dW) + " " + Px(dH) + "\" width=\"" + Px(dW) + "\" height=\"" + Px(dH) + "\">\n";
-}
-
-static std::string SvgText(double dX, double dY, const std::string& sText, const char* pcAnchor,
-                           const std::string& sExtra = "")
-{
-    return "<text x=\"" + Px(dX) + "\" y=\"" + Px(dY) + "\" text-anchor=\"" + pcAnchor + "\"" + sExtra + ">" +
-           Html(sText) + "</text>\n";
-}
-
-// The y axis from 0 to dTop with grid lines, its title turned upright.
-static std::string SvgYAxis(double dTopValue, const std::string& sTitle, bool bPercent)
-{
-    const double dBase = dPlotH - dBottom, dSpan = dPlotH - dBottom - dTop;
-    const double dStep = NiceStep(dTopValue, 5);
-    std::string s;
-    for (size_t k = 0; dStep * double(k) <= dTopValue + dStep * 1e-9; ++k) {
-        const double d = dStep * double(k);
-        const double dY = dBase - d / dTopValue * dSpan;
-        s += "<line class=\"grid\" x1=\"" + Px(dLeft) + "\" x2=\"" + Px(dPlotW - dRight) + "\" y1=\"" + Px(dY) +
-             "\" y2=\"" + Px(dY) + "\"/>\n";
-        s += SvgText(dLeft - 6, dY + 4, Num(d) + (bPercent ? " %" : ""), "end");
-    }
-    s += "<line class=\"axis\" x1=\"" + Px(dLeft) + "\" x2=\"" + Px(dLeft) + "\" y1=\"" + Px(dTop) + "\" y2=\"" +
-         Px(dBase) + "\"/>\n";
-    const double dMid = dTop + dSpan / 2;
-    s += SvgText(16, dMid, sTitle, "middle", " transform=\"rotate(-90 16 " + Px(dMid) + ")\"");
-    return s;
-}
-
-static std::string SvgXTitle(const std::string& sTitle)
-{
-    const double dBase = dPlotH - dBottom;
-    return "<line class=\"axis\" x1=\"" + Px(dLeft) + "\" x2=\"" + Px(dPlotW - dRight) + "\" y1=\"" + Px(dBase) +
-           "\" y2=\"" + Px(dBase) + "\"/>\n" +
-           SvgText(dLeft + (dPlotW - dLeft - dRight) / 2, dPlotH - 10, sTitle, "middle");
-}
-
-// Histogram bars with their counts as hover titles, the axes and markers.
-static std::string SvgHistogram(const std::string& sId, const Histogram& h, const std::string& sXTitle,
-                                const std::string& sUnit, const std::vector<Marker>& vMarkers)
-{
-    std::string s = SvgOpen(sId, sXTitle, dPlotW, dPlotH);
-    uint64_t uiMax = 1;
-    for (uint64_t ui : h.vuiCount) uiMax = std::max(uiMax, ui);
-    const double dTopValue = std::ceil(double(uiMax) / NiceStep(double(uiMax), 5)) * NiceStep(double(uiMax), 5);
-    s += SvgYAxis(dTopValue, "strands", false);
-    const double dBase = dPlotH - dBottom, dSpan = dPlotH - dBottom - dTop, dWidth = dPlotW - dLeft - dRight;
-    // Whole numbers sit in the middle of their bins; real bins start at their value.
-    const double dFrom = h.bWhole ? h.dLo - 0.5 : h.dLo;
-    const double dTo = dFrom + h.dStep * double(std::max<size_t>(h.vuiCount.size(), 1));
-    const auto fnX = [&](double d) { return dLeft + (d - dFrom) / (dTo - dFrom) * dWidth; };
-    for (size_t k = 0; k < h.vuiCount.size(); ++k) {
-        if (h.vuiCount[k] == 0) continue;
-        const double dX0 = fnX(dFrom + h.dStep * double(k)), dX1 = fnX(dFrom + h.dStep * double(k + 1));
-        const double dH = double(h.vuiCount[k]) / dTopValue * dSpan;
-        const std::string sRange =
-            h.bWhole ? Num(h.dLo + double(k))
-                     : Num(h.dLo + h.dStep * double(k)) + " to " + Num(h.dLo + h.dStep * double(k + 1));
-        s += "<rect class=\"bar\" x=\"" + Px(dX0) + "\" y=\"" + Px(dBase - dH) + "\" width=\"" +
-             Px(std::max(0.5, dX1 - dX0 - (dX1 - dX0 > 4 ? 1 : 0))) + "\" height=\"" + Px(dH) + "\" fill=\"" +
-             pcBarColour + "\"><title>" +
-             Html(sRange + " " + sUnit + ": " + Plural(h.vuiCount[k], "strand", "strands")) + "</title></rect>\n";
-    }
-    // Tick labels on whole values or bin edges, about ten of them.
-    const double dTick = h.bWhole ? std::max(1.0, NiceStep(dTo - dFrom, 10)) : NiceStep(dTo - dFrom, 8);
-    const double dFirst = std::ceil((h.bWhole ? h.dLo : dFrom) / dTick - 1e-9) * dTick;
-    for (size_t k = 0; dFirst + dTick * double(k) <= dTo + 1e-9; ++k) {
-        // Counted from the first tick, so that no sum drifts off 0.
-        double d = dFirst + dTick * double(k);
-        if (std::fabs(d) < dTick * 1e-6) d = 0;
-        s += "<line class=\"axis\" x1=\"" + Px(fnX(d)) + "\" x2=\"" + Px(fnX(d)) + "\" y1=\"" + Px(dBase) + "\" y2=\"" +
-             Px(dBase + 5) + "\"/>\n" + SvgText(fnX(d), dBase + 18, Num(d), "middle");
-    }
-    for (const Marker& m : vMarkers) {
-        const double dX = fnX(m.dAt);
-        if (dX < dLeft - 1 || dX > dPlotW - dRight + 1) continue;
-        s += "<line class=\"mark\" x1=\"" + Px(dX) + "\" x2=\"" + Px(dX) + "\" y1=\"" + Px(dTop) + "\" y2=\"" +
-             Px(dBase) + "\" stroke=\"" + pcMarkColour + "\"/>\n" +
-             ((m.bLabelLeft && dX > dLeft + 80) || dX > dPlotW - dRight - 80
-                  ? SvgText(dX - 3, dTop + 10, m.sLabel, "end", " class=\"marklabel\"")
-                  : SvgText(dX + 3, dTop + 10, m.sLabel, "start", " class=\"marklabel\""));
-    }
-    return s + SvgXTitle(sXTitle) + "</svg>\n";
-}
-
-// Base counts per position, as stacked shares of A, C, G and T; long
-// strands are shown in groups of positions.
-static std::string SvgComposition(const std::string& sId, const std::vector<std::array<uint64_t, 4>>& vCounts)
-{
-    std::string s = SvgOpen(sId, "base composition by position", dPlotW, dPlotH);
-    s += SvgYAxis(100, "share of strands", true);
-    const size_t uiPositions = vCounts.size();
-    const size_t uiGroup = std::max<size_t>(1, (uiPositions + uiPositionColumns - 1) / uiPositionColumns);
-    const size_t uiColumns = (uiPositions + uiGroup - 1) / uiGroup;
-    const double dBase = dPlotH - dBottom, dSpan = dPlotH - dBottom - dTop, dWidth = dPlotW - dLeft - dRight;
-    const double dCol = dWidth / double(std::max<size_t>(uiColumns, 1));
-    for (size_t c = 0; c < uiColumns; ++c) {
-        std::array<uint64_t, 4> auiSum{};
-        for (size_t p = c * uiGroup; p < std::min(uiPositions, (c + 1) * uiGroup); ++p)
-            for (size_t b = 0; b < 4; ++b) auiSum[b] += vCounts[p][b];
-        const uint64_t uiTotal = auiSum[0] + auiSum[1] + auiSum[2] + auiSum[3];
-        if (uiTotal == 0) continue;
-        const std::string sWhere = uiGroup == 1 ? "position " + std::to_string(c + 1)
-                                                : "positions " + std::to_string(c * uiGroup + 1) + " to " +
-                                                      std::to_string(std::min(uiPositions, (c + 1) * uiGroup));
-        double dY = dBase;
-        for (size_t b = 0; b < 4; ++b) {
-            const double dShare = double(auiSum[b]) / double(uiTotal), dH = dShare * dSpan;
-            dY -= dH;
-            if (dH <= 0) continue;
-            char acShare[32];
-            std::snprintf(acShare, sizeof acShare, "%.1f %%", 100 * dShare);
-            s += "<rect x=\"" + Px(dLeft + dCol * double(c)) + "\" y=\"" + Px(dY) + "\" width=\"" +
-                 Px(std::max(0.5, dCol - (dCol > 4 ? 1 : 0))) + "\" height=\"" + Px(dH) + "\" fill=\"" +
-                 apcBaseColour[b] + "\"><title>" + sWhere + ": " + acBases[b] + " " + acShare + "</title></rect>\n";
-            if (dH >= 13 && dCol >= 10)
-                s += SvgText(dLeft + dCol * (double(c) + 0.5) - 0.5, dY + dH / 2 + 4, std::string(1, acBases[b]),
-                             "middle", std::string(" class=\"baselabel\" fill=\"") + apcBaseText[b] + "\"");
-        }
-    }
-    const double dTick = std::max(1.0, NiceStep(double(uiPositions), 12));
-    for (double d = dTick; d <= double(uiPositions) + 1e-9; d += dTick) {
-        const double dX = dLeft + (d - 0.5) / double(uiPositions) * dWidth;
-        s += SvgText(dX, dBase + 18, Num(d), "middle");
-    }
-    if (dTick > 1) s += SvgText(dLeft + 0.5 / double(uiPositions) * dWidth, dBase + 18, "1", "middle");
-    // The legend, above the plot: colour and letter for each base.
-    for (size_t b = 0; b < 4; ++b) {
-        const double dX = dPlotW - dRight - 4 * 44 + double(b) * 44;
-        s += "<rect x=\"" + Px(dX) + "\" y=\"2\" width=\"14\" height=\"12\" fill=\"" + apcBaseColour[b] +
-             "\" stroke=\"#333\"/>" + SvgText(dX + 18, 12, std::string(1, acBases[b]), "start");
-    }
-    return s + SvgXTitle("position in the strand, from its 5' end (base)") + "</svg>\n";
-}
-
-static std::string RampColour(double dT)
-{
-    dT = std::clamp(dT, 0.0, 1.0) * 8;
-    const size_t k = std::min<size_t>(7, size_t(dT));
-    const double f = dT - double(k);
-    char acColour[8];
-    std::snprintf(acColour, sizeof acColour, "#%02x%02x%02x",
-                  unsigned(std::lround(auiRamp[k][0] + f * (double(auiRamp[k + 1][0]) - auiRamp[k][0]))),
-                  unsigned(std::lround(auiRamp[k][1] + f * (double(auiRamp[k + 1][1]) - auiRamp[k][1]))),
-                  unsigned(std::lround(auiRamp[k][2] + f * (double(auiRamp[k + 1][2]) - auiRamp[k][2]))));
-    return acColour;
-}
-
-// Pairwise dimer dG as a lower triangle (diagonal: the homodimer), one
-// path per colour level so that the page stays small; the values for the
-// hover line are in the page's data.
-static std::string SvgHeatmap(const std::string& sId, const std::vector<double>& vdMatrix, size_t n)
-{
-    const double dCell = std::max(2.0, std::floor(440.0 / double(n))), dSize = dCell * double(n);
-    const double dX0 = 56, dY0 = 14, dW = dX0 + dSize + 110, dH = dY0 + dSize + 46;
-    std::string s = SvgOpen(sId, "pairwise dimer dG", dW, dH);
-    s.insert(s.size() - 2, " data-n=\"" + std::to_string(n) + "\" data-cell=\"" + Px(dCell) + "\" data-x0=\"" +
-                               Px(dX0) + "\" data-y0=\"" + Px(dY0) + "\"");
-    double dMin = 0, dMax = 0;
-    for (double d : vdMatrix) dMin = std::min(dMin, d), dMax = std::max(dMax, d);
-    if (dMax - dMin < 1e-9) dMin = dMax - 1;
-    std::vector<std::string> vsPaths(uiHeatLevels);
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = 0; j <= i; ++j) {
-            const double dT = (vdMatrix[i * n + j] - dMin) / (dMax - dMin);
-            const size_t uiLevel = std::min(uiHeatLevels - 1, size_t(dT * double(uiHeatLevels)));
-            vsPaths[uiLevel] += "M" + Px(dX0 + dCell * double(j)) + " " + Px(dY0 + dCell * double(i)) + "h" +
-                                Px(dCell) + "v" + Px(dCell) + "h-" + Px(dCell) + "z";
-        }
-    for (size_t k = 0; k < uiHeatLevels; ++k)
-        if (!vsPaths[k].empty())
-            s += "<path fill=\"" + RampColour((double(k) + 0.5) / double(uiHeatLevels)) + "\" d=\"" + vsPaths[k] +
-                 "\"/>\n";
-    s += "<rect x=\"" + Px(dX0) + "\" y=\"" + Px(dY0) + "\" width=\"" + Px(dSize) + "\" height=\"" + Px(dSize) +
-         "\" fill=\"none\" stroke=\"#333\"/>\n";
-    const double dTick = std::max(1.0, NiceStep(double(n), 6));
-    for (double d = dTick; d <= double(n) + 1e-9; d += dTick) {
-        const double dAt = (d - 0.5) * dCell;
-        s += SvgText(dX0 + dAt, dY0 + dSize + 16, Num(d), "middle") + SvgText(dX0 - 6, dY0 + dAt + 4, Num(d), "end");
-    }
-    s += SvgText(dX0 + dSize / 2, dH - 6, "strand number in the set", "middle");
-    s += SvgText(14, dY0 + dSize / 2, "strand number in the set", "middle",
-                 " transform=\"rotate(-90 14 " + Px(dY0 + dSize / 2) + ")\"");
-    // The colour bar: most stable (most negative) at the bottom, dark.
-    const double dBarX = dX0 + dSize + 22, dBarH = std::max(120.0, dSize * 0.8);
-    for (size_t k = 0; k < uiHeatLevels; ++k) {
-        const double dStepH = dBarH / double(uiHeatLevels);
-        s += "<rect x=\"" + Px(dBarX) + "\" y=\"" + Px(dY0 + dStepH * double(uiHeatLevels - 1 - k)) +
-             "\" width=\"16\" height=\"" + Px(dStepH + 0.3) + "\" fill=\"" +
-             RampColour((double(k) + 0.5) / double(uiHeatLevels)) + "\"/>\n";
-    }
-    s += SvgText(dBarX + 20, dY0 + 10, Num(dMax), "start") + SvgText(dBarX + 20, dY0 + dBarH, Num(dMin), "start") +
-         SvgText(dBarX, dY0 + dBarH + 18, "dG (kcal/mol)", "start");
-    return s + "</svg>\n";
+    return "{\"lo\":" + SvgNumber(h.dLo) + ",\"step\":" + SvgNumber(h.dStep) +
+           ",\"whole\":" + (h.bWhole ? "true" : "false") + ",\"counts\":" + JsonList(h.vuiCount) + "}";
 }
 
 // --------------------------------------------------------- the figures
@@ -496,6 +191,8 @@ struct ReportSet {
     std::string sTitle;                                     // "Set 1", "set A", "strands checked"
     std::vector<std::pair<std::string, std::string>> vRows; // what the set file says: label, value
     std::vector<std::string> vsStrands;                     // the strands, A C G T
+    const PhysicalFigures* ppf = nullptr;                   // their energy figures as the check or the records
+                                                            // computed them; null: the page computes them
 };
 
 // A figure block: the plot and the caption under it.
@@ -530,9 +227,10 @@ static std::string EnergySection(const ReportSet& set, const std::string& sId, s
 {
     const size_t n = set.vsStrands.size();
     const bool bPairs = n >= 2 && n <= uiPhysicalPairwiseMax;
-    PhysicalFigures pf;
-    if (bPairs) PhysicalCompute(set.vsStrands, uiOptJobs, 0, pf);
-    else PhysicalComputeStrands(set.vsStrands, pf);
+    PhysicalFigures pfOwn;
+    if (set.ppf == nullptr && bPairs) PhysicalCompute(set.vsStrands, uiOptJobs, 0, pfOwn);
+    else if (set.ppf == nullptr) PhysicalComputeStrands(set.vsStrands, pfOwn);
+    const PhysicalFigures& pf = set.ppf != nullptr ? *set.ppf : pfOwn;
     const Histogram hWorst = RealHistogram(pf.vdWorstDimer), hHairpin = RealHistogram(pf.vdHairpin);
     sJson += ",\"hist_hairpin\":" + JsonHistogram(hHairpin);
     if (bPairs) sJson += ",\"hist_worst_dimer\":" + JsonHistogram(hWorst);
@@ -540,7 +238,7 @@ static std::string EnergySection(const ReportSet& set, const std::string& sId, s
         sJson += ",\"hairpin\":" + NumberList(pf.vdHairpin) + ",\"homodimer\":" + NumberList(pf.vdHomodimer);
         if (bPairs) sJson += ",\"worst_dimer\":" + NumberList(pf.vdWorstDimer);
     }
-    const std::string sAt = " Computed at " + Html(PhysicalConditionsText()) + ".";
+    const std::string sAt = " Computed at " + SvgHtml(PhysicalConditionsText()) + ".";
     std::string s;
     if (n > uiPhysicalPairwiseMax)
         s += "<p class=\"note\">The dimers between strands are computed for sets of up to " +
@@ -557,11 +255,8 @@ static std::string EnergySection(const ReportSet& set, const std::string& sId, s
         SvgHistogram(sId + "-hairpin", hHairpin, "dG of the most stable hairpin (kcal/mol; 0: none)", "kcal/mol", {}),
         "<b>Hairpins.</b> For each strand, the free energy of its most stable hairpin; 0 means none forms." + sAt);
     if (n >= 2 && n <= uiReportHeatmapMax) {
-        std::vector<double> vdMatrix(n * n, 0);
-        for (size_t i = 0; i < n; ++i)
-            for (size_t j = 0; j <= i; ++j)
-                vdMatrix[i * n + j] = vdMatrix[j * n + i] =
-                    i == j ? pf.vdHomodimer[i] : EnergyDimer(set.vsStrands[i], set.vsStrands[j]).dDeltaG;
+        // PhysicalCompute keeps every pair for the sets the heatmap is drawn for.
+        const std::vector<double>& vdMatrix = pf.vdPairs;
         sJson += ",\"heatmap\":" + NumberList(vdMatrix);
         s += Figure(SvgHeatmap(sId + "-heat", vdMatrix, n) + "<p class=\"hover\" id=\"" + sId + "-heat-hover\"></p>",
                     "<b>Pairwise dimers.</b> Each cell is the dG of the most stable dimer of the strand of its row "
@@ -610,12 +305,16 @@ struct SetFigures {
     Histogram hGC, hTm, hDeltaG, hNearest;
 };
 
-static SetFigures ComputeFigures(const std::vector<std::string>& vsStrands)
+// The figures of the set's strands; Tm from the set's energy figures when
+// they came with it.
+static SetFigures ComputeFigures(const ReportSet& set)
 {
+    const std::vector<std::string>& vsStrands = set.vsStrands;
     SetFigures sf;
-    for (const std::string& sStrand : vsStrands) {
+    for (size_t k = 0; k < vsStrands.size(); ++k) {
+        const std::string& sStrand = vsStrands[k];
         sf.vuiGC.push_back(GCcontent(sStrand));
-        sf.vdTm.push_back(EnergyTm(sStrand));
+        sf.vdTm.push_back(set.ppf != nullptr ? set.ppf->vdTm[k] : EnergyTm(sStrand));
         sf.uiLongest = std::max(sf.uiLongest, sStrand.size());
         if (!bPostProcess) continue;
         const float fDeltaG = PostProcess(sStrand);
@@ -666,7 +365,7 @@ static std::string FiguresPlots(const std::string& sId, const SetFigures& sf)
     s += Figure(SvgHistogram(sId + "-tm", sf.hTm, "melting temperature Tm with the full complement (" + sDegrees + ")",
                              sDegrees, {}),
                 "<b>Melting temperature.</b> Tm of each strand with its perfect complement at " +
-                    Html(PhysicalConditionsText()) +
+                    SvgHtml(PhysicalConditionsText()) +
                     ". A narrow spread means the strands behave alike in one protocol.");
     if (bPostProcess)
         s += Figure(SvgHistogram(sId + "-dg", sf.hDeltaG, "deltaG of the strand (kcal/mol)", "kcal/mol", {}),
@@ -691,16 +390,16 @@ static std::string SetSection(const ReportSet& set, size_t uiNo, std::string& sJ
 {
     const std::string sId = "set" + std::to_string(uiNo);
     std::string s =
-        "<section class=\"set\" id=\"" + sId + "\">\n<h2>" + Html(set.sTitle) + "</h2>\n<table class=\"kv\">";
+        "<section class=\"set\" id=\"" + sId + "\">\n<h2>" + SvgHtml(set.sTitle) + "</h2>\n<table class=\"kv\">";
     for (const auto& [sLabel, sValue] : set.vRows)
-        s += "<tr><th>" + Html(sLabel) + "</th><td>" + Html(sValue) + "</td></tr>";
+        s += "<tr><th>" + SvgHtml(sLabel) + "</th><td>" + SvgHtml(sValue) + "</td></tr>";
     s += "</table>\n";
     sJson += "{\"title\":" + JsonText(set.sTitle) + ",\"strands\":" + std::to_string(set.vsStrands.size());
     if (set.vsStrands.empty()) {
         sJson += "}";
         return s + "<p class=\"note\">No strands: nothing to plot.</p>\n</section>\n";
     }
-    const SetFigures sf = ComputeFigures(set.vsStrands);
+    const SetFigures sf = ComputeFigures(set);
     sJson += FiguresJson(set.vsStrands, sf);
     s += "<div class=\"plots\">\n" + FiguresPlots(sId, sf);
     if (bOptEnergy) s += EnergySection(set, sId, sJson);
@@ -739,7 +438,7 @@ static const char* const pcScript =
 static std::string KeyValueTable(const std::vector<std::pair<std::string, std::string>>& vRows)
 {
     std::string s = "<table class=\"kv\">";
-    for (const auto& [sLabel, sValue] : vRows) s += "<tr><th>" + Html(sLabel) + "</th><td>" + sValue + "</td></tr>";
+    for (const auto& [sLabel, sValue] : vRows) s += "<tr><th>" + SvgHtml(sLabel) + "</th><td>" + sValue + "</td></tr>";
     return s + "</table>\n";
 }
 
@@ -759,9 +458,9 @@ static std::vector<std::pair<std::string, std::string>> SettingRows()
         {"GC ends", bFraying ? "demanded" : "not demanded"},
         {"SeqMax, SetMax", std::to_string(uiSeqMax) + ", " + std::to_string(uiSetMax)},
         {"MaxAttempt, TerminationFactor", std::to_string(uiMaxAttempt) + ", " + std::to_string(uiTerminationFactor)},
-        {"Included", bPredefinedUsed ? Html(FileName) : "none"},
+        {"Included", bPredefinedUsed ? SvgHtml(FileName) : "none"},
         {"Neighboring", bNeighboringsequences
-                            ? Html(cFileNameNeighboursequences) + ", L_ni " + std::to_string(uiHairpinStartsequences)
+                            ? SvgHtml(cFileNameNeighboursequences) + ", L_ni " + std::to_string(uiHairpinStartsequences)
                             : "none"},
         {"deltaG", bPostProcess ? "computed" : "not computed"},
         {"Generator", bOptWalk      ? "window walk (--walk)"
@@ -779,7 +478,8 @@ static std::string PageHead(const std::string& sTitle)
 {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<meta name=\"viewport\" "
            "content=\"width=device-width, initial-scale=1\">\n<title>" +
-           Html(sTitle) + "</title>\n<style>" + pcStyle + "</style>\n</head>\n<body>\n<h1>" + Html(sTitle) + "</h1>\n";
+           SvgHtml(sTitle) + "</title>\n<style>" + pcStyle + "</style>\n</head>\n<body>\n<h1>" + SvgHtml(sTitle) +
+           "</h1>\n";
 }
 
 static std::string PageTail(const std::string& sJson)
@@ -854,10 +554,10 @@ static std::string LogText()
 
 static std::string Seconds(std::time_t tFrom, std::time_t tTo)
 {
-    return Num(std::difftime(tTo, tFrom)) + " s";
+    return SvgNumber(std::difftime(tTo, tFrom)) + " s";
 }
 
-void ReportRun(std::time_t tRunStart, std::time_t tLibrary)
+void ReportRun(std::time_t tRunStart, std::time_t tLibrary, const std::vector<RecordSetFigures>& vrsfSets)
 {
     if (sOptReport.empty()) return;
     const std::time_t tNow = ClockNow();
@@ -869,125 +569,144 @@ void ReportRun(std::time_t tRunStart, std::time_t tLibrary)
     std::string sPage = PageHead("VARNO report: run " + Name);
     std::string sOverview = "<table><tr><th>Set file</th><th>Strands and outcome</th></tr>";
     for (const std::string& sLine : vsSummaries)
-        sOverview += "<tr><td>" + Html(sLine.substr(0, sLine.find(':'))) + "</td><td>" +
-                     Html(sLine.substr(sLine.find(": ") + 2)) + "</td></tr>";
+        sOverview += "<tr><td>" + SvgHtml(sLine.substr(0, sLine.find(':'))) + "</td><td>" +
+                     SvgHtml(sLine.substr(sLine.find(": ") + 2)) + "</td></tr>";
     sOverview += "</table>\n";
-    sPage += KeyValueTable(
-        {{"Command line", "<code>" + Html(sReportCommand) + "</code>"},
-         {"Working directory", "<code>" + Html(WorkingDirectory()) + "</code>"},
-         {"Results", "<code>" + Html(Name) + "</code>"},
-         {"Seed", "<code>" + Html(sSeed) + "</code> (repeat the run with <code>--seed " + Html(sSeed) + "</code>)"},
-         {"Started", Html(ClockText(tRunStart))},
-         {"Criton library or walk set-up", Seconds(tRunStart, tLibrary)},
-         {"Sets", Seconds(tLibrary, tNow)},
-         {"Overall, up to this report", Seconds(tRunStart, tNow)}});
+    sPage += KeyValueTable({{"Command line", "<code>" + SvgHtml(sReportCommand) + "</code>"},
+                            {"Working directory", "<code>" + SvgHtml(WorkingDirectory()) + "</code>"},
+                            {"Results", "<code>" + SvgHtml(Name) + "</code>"},
+                            {"Seed", "<code>" + SvgHtml(sSeed) + "</code> (repeat the run with <code>--seed " +
+                                         SvgHtml(sSeed) + "</code>)"},
+                            {"Started", SvgHtml(ClockText(tRunStart))},
+                            {"Criton library or walk set-up", Seconds(tRunStart, tLibrary)},
+                            {"Sets", Seconds(tLibrary, tNow)},
+                            {"Overall, up to this report", Seconds(tRunStart, tNow)}});
     sPage += "<h2>Sets</h2>\n" + sOverview + "<h2>Settings</h2>\n" + KeyValueTable(SettingRows());
-    sPage += "<details><summary>log.txt</summary><pre>" + Html(sLog) + "</pre></details>\n";
+    sPage += "<details><summary>log.txt</summary><pre>" + SvgHtml(sLog) + "</pre></details>\n";
     std::string sJson = "{\"kind\":\"run\",\"version\":" + JsonText(version) +
                         ",\"command\":" + JsonText(sReportCommand) + ",\"seed\":" + JsonText(sSeed) + ",\"sets\":[";
     for (size_t k = 0; k < vsSummaries.size(); ++k) {
         if (k) sJson += ",";
-        sPage += SetSection(ReadSetFile(uint32_t(k + 1), vsSummaries[k]), k + 1, sJson);
+        ReportSet set = ReadSetFile(uint32_t(k + 1), vsSummaries[k]);
+        // The records' figures belong to the strands they were computed for.
+        if (k < vrsfSets.size() && !set.vsStrands.empty() && vrsfSets[k].vsStrands == set.vsStrands)
+            set.ppf = &vrsfSets[k].pf;
+        sPage += SetSection(set, k + 1, sJson);
     }
     sJson += "]}";
     WritePage(sPage + PageTail(sJson));
 }
 
 // The check's tally per rule.
-static std::string CheckTally()
+static std::string CheckTally(const CheckOutcome& co)
 {
     std::string s = "<h2>Violations by rule</h2>\n";
-    const std::vector<std::pair<std::string, uint64_t>> vTally = CheckRuleTally();
+    const std::vector<std::pair<std::string, uint64_t>>& vTally = co.vTally;
     if (vTally.empty()) s += "<p>No strand breaks a rule.</p>\n";
     else {
         s += "<table><tr><th>Rule</th><th>Violations</th></tr>";
         for (const auto& [sRule, uiCount] : vTally)
-            s += "<tr><td>" + Html(sRule) + "</td><td class=\"num\">" + std::to_string(uiCount) + "</td></tr>";
-        s += "<tr><th>total</th><th class=\"num\">" + std::to_string(uiCheckViolations) + "</th></tr></table>\n";
+            s += "<tr><td>" + SvgHtml(sRule) + "</td><td class=\"num\">" + std::to_string(uiCount) + "</td></tr>";
+        s += "<tr><th>total</th><th class=\"num\">" + std::to_string(co.uiViolations) + "</th></tr></table>\n";
     }
     return s;
 }
 
 // The failing strands, each with its first violations, and the lines that
 // are not strands.
-static std::string CheckFailures()
+static std::string CheckFailures(const CheckOutcome& co)
 {
+    const std::vector<CheckFailure>& vcfFailures = co.vcfFailures;
+    const std::vector<std::string>& vsNotStrands = co.crRead.vsNotStrands;
     std::string s;
     bool bSets = false;
-    for (const CheckFailure& cf : vcfCheckFailures) bSets = bSets || !cf.sSet.empty();
-    if (!vcfCheckFailures.empty()) {
+    for (const CheckFailure& cf : vcfFailures) bSets = bSets || !cf.sSet.empty();
+    if (!vcfFailures.empty()) {
         s += "<h2>Failing strands</h2>\n<p>" +
-             (uiCheckFailed > vcfCheckFailures.size()
-                  ? "The first " + std::to_string(vcfCheckFailures.size()) + " of " + std::to_string(uiCheckFailed) +
+             (co.uiFailed > vcfFailures.size()
+                  ? "The first " + std::to_string(vcfFailures.size()) + " of " + std::to_string(co.uiFailed) +
                         " failing strands (the page lists up to " + std::to_string(uiCheckFailuresKept) +
                         "; the console lists them all)."
-                  : Plural(uiCheckFailed, "failing strand", "failing strands") + ".") +
+                  : Plural(co.uiFailed, "failing strand", "failing strands") + ".") +
              " Each row shows up to " + std::to_string(uiViolationsShown) +
              " violations of its strand.</p>\n<table><tr>" + (bSets ? "<th>Set</th>" : "") +
              "<th>Strand</th><th>Sequence</th><th>Violations</th></tr>";
-        for (const CheckFailure& cf : vcfCheckFailures) {
+        for (const CheckFailure& cf : vcfFailures) {
             std::string sWhat;
             for (size_t k = 0; k < std::min(cf.vsWhat.size(), uiViolationsShown); ++k)
-                sWhat += (k ? "<br>" : "") + Html(cf.vsWhat[k]);
+                sWhat += (k ? "<br>" : "") + SvgHtml(cf.vsWhat[k]);
             if (cf.vsWhat.size() > uiViolationsShown)
                 sWhat += "<br><i>and " + std::to_string(cf.vsWhat.size() - uiViolationsShown) + " more</i>";
-            s += "<tr>" + (bSets ? "<td>" + Html(cf.sSet) + "</td>" : std::string()) + "<td class=\"num\">" +
-                 std::to_string(cf.uiStrand) + "</td><td class=\"seq\">" + Html(cf.sStrand) + "</td><td>" + sWhat +
+            s += "<tr>" + (bSets ? "<td>" + SvgHtml(cf.sSet) + "</td>" : std::string()) + "<td class=\"num\">" +
+                 std::to_string(cf.uiStrand) + "</td><td class=\"seq\">" + SvgHtml(cf.sStrand) + "</td><td>" + sWhat +
                  "</td></tr>";
         }
         s += "</table>\n";
     }
-    if (!vsCheckNotStrands.empty()) {
+    if (!vsNotStrands.empty()) {
         s += "<h2>Lines that are not strands</h2>\n<pre>";
-        for (size_t k = 0; k < std::min(vsCheckNotStrands.size(), uiNotStrandsKept); ++k)
-            s += Html(vsCheckNotStrands[k]) + "\n";
-        if (vsCheckNotStrands.size() > uiNotStrandsKept)
-            s += "... and " + std::to_string(vsCheckNotStrands.size() - uiNotStrandsKept) + " more\n";
+        for (size_t k = 0; k < std::min(vsNotStrands.size(), uiNotStrandsKept); ++k)
+            s += SvgHtml(vsNotStrands[k]) + "\n";
+        if (vsNotStrands.size() > uiNotStrandsKept)
+            s += "... and " + std::to_string(vsNotStrands.size() - uiNotStrandsKept) + " more\n";
         s += "</pre>\n";
     }
     return s;
 }
 
-void ReportCheck(const std::string& sPath, int iStatus)
+// The strands of each set of the check that are made of A, C, G and T (the
+// others have no figures), with the set's energy figures when the check
+// computed them: those are the same strands in the same order.
+static std::vector<ReportSet> CheckSets(const CheckOutcome& co)
 {
-    if (sOptReport.empty()) return;
-    std::string sPage = PageHead("VARNO report: check of " + sPath);
-    const uint64_t uiTotal = vsCheckStrands.size();
-    sPage += KeyValueTable({{"Command line", "<code>" + Html(sReportCommand) + "</code>"},
-                            {"Working directory", "<code>" + Html(WorkingDirectory()) + "</code>"},
-                            {"Checked", Html(ClockText(ClockNow()))},
-                            {"Strands", std::to_string(uiTotal) + ": " + std::to_string(uiTotal - uiCheckFailed) +
-                                            " pass, " + std::to_string(uiCheckFailed) + " fail (" +
-                                            Plural(uiCheckViolations, "violation", "violations") + ")"},
-                            {"Exit status", std::to_string(iStatus) + (iStatus == 0 ? " (every strand passes)"
-                                                                                    : " (a rule is broken, a line "
-                                                                                      "is no strand, or no strand)")}});
-    sPage += CheckTally();
-    std::string sJson = "{\"kind\":\"check\",\"version\":" + JsonText(version) +
-                        ",\"command\":" + JsonText(sReportCommand) + ",\"status\":" + std::to_string(iStatus) +
-                        ",\"tally\":{";
-    const std::vector<std::pair<std::string, uint64_t>> vTally = CheckRuleTally();
-    for (size_t k = 0; k < vTally.size(); ++k)
-        sJson += (k ? "," : "") + JsonText(vTally[k].first) + ":" + std::to_string(vTally[k].second);
-    sJson += "},\"sets\":[";
-    // The strands of each set, those of A C G T only: the others have no figures.
-    const size_t uiSets = std::max<size_t>(1, vsCheckSetNames.size());
+    const CheckRead& cr = co.crRead;
+    const size_t uiSets = std::max<size_t>(1, cr.vsSetNames.size());
     std::vector<ReportSet> vSets(uiSets);
     std::vector<size_t> vuiOther(uiSets, 0);
-    for (size_t k = 0; k < vsCheckStrands.size(); ++k) {
-        const size_t uiSet = k < vuiCheckSet.size() && vuiCheckSet[k] < uiSets ? vuiCheckSet[k] : 0;
-        if (vsCheckStrands[k].find_first_not_of("ACGT") == std::string::npos && !vsCheckStrands[k].empty())
-            vSets[uiSet].vsStrands.push_back(vsCheckStrands[k]);
+    for (size_t k = 0; k < cr.vsStrands.size(); ++k) {
+        const size_t uiSet = k < cr.vuiSet.size() && cr.vuiSet[k] < uiSets ? cr.vuiSet[k] : 0;
+        if (cr.vsStrands[k].find_first_not_of("ACGT") == std::string::npos && !cr.vsStrands[k].empty())
+            vSets[uiSet].vsStrands.push_back(cr.vsStrands[k]);
         else ++vuiOther[uiSet];
     }
     for (size_t k = 0; k < uiSets; ++k) {
-        vSets[k].sTitle = vsCheckSetNames.empty() ? "Strands checked" : "Set " + vsCheckSetNames[k];
+        vSets[k].sTitle = cr.vsSetNames.empty() ? "Strands checked" : "Set " + cr.vsSetNames[k];
         vSets[k].vRows = {{"Strands of A, C, G and T", std::to_string(vSets[k].vsStrands.size())}};
         if (vuiOther[k] != 0) vSets[k].vRows.push_back({"Other strands, not plotted", std::to_string(vuiOther[k])});
+        if (k < co.vseEnergy.size() && co.vseEnergy[k].vsStrands == vSets[k].vsStrands)
+            vSets[k].ppf = &co.vseEnergy[k].pf;
+    }
+    return vSets;
+}
+
+void ReportCheck(const CheckOutcome& co, const std::string& sPath)
+{
+    if (sOptReport.empty()) return;
+    const int iStatus = co.iStatus;
+    std::string sPage = PageHead("VARNO report: check of " + sPath);
+    const uint64_t uiTotal = co.crRead.vsStrands.size();
+    sPage += KeyValueTable({{"Command line", "<code>" + SvgHtml(sReportCommand) + "</code>"},
+                            {"Working directory", "<code>" + SvgHtml(WorkingDirectory()) + "</code>"},
+                            {"Checked", SvgHtml(ClockText(ClockNow()))},
+                            {"Strands", std::to_string(uiTotal) + ": " + std::to_string(uiTotal - co.uiFailed) +
+                                            " pass, " + std::to_string(co.uiFailed) + " fail (" +
+                                            Plural(co.uiViolations, "violation", "violations") + ")"},
+                            {"Exit status", std::to_string(iStatus) + (iStatus == 0 ? " (every strand passes)"
+                                                                                    : " (a rule is broken, a line "
+                                                                                      "is no strand, or no strand)")}});
+    sPage += CheckTally(co);
+    std::string sJson = "{\"kind\":\"check\",\"version\":" + JsonText(version) +
+                        ",\"command\":" + JsonText(sReportCommand) + ",\"status\":" + std::to_string(iStatus) +
+                        ",\"tally\":{";
+    for (size_t k = 0; k < co.vTally.size(); ++k)
+        sJson += (k ? "," : "") + JsonText(co.vTally[k].first) + ":" + std::to_string(co.vTally[k].second);
+    sJson += "},\"sets\":[";
+    const std::vector<ReportSet> vSets = CheckSets(co);
+    for (size_t k = 0; k < vSets.size(); ++k) {
         if (k) sJson += ",";
         sPage += SetSection(vSets[k], k + 1, sJson);
     }
     sJson += "]}";
-    sPage += CheckFailures() + "<h2>Settings</h2>\n" + KeyValueTable(SettingRows());
+    sPage += CheckFailures(co) + "<h2>Settings</h2>\n" + KeyValueTable(SettingRows());
     WritePage(sPage + PageTail(sJson));
 }

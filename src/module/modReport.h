@@ -1,13 +1,15 @@
 // The report (--report FILE): one self-contained HTML page per run or
 // check, with the figures people read a set by. The plots are inline SVG
-// drawn here, so that the page needs no script, font or network to show
-// them; a few lines of script only add hover values to the heatmap.
+// drawn by modReportSvg, so that the page needs no script, font or network
+// to show them; a few lines of script only add hover values to the heatmap.
 //
 // The page is built from the same figures as strands.tsv: GC from
 // GCcontent, deltaG from PostProcess written by DeltaGText (modRecords),
-// the energy figures from PhysicalCompute (modEnergyPhysical), written by
-// PhysicalNumber as there. Its numbers are
-// also held in a <script type="application/json" id="varno-data"> block.
+// the energy figures of PhysicalCompute (modEnergyPhysical) as the check
+// or the records computed them and hand them over, written by
+// PhysicalNumber as there; the page computes them only where nobody did.
+// Its numbers are also held in a <script type="application/json"
+// id="varno-data"> block.
 //
 // Kept in step with: the set-file writer (modRecords), whose lines the run
 // report reads back; the check's failure list and tally (modCheck).
@@ -18,12 +20,8 @@
 #include <string>
 #include <vector>
 
-// Sets whose strands are listed one by one in the page's data (larger
-// sets carry their histograms only), and that get the heatmap of pairwise
-// dimer dG with --energy. The dimers between strands follow strands.tsv:
-// sets of up to uiPhysicalPairwiseMax strands (modEnergyPhysical).
-extern const size_t uiReportPerStrandMax; // 5000
-extern const size_t uiReportHeatmapMax;   // 150
+#include "modCheck.h"
+#include "modRecords.h"
 
 // Forgets the command line.
 void ResetReport();
@@ -32,21 +30,14 @@ void ResetReport();
 void ReportCommandLine(int argc, char** argv);
 
 // With --report: writes the page of the finished run from its set files and
-// log.txt in Name. Ends the process with status 3 and the file and the
-// reason on standard error when the page cannot be written; the run's own
-// files are complete by then. Does nothing without --report.
-void ReportRun(std::time_t tRunStart, std::time_t tLibrary);
+// log.txt in Name, with the energy figures the records computed per set
+// (vrsfSets, RecordEnergyFigures; a set without them gets them computed).
+// Ends the process with status 3 and the file and the reason on standard
+// error when the page cannot be written; the run's own files are complete
+// by then. Does nothing without --report.
+void ReportRun(std::time_t tRunStart, std::time_t tLibrary, const std::vector<RecordSetFigures>& vrsfSets);
 
-// With --report: writes the page of the check of sPath that ends with
-// iStatus (the strands, the tally and the failing strands of modCheck).
-// Status 3 as ReportRun when it cannot be written.
-void ReportCheck(const std::string& sPath, int iStatus);
-
-// For each strand the length of the longest stretch it shares with another
-// strand or with another strand's reverse complement (0 with no other
-// strand); windows with letters other than A C G T match nothing. Lengths
-// are searched from uiStart up and down; a result is capped where window
-// code and strand number no longer fit 64 bits (22 bases for up to 2^20
-// strands), and the cap is returned in uiCap.
-std::vector<uint32_t> ReportNearestApproach(const std::vector<std::string>& vsStrands, uint32_t uiStart,
-                                            uint32_t& uiCap);
+// With --report: writes the page of the check of sPath from its outcome
+// alone (its strands, figures, tally, failing strands and status). Status
+// 3 as ReportRun when it cannot be written.
+void ReportCheck(const CheckOutcome& co, const std::string& sPath);

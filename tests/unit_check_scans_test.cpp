@@ -14,7 +14,7 @@ namespace {
 
 using namespace varno_unit;
 
-using VerifyScans = VarnoTest;
+using UnitCheckScans = VarnoTest;
 
 // ---- The scans as they were: every pair of windows, letter by letter ----
 namespace pairscan {
@@ -212,7 +212,7 @@ void CompareScans(const std::string& s, unsigned auiHits[3])
 
 // Short strands and windows of every length from 0 on, beyond the lengths
 // that are classed by their code at once; letters other than bases too.
-TEST_F(VerifyScans, FirstPlacesAgreeWithThePairScans)
+TEST_F(UnitCheckScans, FirstPlacesAgreeWithThePairScans)
 {
     rng.seed(3044);
     // The sanitizer build, some twenty times slower here, takes the first
@@ -243,7 +243,7 @@ TEST_F(VerifyScans, FirstPlacesAgreeWithThePairScans)
 // Lines longer than the first start the scans look at, with the first
 // finding far inside or nowhere: a run of one letter with the partner of
 // its windows at the end, and long repeat-rich lines.
-TEST_F(VerifyScans, LongLinesAgreeWithThePairScans)
+TEST_F(UnitCheckScans, LongLinesAgreeWithThePairScans)
 {
     rng.seed(3045);
     unsigned auiHits[3] = {0, 0, 0};
@@ -270,7 +270,7 @@ TEST_F(VerifyScans, LongLinesAgreeWithThePairScans)
 // The set rule names the first earlier strand that holds a window and the
 // way it holds it; the neighbour pieces name the first neighbour met that
 // pairs with it; runs of windows with the same finding make one line.
-TEST_F(VerifyScans, SetAndNeighbourLinesAgreeWithTheWindowScans)
+TEST_F(UnitCheckScans, SetAndNeighbourLinesAgreeWithTheWindowScans)
 {
     rng.seed(3046);
     bGCCount = bFraying = bSelfCompl = bHairpin = bSliding = false;
@@ -283,19 +283,20 @@ TEST_F(VerifyScans, SetAndNeighbourLinesAgreeWithTheWindowScans)
         vsStartsequences.clear();
         for (uint32_t k = Draw(1, 3); k > 0; --k) vsStartsequences.push_back(Strand(Draw(4, 16)));
         ResetVerify();
+        CheckRead cr;
         for (uint32_t k = Draw(1, 8); k > 0; --k) {
             std::string s = Strand(uiLength);
             if (s.empty() || s.find_first_not_of("ACGT") != std::string::npos) s = Letters(uiLength, "ACGT");
             if (Draw(0, 20) == 0) s[Draw(0, uiLength - 1)] = 'N';
-            vsCheckStrands.push_back(s);
+            cr.vsStrands.push_back(s);
             const uint32_t uiPick = Draw(0, uint32_t(vsStartsequences.size()) + 1);
-            vsCheckNeighbours.push_back(uiPick < vsStartsequences.size()    ? vsStartsequences[uiPick]
-                                        : uiPick == vsStartsequences.size() ? std::string()
-                                                                            : Letters(8, "ACGT"));
+            cr.vsNeighbours.push_back(uiPick < vsStartsequences.size()    ? vsStartsequences[uiPick]
+                                      : uiPick == vsStartsequences.size() ? std::string()
+                                                                          : Letters(8, "ACGT"));
         }
         std::ostringstream oss;
-        CheckSet(oss);
-        const std::string sPlain = pairscan::NeighbourAndSetLines(vsCheckStrands, vsCheckNeighbours);
+        CheckSet(cr, oss);
+        const std::string sPlain = pairscan::NeighbourAndSetLines(cr.vsStrands, cr.vsNeighbours);
         ASSERT_EQ(oss.str(), sPlain) << "L_c " << uiCriton << " L_ni " << uiHairpinStartsequences;
         uiShared += Contains(sPlain, "also in strand");
         uiReversed += Contains(sPlain, "also in the reverse complement");

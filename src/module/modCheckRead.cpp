@@ -1,0 +1,245 @@
+#include "modCheckRead.h"
+
+#include <unordered_map>
+
+#include "modShared.h"
+
+// A line that is not a strand is quoted up to this many characters.
+static const size_t uiQuotedText = 80;
+
+// Where a table keeps its columns; npos for a column it does not have.
+struct TableColumns {
+    char cSeparator = '\t';
+    size_t uiSequence = std::string::npos;
+    size_t uiSet = std::string::npos;
+    size_t uiNeighbour = std::string::npos;
+};
+
+static bool IsBase(char c)
+{
+    return c == 'A' || c == 'C' || c == 'G' || c == 'T';
+}
+
+// Upper case of a, c, g, t; every other character as it is.
+static char Capital(char c)
+{
+    return (c == 'a' || c == 'c' || c == 'g' || c == 't') ? char(c - 'a' + 'A') : c;
+}
+
+static bool AllBases(std::string_view sv)
+{
+    if (sv.empty()) return false;
+    for (char c : sv)
+        if (!IsBase(Capital(c))) return false;
+    return true;
+}
+
+static bool AllLetters(std::string_view sv)
+{
+    for (char c : sv)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    return !sv.empty();
+}
+
+static std::string Capitals(std::string_view sv)
+{
+    std::string s(sv);
+    for (char& c : s) c = Capital(c);
+    return s;
+}
+
+// The blank-separated words of a line.
+static std::vector<std::string_view> Words(std::string_view sv)
+{
+    std::vector<std::string_view> vsvWords;
+    size_t i = 0;
+    while (i < sv.size()) {
+        while (i < sv.size() && (sv[i] == ' ' || sv[i] == '\t')) ++i;
+        const size_t uiStart = i;
+        while (i < sv.size() && sv[i] != ' ' && sv[i] != '\t') ++i;
+        if (i > uiStart) vsvWords.push_back(sv.substr(uiStart, i - uiStart));
+    }
+    return vsvWords;
+}
+
+// The text between leading and trailing blanks.
+static std::string_view Trimmed(std::string_view sv)
+{
+    const size_t uiFirst = sv.find_first_not_of(" \t");
+    if (uiFirst == std::string_view::npos) return {};
+    return sv.substr(uiFirst, sv.find_last_not_of(" \t") - uiFirst + 1);
+}
+
+static std::string Lower(std::string_view sv)
+{
+    std::string s(sv);
+    for (char& c : s) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return s;
+}
+
+// Reports a line that should hold a strand and does not; a long text is
+// cut, so that a binary file checked by mistake gives lines of sane size.
+static void NotStrand(CheckRead& cr, const std::string& sName, uint64_t uiLine, std::string_view svText)
+{
+    std::string sText(svText.substr(0, uiQuotedText));
+    if (svText.size() > uiQuotedText) sText += "...";
+    cr.vsNotStrands.push_back(sName + " line " + std::to_string(uiLine) + ": not a strand: '" + sText + "'");
+}
+
+static void TakeStrand(CheckRead& cr, std::string_view svStrand, std::string_view svNeighbour, uint32_t uiSet)
+{
+    cr.vsStrands.push_back(Capitals(svStrand));
+    cr.vsNeighbours.push_back(Capitals(svNeighbour));
+    cr.vuiSet.push_back(uiSet);
+}
+
+// The lines of a set file that carry no strand: its header, its deltaG
+// lines (comments, as in every list), the attempt-limit, count and timing
+// lines. They are taken wherever they stand; blank lines too.
+static bool IsRecordLine(std::string_view svLine)
+{
+    const std::string_view sv = Trimmed(svLine);
+    if (sv.empty() || sv[0] == '#' || sv == "No guarantee for completeness of the set!") return true;
+    if (sv.rfind("Set Number ", 0) == 0 || sv.rfind("Time needed to generate set takes ", 0) == 0) return true;
+    const size_t uiDigits = sv.find_first_not_of("0123456789");
+    return uiDigits > 0 && uiDigits != std::string_view::npos && sv.substr(uiDigits) == " sequences generated.";
+}
+
+// The last line of a set file that a signal cut short, as the run writes it:
+// "Interrupted by SIGTERM: set not finished, 112 strands above."
+static bool IsInterruptMark(std::string_view svLine)
+{
+    const std::string_view sv = Trimmed(svLine);
+    const std::string_view svEnd = " strands above.";
+    return sv.rfind("Interrupted by SIG", 0) == 0 && sv.size() > svEnd.size() &&
+           sv.substr(sv.size() - svEnd.size()) == svEnd;
+}
+
+// A line of a set file or a list: a strand alone, or a neighbour (letters)
+// and a strand. The record lines of a set file are passed over; every other
+// line is reported, since a skipped line would be a strand left unchecked.
+static void TakeStrandLine(CheckRead& cr, std::string_view svLine, const std::string& sName, uint64_t uiLine)
+{
+    if (IsRecordLine(svLine)) return;
+    if (IsInterruptMark(svLine)) {
+        cr.vsInterrupted.push_back(sName + " line " + std::to_string(uiLine) + ": " + std::string(Trimmed(svLine)));
+        return;
+    }
+    const std::vector<std::string_view> vsvWords = Words(svLine);
+    if (vsvWords.size() == 1 && AllBases(vsvWords[0])) TakeStrand(cr, vsvWords[0], "", 0);
+    else if (vsvWords.size() == 2 && AllLetters(vsvWords[0]) && AllBases(vsvWords[1]))
+        TakeStrand(cr, vsvWords[1], vsvWords[0], 0);
+    else NotStrand(cr, sName, uiLine, svLine);
+}
+
+// FASTA: a ">" line starts a record whose lines, blanks removed, make one
+// strand; ";" lines are comments. Every letter is kept, so that a letter
+// other than A, C, G, T is reported rather than a record skipped.
+static void ReadFasta(CheckRead& cr, std::istream& isText, std::string sLine)
+{
+    do {
+        if (!sLine.empty() && sLine[0] == '>') TakeStrand(cr, "", "", 0);
+        else if (!(sLine.empty() || sLine[0] == ';') && !cr.vsStrands.empty()) {
+            for (char c : sLine)
+                if (c != ' ' && c != '\t') cr.vsStrands.back() += Capital(c);
+        }
+    } while (ReadTextLine(isText, sLine));
+}
+
+// The fields of a table row, blanks around each removed. A field may be
+// quoted as spreadsheets write CSV: separators inside quotes are text, and
+// a doubled quote is one quote.
+static std::vector<std::string> Fields(std::string_view sv, char cSeparator)
+{
+    std::vector<std::string> vsFields(1);
+    bool bQuoted = false;
+    for (size_t i = 0; i < sv.size(); ++i) {
+        const char c = sv[i];
+        if (c == '"' && bQuoted && i + 1 < sv.size() && sv[i + 1] == '"') {
+            vsFields.back() += c;
+            ++i;
+        } else if (c == '"') {
+            bQuoted = !bQuoted;
+        } else if (c == cSeparator && !bQuoted) {
+            vsFields.emplace_back();
+        } else {
+            vsFields.back() += c;
+        }
+    }
+    for (std::string& sField : vsFields) sField = std::string(Trimmed(sField));
+    return vsFields;
+}
+
+// A header row: tab-separated when it holds a tab, else comma-separated,
+// with a field named "sequence" (any case); "set" and "neighbour" (or
+// "neighbor") are optional. False when the line is no such row.
+static bool TableHeader(std::string_view svLine, TableColumns& columns)
+{
+    columns.cSeparator = svLine.find('\t') != std::string_view::npos ? '\t' : ',';
+    const std::vector<std::string> vsFields = Fields(svLine, columns.cSeparator);
+    for (size_t k = vsFields.size(); k-- > 0;) {
+        const std::string sField = Lower(vsFields[k]);
+        if (sField == "sequence") columns.uiSequence = k;
+        else if (sField == "set") columns.uiSet = k;
+        else if (sField == "neighbour" || sField == "neighbor") columns.uiNeighbour = k;
+    }
+    return columns.uiSequence != std::string::npos;
+}
+
+// The rows after a table's header: each row that is not blank holds a
+// strand in its sequence column; its set column, when there is one, names
+// the set it belongs to, a new value a new set.
+static void ReadTable(CheckRead& cr, std::istream& isText, const TableColumns& columns, const std::string& sName,
+                      uint64_t uiLine)
+{
+    std::unordered_map<std::string, uint32_t> mapSets;
+    for (uint32_t k = 0; k < cr.vsSetNames.size(); ++k) mapSets.emplace(cr.vsSetNames[k], k);
+    std::string sLine;
+    while (ReadTextLine(isText, sLine)) {
+        ++uiLine;
+        if (Trimmed(sLine).empty()) continue;
+        const std::vector<std::string> vsFields = Fields(sLine, columns.cSeparator);
+        auto Field = [&](size_t k) { return k < vsFields.size() ? vsFields[k] : std::string(); };
+        const std::string sStrand = Field(columns.uiSequence);
+        if (!AllBases(sStrand)) {
+            NotStrand(cr, sName, uiLine, sStrand);
+            continue;
+        }
+        uint32_t uiSet = 0;
+        if (columns.uiSet != std::string::npos) {
+            const auto [it, bNew] = mapSets.emplace(Field(columns.uiSet), uint32_t(cr.vsSetNames.size()));
+            if (bNew) cr.vsSetNames.push_back(it->first);
+            uiSet = it->second;
+        }
+        TakeStrand(cr, sStrand, Field(columns.uiNeighbour), uiSet);
+    }
+}
+
+bool CheckAllBases(std::string_view sv)
+{
+    return AllBases(sv);
+}
+
+void ReadCheckStrands(std::istream& isText, const std::string& sName, CheckRead& cr)
+{
+    std::string sLine;
+    uint64_t uiLine = 0;
+    // The first line that is not blank tells the format.
+    while (ReadTextLine(isText, sLine)) {
+        ++uiLine;
+        if (Trimmed(sLine).empty()) continue;
+        if (sLine[0] == '>') {
+            ReadFasta(cr, isText, sLine);
+            return;
+        }
+        TableColumns columns;
+        if (TableHeader(sLine, columns)) {
+            ReadTable(cr, isText, columns, sName, uiLine);
+            return;
+        }
+        break;
+    }
+    if (Trimmed(sLine).empty()) return;
+    TakeStrandLine(cr, sLine, sName, uiLine);
+    while (ReadTextLine(isText, sLine)) TakeStrandLine(cr, sLine, sName, ++uiLine);
+}

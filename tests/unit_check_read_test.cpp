@@ -1,0 +1,84 @@
+// The readers of --check: set files, FASTA files, tables and strand lists,
+// with the lines that are not strands.
+#include <sstream>
+
+#include "modCheckRead.h"
+#include "test_support.h"
+
+namespace {
+
+using UnitCheckRead = varno_unit::VarnoTest;
+
+TEST_F(UnitCheckRead, ReadsSetFilesFastaTablesAndLists)
+{
+    struct Case {
+        const char* pcName;
+        std::string sText;
+        std::vector<std::string> vsStrands, vsNeighbours;
+        std::vector<uint32_t> vuiSets;
+        std::vector<std::string> vsSetNames, vsNotStrands;
+    };
+    const Case aCases[] = {
+        {"set file with neighbours and deltaG",
+         "Set Number 1 - Fri Dec 18 10:09:37 2026\n\nTTTT ACGTAC\n# deltaG=-3.5 kcal/mol\nGGGG cattag\r\n"
+         "No guarantee for completeness of the set!\n\n2 sequences generated.\n\n"
+         "Time needed to generate set takes 0 seconds\n\n",
+         {"ACGTAC", "CATTAG"},
+         {"TTTT", "GGGG"},
+         {0, 0},
+         {},
+         {}},
+        {"list with other lines",
+         "strands\n  ACGT  \nAC GT TT\nACGN\n\n1 ACGT\ngattaca\n sequences generated.",
+         {"ACGT", "GATTACA"},
+         {"", ""},
+         {0, 0},
+         {},
+         {"f.txt line 1: not a strand: 'strands'", "f.txt line 3: not a strand: 'AC GT TT'",
+          "f.txt line 4: not a strand: 'ACGN'", "f.txt line 6: not a strand: '1 ACGT'",
+          "f.txt line 8: not a strand: ' sequences generated.'"}},
+        {"FASTA over several lines",
+         "\n>one\nACG\n; comment\nt a\n>two\n>three\nGGNN\n",
+         {"ACGTA", "", "GGNN"},
+         {"", "", ""},
+         {0, 0, 0},
+         {},
+         {}},
+        {"strands.tsv with sets out of order",
+         "\nset\tindex\tsequence\tgc\tdeltaG\tneighbour\n2\t1\tACGT\t2\t-1.5\tTTTT\n1\t1\tgatc\t2\t\t\n"
+         "2\t2\tACGU\t1\t\t\n2\t3\tCCCC\t4\t\t\n",
+         {"ACGT", "GATC", "CCCC"},
+         {"TTTT", "", ""},
+         {0, 1, 0},
+         {"2", "1"},
+         {"f.txt line 5: not a strand: 'ACGU'"}},
+        {"CSV with quotes and without a set column",
+         "ID,SEQUENCE\r\n\"a, \"\"b\"\"\", acgt \r\nc\nd,\"GG\"\"T\"\n",
+         {"ACGT"},
+         {""},
+         {0},
+         {},
+         {"f.txt line 3: not a strand: ''", "f.txt line 4: not a strand: 'GG\"T'"}},
+        {"a long line is cut",
+         std::string(100, 'x'),
+         {},
+         {},
+         {},
+         {},
+         {"f.txt line 1: not a strand: '" + std::string(80, 'x') + "...'"}},
+        {"nothing", "\n\n", {}, {}, {}, {}, {}},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pcName);
+        CheckRead cr;
+        std::istringstream iss(c.sText);
+        ReadCheckStrands(iss, "f.txt", cr);
+        EXPECT_EQ(cr.vsStrands, c.vsStrands);
+        EXPECT_EQ(cr.vsNeighbours, c.vsNeighbours);
+        EXPECT_EQ(cr.vuiSet, c.vuiSets);
+        EXPECT_EQ(cr.vsSetNames, c.vsSetNames);
+        EXPECT_EQ(cr.vsNotStrands, c.vsNotStrands);
+    }
+}
+
+} // namespace
