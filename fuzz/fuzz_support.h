@@ -20,6 +20,8 @@
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modDiagnostics.h"
+#include "modEnergy.h"
+#include "modEnergyWindows.h"
 #include "modGener.h"
 #include "modImprove.h"
 #include "modImproveDeadlines.h"
@@ -31,6 +33,7 @@
 #include "modProgress.h"
 #include "modRandom.h"
 #include "modRecords.h"
+#include "modReport.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
 #include "modThermo.h"
@@ -61,12 +64,15 @@ inline void FuzzResetAll()
     ResetOptions();
     ResetProgress();
     ResetRecords();
-    ResetVerify();
+    ResetCheck();
     ResetImprove();
     ResetImproveRules();
     ResetDeadlines();
     ResetMoves();
     ResetWalk();
+    ResetWindows();
+    ResetEnergy();
+    ResetReport();
     pfnExitHook = &FuzzThrowExit;
 }
 

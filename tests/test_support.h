@@ -33,6 +33,7 @@
 #include "modProgress.h"
 #include "modRandom.h"
 #include "modRecords.h"
+#include "modReport.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
 #include "modThermo.h"
@@ -159,7 +160,7 @@ inline void ResetAllModules()
     ResetOptions();
     ResetProgress();
     ResetRecords();
-    ResetVerify();
+    ResetCheck();
     ResetImprove();
     ResetImproveRules();
     ResetDeadlines();
@@ -167,6 +168,7 @@ inline void ResetAllModules()
     ResetWalk();
     ResetWindows();
     ResetEnergy();
+    ResetReport();
 }
 
 // Every test starts from the program-start state and leaves it behind.

@@ -282,7 +282,7 @@ TEST_F(UnitCheckScans, SetAndNeighbourLinesAgreeWithTheWindowScans)
         uiHairpinStartsequences = Draw(0, 4) == 0 ? 0 : Draw(2, 6);
         vsStartsequences.clear();
         for (uint32_t k = Draw(1, 3); k > 0; --k) vsStartsequences.push_back(Strand(Draw(4, 16)));
-        ResetVerify();
+        ResetCheck();
         CheckRead cr;
         for (uint32_t k = Draw(1, 8); k > 0; --k) {
             std::string s = Strand(uiLength);

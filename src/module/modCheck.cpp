@@ -131,7 +131,7 @@ static void ClearCheckState()
     pcoOutcome = nullptr;
 }
 
-void ResetVerify()
+void ResetCheck()
 {
     ClearCheckState();
 }

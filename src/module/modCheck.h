@@ -56,7 +56,7 @@ struct CheckOutcome {
 constexpr size_t uiCheckFailuresKept = 200; // failing strands kept for the report (the first ones)
 
 // Empties what the last CheckSet built and counted.
-void ResetVerify();
+void ResetCheck();
 
 // The whole --check: reads sPath (status 2 when it cannot be read), writes
 // the lines that are not strands, checks the strands, writes the violations,
