@@ -391,6 +391,15 @@ void RecordSetHeader(uint32_t uiSet, std::time_t tSetStart)
     CheckInterrupt();
 }
 
+// The deltaG values of set uiSet as its set file holds them, kept for the
+// report, which draws them: only with deltaG on and a report to write.
+static std::vector<float>* KeptDeltaG(uint32_t uiSet)
+{
+    if (!bPostProcess || sOptReport.empty()) return nullptr;
+    if (vrsfFigures.size() < uiSet) vrsfFigures.resize(uiSet);
+    return &vrsfFigures[uiSet - 1].vfDeltaG;
+}
+
 // The records of one strand: the set file's lines, the FASTA record and
 // the table row, each ending in a line break.
 static void StrandRecords(uint32_t uiSet, uint32_t uiIndex, const std::string& sStrand, const std::string& sNeighbour,
@@ -399,6 +408,7 @@ static void StrandRecords(uint32_t uiSet, uint32_t uiIndex, const std::string& s
     sSet += StrandLine(sStrand, sNeighbour);
     sSet += '\n';
     const StrandValues values = ValuesOf(sStrand, sNeighbour);
+    if (std::vector<float>* pvfKept = KeptDeltaG(uiSet)) pvfKept->push_back(values.fDeltaG);
     if (bPostProcess) {
         sSet += DeltaGLine(values.fDeltaG);
         sSet += '\n';
@@ -693,7 +703,8 @@ static void ReplaceFiles(const std::vector<FileText>& vNew)
 // The set file with the final strands: the header record as written, the
 // strand records, and the attempt-limit line when there was one.
 static std::string ReplacedSetFile(uint32_t uiSet, const std::vector<std::string>& vsStrands,
-                                   const std::vector<std::string>& vsNeighbours)
+                                   const std::vector<std::string>& vsNeighbours,
+                                   const std::vector<StrandValues>& vValues)
 {
     const std::string sOld = ReadWholeFile(SetFileName(uiSet));
     const size_t uiFirstEnd = sOld.find('\n');
@@ -704,7 +715,7 @@ static std::string ReplacedSetFile(uint32_t uiSet, const std::vector<std::string
     std::string sText = sOld.substr(0, uiFirstEnd + 2);
     for (size_t k = 0; k < vsStrands.size(); ++k) {
         sText += StrandLine(vsStrands[k], vsNeighbours[k]) + "\n";
-        if (bPostProcess) sText += DeltaGLine(PostProcess(vsStrands[k])) + "\n";
+        if (bPostProcess) sText += DeltaGLine(vValues[k].fDeltaG) + "\n";
     }
     // Built step by step: g++ 12 warns falsely about "\n" + std::string.
     std::string sNoGuarantee = "\n";
@@ -732,10 +743,12 @@ static std::string ReplacedTable(uint32_t uiSet, const std::string& sRows)
 void RecordReplaceSet(uint32_t uiSet, const std::vector<std::string>& vsStrands,
                       const std::vector<std::string>& vsNeighbours)
 {
-    std::vector<FileText> vNew = {{SetFileName(uiSet), ReplacedSetFile(uiSet, vsStrands, vsNeighbours)}};
+    std::vector<StrandValues> vValues;
+    for (size_t k = 0; k < vsStrands.size(); ++k) vValues.push_back(ValuesOf(vsStrands[k], vsNeighbours[k]));
+    std::vector<FileText> vNew = {{SetFileName(uiSet), ReplacedSetFile(uiSet, vsStrands, vsNeighbours, vValues)}};
     std::string sFasta, sTsv;
     for (size_t k = 0; k < vsStrands.size(); ++k) {
-        const StrandValues values = ValuesOf(vsStrands[k], vsNeighbours[k]);
+        const StrandValues& values = vValues[k];
         if (bOptFasta) sFasta += FastaRecord(uiSet, uint32_t(k + 1), vsStrands[k], values.sDeltaG, values.sPaired);
         if (bOptTsv) sTsv += TsvRecord(uiSet, uint32_t(k + 1), vsStrands[k], values.sDeltaG, values.sPaired);
     }
@@ -743,6 +756,10 @@ void RecordReplaceSet(uint32_t uiSet, const std::vector<std::string>& vsStrands,
     if (bOptTsv) vNew.push_back({pcTsvName, ReplacedTable(uiSet, sTsv)});
     ReplaceFiles(vNew);
     uiOpenStrands = uint32_t(vsStrands.size());
+    if (std::vector<float>* pvfKept = KeptDeltaG(uiSet)) {
+        pvfKept->clear();
+        for (const StrandValues& values : vValues) pvfKept->push_back(values.fDeltaG);
+    }
 }
 
 void RecordHeldStrands(uint32_t uiSet)

@@ -33,6 +33,7 @@
 struct RecordSetFigures {
     std::vector<std::string> vsStrands; // the set's strands, in row order
     PhysicalFigures pf;                 // their figures, parallel to vsStrands
+    std::vector<float> vfDeltaG;        // deltaG of each strand of the set file, in its order (deltaG on, --report)
 };
 
 // Empties the walk's blocks, restarts their clock and forgets the sets.

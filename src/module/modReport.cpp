@@ -193,6 +193,8 @@ struct ReportSet {
     std::vector<std::string> vsStrands;                     // the strands, A C G T
     const PhysicalFigures* ppf = nullptr;                   // their energy figures as the check or the records
                                                             // computed them; null: the page computes them
+    const std::vector<float>* pvfDeltaG = nullptr;          // their deltaG as the records computed it; null: the
+                                                            // page computes it
 };
 
 // A figure block: the plot and the caption under it.
@@ -317,7 +319,7 @@ static SetFigures ComputeFigures(const ReportSet& set)
         sf.vdTm.push_back(set.ppf != nullptr ? set.ppf->vdTm[k] : EnergyTm(sStrand));
         sf.uiLongest = std::max(sf.uiLongest, sStrand.size());
         if (!bPostProcess) continue;
-        const float fDeltaG = PostProcess(sStrand);
+        const float fDeltaG = set.pvfDeltaG != nullptr ? (*set.pvfDeltaG)[k] : PostProcess(sStrand);
         sf.vdDeltaG.push_back(double(fDeltaG));
         sf.vsDeltaG.push_back(DeltaGText(fDeltaG));
     }
@@ -591,6 +593,9 @@ void ReportRun(std::time_t tRunStart, std::time_t tLibrary, const std::vector<Re
         // The records' figures belong to the strands they were computed for.
         if (k < vrsfSets.size() && !set.vsStrands.empty() && vrsfSets[k].vsStrands == set.vsStrands)
             set.ppf = &vrsfSets[k].pf;
+        // The records' deltaG values follow the set file strand by strand.
+        if (k < vrsfSets.size() && vrsfSets[k].vfDeltaG.size() == set.vsStrands.size())
+            set.pvfDeltaG = &vrsfSets[k].vfDeltaG;
         sPage += SetSection(set, k + 1, sJson);
     }
     sJson += "]}";
