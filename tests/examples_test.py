@@ -203,9 +203,6 @@ def run_example(binary, example):
 
 MARK = re.compile(r"^<!--\s*(run|skip)\b(.*?)-->", re.S)
 LINK = re.compile(r"\[[^\]]*\]\(([^)\s]+)\)")
-# A map of the code that its own author keeps: while it is not in the tree yet, links to it are
-# reported, not failed.
-WRITTEN_ELSEWHERE = {"docs/ARCHITECTURE.md"}
 
 
 def blocks(text):
@@ -315,10 +312,7 @@ def link_faults(source, path, text):
         name, _, anchor = target.partition("#")
         full = os.path.normpath(os.path.join(os.path.dirname(path), name)) if name else path
         if not os.path.exists(full):
-            if os.path.relpath(full, source) in WRITTEN_ELSEWHERE:
-                print(f"note: {target} is not in the tree yet")
-            else:
-                faults.append(f"{os.path.relpath(path, source)}: link {target}: no such file")
+            faults.append(f"{os.path.relpath(path, source)}: link {target}: no such file")
         elif anchor and full.endswith(".md") and anchor not in anchors(full):
             faults.append(f"{os.path.relpath(path, source)}: link {target}: no heading with that anchor")
     return faults
