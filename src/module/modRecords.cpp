@@ -308,15 +308,21 @@ struct StrandValues {
     std::string sPaired;
 };
 
-static StrandValues ValuesOf(const std::string& sStrand, const std::string& sNeighbour)
+// The values of a strand whose deltaG (when on) is fDeltaG.
+static StrandValues ValuesWith(float fDeltaG, const std::string& sNeighbour)
 {
     StrandValues values;
     if (bPostProcess) {
-        values.fDeltaG = PostProcess(sStrand);
-        values.sDeltaG = DeltaGText(values.fDeltaG);
+        values.fDeltaG = fDeltaG;
+        values.sDeltaG = DeltaGText(fDeltaG);
     }
     if (bNeighboringsequences) values.sPaired = sNeighbour;
     return values;
+}
+
+static StrandValues ValuesOf(const std::string& sStrand, const std::string& sNeighbour)
+{
+    return ValuesWith(bPostProcess ? PostProcess(sStrand) : 0.0f, sNeighbour);
 }
 
 // ---------------------------------------------------------- the set
@@ -703,8 +709,7 @@ static void ReplaceFiles(const std::vector<FileText>& vNew)
 // The set file with the final strands: the header record as written, the
 // strand records, and the attempt-limit line when there was one.
 static std::string ReplacedSetFile(uint32_t uiSet, const std::vector<std::string>& vsStrands,
-                                   const std::vector<std::string>& vsNeighbours,
-                                   const std::vector<StrandValues>& vValues)
+                                   const std::vector<std::string>& vsNeighbours, const std::vector<float>& vfDeltaG)
 {
     const std::string sOld = ReadWholeFile(SetFileName(uiSet));
     const size_t uiFirstEnd = sOld.find('\n');
@@ -715,7 +720,7 @@ static std::string ReplacedSetFile(uint32_t uiSet, const std::vector<std::string
     std::string sText = sOld.substr(0, uiFirstEnd + 2);
     for (size_t k = 0; k < vsStrands.size(); ++k) {
         sText += StrandLine(vsStrands[k], vsNeighbours[k]) + "\n";
-        if (bPostProcess) sText += DeltaGLine(vValues[k].fDeltaG) + "\n";
+        if (bPostProcess) sText += DeltaGLine(vfDeltaG[k]) + "\n";
     }
     // Built step by step: g++ 12 warns falsely about "\n" + std::string.
     std::string sNoGuarantee = "\n";
@@ -743,12 +748,14 @@ static std::string ReplacedTable(uint32_t uiSet, const std::string& sRows)
 void RecordReplaceSet(uint32_t uiSet, const std::vector<std::string>& vsStrands,
                       const std::vector<std::string>& vsNeighbours)
 {
-    std::vector<StrandValues> vValues;
-    for (size_t k = 0; k < vsStrands.size(); ++k) vValues.push_back(ValuesOf(vsStrands[k], vsNeighbours[k]));
-    std::vector<FileText> vNew = {{SetFileName(uiSet), ReplacedSetFile(uiSet, vsStrands, vsNeighbours, vValues)}};
+    // deltaG once per strand, for the set file, the exports and the report.
+    std::vector<float> vfDeltaG;
+    if (bPostProcess)
+        for (const std::string& sStrand : vsStrands) vfDeltaG.push_back(PostProcess(sStrand));
+    std::vector<FileText> vNew = {{SetFileName(uiSet), ReplacedSetFile(uiSet, vsStrands, vsNeighbours, vfDeltaG)}};
     std::string sFasta, sTsv;
     for (size_t k = 0; k < vsStrands.size(); ++k) {
-        const StrandValues& values = vValues[k];
+        const StrandValues values = ValuesWith(bPostProcess ? vfDeltaG[k] : 0.0f, vsNeighbours[k]);
         if (bOptFasta) sFasta += FastaRecord(uiSet, uint32_t(k + 1), vsStrands[k], values.sDeltaG, values.sPaired);
         if (bOptTsv) sTsv += TsvRecord(uiSet, uint32_t(k + 1), vsStrands[k], values.sDeltaG, values.sPaired);
     }
@@ -756,10 +763,7 @@ void RecordReplaceSet(uint32_t uiSet, const std::vector<std::string>& vsStrands,
     if (bOptTsv) vNew.push_back({pcTsvName, ReplacedTable(uiSet, sTsv)});
     ReplaceFiles(vNew);
     uiOpenStrands = uint32_t(vsStrands.size());
-    if (std::vector<float>* pvfKept = KeptDeltaG(uiSet)) {
-        pvfKept->clear();
-        for (const StrandValues& values : vValues) pvfKept->push_back(values.fDeltaG);
-    }
+    if (std::vector<float>* pvfKept = KeptDeltaG(uiSet)) *pvfKept = std::move(vfDeltaG);
 }
 
 void RecordHeldStrands(uint32_t uiSet)
