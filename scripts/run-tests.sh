@@ -32,14 +32,14 @@ command -v chromium >/dev/null || optional+=(chromium)
 workflow=()
 command -v snakemake >/dev/null || workflow+=(snakemake)
 if [ "$(id -u)" != 0 ]; then
+  if [ ${#need[@]} -gt 0 ]; then
+    echo "missing build tools: ${need[*]} (install them, e.g. with apt-get)" >&2
+  fi
   if [ $(( ${#optional[@]} + ${#workflow[@]} )) -gt 0 ]; then
     echo "optional test tools missing: ${optional[*]} ${workflow[*]} (their tests are skipped; install them" \
          "with apt-get install --no-install-recommends)" >&2
   fi
-  if [ ${#need[@]} -gt 0 ]; then
-    echo "missing build tools: ${need[*]} (install them, e.g. with apt-get)" >&2
-    exit 1
-  fi
+  [ ${#need[@]} -eq 0 ] || exit 1
   optional=()
   workflow=()
 fi
