@@ -310,7 +310,7 @@ TEST_F(Check, LongRepeatLineIsJudgedWhole)
     const std::string s = std::string(150000, 'A') + "GATTAC" + std::string(149991, 'A') + "TTT";
     const RunResult run = RunCheck(CheckConfig(), s + "\n");
     EXPECT_EQ(run.iStatus, 6) << run.sErr;
-    const std::string sAt = "strand 1 " + s + ": ";
+    const std::string sAt = "strand 1 AAAAAAAAAAAAAAAAAAAA...AAAAAAAAAAAAAAAAATTT (300000 bases): ";
     const std::vector<std::string> vsExpected = {sAt + "length 300000, not 16",
                                                  sAt + "GC content 2 outside 7..9",
                                                  sAt + "first base A is not G or C",
@@ -322,6 +322,46 @@ TEST_F(Check, LongRepeatLineIsJudgedWhole)
                                                  sAt + "window CAAA at 150006 from the included file"};
     EXPECT_EQ(ViolationLines(run.sOut), vsExpected);
     EXPECT_TRUE(HasLine(run.sOut, "1 strand checked: 0 pass, 1 fail (9 violations)"));
+}
+
+// A strand, stretch or neighbour of more than 100 bases is shown by its
+// first and last 20 bases and its length, so that a long line with many
+// findings does not print itself once per finding; up to 100 it is whole.
+TEST_F(Check, LongLinesAreShownCut)
+{
+    const std::string s100(100, 'A'), s101(101, 'A');
+    std::string sRepeats;
+    for (int k = 0; k < 2000; ++k) sRepeats += "GTGATGTACC";
+    struct Case {
+        const char* pcName;
+        Config config;
+        std::string sFile;
+        std::vector<std::string> vsLines; // violation lines expected among the output's
+    };
+    const std::string sCut101 = "AAAAAAAAAAAAAAAAAAAA...AAAAAAAAAAAAAAAAAAAA (101 bases)";
+    const std::vector<Case> vCases = {
+        {"100 bases whole, 101 cut, a long stretch cut",
+         CheckConfig(),
+         s100 + "\n" + s101 + "\n",
+         {"strand 1 " + s100 + ": length 100, not 16", "strand 2 " + sCut101 + ": length 101, not 16",
+          "strand 2 " + sCut101 + ": stretch " + sCut101 + " at 1 (98 windows of 4) also in strand 1"}},
+        {"a long line with neighbouring windows all along",
+         NeighbourConfig(),
+         sRepeats + "\n",
+         {"strand 1 GTGATGTACCGTGATGTACC...GTGATGTACCGTGATGTACC (20000 bases): stretch GTGATGTA at 1 (5 windows of 4) "
+          "from "
+          "the neighbouring file"}},
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.pcName);
+        const RunResult run = RunCheck(c.config, c.sFile);
+        EXPECT_EQ(run.iStatus, 6) << run.sErr;
+        const std::vector<std::string> vsLines = ViolationLines(run.sOut);
+        for (const std::string& sLine : c.vsLines)
+            EXPECT_NE(std::find(vsLines.begin(), vsLines.end(), sLine), vsLines.end()) << sLine << "\n"
+                                                                                       << run.sOut.substr(0, 2000);
+        for (const std::string& sLine : vsLines) EXPECT_LT(sLine.size(), 250u) << sLine.substr(0, 300);
+    }
 }
 
 // What VARNO writes to strands.tsv reads back as its sets and passes, from

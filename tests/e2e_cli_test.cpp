@@ -555,3 +555,67 @@ TEST_F(Cli, UnwritableOutputFilesEndWithStatusThree)
         EXPECT_TRUE(sSet.size() >= 41 && IsFramedBy(sSet.substr(0, 41), "Set Number 1 - ", IsCtime, "\n\n")) << sSet;
     }
 }
+
+// Loose ends of the configuration, the console and the output directory,
+// one reproduction per row: what the user sees and the status.
+TEST_F(Cli, LooseEndsEndAsDocumented)
+{
+    Config config = DefaultConfig();
+    SetKey(config, "SetMax", "0");
+    Config clockSeed = config;
+    SetKey(clockSeed, "Seed", "   ");
+    Config criton15 = config;
+    SetKey(criton15, "L_c[bases]", "15");
+    std::string sDeep = "kept";
+    for (int k = 0; k < 410; ++k) sDeep += "/level" + std::to_string(10000 + k);
+    struct Case {
+        const char* pcName;
+        const Config& config;
+        std::function<void(const std::string& sCase)> fnRun; // runs and checks in sCase
+    };
+    const Case aCases[] = {
+        {"Seed= with blanks only seeds from the clock", clockSeed,
+         [](const std::string& sCase) {
+             std::vector<std::string> vsSeeds;
+             for (const char* pcOut : {"a", "b"}) {
+                 const RunResult run = RunVarno(sCase, {"--batch", "-o", pcOut, "config.txt"});
+                 EXPECT_EQ(run.iStatus, 0) << run.sErr;
+                 const std::string sLog = ReadTextFile(sCase + "/" + pcOut + "/log.txt");
+                 const size_t uiAt = sLog.find("Random seed: ");
+                 ASSERT_NE(uiAt, std::string::npos) << sLog;
+                 vsSeeds.push_back(sLog.substr(uiAt + 13, sLog.find('\n', uiAt) - uiAt - 13));
+                 EXPECT_NE(vsSeeds.back(), "0");
+             }
+             EXPECT_NE(vsSeeds[0], vsSeeds[1]) << "two clock seeds drawn alike";
+         }},
+        {"L_c 15 under --batch, --check and --walk --batch: no key press asked for", criton15,
+         [](const std::string& sCase) {
+             for (const std::vector<std::string>& vsArgs : {std::vector<std::string>{"--batch", "config.txt"},
+                                                            {"--check", "config.txt", "config.txt"},
+                                                            {"--walk", "--batch", "config.txt"}}) {
+                 SCOPED_TRACE(vsArgs[0] + " " + vsArgs[1]);
+                 const RunResult run = RunVarno(sCase, vsArgs);
+                 EXPECT_EQ(run.iStatus, 5);
+                 EXPECT_TRUE(HasLine(run.sErr, "Criton-size must be between 1 and 14!")) << run.sErr;
+                 EXPECT_TRUE(EndsWith(run.sOut, "Found one error in your config-file.\n")) << run.sOut;
+                 EXPECT_FALSE(Contains(run.sOut, "Press any key")) << run.sOut;
+             }
+         }},
+        {"-o of 410 levels too long for a path leaves only what was there", config,
+         [&sDeep](const std::string& sCase) {
+             fs::create_directory(sCase + "/kept");
+             const RunResult run = RunVarno(sCase, {"--batch", "-o", sDeep, "config.txt"});
+             EXPECT_EQ(run.iStatus, 1);
+             EXPECT_TRUE(Contains(run.sErr, "Error creating output-directory\n")) << run.sErr.substr(0, 200);
+             EXPECT_TRUE(EndsWith(run.sErr, "': File name too long\n")) << run.sErr.substr(run.sErr.size() - 200);
+             EXPECT_EQ(ListEntries(sCase), (std::vector<std::string>{"config.txt", "kept"}));
+             EXPECT_TRUE(ListEntries(sCase + "/kept").empty());
+         }},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pcName);
+        const std::string sCase = CaseDir(sDir, std::to_string(&c - aCases));
+        WriteTextFile(sCase, "config.txt", ConfigText(c.config));
+        c.fnRun(sCase);
+    }
+}

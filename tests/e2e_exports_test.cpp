@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include <cstring>
 #include <thread>
 
 #include "e2e_support.h"
@@ -234,6 +235,22 @@ void KeepToTwoCores()
     sched_setaffinity(0, sizeof setTwo, &setTwo);
 }
 
+// Why no terminal test can run here, or empty when a pseudo-terminal can be
+// opened (a container without /dev/pts, or without /dev/ptmx, has none).
+std::string NoTerminalReason()
+{
+    const int iMaster = posix_openpt(O_RDWR | O_NOCTTY);
+    const std::string sNone = "no pseudo-terminal can be opened (/dev/ptmx, /dev/pts): ";
+    if (iMaster < 0) return sNone + std::strerror(errno);
+    std::string sReason;
+    const char* pcSlave = grantpt(iMaster) == 0 && unlockpt(iMaster) == 0 ? ptsname(iMaster) : nullptr;
+    const int iSlave = pcSlave == nullptr ? -1 : open(pcSlave, O_RDWR | O_NOCTTY);
+    if (iSlave < 0) sReason = sNone + std::strerror(errno);
+    else close(iSlave);
+    close(iMaster);
+    return sReason;
+}
+
 TerminalChild StartOnTerminal(const std::string& sDir, const std::vector<std::string>& vsArgs)
 {
     TerminalChild child;
@@ -365,6 +382,7 @@ std::string TerminalAfterPause(const std::string& sDir, const std::string& sTrig
 // output.
 TEST_F(Exports, StatusLineOnATerminal)
 {
+    if (const std::string sNoTerminal = NoTerminalReason(); !sNoTerminal.empty()) GTEST_SKIP() << sNoTerminal;
     WriteTextFile(sDir, "cfg.txt", ConfigText(LongSearch()));
     std::string sOut;
     const std::string sTerminal = TerminalAfterPause(sDir, "1. sequence: ", " strands, attempt ", sOut);
@@ -378,6 +396,7 @@ TEST_F(Exports, StatusLineOnATerminal)
 // The enumeration of a large library shows how far it is.
 TEST_F(Exports, StatusLineDuringTheEnumeration)
 {
+    if (const std::string sNoTerminal = NoTerminalReason(); !sNoTerminal.empty()) GTEST_SKIP() << sNoTerminal;
     Config config = DefaultConfig();
     SetKey(config, "L_s[bases]", "22");
     SetKey(config, "L_c[bases]", "11");
@@ -405,6 +424,7 @@ Config LargeWalkConfig()
 // The window walk shows its own status line: strands and windows in use.
 TEST_F(Exports, WalkStatusLineOnATerminal)
 {
+    if (const std::string sNoTerminal = NoTerminalReason(); !sNoTerminal.empty()) GTEST_SKIP() << sNoTerminal;
     const Config config = LargeWalkConfig();
     WriteTextFile(sDir, "cfg.txt", ConfigText(config));
     std::string sOut;
@@ -419,6 +439,7 @@ TEST_F(Exports, WalkStatusLineOnATerminal)
 // pass, the improvement, the trail cover's two figures.
 TEST_F(Exports, StatusLineInEveryPhase)
 {
+    if (const std::string sNoTerminal = NoTerminalReason(); !sNoTerminal.empty()) GTEST_SKIP() << sNoTerminal;
     Config configEnumeration = DefaultConfig();
     SetKey(configEnumeration, "L_c[bases]", "12");
     SetKey(configEnumeration, "SetMax", "0");
@@ -500,6 +521,7 @@ std::string SetSize(const std::string& sSetFile)
 // --no-progress leaves the terminal silent.
 TEST_F(Exports, ClosingSummaryOnATerminal)
 {
+    if (const std::string sNoTerminal = NoTerminalReason(); !sNoTerminal.empty()) GTEST_SKIP() << sNoTerminal;
     Config config = DefaultConfig();
     SetKey(config, "Seed", "42");
     WriteTextFile(sDir, "cfg.txt", ConfigText(config));
@@ -536,6 +558,7 @@ TEST_F(Exports, ClosingSummaryOnATerminal)
 // applies unseen; a script's streams stay as they were.
 TEST_F(Exports, AppliedSequenceFileNamedOnATerminal)
 {
+    if (const std::string sNoTerminal = NoTerminalReason(); !sNoTerminal.empty()) GTEST_SKIP() << sNoTerminal;
     WriteTextFile(sDir, "cfg.txt", ConfigText(DefaultConfig()));
     WriteTextFile(sDir, "forbidden.txt", "GGTCTC\nAAAAAA\n");
     std::string sOut, sTerminal;
@@ -551,6 +574,7 @@ TEST_F(Exports, AppliedSequenceFileNamedOnATerminal)
 // With --no-progress, or standard error not a terminal, nothing is shown.
 TEST_F(Exports, NoStatusLineWithoutATerminal)
 {
+    if (const std::string sNoTerminal = NoTerminalReason(); !sNoTerminal.empty()) GTEST_SKIP() << sNoTerminal;
     WriteTextFile(sDir, "cfg.txt", ConfigText(LongSearch()));
     TerminalChild child = StartOnTerminal(sDir, {"--batch", "--no-progress", "-o", "out", "cfg.txt"});
     ASSERT_GT(child.pid, 0);

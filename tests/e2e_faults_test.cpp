@@ -1017,7 +1017,10 @@ TEST_F(FaultFiles, ClockBeyondTheCalendar)
     WriteFile(pathWork / "cfg.txt", Config());
     // A year before the last one that localtime can give, 2147485547.
     const long long llYearOverflow = 67768036191676799LL - 400LL * 86400 - std::time(nullptr);
-    for (const std::string& sOffset : {std::string("+2200000000y"), "+" + std::to_string(llYearOverflow)}) {
+    // And a clock before year 0 (about year -250), which would name a
+    // directory with a minus sign.
+    for (const std::string& sOffset :
+         {std::string("+2200000000y"), "+" + std::to_string(llYearOverflow), std::string("-70000000000")}) {
         SCOPED_TRACE(sOffset);
         RunOptions opt;
         opt.sPrefix = "env LD_PRELOAD=" + Quote(sLibrary) + " FAKETIME=" + Quote(sOffset);

@@ -314,7 +314,7 @@ TEST_F(Scripting, BatchModeNeverWaitsForInput)
          "File <<none.txt>> not found!\nContinue without neighboringsequences? [y]\nExiting program.",
          ""},
         {{"--batch", "ask-lni.cfg"}, 5, "Please enter a number\n", "L_ni must be at least 1!\n"},
-        {{"--batch", "errors.cfg"}, 5, "Found 15 errors in your config-file. Press any key to exit program.\n", ""},
+        {{"--batch", "errors.cfg"}, 5, "Found 15 errors in your config-file.\n", ""},
         {{"--batch", "missing-inc.cfg"}, 3, "File <<none.txt>> not found!\nExiting program.", ""},
     };
     for (const Case& c : aCases) {

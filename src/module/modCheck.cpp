@@ -24,6 +24,13 @@ static const int iCheckFailedStatus = 6;
 // a check of a million strands may print millions of lines.
 static const size_t uiOutputBlock = 1 << 20;
 
+// A violation line shows a strand, a stretch, a neighbour or a partner of
+// at most uiShownWhole bases whole; a longer one by its first and last
+// uiShownEnd bases and its length, since every violation of a strand names
+// it: a line of 10^6 bases with thousands of findings would print gigabytes.
+static const size_t uiShownWhole = 100;
+static const size_t uiShownEnd = 20;
+
 // The rules a violation line can name, in the order of the tally.
 enum CheckRule : size_t {
     eRuleNotBase,
@@ -496,10 +503,22 @@ static void KeepFailure(uint32_t uiStrand, const std::string& sStrand, const std
     if (vcfFailures.size() < uiCheckFailuresKept) vcfFailures.push_back({sSet, uiStrand, sStrand, {sWhat}});
 }
 
+// Bases as a violation line shows them (see uiShownWhole): whole, or
+// "first...last (N bases)".
+static std::string Shown(std::string_view svBases)
+{
+    if (svBases.size() <= uiShownWhole) return std::string(svBases);
+    return std::string(svBases.substr(0, uiShownEnd)) + "..." +
+           std::string(svBases.substr(svBases.size() - uiShownEnd)) + " (" + std::to_string(svBases.size()) + " bases)";
+}
+
+// Writes one violation line of strand uiStrand (named by its number and its
+// bases as Shown gives them), counts it under eRule and keeps it for the
+// report.
 static void Violation(CheckRule eRule, uint32_t uiStrand, const std::string& sStrand, const std::string& sWhat)
 {
-    sOutput += sSetPrefix + "strand " + std::to_string(uiStrand) + " " + (sStrand.empty() ? "(empty)" : sStrand) +
-               ": " + sWhat + "\n";
+    sOutput += sSetPrefix + "strand " + std::to_string(uiStrand) + " " +
+               (sStrand.empty() ? "(empty)" : Shown(sStrand)) + ": " + sWhat + "\n";
     ++pcoOutcome->uiViolations;
     ++auiRuleViolations[eRule];
     KeepFailure(uiStrand, sStrand, sWhat);
@@ -536,14 +555,15 @@ static void CheckStructure(uint32_t uiNo, const std::string& s)
     const size_t uiSelf = FindSelfComplementary(s);
     if (uiSelf != std::string::npos)
         Violation(eRuleSelfCompl, uiNo, s,
-                  "window " + s.substr(uiSelf, uiSelfCompl) + At(uiSelf) + " is self-complementary");
+                  "window " + Shown(s.substr(uiSelf, uiSelfCompl)) + At(uiSelf) + " is self-complementary");
     size_t uiA = 0, uiB = 0;
     if (FindHairpin(s, uiA, uiB))
         Violation(eRuleHairpin, uiNo, s,
-                  "hairpin stem " + s.substr(uiA, uiStem) + At(uiA) + " pairs with " + s.substr(uiB, uiStem) + At(uiB));
+                  "hairpin stem " + Shown(s.substr(uiA, uiStem)) + At(uiA) + " pairs with " +
+                      Shown(s.substr(uiB, uiStem)) + At(uiB));
     if (FindRepeat(s, uiA, uiB))
         Violation(eRuleRepeat, uiNo, s,
-                  "window " + s.substr(uiA, uiSlidingLength) + At(uiA) + " occurs again" + At(uiB));
+                  "window " + Shown(s.substr(uiA, uiSlidingLength)) + At(uiA) + " occurs again" + At(uiB));
 }
 
 // Reports the windows of L letters that carry a finding (fnFinding gives
@@ -562,11 +582,13 @@ static void ReportWindows(uint32_t uiNo, const std::string& s, size_t L,
         }
         size_t q = p + 1;
         while (q + L <= s.size() && fnFinding(q) == finding) ++q;
-        if (q == p + 1) Violation(finding.eRule, uiNo, s, "window " + s.substr(p, L) + At(p) + " " + fnText(finding));
+        const std::string_view sv(s);
+        if (q == p + 1)
+            Violation(finding.eRule, uiNo, s, "window " + Shown(sv.substr(p, L)) + At(p) + " " + fnText(finding));
         else
             Violation(finding.eRule, uiNo, s,
-                      "stretch " + s.substr(p, q - p + L - 1) + At(p) + " (" + std::to_string(q - p) + " windows of " +
-                          std::to_string(L) + ") " + fnText(finding));
+                      "stretch " + Shown(sv.substr(p, q - p + L - 1)) + At(p) + " (" + std::to_string(q - p) +
+                          " windows of " + std::to_string(L) + ") " + fnText(finding));
         p = q;
     }
 }
@@ -583,7 +605,7 @@ static void CheckForbidden(uint32_t uiNo, const std::string& s)
     for (const auto& [uiLen, setEntries] : mapForbidden)
         for (size_t p = 0; p + uiLen <= s.size(); ++p)
             if (setEntries.count(std::string_view(s).substr(p, uiLen)))
-                Violation(eRuleForbidden, uiNo, s, "forbidden piece " + s.substr(p, uiLen) + At(p));
+                Violation(eRuleForbidden, uiNo, s, "forbidden piece " + Shown(s.substr(p, uiLen)) + At(p));
     if (setFileWindows.empty()) return;
     ReportWindows(
         uiNo, s, uiCriton,
@@ -603,7 +625,8 @@ static void CheckNeighbour(uint32_t uiNo, const std::string& s, const std::strin
     const size_t L = uiHairpinStartsequences;
     if (!sNeighbour.empty()) {
         if (!setNeighbourLines.count(sNeighbour))
-            Violation(eRuleUnknownNeighbour, uiNo, s, "neighbour " + sNeighbour + " is not in the neighbouring file");
+            Violation(eRuleUnknownNeighbour, uiNo, s,
+                      "neighbour " + Shown(sNeighbour) + " is not in the neighbouring file");
         if (setPieceOwners.insert(sNeighbour).second) {
             vsPieceOwners.push_back(sNeighbour);
             const std::string sRev = VerifyComp(sNeighbour);
@@ -619,7 +642,7 @@ static void CheckNeighbour(uint32_t uiNo, const std::string& s, const std::strin
             if (it == mapNeighbourPieces.end()) return {};
             return {eRuleNeighbourPiece, it->second};
         },
-        [](const Finding& finding) { return "pairs with neighbour " + vsPieceOwners[finding.uiWhat]; });
+        [](const Finding& finding) { return "pairs with neighbour " + Shown(vsPieceOwners[finding.uiWhat]); });
 }
 
 // No L_c window may be shared with another strand or its reverse complement.
@@ -685,7 +708,7 @@ static void CheckEnergy(uint32_t uiNo, const std::string& s, const CheckSetEnerg
     if (uiPartner != k && WindowsBelow(pf.vdWorstDimer[k], dOptDimerMin))
         Violation(eRuleDimerDG, uiNo, s,
                   "dimer dG " + PhysicalNumber(pf.vdWorstDimer[k]) + " kcal/mol with strand " +
-                      std::to_string(se.vuiNumbers[uiPartner]) + " " + se.vsStrands[uiPartner] + " below " +
+                      std::to_string(se.vuiNumbers[uiPartner]) + " " + Shown(se.vsStrands[uiPartner]) + " below " +
                       WindowsBoundText(dOptDimerMin));
 }
 

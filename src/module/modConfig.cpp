@@ -549,7 +549,8 @@ void ReadConfigFile(const std::string& sLine)
         pbPostProcess = &bPostProcess;
         bPostProcess = (sValue == "y");
     } else if (IsKey(sLine, iKeySeed)) {
-        bSeedGiven = !IsBlank(sValue);
+        // Blanks only mean no seed, as a blank value does: the clock seeds.
+        bSeedGiven = !Trimmed(sValue).empty();
         if (bSeedGiven) ReadNumber(sValue, uiSeed, iKeySeed);
     } else if (uiEq != std::string::npos && !BeginsWithKey(sLine)) {
         // An L_ni line before a neighbouring file is a key that does nothing.
@@ -795,12 +796,11 @@ void CheckValidConfigFile()
     CheckGCContent();
     CheckRemaining();
     if (uiErrorCount == 0) return;
-    if (uiErrorCount == 1) {
-        std::cout << "Found one error in your config-file. Press any key to exit program." << std::endl;
-    } else {
-        std::cout << "Found " << uiErrorCount << " errors in your config-file. Press any key to exit program."
-                  << std::endl;
-    }
+    // The key press is asked for only where the run waits for one: a batch
+    // run (--batch, --check) ends at once.
+    const char* const pcWait = ConsoleAttended() ? " Press any key to exit program." : "";
+    if (uiErrorCount == 1) std::cout << "Found one error in your config-file." << pcWait << std::endl;
+    else std::cout << "Found " << uiErrorCount << " errors in your config-file." << pcWait << std::endl;
     ConsoleWaitForKey();
     ExitProgram(5);
 }

@@ -13,6 +13,7 @@
 #include <iomanip>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "modConfig.h"
 #include "modEnergyWindows.h"
@@ -38,9 +39,11 @@ std::string Name;
 int iRunParentFd = -1;
 std::string sRunDirBase;
 
-static int iRunDirFd = -1;        // the run directory, -1 before it is opened (replaced by SetRunDirectory)
-static std::string sRunDirOpened; // the Name that iRunDirFd was opened for
-static bool bRunDirClaimed;       // iRunDirFd was opened by CreateOutputDirectory: never reopened
+static int iRunDirFd = -1;                    // the run directory, -1 before it is opened (replaced by SetRunDirectory)
+static std::string sRunDirOpened;             // the Name that iRunDirFd was opened for
+static bool bRunDirClaimed;                   // iRunDirFd was opened by CreateOutputDirectory: never reopened
+static std::vector<std::string> vsMadeLevels; // directories this run made for -o, outermost first,
+                                              // until log.txt claims the run directory
 
 static void CloseRunDirectory()
 {
@@ -51,6 +54,7 @@ static void CloseRunDirectory()
     sRunDirBase.clear();
     sRunDirOpened.clear();
     bRunDirClaimed = false;
+    vsMadeLevels.clear();
 }
 
 void ResetOutput()
@@ -68,15 +72,26 @@ std::string NameFolder()
 {
     const std::tm tmNow = LocalClock(ClockNow());
     std::ostringstream ossName;
-    ossName << (tmNow.tm_year + 1900) << std::setfill('0') << std::setw(2) << (tmNow.tm_mon + 1) << std::setw(2)
-            << tmNow.tm_mday << '_' << std::setw(2) << tmNow.tm_hour << std::setw(2) << tmNow.tm_min << std::setw(2)
-            << tmNow.tm_sec;
+    ossName << std::setfill('0') << std::setw(4) << (tmNow.tm_year + 1900) << std::setw(2) << (tmNow.tm_mon + 1)
+            << std::setw(2) << tmNow.tm_mday << '_' << std::setw(2) << tmNow.tm_hour << std::setw(2) << tmNow.tm_min
+            << std::setw(2) << tmNow.tm_sec;
     return ossName.str();
 }
 
+// Removes the directories this run made for itself, innermost first, so
+// that a run that failed to claim its directory leaves none behind. Only
+// empty ones go: one that another process filled in the meantime stays.
+static void RemoveMadeLevels()
+{
+    for (auto it = vsMadeLevels.rbegin(); it != vsMadeLevels.rend(); ++it) rmdir(it->c_str());
+    vsMadeLevels.clear();
+}
+
 // Ends the run with status 1: the fixed message, then the path and why.
+// The directories the run made on the way are removed first.
 [[noreturn]] static void OutputDirectoryFailed(const std::string& sPath, const std::string& sReason)
 {
+    RemoveMadeLevels();
     std::cerr << "Error creating output-directory" << std::endl;
     std::cerr << "Output directory '" << sPath << "': " << sReason << std::endl;
     ExitProgram(1);
@@ -137,7 +152,8 @@ static void CreateParents(const std::string& sDir)
     for (std::string::size_type uiSlash = sDir.find('/', 1); uiSlash != std::string::npos;
          uiSlash = sDir.find('/', uiSlash + 1)) {
         const std::string sParent = sDir.substr(0, uiSlash);
-        if (mkdir(sParent.c_str(), 0755) != 0 && errno != EEXIST) OutputDirectoryFailed(sParent, std::strerror(errno));
+        if (mkdir(sParent.c_str(), 0755) == 0) vsMadeLevels.push_back(sParent);
+        else if (errno != EEXIST) OutputDirectoryFailed(sParent, std::strerror(errno));
     }
 }
 
@@ -160,6 +176,7 @@ static void MakeRunDirectory(const std::string& sDir, bool bChosen)
     iRunParentFd = open(sParent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (iRunParentFd < 0) OutputDirectoryFailed(sDir, std::strerror(errno));
     if (mkdirat(iRunParentFd, sRunDirBase.c_str(), 0755) == 0) {
+        vsMadeLevels.push_back(sDir);
         iRunDirFd = openat(iRunParentFd, sRunDirBase.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (iRunDirFd < 0) OutputDirectoryFailed(sDir, std::strerror(errno));
         return;
@@ -180,10 +197,12 @@ static void ClaimRunDirectory(const std::string& sDir)
     const int iFd = openat(iRunDirFd, "log.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (iFd >= 0) {
         close(iFd);
+        vsMadeLevels.clear();
         return;
     }
     if (errno == EEXIST) OutputDirectoryFailed(sDir, "exists and is not empty; nothing in it was changed");
     iFileError = errno;
+    RemoveMadeLevels();
     LogWriteFailed();
 }
 

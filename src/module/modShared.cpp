@@ -226,12 +226,13 @@ bool SyncFileChecked(const std::string& sPath)
 }
 
 // A reading of the clock is usable when the calendar functions can turn it
-// into a local date with its year in an int and into the ctime text.
+// into a local date with its year from 0 to the largest int and into the
+// ctime text: a year before 0 would name a directory with a minus sign.
 static bool ClockUsable(std::time_t tNow)
 {
     if (tNow == std::time_t(-1)) return false;
     std::tm tmNow;
-    if (localtime_r(&tNow, &tmNow) == nullptr || tmNow.tm_year > INT_MAX - 1900) return false;
+    if (localtime_r(&tNow, &tmNow) == nullptr || tmNow.tm_year < -1900 || tmNow.tm_year > INT_MAX - 1900) return false;
     char acText[64];
     return ctime_r(&tNow, acText) != nullptr;
 }

@@ -87,7 +87,8 @@ bool SyncFileAt(int iDirFd, const std::string& sName);
 
 // The current calendar time. Ends the process with status 7 and a message
 // on standard error when the clock fails or reads a time that the calendar
-// functions cannot show as a local date (a year beyond an int, or none).
+// functions cannot show as a local date (a year before 0 or beyond an int,
+// or none).
 std::time_t ClockNow();
 
 // The ctime text of tWhen (24 characters and a line break for years up to
