@@ -808,14 +808,14 @@ void RecordImprovementOutcome(uint32_t uiSet, const std::string& sOutcome, uint3
 
 void RecordImprovementStopped(uint32_t uiSet, int iSignal, double dSeconds, uint32_t uiStrands)
 {
+    // Whole seconds, cut down: never more than the wall time the summary shows.
+    const std::string sAfter = " after " + std::to_string(uint64_t(dSeconds)) + " s";
     uiStoppedSet = uiSet;
-    sStoppedWhy = "improvement stopped by " + std::string(SignalName(iSignal)) + " after " +
-                  std::to_string(uint64_t(dSeconds + 0.5)) + " s";
+    sStoppedWhy = "improvement stopped by " + std::string(SignalName(iSignal)) + sAfter;
     uiStoppedStrands = uiStrands;
     // A comment line, which every reader of set files passes over.
-    WriteToFile("# Improvement stopped by " + std::string(SignalName(iSignal)) + " after " +
-                    std::to_string(uint64_t(dSeconds + 0.5)) + " s: " + Plural(uiStrands, "strand", "strands") +
-                    ", every rule holds.",
+    WriteToFile("# Improvement stopped by " + std::string(SignalName(iSignal)) + sAfter + ": " +
+                    Plural(uiStrands, "strand", "strands") + ", every rule holds.",
                 uiSet);
 }
 
