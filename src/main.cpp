@@ -69,6 +69,7 @@ static int Run(int argc, char** argv)
     }
     // The walk keeps a bitmap of windows instead of the criton library.
     if (bOptWalk) {
+        CheckWalkImproveLimit();
         CheckWalkMemory();
     } else {
         CheckLibraryMemory();

@@ -54,16 +54,16 @@ static void GenerateSet(uint32_t uiSet)
     ImproveSetBegin();
     SearchSet(uiSet);
     RecordHeldStrands(uiSet);
+    // A signal during the improvement stops it with its gain kept: the set
+    // is finished as after any stop, and the run ends after it.
     ImproveSet(uiSet, ImproveGreedyStrands(), uiSeqCount);
-    // A signal during the improvement has stopped it, with its gain kept.
-    CheckInterrupt();
     SummariseSet(uiSet);
 }
 
 // One set of the walk; with --improve the improvement starts from the
-// walk's set, which must not be larger than the improvement takes: a larger
-// one is finished as the walk made it and the run ends with status 2.
-static void WalkThenImprove(uint32_t uiSet, bool& bTooLarge)
+// walk's set (CheckWalkImproveLimit has refused settings under which it
+// could be larger than the improvement takes).
+static void WalkThenImprove(uint32_t uiSet)
 {
     if (!bOptImprove) {
         WalkSet(uiSet);
@@ -71,12 +71,7 @@ static void WalkThenImprove(uint32_t uiSet, bool& bTooLarge)
     }
     ImproveSetBegin();
     WalkSet(uiSet);
-    const uint32_t uiMade = WalkSetCount();
-    uint32_t uiFinal = uiMade;
-    if (uiMade > uiImproveMostStrands) bTooLarge = true;
-    else uiFinal = ImproveSet(uiSet, WalkKeptStrands(), uiMade);
-    CheckInterrupt();
-    WalkSummarise(uiSet, uiFinal);
+    WalkSummarise(uiSet, ImproveSet(uiSet, WalkKeptStrands(), WalkSetCount()));
 }
 
 void RunSets()
@@ -87,24 +82,17 @@ void RunSets()
         bReady = false;
         const std::time_t tSetStart = ClockNow();
         RecordSetHeader(uiSet, tSetStart);
-        bool bTooLarge = false;
         if (bOptWalk) {
-            WalkThenImprove(uiSet, bTooLarge);
+            WalkThenImprove(uiSet);
         } else {
             std::cout << "Starting 1. attempt." << std::endl;
             GenerateSet(uiSet);
         }
         const std::time_t tSetEnd = ClockNow();
         std::cout << ClockText(tSetEnd) << std::endl;
-        // The set is complete: it reaches the disk before the next begins.
+        // The set is complete: it reaches the disk before the next begins
+        // (and a signal that stopped its improvement ends the run there).
         RecordSetEnd(uiSet, std::difftime(tSetEnd, tSetStart));
-        if (bTooLarge) {
-            std::cout.flush();
-            std::cerr << "varno: --improve takes sets of at most " << uiImproveMostStrands << " strands; the walk made "
-                      << WalkSetCount() << " in set " << uiSet << ", which is kept as the walk made it" << std::endl;
-            RecordRunEnd();
-            ExitProgram(2);
-        }
     }
 }
 

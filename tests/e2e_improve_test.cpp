@@ -420,26 +420,51 @@ TEST_F(Improve, WalkSetIsTheStartOfTheImprovement)
     }
 }
 
-// A walk's set larger than the improvement takes is finished as the walk
-// made it, and the run ends with status 2 and a message naming both sizes.
-TEST_F(Improve, WalkSetAboveTheLimitIsRefused)
+// --walk --improve where the walk's set may be larger than the improvement
+// takes is refused before any work (no directory made): by SeqMax, or where
+// the trail cover's window classes hold fewer strands, by them. Where the
+// classes hold at most 100000 strands, a larger SeqMax is no obstacle.
+TEST_F(Improve, WalkSetAboveTheLimitIsRefusedUpFront)
 {
-    Write("config.txt", ConfigText(WithKeys({{"Seed", "14"},
-                                             {"L_s[bases]", "25"},
-                                             {"L_c[bases]", "12"},
-                                             {"L_sl[bases]", ""},
-                                             {"L_hp[base pairs]", ""},
-                                             {"L_sc[bases]", ""},
-                                             {"GC_min[bases]", ""},
-                                             {"GC_max[bases]", ""},
-                                             {"SeqMax", "100001"},
-                                             {"SetMax", "2"}})));
-    const RunResult run = RunVarno(sDir, {"--batch", "--walk", "--improve", "-o", "out", "config.txt"});
-    EXPECT_EQ(run.iStatus, 2);
-    EXPECT_EQ(run.sErr, "varno: --improve takes sets of at most 100000 strands; the walk made 100001 in set 1, "
-                        "which is kept as the walk made it\n");
-    const SetFile set = ParseSetFile(ReadTextFile(sDir + "/out/Set1.txt"), 1, false);
-    EXPECT_EQ(set.sProblem, "");
-    EXPECT_EQ(set.vsLines.size(), 100001u);
-    EXPECT_FALSE(FileExists(sDir + "/out/Set2.txt"));
+    struct LimitCase {
+        const char* pcLs;
+        const char* pcLc;
+        const char* pcSeqMax;
+        const char* pcMost; // the most the walk may make, empty where the run goes ahead
+    };
+    const std::vector<LimitCase> vCases = {
+        {"25", "12", "100001", "100001"},
+        // (4^12 + 4^6) / 2 classes, 14 in each strand.
+        {"25", "12", "100000000", "599332"},
+        // 4^9 / 2 classes (none palindromic at an odd L_c), 9 in each
+        // strand: at most 14563 strands.
+        {"17", "9", "100000000", ""},
+    };
+    for (const LimitCase& c : vCases) {
+        SCOPED_TRACE(std::string("L_c ") + c.pcLc + ", SeqMax " + c.pcSeqMax);
+        Write("config.txt", ConfigText(WithKeys({{"Seed", "14"},
+                                                 {"L_s[bases]", c.pcLs},
+                                                 {"L_c[bases]", c.pcLc},
+                                                 {"L_sl[bases]", ""},
+                                                 {"L_hp[base pairs]", ""},
+                                                 {"L_sc[bases]", ""},
+                                                 {"GC_min[bases]", ""},
+                                                 {"GC_max[bases]", ""},
+                                                 {"SeqMax", c.pcSeqMax},
+                                                 {"SetMax", "1"}})));
+        const RunResult run =
+            RunVarno(sDir, {"--batch", "--walk", "--improve", "--improve-time", "1", "-o", "out", "config.txt"});
+        if (*c.pcMost == '\0') {
+            EXPECT_EQ(run.iStatus, 0) << run.sErr;
+            EXPECT_TRUE(Contains(run.sOut, "Improvement: ")) << run.sOut;
+            fs::remove_all(sDir + "/out");
+            continue;
+        }
+        EXPECT_EQ(run.iStatus, 2);
+        EXPECT_EQ(run.sErr, std::string("varno: --improve takes sets of at most 100000 strands; with SeqMax ") +
+                                c.pcSeqMax + " the walk may make up to " + c.pcMost +
+                                " in a set (lower SeqMax to 100000 or less)\n");
+        EXPECT_FALSE(Contains(run.sOut, "Starting with set number")) << run.sOut;
+        EXPECT_FALSE(FileExists(sDir + "/out"));
+    }
 }

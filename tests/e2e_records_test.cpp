@@ -2,8 +2,9 @@
 // several runs started into one directory at once, a file-size limit met
 // in the middle of a set, a kill at any system call of an improved run, the
 // directory's path replaced by a symbolic link while the run writes, and a
-// directory on a read-only file system. The set file and its exports must
-// list the same strands whatever happened, and nothing may be mixed.
+// directory on a read-only file system, a signal during the long part of a
+// set. The set file and its exports must list the same strands whatever
+// happened, and nothing may be mixed.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -311,6 +312,145 @@ TEST_F(Records, DirectorySwappedForASymbolicLink)
     EXPECT_TRUE(Contains(sSet, "\nInterrupted by SIGINT: set not finished, ")) << sSet.substr(sSet.size() - 200);
     EXPECT_TRUE(Contains(ReadTextFile(sDir + "/moved/log.txt"), "\nInterrupted by SIGINT in set 1 after "));
     EXPECT_GT(ExpectExportsAgree(sDir + "/moved"), 30u);
+}
+
+// ------------------------------------------------------ what a stop keeps
+
+// Waits, in steps of a millisecond and for at most 30 s, until the file
+// exists and, with bStrand, holds a strand line.
+bool WaitForSetFile(const std::string& sPath, bool bStrand)
+{
+    for (int k = 0; k < 30000; ++k) {
+        if (FileExists(sPath)) {
+            if (!bStrand) return true;
+            for (const std::string& sLine : SplitLines(ReadTextFile(sPath)))
+                if (IsBases(sLine)) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// A signal during the long part of a set. The trail cover of a whole
+// library writes its strands only once its trails are tuned: a stop keeps
+// the strands of the trails walked so far, sent as soon as the set file
+// exists. An improvement stopped keeps the best set found so far, as a
+// finished set: sent once the set file holds the strands it starts from.
+struct StopCase {
+    const char* pcName;
+    std::vector<std::pair<std::string, std::string>> vKeys; // changed from the default configuration
+    std::vector<std::string> vsArgs;
+    int iSignal;
+    bool bImproves;
+};
+
+// What a stopped trail cover left: the mark after the strands, a line on
+// standard error counting them, and strands that pass the check. False
+// when the signal came before the walk began (no strand to judge).
+bool ExpectWalkStopped(const RunResult& run, const std::string& sRunDir, const std::string& sConfig)
+{
+    const size_t uiStrands = ExpectExportsAgree(sRunDir);
+    if (uiStrands == 0) return false;
+    const std::string sCount = std::to_string(uiStrands);
+    const std::string sSet = ReadTextFile(sRunDir + "/Set1.txt");
+    EXPECT_TRUE(Contains(sSet, "\nInterrupted by SIGINT: set not finished, " + sCount + " strands above.\n"))
+        << sSet.substr(sSet.size() - 200);
+    EXPECT_EQ(run.sErr, "Interrupted by SIGINT: out/ holds 0 finished sets and Set1.txt, cut after " + sCount +
+                            " strands and marked as interrupted.\n");
+    const RunResult check = RunVarno(fs::path(sRunDir).parent_path().string(), {"--check", "out/Set1.txt", sConfig});
+    EXPECT_EQ(check.iStatus, 0) << check.sOut << check.sErr;
+    EXPECT_TRUE(Contains(check.sOut, sCount + " pass, 0 fail")) << check.sOut;
+    return true;
+}
+
+// What a stopped improvement left: one finished set that says it was
+// stopped, no mark, and no second set; the same on standard error and in
+// the log; the strands listed once, by the search, and not again.
+void ExpectImprovementStopped(const RunResult& run, const std::string& sRunDir, const std::string& sConfig,
+                              const std::string& sSignal)
+{
+    const size_t uiStrands = ExpectExportsAgree(sRunDir);
+    const std::string sCount = std::to_string(uiStrands);
+    EXPECT_TRUE(Contains(run.sOut, "-> " + sCount + " strands (+")) << run.sOut;
+    EXPECT_TRUE(Contains(run.sOut, "), stopped: interrupted by " + sSignal + "; ")) << run.sOut;
+    EXPECT_FALSE(Contains(run.sOut, "Improved set:")) << run.sOut;
+    const std::string sHead = "Set1.txt: improvement stopped by " + sSignal + " after ";
+    const std::string sTail = " s: " + sCount + " strands, every rule holds; out/ holds 1 finished set.\n";
+    EXPECT_TRUE(run.sErr.rfind(sHead, 0) == 0 && run.sErr.size() > sHead.size() + sTail.size() &&
+                run.sErr.compare(run.sErr.size() - sTail.size(), sTail.size(), sTail) == 0)
+        << run.sErr;
+    const std::string sSet = ReadTextFile(sRunDir + "/Set1.txt");
+    EXPECT_FALSE(Contains(sSet, "Interrupted by")) << sSet;
+    EXPECT_TRUE(Contains(sSet, "\n# Improvement stopped by " + sSignal + " after ")) << sSet;
+    EXPECT_TRUE(Contains(sSet, " s: " + sCount + " strands, every rule holds.\n\n" + sCount +
+                                   " sequences generated.\n\nTime needed to generate set takes "))
+        << sSet;
+    EXPECT_FALSE(FileExists(sRunDir + "/Set2.txt"));
+    const std::string sLog = ReadTextFile(sRunDir + "/log.txt");
+    EXPECT_TRUE(
+        Contains(sLog, "\nInterrupted by " + sSignal + " after set 1, whose improvement it stopped; sets finished: 1"))
+        << sLog.substr(sLog.size() > 300 ? sLog.size() - 300 : 0);
+    const RunResult check = RunVarno(fs::path(sRunDir).parent_path().string(), {"--check", "out/Set1.txt", sConfig});
+    EXPECT_EQ(check.iStatus, 0) << check.sOut << check.sErr;
+    EXPECT_TRUE(Contains(check.sOut, sCount + " strands checked: " + sCount + " pass, 0 fail")) << check.sOut;
+    EXPECT_FALSE(Contains(check.sErr, "interrupted")) << check.sErr;
+}
+
+TEST_F(Records, StopKeepsWhatTheRunMade)
+{
+    const std::vector<std::string> vsImprove = {"--improve", "--improve-time", "300", "--improve-patience",
+                                                "1000000000"};
+    std::vector<std::string> vsSearchImprove = vsImprove, vsWalkImprove = {"--walk"};
+    vsWalkImprove.insert(vsWalkImprove.end(), vsImprove.begin(), vsImprove.end());
+    const std::vector<StopCase> vCases = {
+        // 33.5 million window classes, no strand test beyond them.
+        {"trail-cover",
+         {{"L_s[bases]", "25"},
+          {"L_c[bases]", "13"},
+          {"L_hp[base pairs]", ""},
+          {"L_sc[bases]", ""},
+          {"GC_min[bases]", ""},
+          {"GC_max[bases]", ""},
+          {"L_sl[bases]", ""},
+          {"SeqMax", "100000000"},
+          {"SetMax", "1"}},
+         {"--walk"},
+         SIGINT,
+         false},
+        {"search-improve", {{"Seed", "21"}}, vsSearchImprove, SIGINT, true},
+        // Windows of 5 fail the default rules on their own so often that
+        // no repair runs between the walk's one block and the improvement.
+        {"walk-improve", {{"Seed", "22"}}, vsWalkImprove, SIGTERM, true},
+    };
+    for (const StopCase& c : vCases) {
+        SCOPED_TRACE(c.pcName);
+        const std::string sCaseDir = sDir + "/" + c.pcName;
+        fs::create_directory(sCaseDir);
+        Config config = DefaultConfig();
+        for (const auto& [sKey, sValue] : c.vKeys) SetKey(config, sKey, sValue);
+        WriteTextFile(sCaseDir, "config.txt", ConfigText(config));
+        std::vector<std::string> vsArgs = {"--batch", "--fasta", "--tsv", "-o", "out"};
+        vsArgs.insert(vsArgs.end(), c.vsArgs.begin(), c.vsArgs.end());
+        vsArgs.push_back("config.txt");
+        // A signal that comes before the walk's first step keeps no strand:
+        // then the case is run again.
+        for (int iTry = 0; iTry < 3; ++iTry) {
+            fs::remove_all(sCaseDir + "/out");
+            Child child = StartVarno(sCaseDir, vsArgs);
+            const bool bReady = WaitForSetFile(sCaseDir + "/out/Set1.txt", c.bImproves);
+            kill(child.pid, c.iSignal);
+            const RunResult run = WaitVarno(child);
+            ASSERT_TRUE(bReady) << "no set file in 30 s";
+            ASSERT_EQ(run.iStatus, 128 + c.iSignal) << run.sOut << run.sErr;
+            if (c.bImproves) {
+                ExpectImprovementStopped(run, sCaseDir + "/out", "config.txt",
+                                         c.iSignal == SIGINT ? "SIGINT" : "SIGTERM");
+                break;
+            }
+            if (ExpectWalkStopped(run, sCaseDir + "/out", "config.txt")) break;
+            ASSERT_LT(iTry, 2) << "no strand kept in three tries";
+        }
+    }
 }
 
 // ------------------------------------------------ a read-only directory

@@ -1,6 +1,7 @@
 #include "modImprove.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -92,13 +93,15 @@ static void SyncEngineState()
 }
 
 // Hands the final strands to the set's records, which replace the set
-// file and the exports, and lists them on the console.
-static void WriteImprovedSet(uint32_t uiSet)
+// file and the exports, and lists them on the console unless a signal
+// stopped the moves (the run then ends after the set, without the list).
+static void WriteImprovedSet(uint32_t uiSet, bool bStopped)
 {
     std::vector<std::string> vsNeighbours;
     for (size_t k = 0; k < vsStrands.size(); ++k)
         vsNeighbours.push_back(bNeighboringsequences ? NeighbourAt(k) : std::string());
     RecordReplaceSet(uiSet, vsStrands, vsNeighbours);
+    if (bStopped) return;
     std::cout << "Improved set:" << std::endl;
     for (size_t k = 0; k < vsStrands.size(); ++k)
         std::cout << (k + 1) << ". sequence: " << StrandLine(vsStrands[k], vsNeighbours[k]) << std::endl;
@@ -144,6 +147,9 @@ uint32_t ImproveSet(uint32_t uiSet, const std::vector<std::string>& vsStart, uin
     uiImproveAfter = uiImproveBefore;
     uiImproveMoves = 0;
     dImproveToFinal = 0;
+    // The signal that stopped the moves (0 when none did) and their time.
+    int iStopSignal = 0;
+    double dSeconds = 0;
     if (vsGreedy.size() != uiSeqCount || uiCriton > uiCritonMax || uiLength < uiCriton) {
         sImproveStop = "not run (the set could not be read back)";
     } else {
@@ -151,7 +157,10 @@ uint32_t ImproveSet(uint32_t uiSet, const std::vector<std::string>& vsStart, uin
         if (!OrderExists(SetDeadlines(vsStrands)) || !FinalSetHolds(vsGreedy)) {
             sImproveStop = "not run (the set breaks a rule as read back)";
         } else {
+            const auto tMovesStart = std::chrono::steady_clock::now();
             const MovesOutcome outcome = RunMoves(uiSet, vsStrands);
+            dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tMovesStart).count();
+            iStopSignal = iInterruptSignal;
             uiImproveMoves = outcome.uiMoves;
             dImproveToFinal = outcome.dToFinal;
             sImproveStop = outcome.sStop;
@@ -162,7 +171,7 @@ uint32_t ImproveSet(uint32_t uiSet, const std::vector<std::string>& vsStart, uin
             }
             uiImproveAfter = uint32_t(vsStrands.size());
             if (vsStrands.size() > vsGreedy.size()) {
-                WriteImprovedSet(uiSet);
+                WriteImprovedSet(uiSet, iStopSignal != 0);
                 SyncEngineState();
             }
         }
@@ -170,5 +179,8 @@ uint32_t ImproveSet(uint32_t uiSet, const std::vector<std::string>& vsStart, uin
     const std::string sOutcome = OutcomeText();
     std::cout << sOutcome << std::endl;
     RecordImprovementOutcome(uiSet, sOutcome, uiImproveBefore);
+    // The set kept passed every rule: the final check, or for the set as
+    // it came, the same check before the moves.
+    if (iStopSignal != 0) RecordImprovementStopped(uiSet, iStopSignal, dSeconds, uiImproveAfter);
     return uiSeqCount;
 }

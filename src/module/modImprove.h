@@ -3,7 +3,9 @@
 // that fits into the windows then free, and puts back the best packing of
 // those, keeping a move only when the set does not shrink. The improved
 // set replaces the set file (and the exports) atomically before the set's
-// closing records, so an interrupted run leaves one whole set.
+// closing records, so an interrupted run leaves one whole set; a signal
+// during the moves keeps the best set found so far, finishes the set with
+// it and ends the run after it.
 //
 // This module coordinates the search and writes its outcome; the work is
 // done by modImproveRules (the strand rules, safe on threads), modImproveDeadlines
@@ -29,8 +31,10 @@ inline constexpr uint32_t uiImproveMostStrands = 100000;
 // Improves the finished set uiSet, made of the uiStartCount strands vsStart (the
 // search's, ImproveGreedyStrands, or the walk's), rewrites its set file and
 // exports when it grew, prints and logs the outcome, sets uiSeqCount to the
-// final size and returns it. Ends the process with status 3 when a file
-// cannot be rewritten.
+// final size and returns it. A signal stops the moves: the best set so far
+// is written all the same and the stop recorded (RecordImprovementStopped),
+// the signal left noted for the end of the set. Ends the process with
+// status 3 when a file cannot be rewritten.
 uint32_t ImproveSet(uint32_t uiSet, const std::vector<std::string>& vsStart, uint32_t uiStartCount);
 
 // The strands of the current set as SuccessDel recorded them in vsForb.

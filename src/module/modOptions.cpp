@@ -197,17 +197,21 @@ The console prints no line per strand; the log adds
 A set also ends, with the line
 .BR "No guarantee for completeness of the set!" ,
 after about 4 million tests without a strand.
-Strands are written in blocks of 4096 or after a second.
+Strands are written in blocks of 4096 or after a second, but for the
+trail cover of a whole library, which writes them once its trails are
+tuned; a SIGINT or SIGTERM before then writes the strands of the trails
+walked so far and marks the set.
 With
 .B \-\-improve
-the improvement starts from the walk\(aqs set; a set of more than 100000
-strands is kept as the walk made it and the run ends with exit status 2
-and the message \(lqvarno: \-\-improve takes sets of at most 100000
-strands; the walk made
+the improvement starts from the walk\(aqs set; where that set may hold
+more than 100000 strands (SeqMax, or the strands the trail cover\(aqs
+window classes hold where that is fewer), the run is refused before any
+work with exit status 2 and the message \(lqvarno: \-\-improve takes
+sets of at most 100000 strands; with SeqMax
+.I S
+the walk may make up to
 .I M
-in set
-.IR N ,
-which is kept as the walk made it\(rq.
+in a set (lower SeqMax to 100000 or less)\(rq.
 )roff",
      .iManualGroup = 1},
     {.pcLong = "--report",

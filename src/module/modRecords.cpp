@@ -57,6 +57,9 @@ static std::vector<uint32_t> vuiSetSize;          // by set - 1: final size of e
 static std::vector<uint32_t> vuiSetBefore;        // by set - 1: size before the improvement (the final one without)
 static std::vector<bool> vbSetLimited;            // by set - 1: ended by the attempt limit
 static std::vector<RecordSetFigures> vrsfFigures; // by set - 1: the energy figures of its rows of strands.tsv
+static uint32_t uiStoppedSet;                     // set whose improvement a signal stopped, 0 when none
+static std::string sStoppedWhy;                   // "improvement stopped by SIGINT after 33 s"
+static uint32_t uiStoppedStrands;                 // strands of that set as kept
 // The strand's own energy figures (Tm, hairpin, homodimer) of the rows of
 // the set being written, by strand: the complete set's figures and a
 // replaced set's rows reuse them.
@@ -76,6 +79,9 @@ void ResetRecords()
     vuiSetBefore.clear();
     vbSetLimited.clear();
     vrsfFigures.clear();
+    uiStoppedSet = 0;
+    sStoppedWhy.clear();
+    uiStoppedStrands = 0;
     mapStrandFigures.clear();
 }
 
@@ -344,7 +350,9 @@ static void RecordInterrupted(int iSignal)
     const std::string sSignal = SignalName(iSignal);
     const uint32_t uiFinished = uiOpenSet != 0 ? uiOpenSet - 1 : uint32_t(vuiSetSize.size());
     std::string sLog = "\nInterrupted by " + sSignal;
-    if (uiOpenSet != 0) {
+    if (uiOpenSet == 0 && uiStoppedSet != 0) {
+        sLog += " after set " + std::to_string(uiStoppedSet) + ", whose improvement it stopped";
+    } else if (uiOpenSet != 0) {
         RecordFlushBlocks(uiOpenSet);
         WriteToFile("Interrupted by " + sSignal + ": set not finished, " + std::to_string(uiOpenStrands) +
                         " strands above.",
@@ -363,7 +371,17 @@ static void RecordInterrupted(int iSignal)
     SyncOutputDirectory();
     ProgressQuiet();
     std::cout.flush();
-    std::cerr << "Interrupted by " << sSignal << ": " << (Name.empty() ? std::string("./") : Name) << " holds "
+    const std::string sDir = Name.empty() ? std::string("./") : Name;
+    if (uiOpenSet == 0 && uiStoppedSet != 0) {
+        // A stopped improvement finished its set: the run ends as a
+        // finished one would, with the closing summary on a terminal.
+        std::cerr << "Set" << uiStoppedSet << ".txt: " << sStoppedWhy << ": "
+                  << Plural(uiStoppedStrands, "strand", "strands") << ", every rule holds; " << sDir << " holds "
+                  << Plural(uiFinished, "finished set", "finished sets") << "." << std::endl;
+        ProgressSummary(Name, RecordSetSummaries());
+        return;
+    }
+    std::cerr << "Interrupted by " << sSignal << ": " << sDir << " holds "
               << Plural(uiFinished, "finished set", "finished sets");
     if (uiOpenSet != 0)
         std::cerr << " and Set" << uiOpenSet << ".txt, cut after " << Plural(uiOpenStrands, "strand", "strands")
@@ -788,16 +806,31 @@ void RecordImprovementOutcome(uint32_t uiSet, const std::string& sOutcome, uint3
     SyncRecordFile("log.txt");
 }
 
+void RecordImprovementStopped(uint32_t uiSet, int iSignal, double dSeconds, uint32_t uiStrands)
+{
+    // Whole seconds, cut down: never more than the wall time the summary shows.
+    const std::string sAfter = " after " + std::to_string(uint64_t(dSeconds)) + " s";
+    uiStoppedSet = uiSet;
+    sStoppedWhy = "improvement stopped by " + std::string(SignalName(iSignal)) + sAfter;
+    uiStoppedStrands = uiStrands;
+    // A comment line, which every reader of set files passes over.
+    WriteToFile("# Improvement stopped by " + std::string(SignalName(iSignal)) + sAfter + ": " +
+                    Plural(uiStrands, "strand", "strands") + ", every rule holds.",
+                uiSet);
+}
+
 std::vector<std::string> RecordSetSummaries()
 {
     std::vector<std::string> vsLines;
     for (size_t k = 0; k < vuiSetSize.size(); ++k) {
         std::string sLine = "Set" + std::to_string(k + 1) + ".txt: ";
+        const bool bStopped = k + 1 == uiStoppedSet;
         if (vuiSetBefore[k] != UINT32_MAX)
             sLine += std::to_string(vuiSetBefore[k]) + " -> " + std::to_string(vuiSetSize[k]) +
-                     " strands after improvement, ";
+                     (bStopped ? " strands, " : " strands after improvement, ");
         else sLine += Plural(vuiSetSize[k], "strand", "strands") + ", ";
-        sLine += vbSetLimited[k] ? "ended by the attempt limit" : "complete";
+        if (bStopped) sLine += sStoppedWhy + ", every rule holds";
+        else sLine += vbSetLimited[k] ? "ended by the attempt limit" : "complete";
         vsLines.push_back(sLine);
     }
     return vsLines;

@@ -13,7 +13,9 @@
 // the mark line "Interrupted by SIGTERM: set not finished, N strands above."
 // (N the strands of the file; SIGINT likewise), which no reader takes for a
 // strand line (more than two words), and log.txt with a line naming the
-// signal and the set.
+// signal and the set. A signal during an improvement instead finishes the
+// set with the best set found so far (RecordImprovementStopped), and the
+// run ends after it.
 //
 // Kept in step with: the set-file and export readers of --check (modCheckRead),
 // which read these lines back (the mark line included), and the report
@@ -107,9 +109,18 @@ void RecordHeldStrands(uint32_t uiSet);
 // before the improvement, for the closing summary.
 void RecordImprovementOutcome(uint32_t uiSet, const std::string& sOutcome, uint32_t uiBefore);
 
+// A signal stopped the improvement of set uiSet after dSeconds, which kept
+// uiStrands strands that pass every rule: the set file gets the comment line
+// "# Improvement stopped by SIGINT after 33 s: 1802 strands, every rule
+// holds.", the closing summary says so, and the interruption that ends the
+// run after the set says so on standard error instead of marking a set.
+void RecordImprovementStopped(uint32_t uiSet, int iSignal, double dSeconds, uint32_t uiStrands);
+
 // The sets of the run as the closing summary lists them, one line each:
 // "Set2.txt: 15 strands, ended by the attempt limit" (or "complete"; an
-// improved set "17 -> 19 strands after improvement, complete").
+// improved set "17 -> 19 strands after improvement, complete", one whose
+// improvement a signal stopped "17 -> 19 strands, improvement stopped by
+// SIGINT after 33 s, every rule holds").
 std::vector<std::string> RecordSetSummaries();
 
 // Ends the run's records: strands.tsv and the directories forced to disk.

@@ -6,6 +6,7 @@
 #include "modBaseComb.h"
 #include "modChecks.h"
 #include "modCriton.h"
+#include "modImprove.h"
 #include "modOptions.h"
 #include "modProgress.h"
 #include "modRecords.h"
@@ -169,6 +170,19 @@ void CheckWalkMemory()
               << " MiB needed for L_c " << uiCriton << ", " << uiAvailable / uiMiB
               << " MiB available. Choose a smaller criton length." << std::endl;
     ExitProgram(4);
+}
+
+void CheckWalkImproveLimit()
+{
+    if (!bOptImprove) return;
+    uint64_t uiMost = uiSeqMax;
+    if (WalkTrailCoverApplies()) uiMost = std::min<uint64_t>(uiMost, ClassCount() / StrandWindows());
+    if (uiMost <= uiImproveMostStrands) return;
+    std::cout.flush();
+    std::cerr << "varno: --improve takes sets of at most " << uiImproveMostStrands << " strands; with SeqMax "
+              << uiSeqMax << " the walk may make up to " << uiMost << " in a set (lower SeqMax to "
+              << uiImproveMostStrands << " or less)" << std::endl;
+    ExitProgram(2);
 }
 
 void WalkAnnounce()

@@ -48,13 +48,20 @@ void ResetWalk();
 // walk of the validated settings cannot fit into the memory available.
 void CheckWalkMemory();
 
+// With --improve, ends the process with status 2 and a message on standard
+// error before any work when the walk's set may hold more strands than the
+// improvement takes: SeqMax, or for the trail cover, which takes each
+// window class once, the strands the classes hold where that is fewer.
+void CheckWalkImproveLimit();
+
 // Prints, in place of the criton library's lines, what the walk uses.
 void WalkAnnounce();
 
 // Makes set uiSet: clears the bitmap, bars the windows of vsForb0, walks
 // strands until SeqMax, no start left, or the bound on failed starts (then
 // "No guarantee for completeness of the set!"); writes the strands in
-// blocks (set file, exports), repairs a whole library of the strand walk
+// blocks (set file, exports; the trail cover of a whole library once its
+// trails are tuned, or at a signal the strands walked so far), repairs a whole library of the strand walk
 // (replacing the set's records when it grew) and, without --improve,
 // writes the summary to the console and the set file (with it the run
 // driver calls WalkSummarise once the improvement has run).

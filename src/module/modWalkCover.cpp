@@ -122,6 +122,7 @@ struct CoverWalk {
     uint64_t uiTicks;                // steps, for the progress line and interrupts
     uint64_t uiWalked;               // steps forward, each a window taken
     uint64_t uiTraced;               // steps back, each a window traced
+    bool bStopped;                   // a signal came: the walks ended where they were
 };
 
 // The step on the walk's stack that marks a jump (a step is at most 4 bits).
@@ -177,7 +178,12 @@ static void CoverFrom(uint32_t uiNode, CoverWalk& walk, const TrailShape& shape,
     walk.uiTrailEnd = walk.uiOut;
     for (;;) {
         if ((++walk.uiTicks & 0xFFFF) == 0) {
-            CheckInterrupt();
+            // A signal ends the walk here: the steps on the stack and the
+            // trail being traced are kept, for the strands a stop writes.
+            if (iInterruptSignal != 0) {
+                walk.bStopped = true;
+                break;
+            }
             ProgressWalk(uiSet, "trail cover", uiWalkSeqCount, uiWalkInUse, shape.uiWindows, walk.uiTraced,
                          walk.uiWalked);
         }
@@ -244,6 +250,7 @@ static void WalkCover(CoverWalk& walk, const TrailShape& shape, uint32_t uiSet)
     walk.uiOut = walk.vuiBuf.size();
     walk.uiTrailEnd = walk.uiOut;
     walk.uiTicks = walk.uiWalked = walk.uiTraced = 0;
+    walk.bStopped = false;
     walk.vuiStarts.clear();
     // Barred windows unbalance their nodes from the start.
     if (uiWalkInUse > 0 || bShortEntries)
@@ -252,13 +259,13 @@ static void WalkCover(CoverWalk& walk, const TrailShape& shape, uint32_t uiSet)
     uint64_t uiCursor = ((uint64_t(WalkDraw()) << 31) ^ WalkDraw()) % shape.uiWindows;
     uint64_t uiScanned = 0;
     uint32_t uiStart = 0;
-    for (;;) {
-        while (!walk.vuiStarts.empty()) {
+    while (!walk.bStopped) {
+        while (!walk.vuiStarts.empty() && !walk.bStopped) {
             const uint32_t uiNode = walk.vuiStarts.back();
             if (FreeBalance(uiNode, shape) > 0) CoverFrom(uiNode, walk, shape, uiSet);
             else walk.vuiStarts.pop_back();
         }
-        if (!NextFreeWindow(uiCursor, uiScanned, uiStart)) break;
+        if (walk.bStopped || !NextFreeWindow(uiCursor, uiScanned, uiStart)) break;
         if (EdgeOpen(uiStart)) {
             CoverFrom(uiStart >> 2, walk, shape, uiSet);
         }
@@ -549,8 +556,8 @@ static uint32_t DrainQueue(CoverTuning& tune, std::vector<uint32_t>& vuiQueue, c
 {
     const uint64_t L = shape.uiPieceLen;
     uint32_t uiSwaps = 0;
-    while (!vuiQueue.empty()) {
-        CheckInterrupt();
+    // A signal ends the tuning between two swaps, where every trail is whole.
+    while (!vuiQueue.empty() && iInterruptSignal == 0) {
         const uint32_t a = vuiQueue.back();
         vuiQueue.pop_back();
         if (!pvuiRests && tune.vuiTunedLen[a] % L == 0) continue;
@@ -601,7 +608,7 @@ static void SweepRests(CoverTuning& tune, const std::vector<CoverTrail>& vWalked
     std::vector<uint64_t> vuiRests;
     for (uint32_t uiRound = 0; uiRound < uiTuneRounds && RestsOf(tune, vWalked, vuiBuf, shape, vuiRests); ++uiRound) {
         uint32_t uiIdle = 0;
-        for (uint32_t t = 0; t < uiTrails && uiIdle < uiTuneIdle; ++t) {
+        for (uint32_t t = 0; t < uiTrails && uiIdle < uiTuneIdle && iInterruptSignal == 0; ++t) {
             if (tune.vuiTunedLen[t] < uiTuneShort) continue;
             vuiQueue.push_back(t);
             uiIdle = DrainQueue(tune, vuiQueue, vWalked, vuiBuf, shape, &vuiRests) > 0 ? 0 : uiIdle + 1;
@@ -666,6 +673,45 @@ static bool EmitTrail(const CoverTrail& trail, const std::vector<uint8_t>& vuiBu
     return true;
 }
 
+// Cuts the forward steps left on the walk's stack into strands, as a stop
+// keeps them: the steps between two jumps spell a path, whose first node
+// is spelt by the letters its first L_c - 1 steps dropped.
+static void EmitStack(const CoverWalk& walk, uint32_t uiSet)
+{
+    const uint32_t Lc = uiCriton;
+    const size_t uiPieceLen = size_t(uiLength) - Lc + 1;
+    std::string sStrand;
+    for (uint64_t uiBegin = 0; uiBegin < walk.uiTop;) {
+        uint64_t uiEnd = uiBegin;
+        while (uiEnd < walk.uiTop && walk.vuiBuf[uiEnd] != uiJumpStep) ++uiEnd;
+        if (Lc >= 2 && uiEnd - uiBegin >= Lc - 1) {
+            sStrand.clear();
+            for (uint64_t k = uiBegin; k < uiBegin + Lc - 1; ++k) sStrand += acWindowLetter[walk.vuiBuf[k] >> 2];
+            for (uint64_t k = uiBegin; k < uiEnd && uiWalkSeqCount < uiSeqMax; ++k) {
+                sStrand += acWindowLetter[walk.vuiBuf[k] & 3];
+                if (sStrand.size() < uiLength) continue;
+                AcceptWalkStrand(sStrand, std::string(), uiSet);
+                sStrand.erase(0, uiPieceLen);
+            }
+        }
+        uiBegin = uiEnd + 1;
+    }
+}
+
+// The strands a signal keeps: the trails walked and traced (tuned as far as
+// the tuning came), then the steps still on the stack. The signal is held
+// back while they are written and acted on by the caller's next check, so
+// that it cuts the set after them.
+static void EmitStopped(const std::vector<CoverTrail>& vTrails, const CoverWalk& walk, uint32_t uiSet)
+{
+    const int iSignal = iInterruptSignal;
+    iInterruptSignal = 0;
+    for (const CoverTrail& trail : vTrails)
+        if (!EmitTrail(trail, walk.vuiBuf, uiSet)) break;
+    if (uiWalkSeqCount < uiSeqMax) EmitStack(walk, uiSet);
+    iInterruptSignal = iSignal;
+}
+
 void TrailStream(uint32_t uiSet)
 {
     const uint32_t Lc = uiCriton;
@@ -701,9 +747,17 @@ void TrailCover(uint32_t uiSet)
     const TrailShape shape = ShapeOfTrails();
     CoverWalk walk;
     WalkCover(walk, shape, uiSet);
+    if (walk.bStopped) {
+        EmitStopped(walk.vTrails, walk, uiSet);
+        return;
+    }
     ProgressWalk(uiSet, "trail tuning", uiWalkSeqCount, uiWalkInUse, shape.uiWindows, walk.uiTraced, walk.uiWalked);
     const std::vector<CoverTrail> vTrails = TuneCover(walk.vTrails, walk.vuiBuf, shape);
     std::vector<CoverTrail>().swap(walk.vTrails);
+    if (iInterruptSignal != 0) {
+        EmitStopped(vTrails, walk, uiSet);
+        return;
+    }
     for (const CoverTrail& trail : vTrails) {
         CheckInterrupt();
         if (!EmitTrail(trail, walk.vuiBuf, uiSet)) return;
