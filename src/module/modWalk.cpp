@@ -43,8 +43,7 @@ static uint64_t WalkMemoryNeed()
     if (RepairApplies()) {
         // The index from window to strand, the barred windows, and the
         // set's letters twice (in one string and as the replaced set).
-        const uint64_t uiStrands =
-            std::min<uint64_t>(uiSeqMax, ClassCount() / std::max<uint32_t>(1, StrandWindows()) + 1);
+        const uint64_t uiStrands = std::min<uint64_t>(uiSeqMax, ClassCount() / StrandWindows() + 1);
         uiNeed += uiWindows * sizeof(uint32_t) + uiWindows / 8 + uiStrands * (2 * uint64_t(uiLength) + 64);
     }
     return uiNeed;
