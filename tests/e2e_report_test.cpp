@@ -63,6 +63,7 @@ TEST(Report, RefusesAPathTheRunReadsOrWrites)
     fs::remove_all(sDir + "/s");
     fs::create_directory(sDir + "/sub");
     fs::create_symlink("config.txt", sDir + "/link.html");
+    fs::create_hard_link(sDir + "/Set1.txt", sDir + "/hard.html");
     fs::create_directory(sDir + "/empty");
     struct Case {
         std::vector<std::string> vsArgs;
@@ -76,6 +77,7 @@ TEST(Report, RefusesAPathTheRunReadsOrWrites)
         {{"--batch", "--report", "link.html", "-o", "r", "config.txt"}, "is the configuration file"},
         {{"--batch", "--report", sDir + "/forbidden.txt", "-o", "r", "config.txt"},
          "is the forbidden file 'forbidden.txt', which the run reads"},
+        {{"--check", "Set1.txt", "--report", "hard.html", "config.txt"}, "is the file checked 'Set1.txt'"},
         {{"--check", "Set1.txt", "--report", "Set1.txt", "config.txt"},
          "varno: --report 'Set1.txt' is the file checked 'Set1.txt', which the run reads" + sChoose},
         {{"--batch", "--report", "r/Set1.txt", "-o", "r", "config.txt"},
