@@ -61,6 +61,8 @@ static int Run(int argc, char** argv)
     // which ends the run on their errors too.
     CheckSequenceFiles();
     CheckValidConfigFile();
+    // The report's path is refused before any work, not after the run.
+    ReportCheckPath(int(vpcArgs.size()), vpcArgs.data());
     PhysicalBegin();
     if (!sOptCheckFile.empty()) {
         const CheckOutcome coCheck = RunCheck(sOptCheckFile);

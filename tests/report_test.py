@@ -100,6 +100,9 @@ def figures(varno, tmp):
         check(s["composition"] == expect, f"set {k + 1}: base counts per position")
         check(s["nearest"] == longest_shared(s["sequence"]), f"set {k + 1}: nearest approach")
         check(max(s["nearest"]) < 5, f"set {k + 1}: no stretch of L_c shared in a valid set")
+        section = text.split(f'<section class="set" id="set{k + 1}">')[1].split("</section>")[0]
+        listed = [html.unescape(q) for q in re.findall(r'<td class="sequence">([^<]*)</td>', section)]
+        check(listed == s["sequence"], f"set {k + 1}: the table of strands lists every strand in order")
         for plot in ("gc", "tm", "dg", "comp", "near"):
             check(f'id="set{k + 1}-{plot}"' in text, f"set {k + 1}: plot {plot} in the page")
     check("<img" not in text and "http://" not in text and "https://" not in text.replace("https://doi.org", ""),
@@ -175,13 +178,11 @@ def figures(varno, tmp):
           "no stretch of L_c shared in the library")
     check(len(text) < 200000, f"the page of {s['strands']} strands stays small: {len(text)} bytes")
 
-    # A report that cannot be written: status 3, the file and the reason, the run's files whole.
+    # A report whose directory is missing is refused before the run: status 2, the reason, no run directory.
     status, out, err = run(varno, work, "--seed", "7", "-o", "kept", "config.txt", "--report", "missing/page.html")
-    check(status == 3 and "varno: cannot write the report 'missing/page.html': No such file or directory" in err,
-          f"an unwritable report: status {status}, {err!r}")
-    check("Program finished" not in out, "no 'Program finished' after a failed report")
-    check("sequences generated." in open(os.path.join(work, "kept", "Set2.txt")).read(),
-          "the sets of the run are written whole")
+    check(status == 2 and "varno: cannot write the report 'missing/page.html': its directory 'missing' cannot be "
+          "used: No such file or directory" in err, f"an unwritable report: status {status}, {err!r}")
+    check(not os.path.exists(os.path.join(work, "kept")), "no run directory after the refusal")
 
 
 def png_colours(path, step=7):

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "modOptions.h"
 #include "modReport.h"
+#include "modReportSvg.h"
+#include "modShared.h"
 #include "test_hooks.h"
 #include "test_support.h"
 
@@ -131,4 +137,81 @@ TEST_F(UnitReportDir, CheckPageIsDrawnFromTheOutcomeAlone)
           "<th>Other strands, not plotted</th><td>1</td>", "letter N at 4 is not a base",
           "mine.txt line 4: not a strand: 'xyz'"})
         EXPECT_NE(sPage.find(pcPart), std::string::npos) << pcPart;
+}
+
+// The page reaches its path by a rename: a failed write (each of its file
+// operations in turn) leaves the earlier file whole and no hidden file;
+// a signal caught meanwhile ends the check once the page is whole, and one
+// caught while a run's page was built ends the run before it is written.
+TEST_F(UnitReportDir, PageIsWholeOrTheEarlierFileStays)
+{
+    sOptReport = "page.html";
+    CheckOutcome co;
+    co.crRead.vsStrands = {"ACGTACGTAC"};
+    co.crRead.vsNeighbours.assign(1, "");
+    co.crRead.vuiSet.assign(1, 0);
+    const auto fnPage = [] {
+        std::ifstream ifs("page.html");
+        std::stringstream ss;
+        ss << ifs.rdbuf();
+        return ss.str();
+    };
+    const auto fnEntries = [] {
+        std::vector<std::string> vs;
+        for (const auto& entry : std::filesystem::directory_iterator(".")) vs.push_back(entry.path().filename());
+        std::sort(vs.begin(), vs.end());
+        return vs;
+    };
+    for (int iFault = 1; iFault <= 6; ++iFault) {
+        {
+            std::ofstream ofs("page.html");
+            ofs << "the earlier page\n";
+        }
+        iFileFaultCountdown = iFault;
+        const varno_unit::Outcome out = varno_unit::RunCaptured([&] { ReportCheck(co, "mine.txt"); });
+        iFileFaultCountdown = 0;
+        ASSERT_TRUE(out.bExited) << iFault;
+        EXPECT_EQ(out.iStatus, 3) << iFault;
+        EXPECT_NE(out.sErr.find("varno: cannot write the report 'page.html': "), std::string::npos) << out.sErr;
+        EXPECT_EQ(fnPage(), "the earlier page\n") << iFault;
+        EXPECT_EQ(fnEntries(), std::vector<std::string>{"page.html"}) << iFault;
+    }
+    iInterruptSignal = SIGTERM;
+    varno_unit::Outcome out = varno_unit::RunCaptured([&] { ReportCheck(co, "mine.txt"); });
+    EXPECT_TRUE(out.bExited);
+    EXPECT_EQ(out.iStatus, 128 + SIGTERM);
+    EXPECT_EQ(out.sErr, "Interrupted by SIGTERM: the report 'page.html' is whole.\n");
+    EXPECT_NE(fnPage().find("</html>\n"), std::string::npos);
+    EXPECT_EQ(fnEntries(), std::vector<std::string>{"page.html"});
+    std::filesystem::remove("page.html");
+    iInterruptSignal = SIGINT;
+    out = varno_unit::RunCaptured([&] { ReportRun(0, 0, {}); });
+    EXPECT_TRUE(out.bExited);
+    EXPECT_EQ(out.iStatus, 128 + SIGINT);
+    EXPECT_TRUE(fnEntries().empty());
+}
+
+// The heatmap's colour bar runs between round values and labels each step;
+// a real histogram reaches the bounds it is given, so that their markers
+// fall on the plot.
+TEST(UnitReport, ScalesReadInRoundNumbersAndReachTheBounds)
+{
+    struct Case {
+        std::vector<double> vdMatrix;
+        std::vector<std::string> vsLabels;
+    };
+    const std::vector<Case> vCases = {
+        {{-5.99421, -3.2, -3.2, -1.07}, {">-6</text>", ">-4</text>", ">-2</text>", ">0</text>"}},
+        {{-12.3, -0.4, -0.4, -7.7}, {">-15</text>", ">-10</text>", ">-5</text>", ">0</text>"}},
+        {{-0.31, -0.3, -0.3, -0.29}, {">-0.4</text>", ">-0.3</text>", ">-0.1</text>", ">0</text>"}},
+    };
+    for (const Case& c : vCases) {
+        const std::string sSvg = SvgHeatmap("h", c.vdMatrix, 2);
+        for (const std::string& sLabel : c.vsLabels) EXPECT_NE(sSvg.find(sLabel), std::string::npos) << sLabel;
+        EXPECT_EQ(sSvg.find(SvgNumber(c.vdMatrix[0]) + "</text>"), std::string::npos) << c.vdMatrix[0];
+    }
+    const Histogram h = RealHistogram({52.4, 55.1, 57.9}, {50, 60});
+    EXPECT_LE(h.dLo, 50);
+    EXPECT_GE(h.dLo + h.dStep * double(h.vuiCount.size()), 60);
+    EXPECT_EQ(h.vuiCount[0], 0u);
 }

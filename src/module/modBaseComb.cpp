@@ -246,7 +246,8 @@ bool BaseComb(uint32_t uiSet)
                 ProgressQuiet();
                 bReady = true;
                 std::cout << "Maximum attempts reached" << std::endl;
-                RecordNoGuarantee(uiSet);
+                RecordNoGuarantee(uiSet,
+                                  "ended by the attempt limit (MaxAttempt " + std::to_string(uiMaxAttempt) + ")");
                 return bReady;
             }
             sH.clear();

@@ -56,6 +56,9 @@ static uint32_t uiOpenStrands;                    // strands in that set file
 static std::vector<uint32_t> vuiSetSize;          // by set - 1: final size of each finished set
 static std::vector<uint32_t> vuiSetBefore;        // by set - 1: size before the improvement (the final one without)
 static std::vector<bool> vbSetLimited;            // by set - 1: ended by the attempt limit
+static std::vector<std::string> vsSetStop;        // by set - 1: the search's or walk's reason for its attempt-limit
+                                                  // line; empty without it
+static std::vector<std::string> vsSetImproved;    // by set - 1: the improvement's outcome line; empty without
 static std::vector<RecordSetFigures> vrsfFigures; // by set - 1: the energy figures of its rows of strands.tsv
 static uint32_t uiStoppedSet;                     // set whose improvement a signal stopped, 0 when none
 static std::string sStoppedWhy;                   // "improvement stopped by SIGINT after 33 s"
@@ -78,6 +81,8 @@ void ResetRecords()
     vuiSetSize.clear();
     vuiSetBefore.clear();
     vbSetLimited.clear();
+    vsSetStop.clear();
+    vsSetImproved.clear();
     vrsfFigures.clear();
     uiStoppedSet = 0;
     sStoppedWhy.clear();
@@ -340,6 +345,8 @@ static void SetEntries(uint32_t uiSet)
     vuiSetSize.resize(uiSet, 0);
     vuiSetBefore.resize(uiSet, UINT32_MAX);
     vbSetLimited.resize(uiSet, false);
+    vsSetStop.resize(uiSet);
+    vsSetImproved.resize(uiSet);
 }
 
 // The records an interruption leaves, once the record in flight is whole:
@@ -492,13 +499,14 @@ void RecordBlockStrand(uint32_t uiSet, uint32_t uiIndex, const std::string& sStr
         RecordFlushBlocks(uiSet);
 }
 
-void RecordNoGuarantee(uint32_t uiSet)
+void RecordNoGuarantee(uint32_t uiSet, const std::string& sReason)
 {
     // Held strands come first: the line follows them in their block.
     if (bHoldStrands) sSetBlock += std::string(pcNoGuarantee) + "\n";
     else WriteToFile(pcNoGuarantee, uiSet);
     SetEntries(uiSet);
     vbSetLimited[uiSet - 1] = true;
+    vsSetStop[uiSet - 1] = sReason;
 }
 
 void RecordSetCount(uint32_t uiSet, uint32_t uiCount)
@@ -801,6 +809,7 @@ void RecordImprovementOutcome(uint32_t uiSet, const std::string& sOutcome, uint3
 {
     SetEntries(uiSet);
     vuiSetBefore[uiSet - 1] = uiBefore;
+    vsSetImproved[uiSet - 1] = sOutcome;
     // The log ends without a line break; each outcome line starts with one.
     AppendRecord("log.txt", "\nSet " + std::to_string(uiSet) + ": " + sOutcome);
     SyncRecordFile("log.txt");
@@ -834,6 +843,24 @@ std::vector<std::string> RecordSetSummaries()
         vsLines.push_back(sLine);
     }
     return vsLines;
+}
+
+std::vector<RecordSetOutcome> RecordSetOutcomes()
+{
+    std::vector<RecordSetOutcome> vrso;
+    for (size_t k = 0; k < vuiSetSize.size(); ++k) {
+        RecordSetOutcome rso;
+        rso.uiStrands = vuiSetSize[k];
+        rso.uiBefore = vuiSetBefore[k] != UINT32_MAX ? vuiSetBefore[k] : vuiSetSize[k];
+        // A set without the attempt-limit line ended at SeqMax or when no
+        // strand was left to add, as its count line tells.
+        if (vbSetLimited[k]) rso.sStop = vsSetStop[k];
+        else if (rso.uiBefore >= uiSeqMax) rso.sStop = "SeqMax " + std::to_string(uiSeqMax) + " reached";
+        else rso.sStop = "no strand left to add";
+        rso.sImprovement = vsSetImproved[k];
+        vrso.push_back(rso);
+    }
+    return vrso;
 }
 
 void RecordRunEnd()

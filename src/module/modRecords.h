@@ -76,8 +76,10 @@ void RecordFlushBlocks(uint32_t uiSet);
 // Empty blocks and their clock restarted, at the start of a walk's set.
 void RecordBlocksBegin();
 
-// The attempt-limit line: "No guarantee for completeness of the set!".
-void RecordNoGuarantee(uint32_t uiSet);
+// The attempt-limit line: "No guarantee for completeness of the set!";
+// sReason, the search's or walk's own words for why it stopped, is kept
+// for RecordSetOutcomes.
+void RecordNoGuarantee(uint32_t uiSet, const std::string& sReason);
 
 // The count line of set uiSet, after an empty line: "N sequences generated.".
 void RecordSetCount(uint32_t uiSet, uint32_t uiCount);
@@ -122,6 +124,18 @@ void RecordImprovementStopped(uint32_t uiSet, int iSignal, double dSeconds, uint
 // improvement a signal stopped "17 -> 19 strands, improvement stopped by
 // SIGINT after 33 s, every rule holds").
 std::vector<std::string> RecordSetSummaries();
+
+// How a finished set ended, as the records were told.
+struct RecordSetOutcome {
+    uint32_t uiStrands = 0;   // strands in the set file
+    uint32_t uiBefore = 0;    // strands before the improvement (uiStrands without one)
+    std::string sStop;        // why the search or walk stopped: its reason for the attempt-limit line,
+                              // "SeqMax N reached" or "no strand left to add"
+    std::string sImprovement; // the improvement's outcome line; empty without one
+};
+
+// The outcome of each finished set, by set - 1 (the report's outcome line).
+std::vector<RecordSetOutcome> RecordSetOutcomes();
 
 // Ends the run's records: strands.tsv and the directories forced to disk.
 void RecordRunEnd();

@@ -1,5 +1,6 @@
 #include "modReport.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -18,6 +20,7 @@
 #include "modConfig.h"
 #include "modEnergy.h"
 #include "modEnergyPhysical.h"
+#include "modEnergyWindows.h"
 #include "modOptions.h"
 #include "modOutput.h"
 #include "modRecords.h"
@@ -33,8 +36,11 @@ static const size_t uiViolationsShown = 6;
 // sets carry their histograms only), and that get the heatmap of pairwise
 // dimer dG with --energy. The dimers between strands follow strands.tsv:
 // sets of up to uiPhysicalPairwiseMax strands (modEnergyPhysical).
+// The same limit holds for the table of strands.
 static const size_t uiReportPerStrandMax = 5000;
 static const size_t uiReportHeatmapMax = uiPhysicalMatrixMax;
+// Rows of the table of the most stable pairs.
+static const size_t uiReportPairRows = uiPhysicalReportPairs;
 
 static std::string sReportCommand; // the command line, each argument quoted where needed
 
@@ -210,6 +216,24 @@ static std::vector<Marker> GCMarkers()
             {double(uiGCmax) + 0.5, "GC_max " + std::to_string(uiGCmax), false}};
 }
 
+// The Tm window of the settings (--tm-min, --tm-max) as markers.
+static std::vector<Marker> TmMarkers()
+{
+    std::vector<Marker> vm;
+    if (bOptTmMin) vm.push_back({dOptTmMin, "tm-min " + WindowsBoundText(dOptTmMin), true});
+    if (bOptTmMax) vm.push_back({dOptTmMax, "tm-max " + WindowsBoundText(dOptTmMax), false});
+    return vm;
+}
+
+// The bounds of the Tm window, for the range of the Tm plot.
+static std::vector<double> TmBounds()
+{
+    std::vector<double> vd;
+    if (bOptTmMin) vd.push_back(dOptTmMin);
+    if (bOptTmMax) vd.push_back(dOptTmMax);
+    return vd;
+}
+
 // Energy figures as every output writes them (two decimals).
 static std::string NumberList(const std::vector<double>& vd)
 {
@@ -222,40 +246,93 @@ static std::string NumberList(const std::vector<double>& vd)
     return s + "]";
 }
 
+// The energy figures of a set with --energy: as the check or the records
+// computed them, else computed here into pfOwn (every pair for sets of up
+// to uiPhysicalPairwiseMax strands, as strands.tsv).
+static const PhysicalFigures& SetEnergy(const ReportSet& set, PhysicalFigures& pfOwn)
+{
+    if (set.ppf != nullptr) return *set.ppf;
+    const size_t n = set.vsStrands.size();
+    if (n >= 2 && n <= uiPhysicalPairwiseMax) PhysicalCompute(set.vsStrands, uiOptJobs, uiReportPairRows, pfOwn);
+    else PhysicalComputeStrands(set.vsStrands, pfOwn);
+    return pfOwn;
+}
+
+// A lower bound of the settings as a marker on its plot; none when not given.
+static std::vector<Marker> BoundMarker(bool bGiven, double dBound, const std::string& sName)
+{
+    if (!bGiven) return {};
+    return {{dBound, sName + " " + WindowsBoundText(dBound), true}};
+}
+
+// The most stable pairs of the set, most stable first: those the energy
+// figures kept, else each strand's worst dimer once per pair.
+static std::vector<EnergyPair> WorstPairs(const PhysicalFigures& pf)
+{
+    std::vector<EnergyPair> vep = pf.vepWorstPairs;
+    if (vep.empty())
+        for (size_t i = 0; i < pf.vuiPartner.size() && i < pf.vdWorstDimer.size(); ++i) {
+            const uint32_t j = pf.vuiPartner[i];
+            if (j == i || (j < i && j < pf.vuiPartner.size() && pf.vuiPartner[j] == i)) continue;
+            vep.push_back({uint32_t(std::min<size_t>(i, j)), uint32_t(std::max<size_t>(i, j)), pf.vdWorstDimer[i]});
+        }
+    std::stable_sort(vep.begin(), vep.end(),
+                     [](const EnergyPair& x, const EnergyPair& y) { return x.dDeltaG < y.dDeltaG; });
+    if (vep.size() > uiReportPairRows) vep.resize(uiReportPairRows);
+    return vep;
+}
+
+// The table of the most stable pairs, with their sequences.
+static std::string PairTable(const std::vector<std::string>& vsStrands, const std::vector<EnergyPair>& vep)
+{
+    if (vep.empty()) return "";
+    std::string s = "<h3>Most stable pairs</h3>\n<table class=\"strands\"><tr><th>Strand</th><th>Sequence</th>"
+                    "<th>With strand</th><th>Sequence</th><th>dimer dG (kcal/mol)</th></tr>";
+    for (const EnergyPair& ep : vep)
+        s += "<tr><td class=\"num\">" + std::to_string(ep.uiA + 1) + "</td><td class=\"sequence\">" +
+             SvgHtml(vsStrands[ep.uiA]) + "</td><td class=\"num\">" + std::to_string(ep.uiB + 1) +
+             "</td><td class=\"sequence\">" + SvgHtml(vsStrands[ep.uiB]) + "</td><td class=\"num\">" +
+             PhysicalNumber(ep.dDeltaG) + "</td></tr>";
+    return s + "</table>\n";
+}
+
 // The energy plots of a set with --energy: worst dimer (pairs for sets of
-// up to uiPhysicalPairwiseMax strands, as strands.tsv) and hairpin, and the
-// heatmap for small sets. Appends their data to sJson.
-static std::string EnergySection(const ReportSet& set, const std::string& sId, std::string& sJson)
+// up to uiPhysicalPairwiseMax strands, as strands.tsv) and hairpin, each
+// with the bound of the settings where one is given, and the heatmap for
+// small sets. Appends their data to sJson.
+static std::string EnergySection(const ReportSet& set, const PhysicalFigures& pf, const std::string& sId,
+                                 std::string& sJson)
 {
     const size_t n = set.vsStrands.size();
     const bool bPairs = n >= 2 && n <= uiPhysicalPairwiseMax;
-    PhysicalFigures pfOwn;
-    if (set.ppf == nullptr && bPairs) PhysicalCompute(set.vsStrands, uiOptJobs, 0, pfOwn);
-    else if (set.ppf == nullptr) PhysicalComputeStrands(set.vsStrands, pfOwn);
-    const PhysicalFigures& pf = set.ppf != nullptr ? *set.ppf : pfOwn;
-    const Histogram hWorst = RealHistogram(pf.vdWorstDimer), hHairpin = RealHistogram(pf.vdHairpin);
+    const Histogram hWorst =
+        RealHistogram(pf.vdWorstDimer, bOptDimerMin ? std::vector<double>{dOptDimerMin} : std::vector<double>{});
+    const Histogram hHairpin =
+        RealHistogram(pf.vdHairpin, bOptHairpinMin ? std::vector<double>{dOptHairpinMin} : std::vector<double>{});
     sJson += ",\"hist_hairpin\":" + JsonHistogram(hHairpin);
     if (bPairs) sJson += ",\"hist_worst_dimer\":" + JsonHistogram(hWorst);
     if (n <= uiReportPerStrandMax) {
         sJson += ",\"hairpin\":" + NumberList(pf.vdHairpin) + ",\"homodimer\":" + NumberList(pf.vdHomodimer);
         if (bPairs) sJson += ",\"worst_dimer\":" + NumberList(pf.vdWorstDimer);
     }
-    const std::string sAt = " Computed at " + SvgHtml(PhysicalConditionsText()) + ".";
     std::string s;
     if (n > uiPhysicalPairwiseMax)
         s += "<p class=\"note\">The dimers between strands are computed for sets of up to " +
              std::to_string(uiPhysicalPairwiseMax) + " strands, as for strands.tsv; this set has " + std::to_string(n) +
              ".</p>\n";
+    const std::string sDimerBound =
+        bOptDimerMin ? " The dashed line is the bound of --dimer-min: no dimer lies left of it." : "";
     if (bPairs)
         s += Figure(SvgHistogram(sId + "-worst", hWorst, "dG of the most stable dimer with another strand (kcal/mol)",
-                                 "kcal/mol", {}),
+                                 "kcal/mol", BoundMarker(bOptDimerMin, dOptDimerMin, "dimer-min")),
                     "<b>Worst dimer.</b> For each strand, the free energy of the most stable dimer it forms with any "
                     "other strand of the set. More negative means a more stable, unwanted duplex; bars far to the "
                     "left are the strands to look at first." +
-                        sAt);
-    s += Figure(
-        SvgHistogram(sId + "-hairpin", hHairpin, "dG of the most stable hairpin (kcal/mol; 0: none)", "kcal/mol", {}),
-        "<b>Hairpins.</b> For each strand, the free energy of its most stable hairpin; 0 means none forms." + sAt);
+                        sDimerBound);
+    s += Figure(SvgHistogram(sId + "-hairpin", hHairpin, "dG of the most stable hairpin (kcal/mol; 0: none)",
+                             "kcal/mol", BoundMarker(bOptHairpinMin, dOptHairpinMin, "hairpin-min")),
+                "<b>Hairpins.</b> For each strand, the free energy of its most stable hairpin; 0 means none forms." +
+                    std::string(bOptHairpinMin ? " The dashed line is the bound of --hairpin-min." : ""));
     if (n >= 2 && n <= uiReportHeatmapMax) {
         // PhysicalCompute keeps every pair for the sets the heatmap is drawn for.
         const std::vector<double>& vdMatrix = pf.vdPairs;
@@ -263,8 +340,8 @@ static std::string EnergySection(const ReportSet& set, const std::string& sId, s
         s += Figure(SvgHeatmap(sId + "-heat", vdMatrix, n) + "<p class=\"hover\" id=\"" + sId + "-heat-hover\"></p>",
                     "<b>Pairwise dimers.</b> Each cell is the dG of the most stable dimer of the strand of its row "
                     "with the strand of its column (the diagonal: a strand with itself); dark cells are the most "
-                    "stable pairs. Drawn for sets of up to " +
-                        std::to_string(uiReportHeatmapMax) + " strands; point at a cell to read its value." + sAt);
+                    "stable pairs, listed in the table of the most stable pairs. Drawn for sets of up to " +
+                        std::to_string(uiReportHeatmapMax) + " strands." + sDimerBound);
     } else if (n > uiReportHeatmapMax) {
         s += "<p class=\"note\">The heatmap of pairwise dimers is drawn for sets of up to " +
              std::to_string(uiReportHeatmapMax) + " strands.</p>\n";
@@ -326,7 +403,7 @@ static SetFigures ComputeFigures(const ReportSet& set)
     sf.vComposition = Composition(vsStrands, sf.uiLongest);
     sf.vuiNearest = ReportNearestApproach(vsStrands, uiCriton, sf.uiCap);
     sf.hGC = WholeHistogram(sf.vuiGC, bGCCount ? uiGCmin : UINT32_MAX, bGCCount ? uiGCmax : 0);
-    sf.hTm = RealHistogram(sf.vdTm);
+    sf.hTm = RealHistogram(sf.vdTm, TmBounds());
     sf.hDeltaG = RealHistogram(sf.vdDeltaG);
     sf.hNearest = WholeHistogram(sf.vuiNearest, 0, uiCriton);
     return sf;
@@ -364,15 +441,17 @@ static std::string FiguresPlots(const std::string& sId, const SetFigures& sf)
                "<b>GC count.</b> How many strands hold each number of G and C bases" +
                    std::string(bGCCount ? "; the dashed lines are the limits GC_min and GC_max of the settings."
                                         : "; the settings set no limit."));
-    s += Figure(SvgHistogram(sId + "-tm", sf.hTm, "melting temperature Tm with the full complement (" + sDegrees + ")",
-                             sDegrees, {}),
-                "<b>Melting temperature.</b> Tm of each strand with its perfect complement at " +
-                    SvgHtml(PhysicalConditionsText()) +
-                    ". A narrow spread means the strands behave alike in one protocol.");
+    s += Figure(
+        SvgHistogram(sId + "-tm", sf.hTm, "melting temperature Tm with the full complement (" + sDegrees + ")",
+                     sDegrees, TmMarkers()),
+        "<b>Melting temperature.</b> Tm of each strand with its perfect complement. A narrow spread means "
+        "the strands behave alike in one protocol." +
+            std::string(WindowsGiven() && (bOptTmMin || bOptTmMax)
+                            ? " The dashed lines are the Tm window of the settings (" + SvgHtml(WindowsTmText()) + ")."
+                            : ""));
     if (bPostProcess)
         s += Figure(SvgHistogram(sId + "-dg", sf.hDeltaG, "deltaG of the strand (kcal/mol)", "kcal/mol", {}),
-                    "<b>Free energy.</b> deltaG of each strand as its set file gives it (nearest-neighbour model, "
-                    "SantaLucia 1996).");
+                    "<b>Free energy.</b> deltaG of each strand as its set file gives it.");
     s += Figure(SvgComposition(sId + "-comp", sf.vComposition),
                 "<b>Base composition by position.</b> Share of A, C, G and T at each position over all strands of "
                 "the set. Equal bands mean no position bias; a band that swells at the first or last positions "
@@ -387,7 +466,44 @@ static std::string FiguresPlots(const std::string& sId, const SetFigures& sf)
     return s;
 }
 
-// The section of one set: what its file says, the plots, and its data.
+// The strands of a set as a table that prints as it shows: number,
+// sequence, GC, Tm, deltaG with deltaG on and the energies with --energy
+// (ppf); for sets of up to uiReportPerStrandMax strands, larger ones get
+// a line that says so.
+static std::string StrandTable(const ReportSet& set, const SetFigures& sf, const PhysicalFigures* ppf)
+{
+    const std::vector<std::string>& vsStrands = set.vsStrands;
+    if (vsStrands.size() > uiReportPerStrandMax)
+        return "<p class=\"note\">The table of strands lists sets of up to " + std::to_string(uiReportPerStrandMax) +
+               " strands; this set has " + std::to_string(vsStrands.size()) + ", listed in its set file.</p>\n";
+    const bool bPairs = ppf != nullptr && ppf->vdWorstDimer.size() == vsStrands.size();
+    std::string s = "<details class=\"strands\" open><summary>Strands</summary>\n<table class=\"strands\"><tr>"
+                    "<th>Strand</th><th>Sequence</th><th>GC</th><th>Tm (\xC2\xB0"
+                    "C)</th>";
+    if (bPostProcess) s += "<th>deltaG</th>";
+    if (ppf != nullptr) s += "<th>hairpin dG</th><th>homodimer dG</th>";
+    if (bPairs) s += "<th>worst dimer dG</th><th>with strand</th>";
+    s += "</tr>";
+    for (size_t k = 0; k < vsStrands.size(); ++k) {
+        s += "<tr><td class=\"num\">" + std::to_string(k + 1) + "</td><td class=\"sequence\">" + SvgHtml(vsStrands[k]) +
+             "</td><td class=\"num\">" + std::to_string(sf.vuiGC[k]) + "</td><td class=\"num\">" +
+             PhysicalNumber(sf.vdTm[k]) + "</td>";
+        if (bPostProcess) s += "<td class=\"num\">" + sf.vsDeltaG[k] + "</td>";
+        if (ppf != nullptr)
+            s += "<td class=\"num\">" + PhysicalNumber(ppf->vdHairpin[k]) + "</td><td class=\"num\">" +
+                 PhysicalNumber(ppf->vdHomodimer[k]) + "</td>";
+        if (bPairs)
+            s += "<td class=\"num\">" + PhysicalNumber(ppf->vdWorstDimer[k]) + "</td><td class=\"num\">" +
+                 std::to_string(ppf->vuiPartner[k] + 1) + "</td>";
+        s += "</tr>";
+    }
+    s += "</table>\n";
+    if (bPairs) s += PairTable(vsStrands, WorstPairs(*ppf));
+    return s + "</details>\n";
+}
+
+// The section of one set: what its file says, the plots, its tables and
+// its data.
 static std::string SetSection(const ReportSet& set, size_t uiNo, std::string& sJson)
 {
     const std::string sId = "set" + std::to_string(uiNo);
@@ -404,9 +520,11 @@ static std::string SetSection(const ReportSet& set, size_t uiNo, std::string& sJ
     const SetFigures sf = ComputeFigures(set);
     sJson += FiguresJson(set.vsStrands, sf);
     s += "<div class=\"plots\">\n" + FiguresPlots(sId, sf);
-    if (bOptEnergy) s += EnergySection(set, sId, sJson);
+    PhysicalFigures pfOwn;
+    const PhysicalFigures* ppf = bOptEnergy ? &SetEnergy(set, pfOwn) : nullptr;
+    if (ppf != nullptr) s += EnergySection(set, *ppf, sId, sJson);
     sJson += "}";
-    return s + "</div>\n</section>\n";
+    return s + "</div>\n" + StrandTable(set, sf, ppf) + "</section>\n";
 }
 
 // ------------------------------------------------------------- page
@@ -416,14 +534,15 @@ static const char* const pcStyle =
     "h1{font-size:1.6em}h2{border-bottom:2px solid #0072B2;padding-bottom:2px}"
     "table{border-collapse:collapse;margin:8px 0}th,td{border:1px solid #bbb;padding:3px 8px;text-align:left;"
     "vertical-align:top}th{background:#eef3f8}td.num{text-align:right}"
-    "code,pre,.seq{font-family:monospace}pre{background:#f5f5f5;padding:8px;overflow:auto;max-height:420px}"
+    "code,pre,.seq,.sequence{font-family:monospace}pre{background:#f5f5f5;padding:8px;overflow:auto;max-height:420px}"
     ".plots{display:flex;flex-wrap:wrap;gap:18px}figure{margin:0;width:560px;max-width:100%}"
     "figcaption{font-size:.9em;color:#333}svg.plot{background:#fff;font-size:12px;display:block;width:100%;"
     "height:auto}"
     "svg .grid{stroke:#ddd}svg .axis{stroke:#333}svg .bar{stroke:none}"
     "svg .mark{stroke-dasharray:5 4;stroke-width:2}svg .marklabel{fill:#8a3c00}"
     "svg .baselabel{font-size:11px;font-weight:bold}.note{color:#555;font-style:italic}.hover{min-height:1.3em;"
-    "font-family:monospace}";
+    "font-family:monospace}"
+    "@media print{.plots{display:block}figure{page-break-inside:avoid}pre{max-height:none}}";
 
 // Hover values of the heatmaps, read from the page's data; the plots are
 // complete without it.
@@ -484,6 +603,17 @@ static std::string PageHead(const std::string& sTitle)
            "</h1>\n";
 }
 
+// The one statement of the models behind the figures, under the settings:
+// the conditions and models of the energy figures (Tm always, hairpin and
+// dimer dG with --energy) and the deltaG of the set files.
+static std::string ModelCaption()
+{
+    std::string s = "<p class=\"model\"><b>Models.</b> Tm" + std::string(bOptEnergy ? ", hairpin and dimer dG" : "") +
+                    " are computed at " + SvgHtml(PhysicalConditionsText()) + ".";
+    if (bPostProcess) s += " deltaG is the set files' own figure (nearest-neighbour model, SantaLucia 1996).";
+    return s + "</p>\n";
+}
+
 static std::string PageTail(const std::string& sJson)
 {
     std::string sSafe;
@@ -505,16 +635,164 @@ static std::string PageTail(const std::string& sJson)
     ExitProgram(3);
 }
 
+// The report's directory as its path names it ("." when it names none),
+// and its file name.
+static std::pair<std::string, std::string> DirectoryAndName(const std::string& sPath)
+{
+    const size_t uiSlash = sPath.find_last_of('/');
+    if (uiSlash == std::string::npos) return {".", sPath};
+    return {uiSlash == 0 ? "/" : sPath.substr(0, uiSlash), sPath.substr(uiSlash + 1)};
+}
+
+// Writes the page to a hidden file beside the report, forces it to disk
+// and renames it over the report, so that the report is the old file or
+// the whole new page, never a part; on failure the hidden file is removed
+// and the run ends with status 3. A signal caught meanwhile is acted on
+// once the page is whole: the run ends as an interrupted run.
 static void WritePage(const std::string& sPage)
 {
+    const auto [sDir, sName] = DirectoryAndName(sOptReport);
+    const std::string sTemp = (sDir == "/" ? "/" : sDir + "/") + "." + sName + ".varno-" + std::to_string(getpid());
     errno = 0;
-    if (!WriteFileChecked(sOptReport, "w", sPage)) ReportWriteFailed(errno);
+    bool bOk = WriteFileChecked(sTemp, "w", sPage) && SyncFileChecked(sTemp);
+    if (bOk && std::rename(sTemp.c_str(), sOptReport.c_str()) != 0) bOk = false;
+    if (!bOk) {
+        const int iErrno = errno;
+        (void)unlink(sTemp.c_str());
+        ReportWriteFailed(iErrno);
+    }
+    if (iInterruptSignal == 0) return;
+    // Without the records (a check) nobody else says what was kept.
+    if (pfnInterruptHook == nullptr)
+        std::cerr << "Interrupted by " << SignalName(iInterruptSignal) << ": the report '" << sOptReport
+                  << "' is whole." << std::endl;
+    Interrupted();
+}
+
+// ------------------------------------------------------ the page's path
+
+// sPath made absolute with its longest existing part resolved (symbolic
+// links, . and ..) and the rest appended with . and .. taken by name, so
+// that two spellings of one place compare equal before it exists.
+static std::string ResolvedPath(const std::string& sPath)
+{
+    const std::string sAbsolute = !sPath.empty() && sPath[0] == '/' ? sPath : WorkingDirectory() + "/" + sPath;
+    std::vector<std::string> vsParts;
+    for (size_t a = 0; a < sAbsolute.size();) {
+        const size_t b = std::min(sAbsolute.find('/', a), sAbsolute.size());
+        if (b > a) vsParts.push_back(sAbsolute.substr(a, b - a));
+        a = b + 1;
+    }
+    for (size_t k = vsParts.size() + 1; k-- > 0;) {
+        std::string sPrefix = "/";
+        for (size_t j = 0; j < k; ++j) sPrefix += vsParts[j] + "/";
+        char* pcReal = realpath(sPrefix.c_str(), nullptr);
+        if (pcReal == nullptr) continue;
+        std::string sOut = pcReal;
+        std::free(pcReal);
+        for (size_t j = k; j < vsParts.size(); ++j) {
+            if (vsParts[j] == ".") continue;
+            if (vsParts[j] == "..") sOut.resize(std::max<size_t>(1, sOut.find_last_of('/')));
+            else sOut += (sOut.back() == '/' ? "" : "/") + vsParts[j];
+        }
+        return sOut;
+    }
+    return sAbsolute;
+}
+
+// True when sA and sB name one file: the same device and inode where both
+// exist, else the same resolved path.
+static bool SameFile(const std::string& sA, const std::string& sB)
+{
+    struct stat stA, stB;
+    if (stat(sA.c_str(), &stA) == 0 && stat(sB.c_str(), &stB) == 0)
+        return stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
+    return ResolvedPath(sA) == ResolvedPath(sB);
+}
+
+// True when sPath lies in the directory sDir or below it.
+static bool Within(const std::string& sPath, const std::string& sDir)
+{
+    if (SameFile(DirectoryAndName(sPath).first, sDir)) return true;
+    std::string sRoot = ResolvedPath(sDir);
+    if (sRoot.back() != '/') sRoot += '/';
+    return ResolvedPath(sPath).compare(0, sRoot.size(), sRoot) == 0;
+}
+
+[[noreturn]] static void ReportPathRefused(const std::string& sWhy)
+{
+    std::cerr << "varno: --report '" << sOptReport << "' " << sWhy << "; choose another file for the report"
+              << std::endl;
+    ExitProgram(2);
+}
+
+[[noreturn]] static void ReportDirectoryRefused(const std::string& sDir, const std::string& sWhy)
+{
+    std::cerr << "varno: cannot write the report '" << sOptReport << "': its directory '" << sDir << "' " << sWhy
+              << std::endl;
+    ExitProgram(2);
+}
+
+void ReportCheckPath(int argc, char** argv)
+{
+    if (sOptReport.empty()) return;
+    std::vector<std::pair<std::string, std::string>> vInputs = {
+        {"the configuration file", argc >= 2 ? argv[1] : "config.txt"}, {"the forbidden file", "forbidden.txt"}};
+    if (bPredefinedUsed) vInputs.push_back({"the included file", FileName});
+    if (bNeighboringsequences) vInputs.push_back({"the neighbouring file", cFileNameNeighboursequences});
+    if (!sOptCheckFile.empty()) vInputs.push_back({"the file checked", sOptCheckFile});
+    for (const auto& [sWhat, sFile] : vInputs)
+        if (!sFile.empty() && SameFile(sOptReport, sFile))
+            ReportPathRefused("is " + sWhat + " '" + sFile + "', which the run reads");
+    if (sOptCheckFile.empty() && !sOptOutputDir.empty() && SameFile(sOptReport, sOptOutputDir))
+        ReportPathRefused("is the output directory, which the run writes");
+    if (sOptCheckFile.empty() && !sOptOutputDir.empty() && Within(sOptReport, sOptOutputDir))
+        ReportPathRefused("lies in the output directory '" + sOptOutputDir + "', which the run writes");
+    const std::string sDir = DirectoryAndName(sOptReport).first;
+    struct stat st;
+    if (stat(sDir.c_str(), &st) != 0)
+        ReportDirectoryRefused(sDir, std::string("cannot be used: ") + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) ReportDirectoryRefused(sDir, "is not a directory");
+    if (access(sDir.c_str(), W_OK | X_OK) != 0)
+        ReportDirectoryRefused(sDir, std::string("cannot be written: ") + std::strerror(errno));
+    if (stat(sOptReport.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ReportPathRefused("is a directory");
+}
+
+// ------------------------------------------------------ the page's memory
+
+uint64_t ReportMemoryNeed(uint64_t uiStrands, uint32_t uiStrandLength)
+{
+    if (sOptReport.empty()) return 0;
+    // Per strand: its text as the set file is read back (the string and,
+    // beyond the short-string buffer, its block with the allocator's
+    // header); GC, Tm, the nearest approach and its marks; the sorted
+    // windows of the nearest approach at L_c - 1, the length a valid set
+    // shares at for nearly every strand (below it few are left to search).
+    const uint64_t uiText = sizeof(std::string) + (uiStrandLength >= 16 ? (uiStrandLength + 1 + 15) / 16 * 16 + 16 : 0);
+    const uint64_t uiShareAt = uiCriton > 1 ? uiCriton - 1 : 1;
+    const uint64_t uiWindows = uiStrandLength >= uiShareAt ? uiStrandLength - uiShareAt + 1 : 1;
+    uint64_t uiPerStrand =
+        uiText + sizeof(uint32_t) + sizeof(double) + 2 * sizeof(uint32_t) + 1 + uiWindows * sizeof(uint64_t);
+    // deltaG as a number twice and as text; the energy figures per strand.
+    if (bPostProcess) uiPerStrand += sizeof(float) + sizeof(double) + sizeof(std::string);
+    if (bOptEnergy) uiPerStrand += 3 * sizeof(double);
+    return uiStrands * uiPerStrand;
 }
 
 // ------------------------------------------------------- run and check
 
+// How a set ended, in the words of the search, the walk and the
+// improvement: "86 strands, ended by the attempt limit (MaxAttempt 3);
+// Improvement: 86 -> 96 strands (+10), stopped: set is full (SeqMax); ...".
+static std::string OutcomeText(const RecordSetOutcome& rso)
+{
+    std::string s = Plural(rso.uiBefore, "strand", "strands") + ", " + rso.sStop;
+    if (!rso.sImprovement.empty()) s += "; " + rso.sImprovement;
+    return s;
+}
+
 // Reads a set file back: its strands and what its lines say about the set.
-static ReportSet ReadSetFile(uint32_t uiSet, const std::string& sSummary)
+static ReportSet ReadSetFile(uint32_t uiSet, const std::string& sOutcome)
 {
     ReportSet set;
     set.sTitle = "Set " + std::to_string(uiSet);
@@ -540,7 +818,7 @@ static ReportSet ReadSetFile(uint32_t uiSet, const std::string& sSummary)
     }
     set.vRows = {{"File", sPath},
                  {"Strands", std::to_string(set.vsStrands.size()) + " of SeqMax " + std::to_string(uiSeqMax)},
-                 {"Outcome", sSummary.substr(sSummary.find(": ") + 2)},
+                 {"Outcome", sOutcome},
                  {"Started", sStarted},
                  {"Time to generate", sSeconds + " s"}};
     return set;
@@ -567,12 +845,13 @@ void ReportRun(std::time_t tRunStart, std::time_t tLibrary, const std::vector<Re
     std::string sSeed = "?";
     const size_t uiSeedAt = sLog.find("Random seed: ");
     if (uiSeedAt != std::string::npos) sSeed = sLog.substr(uiSeedAt + 13, sLog.find('\n', uiSeedAt) - uiSeedAt - 13);
-    const std::vector<std::string> vsSummaries = RecordSetSummaries();
+    const std::vector<RecordSetOutcome> vrsoSets = RecordSetOutcomes();
+    std::vector<std::string> vsOutcomes;
+    for (const RecordSetOutcome& rso : vrsoSets) vsOutcomes.push_back(OutcomeText(rso));
     std::string sPage = PageHead("VARNO report: run " + Name);
     std::string sOverview = "<table><tr><th>Set file</th><th>Strands and outcome</th></tr>";
-    for (const std::string& sLine : vsSummaries)
-        sOverview += "<tr><td>" + SvgHtml(sLine.substr(0, sLine.find(':'))) + "</td><td>" +
-                     SvgHtml(sLine.substr(sLine.find(": ") + 2)) + "</td></tr>";
+    for (size_t k = 0; k < vsOutcomes.size(); ++k)
+        sOverview += "<tr><td>Set" + std::to_string(k + 1) + ".txt</td><td>" + SvgHtml(vsOutcomes[k]) + "</td></tr>";
     sOverview += "</table>\n";
     sPage += KeyValueTable({{"Command line", "<code>" + SvgHtml(sReportCommand) + "</code>"},
                             {"Working directory", "<code>" + SvgHtml(WorkingDirectory()) + "</code>"},
@@ -583,13 +862,13 @@ void ReportRun(std::time_t tRunStart, std::time_t tLibrary, const std::vector<Re
                             {"Criton library or walk set-up", Seconds(tRunStart, tLibrary)},
                             {"Sets", Seconds(tLibrary, tNow)},
                             {"Overall, up to this report", Seconds(tRunStart, tNow)}});
-    sPage += "<h2>Sets</h2>\n" + sOverview + "<h2>Settings</h2>\n" + KeyValueTable(SettingRows());
+    sPage += "<h2>Sets</h2>\n" + sOverview + "<h2>Settings</h2>\n" + KeyValueTable(SettingRows()) + ModelCaption();
     sPage += "<details><summary>log.txt</summary><pre>" + SvgHtml(sLog) + "</pre></details>\n";
     std::string sJson = "{\"kind\":\"run\",\"version\":" + JsonText(version) +
                         ",\"command\":" + JsonText(sReportCommand) + ",\"seed\":" + JsonText(sSeed) + ",\"sets\":[";
-    for (size_t k = 0; k < vsSummaries.size(); ++k) {
+    for (size_t k = 0; k < vsOutcomes.size(); ++k) {
         if (k) sJson += ",";
-        ReportSet set = ReadSetFile(uint32_t(k + 1), vsSummaries[k]);
+        ReportSet set = ReadSetFile(uint32_t(k + 1), vsOutcomes[k]);
         // The records' figures belong to the strands they were computed for.
         if (k < vrsfSets.size() && !set.vsStrands.empty() && vrsfSets[k].vsStrands == set.vsStrands)
             set.ppf = &vrsfSets[k].pf;
@@ -599,6 +878,9 @@ void ReportRun(std::time_t tRunStart, std::time_t tLibrary, const std::vector<Re
         sPage += SetSection(set, k + 1, sJson);
     }
     sJson += "]}";
+    // A signal caught while the page was built ends the run before it is
+    // written: no page rather than one the run did not finish.
+    CheckInterrupt();
     WritePage(sPage + PageTail(sJson));
 }
 
@@ -699,7 +981,7 @@ void ReportCheck(const CheckOutcome& co, const std::string& sPath)
                             {"Exit status", std::to_string(iStatus) + (iStatus == 0 ? " (every strand passes)"
                                                                                     : " (a rule is broken, a line "
                                                                                       "is no strand, or no strand)")}});
-    sPage += CheckTally(co);
+    sPage += ModelCaption() + CheckTally(co);
     std::string sJson = "{\"kind\":\"check\",\"version\":" + JsonText(version) +
                         ",\"command\":" + JsonText(sReportCommand) + ",\"status\":" + std::to_string(iStatus) +
                         ",\"tally\":{";
@@ -713,5 +995,7 @@ void ReportCheck(const CheckOutcome& co, const std::string& sPath)
     }
     sJson += "]}";
     sPage += CheckFailures(co) + "<h2>Settings</h2>\n" + KeyValueTable(SettingRows());
+    // A signal from here on waits until the page is whole.
+    DeferInterrupts();
     WritePage(sPage + PageTail(sJson));
 }

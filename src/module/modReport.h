@@ -29,15 +29,34 @@ void ResetReport();
 // Keeps the command line for the page.
 void ReportCommandLine(int argc, char** argv);
 
+// With --report, once the configuration is read and before any work:
+// ends the run with status 2 and the reason on standard error when the
+// page's path names a file the run reads (the configuration argv[1] or
+// config.txt, forbidden.txt, the included and neighbouring files, the
+// --check file) or a place in the -o directory, compared as one file
+// (device and inode) or one resolved path; likewise when its directory
+// does not exist or cannot be written, or the path is a directory.
+void ReportCheckPath(int argc, char** argv);
+
+// With --report: the bytes the page of a run needs at most to read back
+// and draw a set of uiStrands strands of uiStrandLength bases (the walk's
+// up-front estimate adds it); 0 without --report.
+uint64_t ReportMemoryNeed(uint64_t uiStrands, uint32_t uiStrandLength);
+
 // With --report: writes the page of the finished run from its set files and
 // log.txt in Name, with the energy figures the records computed per set
 // (vrsfSets, RecordEnergyFigures; a set without them gets them computed).
-// Ends the process with status 3 and the file and the reason on standard
-// error when the page cannot be written; the run's own files are complete
-// by then. Does nothing without --report.
+// The page is written beside the report and renamed over it: the report
+// is the old file or the whole page. Ends the process with status 3 and
+// the file and the reason on standard error when the page cannot be
+// written; the run's own files are complete by then. A signal caught
+// while the page is built ends the run before the write, one caught
+// during the write once the page is whole, as an interrupted run ends.
+// Does nothing without --report.
 void ReportRun(std::time_t tRunStart, std::time_t tLibrary, const std::vector<RecordSetFigures>& vrsfSets);
 
 // With --report: writes the page of the check of sPath from its outcome
 // alone (its strands, figures, tally, failing strands and status). Status
-// 3 as ReportRun when it cannot be written.
+// 3 as ReportRun when it cannot be written; a signal caught during the
+// write ends the check with 128 + the signal once the page is whole.
 void ReportCheck(const CheckOutcome& co, const std::string& sPath);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 #include "modShared.h"
 
@@ -136,7 +137,7 @@ Histogram WholeHistogram(const std::vector<uint32_t>& vuiValues, uint32_t uiLo, 
     return h;
 }
 
-Histogram RealHistogram(const std::vector<double>& vdValues)
+Histogram RealHistogram(const std::vector<double>& vdValues, const std::vector<double>& vdAlso)
 {
     Histogram h;
     h.bWhole = false;
@@ -145,10 +146,13 @@ Histogram RealHistogram(const std::vector<double>& vdValues)
     for (double d : vdValues)
         if (std::isfinite(d)) vdFinite.push_back(d);
     if (vdFinite.empty()) return h;
-    const auto [itMin, itMax] = std::minmax_element(vdFinite.begin(), vdFinite.end());
-    h.dStep = NiceStep(*itMax - *itMin, uiRealBins);
-    h.dLo = std::floor(*itMin / h.dStep) * h.dStep;
-    const size_t uiBins = size_t(std::floor((*itMax - h.dLo) / h.dStep)) + 1;
+    auto [dMin, dMax] = std::pair(*std::min_element(vdFinite.begin(), vdFinite.end()),
+                                  *std::max_element(vdFinite.begin(), vdFinite.end()));
+    for (double d : vdAlso)
+        if (std::isfinite(d)) dMin = std::min(dMin, d), dMax = std::max(dMax, d);
+    h.dStep = NiceStep(dMax - dMin, uiRealBins);
+    h.dLo = std::floor(dMin / h.dStep) * h.dStep;
+    const size_t uiBins = size_t(std::floor((dMax - h.dLo) / h.dStep)) + 1;
     h.vuiCount.assign(uiBins, 0);
     for (double d : vdFinite)
         ++h.vuiCount[std::min(uiBins - 1, size_t(std::max(0.0, std::floor((d - h.dLo) / h.dStep))))];
@@ -265,7 +269,12 @@ std::string SvgHeatmap(const std::string& sId, const std::vector<double>& vdMatr
                                Px(dX0) + "\" data-y0=\"" + Px(dY0) + "\"");
     double dMin = 0, dMax = 0;
     for (double d : vdMatrix) dMin = std::min(dMin, d), dMax = std::max(dMax, d);
-    if (dMax - dMin < 1e-9) dMin = dMax - 1;
+    // The scale runs between round values, so that its labels read as the
+    // figures do (-6, -5.5), not as the extreme cell happens to be.
+    const double dScaleStep = NiceStep(std::max(dMax - dMin, 1e-9), 4);
+    dMin = std::floor(dMin / dScaleStep + 1e-9) * dScaleStep;
+    dMax = std::ceil(dMax / dScaleStep - 1e-9) * dScaleStep;
+    if (dMax - dMin < dScaleStep / 2) dMin = dMax - dScaleStep;
     std::vector<std::string> vsPaths(uiHeatLevels);
     for (size_t i = 0; i < n; ++i)
         for (size_t j = 0; j <= i; ++j) {
@@ -300,8 +309,15 @@ std::string SvgHeatmap(const std::string& sId, const std::vector<double>& vdMatr
              "\" width=\"16\" height=\"" + Px(dStepH + 0.3) + "\" fill=\"" +
              RampColour((double(k) + 0.5) / double(uiHeatLevels)) + "\"/>\n";
     }
-    s += SvgText(dBarX + 20, dY0 + 10, SvgNumber(dMax), "start") +
-         SvgText(dBarX + 20, dY0 + dBarH, SvgNumber(dMin), "start") +
-         SvgText(dBarX, dY0 + dBarH + 18, "dG (kcal/mol)", "start");
+    // A label at each step of the scale, counted from its foot so that no
+    // sum drifts off the round values.
+    const size_t uiSteps = size_t(std::lround((dMax - dMin) / dScaleStep));
+    for (size_t k = 0; k <= uiSteps; ++k) {
+        double d = dMin + dScaleStep * double(k);
+        if (std::fabs(d) < dScaleStep * 1e-6) d = 0;
+        const double dY = dY0 + dBarH - dBarH * double(k) / double(std::max<size_t>(uiSteps, 1));
+        s += SvgText(dBarX + 20, dY + 4, SvgNumber(d), "start");
+    }
+    s += SvgText(dBarX, dY0 + dBarH + 18, "dG (kcal/mol)", "start");
     return s + "</svg>\n";
 }

@@ -36,9 +36,10 @@ std::string SvgNumber(double d);
 // the higher of uiHi and the greatest, with one empty bin on each side.
 Histogram WholeHistogram(const std::vector<uint32_t>& vuiValues, uint32_t uiLo, uint32_t uiHi);
 
-// About two dozen bins of a round width over the finite values; none
-// when there is no finite value.
-Histogram RealHistogram(const std::vector<double>& vdValues);
+// About two dozen bins of a round width over the finite values and the
+// finite values of vdAlso (the bounds of the settings, so that their
+// markers fall on the plot); none when there is no finite value.
+Histogram RealHistogram(const std::vector<double>& vdValues, const std::vector<double>& vdAlso = {});
 
 // The histogram h as an SVG plot with id sId: bars with their counts as
 // hover titles (values in sUnit), the axes titled sXTitle and the markers.
@@ -50,5 +51,7 @@ std::string SvgHistogram(const std::string& sId, const Histogram& h, const std::
 std::string SvgComposition(const std::string& sId, const std::vector<std::array<uint64_t, 4>>& vCounts);
 
 // The lower triangle of the n * n matrix of pairwise dimer dG (diagonal:
-// the homodimer), one path per colour level, with its colour bar.
+// the homodimer), one path per colour level, with its colour bar; the
+// bar's ends are rounded outwards to a step of 1, 2 or 5 times a power of
+// ten and each step is labelled.
 std::string SvgHeatmap(const std::string& sId, const std::vector<double>& vdMatrix, size_t n);

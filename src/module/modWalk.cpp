@@ -10,6 +10,7 @@
 #include "modOptions.h"
 #include "modProgress.h"
 #include "modRecords.h"
+#include "modReport.h"
 #include "modSeqFiles.h"
 #include "modShared.h"
 #include "modWalkCover.h"
@@ -162,13 +163,26 @@ static void StartWalkSet()
 
 void CheckWalkMemory()
 {
-    const uint64_t uiNeed = WalkMemoryNeed();
+    // The report reads the walk's largest set back while the bitmap is
+    // still held: the most strands a set can take (every window class in
+    // one strand's windows at most once), or SeqMax.
+    const uint64_t uiMostStrands =
+        std::min<uint64_t>(uiSeqMax, ClassCount() / std::max<uint32_t>(1, StrandWindows()) + 1);
+    const uint64_t uiPage = ReportMemoryNeed(uiMostStrands, uiLength);
+    const uint64_t uiNeed = WalkMemoryNeed() + uiPage;
     const uint64_t uiAvailable = MemoryAvailable();
     if (uiNeed <= uiAvailable) return;
     const uint64_t uiMiB = 1024 * 1024;
-    std::cerr << "Not enough memory for the window walk: about " << (uiNeed + uiMiB - 1) / uiMiB
-              << " MiB needed for L_c " << uiCriton << ", " << uiAvailable / uiMiB
-              << " MiB available. Choose a smaller criton length." << std::endl;
+    if (uiPage == 0) {
+        std::cerr << "Not enough memory for the window walk: about " << (uiNeed + uiMiB - 1) / uiMiB
+                  << " MiB needed for L_c " << uiCriton << ", " << uiAvailable / uiMiB
+                  << " MiB available. Choose a smaller criton length." << std::endl;
+    } else {
+        std::cerr << "Not enough memory for the window walk and its report: about " << (uiNeed + uiMiB - 1) / uiMiB
+                  << " MiB needed for L_c " << uiCriton << " (" << (uiPage + uiMiB - 1) / uiMiB
+                  << " MiB of them for the report of up to " << uiMostStrands << " strands), " << uiAvailable / uiMiB
+                  << " MiB available. Choose a smaller criton length or SeqMax, or leave out --report." << std::endl;
+    }
     ExitProgram(4);
 }
 
@@ -215,7 +229,8 @@ void WalkSet(uint32_t uiSet)
     }
     if (bGaveUp) {
         std::cout << "Walk stopped: " << uiWalkPatience << " candidate tests without a strand" << std::endl;
-        RecordNoGuarantee(uiSet);
+        RecordNoGuarantee(uiSet,
+                          "stopped after " + std::to_string(uiWalkPatience) + " candidate tests without a strand");
     }
     if (!bOptImprove) WalkSummarise(uiSet, uiWalkSeqCount);
 }
