@@ -89,6 +89,13 @@ static void CatchInterrupt(int iSignal)
     struct sigaction saDefault = {};
     saDefault.sa_handler = SIG_DFL;
     for (int iEach : aiInterruptSignals) sigaction(iEach, &saDefault, nullptr);
+    // After a hang-up the console may be a pipe without a reader (a lost ssh
+    // session): a write there must fail, not kill the run before its marks.
+    if (iSignal == SIGHUP) {
+        struct sigaction saIgnore = {};
+        saIgnore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &saIgnore, nullptr);
+    }
     if (bInterruptAtOnce) {
         static const char acHead[] = "Interrupted by ";
         static const char acTail[] = ": no result was written.\n";
