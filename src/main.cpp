@@ -107,7 +107,8 @@ int main(int argc, char** argv)
     // write past the limit fails with EFBIG, is cut back, and the run ends
     // with its write-failure message and status 3.
     std::signal(SIGXFSZ, SIG_IGN);
-    // Ctrl-C and a scheduler's SIGTERM end the run with its files marked.
+    // Ctrl-C, a scheduler's SIGTERM and the SIGHUP of a closed terminal end
+    // the run with its files marked.
     InstallInterruptHandlers();
     // A failed allocation ends the run with a message and status 4.
     std::set_new_handler(&OutOfMemory);

@@ -202,6 +202,7 @@ pid_t StartInBackground(const fs::path& pathWork)
         if (!freopen("/dev/null", "r", stdin) || !freopen("/dev/null", "w", stdout)) _exit(126);
         if (!freopen("err.txt", "w", stderr)) _exit(126);
         signal(SIGINT, SIG_DFL);
+        signal(SIGHUP, SIG_DFL);
         execl(VARNO_BINARY, VARNO_BINARY, "cfg.txt", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -634,6 +635,107 @@ TEST_F(FaultFiles, AllocationFailure)
     EXPECT_TRUE(OutputDirs(pathWork).empty());
 }
 
+// Memory or processes running out while threads run: the improvement's
+// moves under address-space limits at which their threads cannot all start
+// or their allocations fail, the energy of every pair of 5,000 strands in
+// 64 MiB, and the moves as a user who may run only four processes. Each
+// run ends by itself with its own status (a set, a check's verdict) or with
+// status 4 and the message, never by a signal or an abort; a thread that
+// cannot be started leaves its share to the others, with the same set.
+struct ThreadFaultCase {
+    const char* pcName;
+    std::string sLimit;              // the prlimit option
+    std::vector<std::string> vsArgs; // before the configuration
+    std::vector<int> viStatus;       // the statuses that may end it (and 4 under an address-space limit)
+    bool bUnprivileged;              // as a user that process limits hold for
+};
+
+TEST_F(FaultFiles, ThreadsUnderMemoryAndProcessLimits)
+{
+    if (Shell("command -v prlimit") != 0) GTEST_SKIP() << "prlimit is missing";
+    const std::vector<std::string> vsImprove = {"--batch", "--seed", "1",  "--improve", "--improve-time",
+                                                "1",       "--jobs", "15", "-o",        "r"};
+    const std::vector<ThreadFaultCase> vCases = {
+        {"improvement in 1 GiB", "--as=" + std::to_string(1 << 30), vsImprove, {0}, false},
+        {"improvement in 512 MiB", "--as=" + std::to_string(512 << 20), vsImprove, {0}, false},
+        {"improvement in 256 MiB", "--as=" + std::to_string(256 << 20), vsImprove, {0}, false},
+        {"energy of 5000 strands in 64 MiB",
+         "--as=" + std::to_string(64 << 20),
+         {"--check", "s5000.txt", "--energy", "--jobs", "16"},
+         {6},
+         false},
+        // Three processes of the user: timeout and varno run, so the moves
+        // get two threads of the eight asked for.
+        {"improvement under 4 processes",
+         "--nproc=4",
+         {"--batch", "--seed", "1", "--improve", "--improve-time", "60", "--jobs", "8", "-o", "r"},
+         {0},
+         true},
+    };
+    WriteFile(pathWork / "cfg.txt", Config());
+    WriteFile(pathWork / "full.txt", Config({{"SeqMax", "20"}}));
+    std::mt19937 gen(1158);
+    std::string sStrands;
+    for (int k = 0; k < 5000; ++k) {
+        for (int i = 0; i < 24; ++i) sStrands.push_back("ACGT"[gen() % 4]);
+        sStrands.push_back('\n');
+    }
+    WriteFile(pathWork / "s5000.txt", sStrands);
+    // The set of the moves without a limit; they stop on SeqMax, not on
+    // the clock, so any number of threads makes the same one.
+    const std::vector<std::string> vsFull = {"--batch", "--seed", "1",  "--improve", "--improve-time", "60",
+                                             "--jobs",  "8",      "-o", "free",      "full.txt"};
+    ASSERT_EQ(RunVarno(pathWork, vsFull).iStatus, 0);
+    auto SetLines = [](const fs::path& path) {
+        std::string sKept;
+        for (const std::string& sLine : e2e::SplitLines(ReadFile(path)))
+            if (sLine.rfind("Set Number", 0) != 0 && sLine.rfind("Time needed", 0) != 0) sKept += sLine + "\n";
+        return sKept;
+    };
+    const std::string sFreeSet = SetLines(pathWork / "free" / "Set1.txt");
+    for (const ThreadFaultCase& c : vCases) {
+        SCOPED_TRACE(c.pcName);
+        const bool bSpace = c.sLimit.rfind("--as", 0) == 0;
+        if (bSpace && bSanitizerBuild) {
+            std::cout << "skipped in a sanitizer build, which reserves more address space than the limit: " << c.pcName
+                      << std::endl;
+            continue;
+        }
+        RunOptions opt;
+        if (c.bUnprivileged) {
+            bool bPossible = false;
+            opt.sPrefix = UnprivilegedPrefix(pathBase, bPossible);
+            if (!bPossible) {
+                std::cout << "skipped, no way to run as another user: " << c.pcName << std::endl;
+                continue;
+            }
+            fs::permissions(pathWork, fs::perms::all);
+        }
+        opt.sPrefix += " prlimit " + c.sLimit;
+        std::vector<std::string> vsArgs = c.vsArgs;
+        vsArgs.push_back(c.bUnprivileged ? "full.txt" : "cfg.txt");
+        for (int iTrial = 0; iTrial < 3; ++iTrial) {
+            fs::remove_all(pathWork / "r");
+            const Outcome out = RunVarno(pathWork, vsArgs, opt);
+            ExpectCleanEnd(out);
+            EXPECT_EQ(out.sErr.find("terminate called"), std::string::npos) << out.sErr;
+            if (bSpace && out.iStatus == 4) {
+                EXPECT_NE(out.sErr.find("Not enough memory to continue.\nThe address space of this process is "
+                                        "limited to "),
+                          std::string::npos)
+                    << out.sErr;
+                continue;
+            }
+            EXPECT_NE(std::find(c.viStatus.begin(), c.viStatus.end(), out.iStatus), c.viStatus.end())
+                << "status " << out.iStatus << "\n"
+                << out.sErr;
+            if (c.bUnprivileged) {
+                EXPECT_EQ(SetLines(pathWork / "r" / "Set1.txt"), sFreeSet) << out.sErr;
+            }
+        }
+    }
+}
+
 // A record whose write, flush or close fails is cut back out of the file:
 // what stays is the records before it, whole.
 TEST_F(FaultFiles, FailedAppendLeavesWholeRecords)
@@ -651,15 +753,16 @@ TEST_F(FaultFiles, FailedAppendLeavesWholeRecords)
 
 // --------------------------------------------------------------- interrupt
 
-// Ctrl-C (and a plain kill) in the middle of a long set: the set file holds
-// whole records only, up to the last one written, and ends with the mark
-// line; the log names the signal and the set, standard error the directory;
-// the status is 128 + the signal number.
+// Ctrl-C, a plain kill and a closed terminal in the middle of a long set:
+// the set file holds whole records only, up to the last one written, and
+// ends with the mark line; the log names the signal and the set, standard
+// error the directory; the status is 128 + the signal number.
 TEST_F(FaultFiles, InterruptDuringASet)
 {
     WriteFile(pathWork / "cfg.txt", Config(mapLongSet));
-    for (const int iSignal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(iSignal == SIGINT ? "SIGINT" : "SIGTERM");
+    for (const int iSignal : {SIGINT, SIGTERM, SIGHUP}) {
+        const std::string sName = SignalName(iSignal);
+        SCOPED_TRACE(sName);
         const pid_t pid = StartInBackground(pathWork);
         ASSERT_GE(pid, 0);
         // Wait until a few strands are written, then interrupt.
@@ -680,7 +783,6 @@ TEST_F(FaultFiles, InterruptDuringASet)
         ExpectWholeRecords(sSet, 60);
         // Each strand has its deltaG line; the mark counts the strands.
         const size_t uiStrands = size_t(std::count(sSet.begin(), sSet.end(), '\n') - 3) / 2;
-        const std::string sName = iSignal == SIGINT ? "SIGINT" : "SIGTERM";
         const std::string sDir = pathSet.parent_path().filename().string() + "/";
         EXPECT_TRUE(StartsEnds(sSet, "",
                                "\nInterrupted by " + sName + ": set not finished, " + std::to_string(uiStrands) +
@@ -703,6 +805,43 @@ TEST_F(FaultFiles, InterruptDuringASet)
         EXPECT_NE(check.sErr.find("warning: " + sCut + " line "), std::string::npos) << check.sErr;
         EXPECT_NE(check.sErr.find("the run was interrupted"), std::string::npos) << check.sErr;
         for (const fs::path& path : OutputDirs(pathWork)) fs::remove_all(path);
+    }
+}
+
+// A signal before anything is written (here during a long --check) ends the
+// run at once, from the handler itself, with its one line and 128 + its
+// number.
+TEST_F(FaultFiles, InterruptBeforeAnyResult)
+{
+    WriteFile(pathWork / "cfg.txt", Config());
+    std::mt19937 gen(1158);
+    std::string sStrands;
+    for (int k = 0; k < 3000; ++k) {
+        for (int i = 0; i < 24; ++i) sStrands.push_back("ACGT"[gen() % 4]);
+        sStrands.push_back('\n');
+    }
+    WriteFile(pathWork / "s.txt", sStrands);
+    for (const int iSignal : {SIGHUP, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(SignalName(iSignal));
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(pathWork.c_str()) != 0) _exit(126);
+            if (!freopen("/dev/null", "r", stdin) || !freopen("/dev/null", "w", stdout)) _exit(126);
+            if (!freopen("err.txt", "w", stderr)) _exit(126);
+            for (int iEach : {SIGHUP, SIGINT, SIGTERM}) signal(iEach, SIG_DFL);
+            execl(VARNO_BINARY, VARNO_BINARY, "--check", "s.txt", "--energy", "--jobs", "1", "cfg.txt",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GE(pid, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, iSignal);
+        int iWait = 0;
+        ASSERT_EQ(waitpid(pid, &iWait, 0), pid);
+        ASSERT_TRUE(WIFEXITED(iWait)) << "ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(iWait), 128 + iSignal);
+        EXPECT_EQ(ReadFile(pathWork / "err.txt"),
+                  std::string("Interrupted by ") + SignalName(iSignal) + ": no result was written.\n");
     }
 }
 

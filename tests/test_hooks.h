@@ -251,6 +251,11 @@ extern void (*pfnExitHook)(int iStatus);
 // 0 (the default) disables injection.
 extern int iFileFaultCountdown;
 
+// Countdown for the thread starts of RunThreadParts, like the file one: the
+// start at which it reaches 0 fails as under a process limit (EAGAIN), and
+// every later start of that call is not tried. 0 disables it.
+extern int iThreadFaultCountdown;
+
 // ------------------------------------------------------------ modThermo
 
 extern std::vector<std::string> vsBase; // table keys: ten pairs, then four special terms

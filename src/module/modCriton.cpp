@@ -1,6 +1,5 @@
 #include "modCriton.h"
 
-#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -345,7 +344,7 @@ static void EnumerateWord(EnumerationPass& ep, uint64_t w)
 static void EnumerateBlocks(EnumerationPass& ep, bool bMain)
 {
     for (;;) {
-        if (iInterruptSignal != 0) return;
+        if (iInterruptSignal != 0 || ThreadPartsStop()) return;
         const uint64_t b = ep.uiNextBlock.fetch_add(1);
         if (b >= ep.uiBlocks) return;
         const uint64_t uiWordFirst = ep.uiFirst / 64 + b * ep.uiBlockWords;
@@ -357,12 +356,6 @@ static void EnumerateBlocks(EnumerationPass& ep, bool bMain)
             ProgressEnumeration(uiEnumerationPass, ep.uiLen, std::min(uiDone, ep.uiLast - ep.uiFirst + 1),
                                 ep.uiLast - ep.uiFirst + 1);
     }
-}
-
-static void* EnumerateThread(void* pvPass)
-{
-    EnumerateBlocks(*static_cast<EnumerationPass*>(pvPass), false);
-    return nullptr;
 }
 
 // Runs the pass on uiCritonThreads threads, the calling thread among them;
@@ -378,19 +371,7 @@ static void EnumerateParallel(EnumerationPass& ep)
     ep.uiBlockWords = std::clamp<uint64_t>(uiWords / (16 * uiWanted), 1, uiBlockWordsMax);
     ep.uiBlocks = (uiWords + ep.uiBlockWords - 1) / ep.uiBlockWords;
     const uint64_t uiThreads = std::max<uint64_t>(1, std::min(uiWanted, ep.uiBlocks));
-    std::vector<pthread_t> vThreads;
-    vThreads.reserve(size_t(uiThreads));
-    pthread_attr_t attrThread;
-    const bool bAttr = pthread_attr_init(&attrThread) == 0;
-    if (bAttr) pthread_attr_setstacksize(&attrThread, uiThreadStackBytes);
-    for (uint64_t t = 1; t < uiThreads && bAttr; ++t) {
-        pthread_t thread;
-        if (pthread_create(&thread, &attrThread, EnumerateThread, &ep) != 0) break;
-        vThreads.push_back(thread);
-    }
-    EnumerateBlocks(ep, true);
-    for (pthread_t thread : vThreads) pthread_join(thread, nullptr);
-    if (bAttr) pthread_attr_destroy(&attrThread);
+    RunThreadParts(uint32_t(uiThreads), uiThreadStackBytes, [&](uint32_t t) { EnumerateBlocks(ep, t == 0); });
     CheckInterrupt();
 }
 

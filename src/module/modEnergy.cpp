@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <thread>
 
 #include "modEnergyTables.h"
+#include "modShared.h"
 
 // Gas constant in cal/(K mol): as the Tm reference rounds it, and as the
 // alignment reference does; the zero of the Celsius scale.
@@ -1034,7 +1034,7 @@ static void PairsRows(const std::vector<std::string>& vsStrands, size_t uiFirst,
     std::vector<uint8_t> vuiA;
     std::vector<std::vector<uint8_t>> vvuiB(n);
     for (size_t j = 0; j < n; ++j) Encode(vsStrands[j], vvuiB[j], true);
-    for (size_t i = uiFirst; i < n; i += uiStep) {
+    for (size_t i = uiFirst; i < n && !ThreadPartsStop(); i += uiStep) {
         Encode(vsStrands[i], vuiA, false);
         for (size_t j = i + 1; j < n; ++j) {
             // A pair whose floor lies above the worst partner of both its
@@ -1064,11 +1064,7 @@ void EnergyAllPairs(const std::vector<std::string>& vsStrands, unsigned uiJobs, 
     const size_t n = vsStrands.size();
     const size_t uiThreads = std::max<size_t>(1, std::min<size_t>(uiJobs, std::max<size_t>(n, 1)));
     std::vector<PairsPart> vpp(uiThreads);
-    std::vector<std::thread> vt;
-    for (size_t t = 1; t < uiThreads; ++t)
-        vt.emplace_back(PairsRows, std::cref(vsStrands), t, uiThreads, uiKeep, std::ref(vpp[t]));
-    PairsRows(vsStrands, 0, uiThreads, uiKeep, vpp[0]);
-    for (std::thread& th : vt) th.join();
+    RunThreadParts(uint32_t(uiThreads), 0, [&](uint32_t t) { PairsRows(vsStrands, t, uiThreads, uiKeep, vpp[t]); });
     // Merge in a fixed order, so the result does not depend on the threads.
     PairsPart& ppAll = vpp[0];
     for (size_t t = 1; t < uiThreads; ++t) {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
-#include <thread>
 
 #include "modConfig.h"
 #include "modOptions.h"
@@ -30,7 +29,7 @@ static void MatrixRows(const std::vector<std::string>& vsStrands, size_t uiFirst
                        std::vector<double>& vdPairs)
 {
     const size_t n = vsStrands.size();
-    for (size_t i = uiFirst; i < n; i += uiStep)
+    for (size_t i = uiFirst; i < n && !ThreadPartsStop(); i += uiStep)
         for (size_t j = i + 1; j < n; ++j)
             vdPairs[i * n + j] = vdPairs[j * n + i] = EnergyDimer(vsStrands[i], vsStrands[j]).dDeltaG;
 }
@@ -68,11 +67,7 @@ static void ComputeMatrix(const std::vector<std::string>& vsStrands, unsigned ui
     pf.vdPairs.assign(n * n, 0);
     for (size_t i = 0; i < n; ++i) pf.vdPairs[i * n + i] = pf.vdHomodimer[i];
     const size_t uiThreads = std::max<size_t>(1, std::min<size_t>(uiJobs, n));
-    std::vector<std::thread> vt;
-    for (size_t t = 1; t < uiThreads; ++t)
-        vt.emplace_back(MatrixRows, std::cref(vsStrands), t, uiThreads, std::ref(pf.vdPairs));
-    MatrixRows(vsStrands, 0, uiThreads, pf.vdPairs);
-    for (std::thread& th : vt) th.join();
+    RunThreadParts(uint32_t(uiThreads), 0, [&](uint32_t t) { MatrixRows(vsStrands, t, uiThreads, pf.vdPairs); });
     MatrixFigures(n, uiKeep, pf);
 }
 

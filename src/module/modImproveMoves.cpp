@@ -142,6 +142,7 @@ void ResetMoves()
 static bool MovesMustStop()
 {
     if (bMovesStop.load(std::memory_order_relaxed)) return true;
+    if (ThreadPartsStop()) return true;
     if (iInterruptSignal == 0 && std::chrono::steady_clock::now() < tMovesEnd) return false;
     bMovesStop.store(true, std::memory_order_relaxed);
     return true;
@@ -832,12 +833,9 @@ MovesOutcome RunMoves(uint32_t uiSet, std::vector<std::string>& vsSet)
         // dropped.
         for (MoveResult& result : vResults) result.bDone = false;
         std::atomic<size_t> uiNext{0};
-        std::vector<std::thread> vThreads;
-        for (uint32_t t = 1; t < uiThreads; ++t)
-            vThreads.emplace_back(EvaluateMoves, std::ref(vWork[t]), std::ref(vResults), std::cref(vsSet), uiSeedBase,
-                                  outcome.uiMoves, std::ref(uiNext));
-        EvaluateMoves(vWork[0], vResults, vsSet, uiSeedBase, outcome.uiMoves, uiNext);
-        for (std::thread& th : vThreads) th.join();
+        RunThreadParts(uiThreads, 0, [&](uint32_t t) {
+            EvaluateMoves(vWork[t], vResults, vsSet, uiSeedBase, outcome.uiMoves, uiNext);
+        });
         std::vector<std::pair<long, uint32_t>> vOrder;
         uint64_t uiDone = 0;
         for (uint32_t j = 0; j < uiRound; ++j) {

@@ -1,24 +1,45 @@
 #include "modShared.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
-
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <iostream>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+// The signals that interrupt a run: a closed terminal or a killed ssh
+// session (SIGHUP), Ctrl-C (SIGINT), a scheduler's or a plain kill (SIGTERM).
+static const int aiInterruptSignals[] = {SIGHUP, SIGINT, SIGTERM};
 
 void (*pfnExitHook)(int iStatus) = nullptr;
 int iFileFaultCountdown = 0;
+int iThreadFaultCountdown = 0;
 int iFileError = 0;
 volatile std::sig_atomic_t iInterruptSignal = 0;
 void (*pfnInterruptHook)(int iSignal) = nullptr;
 
 // True until DeferInterrupts: the handler ends the process itself.
 static volatile std::sig_atomic_t bInterruptAtOnce = 1;
+
+// Set when a part of RunThreadParts failed: the other parts stop early.
+static std::atomic<bool> bThreadPartFailed{false};
+// True once the warning about threads that could not be started was shown.
+static bool bThreadShortfallTold = false;
+// True on a thread while it runs a part of RunThreadParts: a failed
+// allocation there throws to the part instead of ending the process under
+// the other threads.
+static thread_local bool bInThreadPart = false;
 
 // True when the fault-injection countdown says this operation must fail.
 // Only tests set the countdown; in a run it costs one comparison per file
@@ -34,10 +55,13 @@ void ResetShared()
 {
     pfnExitHook = nullptr;
     iFileFaultCountdown = 0;
+    iThreadFaultCountdown = 0;
     iFileError = 0;
     iInterruptSignal = 0;
     pfnInterruptHook = nullptr;
     bInterruptAtOnce = 1;
+    bThreadPartFailed = false;
+    bThreadShortfallTold = false;
 }
 
 void ExitProgram(int iStatus)
@@ -50,7 +74,12 @@ void ExitProgram(int iStatus)
 
 const char* SignalName(int iSignal)
 {
-    return iSignal == SIGINT ? "SIGINT" : iSignal == SIGTERM ? "SIGTERM" : "a signal";
+    switch (iSignal) {
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    default: return "a signal";
+    }
 }
 
 // Only async-signal-safe calls: write, _exit and sigaction. The default
@@ -59,13 +88,21 @@ static void CatchInterrupt(int iSignal)
 {
     struct sigaction saDefault = {};
     saDefault.sa_handler = SIG_DFL;
-    sigaction(SIGINT, &saDefault, nullptr);
-    sigaction(SIGTERM, &saDefault, nullptr);
+    for (int iEach : aiInterruptSignals) sigaction(iEach, &saDefault, nullptr);
+    // After a hang-up the console may be a pipe without a reader (a lost ssh
+    // session): a write there must fail, not kill the run before its marks.
+    if (iSignal == SIGHUP) {
+        struct sigaction saIgnore = {};
+        saIgnore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &saIgnore, nullptr);
+    }
     if (bInterruptAtOnce) {
-        static const char acInt[] = "Interrupted by SIGINT: no result was written.\n";
-        static const char acTerm[] = "Interrupted by SIGTERM: no result was written.\n";
-        const bool bInt = iSignal == SIGINT;
-        ssize_t iIgnored = write(STDERR_FILENO, bInt ? acInt : acTerm, bInt ? sizeof acInt - 1 : sizeof acTerm - 1);
+        static const char acHead[] = "Interrupted by ";
+        static const char acTail[] = ": no result was written.\n";
+        const char* pcName = SignalName(iSignal);
+        ssize_t iIgnored = write(STDERR_FILENO, acHead, sizeof acHead - 1);
+        iIgnored = write(STDERR_FILENO, pcName, strlen(pcName));
+        iIgnored = write(STDERR_FILENO, acTail, sizeof acTail - 1);
         (void)iIgnored;
         _exit(128 + iSignal);
     }
@@ -78,9 +115,8 @@ void InstallInterruptHandlers()
     saCatch.sa_handler = &CatchInterrupt;
     saCatch.sa_flags = SA_RESTART;
     sigemptyset(&saCatch.sa_mask);
-    sigaddset(&saCatch.sa_mask, SIGINT);
-    sigaddset(&saCatch.sa_mask, SIGTERM);
-    for (int iSignal : {SIGINT, SIGTERM}) {
+    for (int iSignal : aiInterruptSignals) sigaddset(&saCatch.sa_mask, iSignal);
+    for (int iSignal : aiInterruptSignals) {
         // A signal the shell ignores (a background job of sh) stays ignored.
         struct sigaction saOld = {};
         if (sigaction(iSignal, nullptr, &saOld) == 0 && saOld.sa_handler == SIG_IGN) continue;
@@ -101,10 +137,121 @@ void Interrupted()
     ExitProgram(128 + iSignal);
 }
 
+// The address-space limit (ulimit -v, prlimit --as) is the one bound on
+// memory that the process can read for itself; it is named when set.
+static void AddressSpaceNote()
+{
+    struct rlimit rlSpace;
+    if (getrlimit(RLIMIT_AS, &rlSpace) != 0 || rlSpace.rlim_cur == RLIM_INFINITY) return;
+    std::cerr << "The address space of this process is limited to " << (rlSpace.rlim_cur >> 20) << " MiB (ulimit -v)."
+              << std::endl;
+}
+
 void OutOfMemory()
 {
+    if (bInThreadPart) throw std::bad_alloc();
     std::cerr << "Not enough memory to continue." << std::endl;
+    AddressSpaceNote();
     ExitProgram(4);
+}
+
+// One part of RunThreadParts: what it runs and where its failure goes.
+struct ThreadPart {
+    const std::function<void(uint32_t)>* pfnPart; // the work
+    uint32_t uiPart;                              // its number
+    std::exception_ptr epFailure;                 // what it threw, null while nothing
+};
+
+// Runs one part; a failure is kept and tells the other parts to stop.
+static void RunPart(ThreadPart& tp)
+{
+    try {
+        (*tp.pfnPart)(tp.uiPart);
+    } catch (...) {
+        tp.epFailure = std::current_exception();
+        bThreadPartFailed.store(true);
+    }
+}
+
+static void* ThreadPartEntry(void* pvPart)
+{
+    bInThreadPart = true;
+    RunPart(*static_cast<ThreadPart*>(pvPart));
+    return nullptr;
+}
+
+// Starts a thread for tp; 0 or the error (EAGAIN under a process or memory
+// limit, or when the test countdown says this start must fail).
+static int StartPart(pthread_t& thread, const pthread_attr_t* pattr, ThreadPart& tp)
+{
+    if (iThreadFaultCountdown > 0 && --iThreadFaultCountdown == 0) return EAGAIN;
+    return pthread_create(&thread, pattr, ThreadPartEntry, &tp);
+}
+
+// Tells once per run that fewer threads than asked for could be started.
+static void TellThreadShortfall(uint32_t uiStarted, uint32_t uiParts, int iError)
+{
+    if (bThreadShortfallTold) return;
+    bThreadShortfallTold = true;
+    std::cerr << "warning: only " << uiStarted << " of " << uiParts << " threads could be started (" << strerror(iError)
+              << "); the work goes on with fewer, more slowly." << std::endl;
+}
+
+// After the join: a failed part ends the run, memory failures with status 4.
+static void EndFailedParts(std::vector<ThreadPart>& vParts)
+{
+    for (ThreadPart& tp : vParts) {
+        if (!tp.epFailure) continue;
+        bThreadPartFailed = false;
+        try {
+            std::rethrow_exception(tp.epFailure);
+        } catch (const std::bad_alloc&) {
+            OutOfMemory();
+        } catch (const std::length_error&) {
+            OutOfMemory();
+        }
+    }
+}
+
+void RunThreadParts(uint32_t uiParts, size_t uiStackBytes, const std::function<void(uint32_t)>& fnPart)
+{
+    if (uiParts <= 1) {
+        if (uiParts == 1) fnPart(0);
+        return;
+    }
+    // Everything the threads share is allocated before the first starts.
+    std::vector<ThreadPart> vParts(uiParts);
+    std::vector<pthread_t> vThreads;
+    vThreads.reserve(uiParts);
+    std::vector<uint32_t> vuiLeft;
+    vuiLeft.reserve(uiParts);
+    for (uint32_t t = 0; t < uiParts; ++t) vParts[t] = ThreadPart{&fnPart, t, nullptr};
+    bThreadPartFailed = false;
+    pthread_attr_t attrThread;
+    const bool bAttr = pthread_attr_init(&attrThread) == 0;
+    if (bAttr && uiStackBytes != 0) pthread_attr_setstacksize(&attrThread, uiStackBytes);
+    int iStartError = bAttr ? 0 : EAGAIN;
+    for (uint32_t t = 1; t < uiParts; ++t) {
+        pthread_t thread;
+        if (iStartError == 0) iStartError = StartPart(thread, &attrThread, vParts[t]);
+        if (iStartError == 0) vThreads.push_back(thread);
+        else vuiLeft.push_back(t);
+    }
+    const bool bOuter = bInThreadPart;
+    bInThreadPart = true;
+    RunPart(vParts[0]);
+    for (uint32_t t : vuiLeft)
+        if (!bThreadPartFailed.load()) RunPart(vParts[t]);
+    bInThreadPart = bOuter;
+    for (pthread_t thread : vThreads) pthread_join(thread, nullptr);
+    if (bAttr) pthread_attr_destroy(&attrThread);
+    if (iStartError != 0) TellThreadShortfall(uint32_t(vThreads.size()) + 1, uiParts, iStartError);
+    EndFailedParts(vParts);
+}
+
+bool ThreadPartsStop()
+{
+    return bThreadPartFailed.load(std::memory_order_relaxed);
 }
 
 void CheckInputRead(const std::istream& isFile, const std::string& sName, int iStatus)

@@ -1,7 +1,8 @@
 // Shared helpers of every module: the one exit path of the program, the
 // checked file helpers through which all output files are written, so that
 // a failed open, write, sync or close is caught in one place, and the
-// checked readings of the clock.
+// checked readings of the clock, and the start and join of the threads that
+// share a job, so that no thread runs when the process ends.
 #pragma once
 
 #include <sys/types.h>
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <istream>
 #include <string>
 
@@ -16,7 +18,7 @@
 // injected fault), 0 while none failed. Read by the write-failure messages.
 extern int iFileError;
 
-// Interruption (SIGINT, SIGTERM): the handler only notes the signal, and
+// Interruption (SIGHUP, SIGINT, SIGTERM): the handler only notes the signal, and
 // the program acts on it at its next check, between two records or inside a
 // long loop; a second signal ends the process at once.
 extern volatile std::sig_atomic_t iInterruptSignal; // the signal caught, 0 while none (written by the handler)
@@ -29,12 +31,30 @@ void ResetShared();
 // status to the exit hook, which must not return normally).
 [[noreturn]] void ExitProgram(int iStatus);
 
-// Prints "Not enough memory to continue." on standard error and ends the
-// process with status 4. Installed as the new-handler, so that a failed
-// allocation anywhere ends the run with a message instead of an abort.
+// Prints "Not enough memory to continue." on standard error (and the
+// address-space limit, when there is one) and ends the process with status
+// 4. Installed as the new-handler, so that a failed allocation anywhere ends
+// the run with a message instead of an abort; inside a part of
+// RunThreadParts it throws std::bad_alloc instead, for the part to stop.
 [[noreturn]] void OutOfMemory();
 
-// Installs the handlers of SIGINT and SIGTERM. Until DeferInterrupts, a
+// Runs fnPart(0) .. fnPart(uiParts - 1) side by side: part 0 on the calling
+// thread, each other part on a thread of its own (of uiStackBytes of stack,
+// 0 for the default). A part whose thread cannot be started (a process or
+// memory limit) runs on the calling thread after part 0, so the parts must
+// not wait for one another; one warning line tells of the first such
+// shortfall. Returns after every thread has been joined. A part that throws
+// (std::bad_alloc when memory runs out) makes ThreadPartsStop true for the
+// others; then a memory failure ends the process through OutOfMemory, any
+// other exception is thrown again on the calling thread. Not for use
+// inside a part: the parts of one call share the stop flag.
+void RunThreadParts(uint32_t uiParts, size_t uiStackBytes, const std::function<void(uint32_t)>& fnPart);
+
+// True while the parts of RunThreadParts must stop early because one of
+// them failed; long loops of a part read it between steps.
+bool ThreadPartsStop();
+
+// Installs the handlers of SIGHUP, SIGINT and SIGTERM. Until DeferInterrupts, a
 // signal ends the process at once with one line on standard error and
 // status 128 + its number: nothing has been written that it could cut.
 void InstallInterruptHandlers();
@@ -52,7 +72,8 @@ inline void CheckInterrupt()
     if (iInterruptSignal != 0) Interrupted();
 }
 
-// The name of an interrupting signal as the messages show it ("SIGINT").
+// The name of an interrupting signal as the messages show it ("SIGINT",
+// "SIGHUP").
 const char* SignalName(int iSignal);
 
 // Writes sText to the file sPath, opened in mode pcMode ("a" or "w"), in

@@ -64,8 +64,8 @@ static const char* const pcUsageTail = "  Seed (not in the default file; blank o
                                        "  6  --check: a strand broke a rule (an energy window among them), or FILE\n"
                                        "     holds no strand\n"
                                        "  7  the system clock cannot be read as a local date and time\n"
-                                       "  130, 143  ended by SIGINT or SIGTERM (128 + the signal): the set file\n"
-                                       "     being written ends with an \"Interrupted by ...\" line\n";
+                                       "  129, 130, 143  ended by SIGHUP, SIGINT or SIGTERM (128 + the signal): the\n"
+                                       "     set file being written ends with an \"Interrupted by ...\" line\n";
 
 // The OPTIONS section of the manual page around its entries of aOptions: the
 // configuration file named on the command line, and what holds for every
