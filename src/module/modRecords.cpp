@@ -802,7 +802,8 @@ void RecordHeldStrands(uint32_t uiSet)
     ReplaceFiles(vNew);
     uiOpenStrands += uiBlockCount;
     RecordBlocksBegin();
-    CheckInterrupt();
+    // The search's set is whole now: a signal noted from here on is left to
+    // the improvement that follows, which stops at once and keeps this set.
 }
 
 void RecordImprovementOutcome(uint32_t uiSet, const std::string& sOutcome, uint32_t uiBefore)
