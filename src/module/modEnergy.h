@@ -90,7 +90,12 @@ EnergyStructure EnergyHairpin(std::string_view svStrand);
 // choice. A strand with itself gives its homodimer.
 EnergyStructure EnergyDimer(std::string_view svA, std::string_view svB);
 
-// Every pair of distinct strands once, spread over uiJobs threads with the
+// The cores this process may run on (its affinity mask; at least 1): more
+// threads than these only share them.
+unsigned EnergyUsableCores();
+
+// Every pair of distinct strands once, spread over uiJobs threads (at most
+// EnergyUsableCores) with the
 // same result for any number: per strand the lowest heterodimer dG and its
 // partner (vdWorst, vuiPartner; 0 and the strand itself without a partner
 // below 0; the lowest index on ties), and the uiKeep most stable pairs, most
