@@ -179,6 +179,15 @@ TEST_F(UnitEnergy, TheFigureIsTheMostStableStructureAtTheConditions)
         EXPECT_LE(es.dDeltaG, c.dNtthal + 0.1)
             << c.pcA << " " << (c.pcB ? c.pcB : "hairpin") << " at " << EnergyConditionsText();
     }
+    // With --ntthal-values the hairpins take ntthal's figure at every
+    // temperature (its stems compared at 37 C), not a far less stable one
+    // above about 55 C.
+    bEnergyNtthalValues = true;
+    for (const Case& c : ac) {
+        if (c.pcB) continue;
+        EnergySetConditions(c.ec);
+        EXPECT_NEAR(EnergyHairpin(c.pcA).dDeltaG, c.dNtthal, 0.1) << c.pcA << " at " << EnergyConditionsText();
+    }
 }
 
 // Either order of two strands gives the same figure to the last digit, in

@@ -907,7 +907,9 @@ static EnergyStructure AlignDimerBest(const uint8_t* a, int n1, const uint8_t* b
     return AlignDimerPruned(a, n1, b, n2, bSelf);
 }
 
-// The hairpin loop closed by the pair i-j of s; kdInf where it does not form.
+// The hairpin loop closed by the pair i-j of s, its dG at dChooseK (the
+// stated temperature by default, 37 C as ntthal compares the stems of a
+// hairpin); kdInf where it does not form.
 // A loop of four whose bonus has an entropy term does not form: the tables
 // installed with primer3 give these entropies in thousandths (1610 for 1.61
 // cal/(K mol)), which bars such a loop from every structure that ntthal
@@ -937,7 +939,7 @@ static Partial HairpinLoop(const uint8_t* s, int i, int j)
             }
         }
     }
-    p.dG = p.dH - dTempK * p.dS;
+    p.dG = p.dH - dChooseK * p.dS;
     p.iPairs = 1;
     return p;
 }
@@ -951,7 +953,8 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
         for (int i = 0; i + iSpan < n; ++i) {
             const int j = i + iSpan;
             if (!Pairs(s[i], s[j])) continue;
-            // What the pair closes, as ntthal chooses it: of the stack and
+            // What the pair closes, as ntthal chooses it, at 37 C (dChooseK)
+            // whatever the temperature: of the stack and
             // the internal loops the lowest free energy (pByG); against
             // that, of the bulges and single mismatches the highest H/S as
             // it stands (pByTm), so that a bulge whose A-T penalties make H
@@ -968,7 +971,7 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
                     if (iL1 == 0 && iL2 == 0) Add(p, aepStack[s[i]][s[iP]][s[j]][s[iQ]]);
                     else if (!LoopTerm(iL1, iL2, s[i], s[i + 1], s[j], s[j - 1], s[iP - 1], s[iP], s[iQ + 1], s[iQ], p))
                         continue;
-                    p.dG = p.dH - dTempK * p.dS;
+                    p.dG = p.dH - dChooseK * p.dS;
                     const bool bByTm = (iL1 == 0) != (iL2 == 0) || (iL1 == 1 && iL2 == 1);
                     if (!bByTm) {
                         if (p.dG < pByG.dG) pByG = p;
