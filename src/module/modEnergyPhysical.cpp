@@ -89,10 +89,14 @@ void PhysicalComputeStrands(const std::vector<std::string>& vsStrands, PhysicalF
     pf.vdTm.resize(n);
     pf.vdHairpin.resize(n);
     pf.vdHomodimer.resize(n);
+    // Each figure only where an output or a window reads it: a Tm window
+    // alone aligns nothing.
+    const bool bShown = bOptEnergy || !sOptReport.empty();
+    const bool bHairpinWanted = bShown || bOptHairpinMin, bHomodimerWanted = bShown || bOptDimerMin;
     for (size_t i = 0; i < n; ++i) {
         pf.vdTm[i] = EnergyTm(vsStrands[i]);
-        pf.vdHairpin[i] = EnergyHairpin(vsStrands[i]).dDeltaG;
-        pf.vdHomodimer[i] = EnergyDimer(vsStrands[i], vsStrands[i]).dDeltaG;
+        pf.vdHairpin[i] = bHairpinWanted ? EnergyHairpin(vsStrands[i]).dDeltaG : 0;
+        pf.vdHomodimer[i] = bHomodimerWanted ? EnergyDimer(vsStrands[i], vsStrands[i]).dDeltaG : 0;
     }
     pf.vdWorstDimer.clear();
     pf.vuiPartner.clear();
