@@ -318,12 +318,14 @@ TEST_F(UnitEnergy, TmFollowsTheConditions)
     EXPECT_GT(EnergyTm(s), dBase);
 }
 
-// The pruned alignment skips only loops that the literal one drops too.
+// The pruned alignment skips only loops that the literal one drops too, in
+// both modes (with --ntthal-values also where the dimer lies above 0).
 TEST_F(UnitEnergy, PrunedDimerEqualsTheLiteralOne)
 {
     std::mt19937 rng(7);
     const EnergyConditions aec[] = {{37, 50, 0, 0, 50}, {55, 100, 1.5, 0.2, 1000}, {25, 20, 10, 0, 5}};
     for (const EnergyConditions& ec : aec) {
+        bEnergyNtthalValues = &ec == &aec[1];
         EnergySetConditions(ec);
         for (int k = 0; k < 400; ++k) {
             const std::string sA = RandomStrand(rng, 5, 40);

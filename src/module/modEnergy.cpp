@@ -762,14 +762,15 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
             vpCell[uiRow + size_t(j)] = pCell;
             viFormed[uiRow + size_t(viFormedCount[size_t(i % kiRingRows)]++)] = j;
             // Its right end closes the structure; the closed structure of
-            // lowest free energy (with the initiation, before the salt
-            // correction) is the dimer.
+            // lowest free energy (with the initiation) is the dimer: by
+            // default only below 0; with --ntthal-values also above, as
+            // ntthal reports one pair with its ends where nothing forms.
             const Partial& pEnd = pcEnd[a[i]][i + 1 < n1 ? a[i + 1] : 4][b[j]][j + 1 < n2 ? b[j + 1] : 4];
             p = pCell;
             p.dH += pEnd.dH;
             p.dS += pEnd.dS;
             p.dG = p.dH + kdInitH - dChooseK * (p.dS + kdInitS);
-            if (p.dG < 0 && p.dG < pBest.dG) pBest = p;
+            if ((p.dG < 0 || bEnergyNtthalValues) && p.dG < pBest.dG) pBest = p;
         }
     }
     return DimerResult(pBest, bSelf);
@@ -883,14 +884,14 @@ static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_
                                        [](const DimerOrder& x, const DimerOrder& y) { return x.dG < y.dG; }),
                       doNew);
         // Its right end closes the structure; the closed structure of
-        // lowest free energy (with the initiation, before the salt
-        // correction) is the dimer.
+        // lowest free energy (with the initiation) is the dimer, as in
+        // AlignDimer.
         const Partial& pEnd = ppEnd[pdbA[i].iEndR * 20 + pdbB[j].iEndR];
         Partial p = pCell;
         p.dH += pEnd.dH;
         p.dS += pEnd.dS;
         p.dG = p.dH + kdInitH - dChooseK * (p.dS + kdInitS);
-        if (p.dG < 0 && p.dG < pBest.dG) pBest = p;
+        if ((p.dG < 0 || bEnergyNtthalValues) && p.dG < pBest.dG) pBest = p;
         if (p.dG - dInitG < dBound) dBound = p.dG - dInitG;
     }
     return DimerResult(pBest, bSelf);
