@@ -946,48 +946,52 @@ static Partial HairpinLoop(const uint8_t* s, int i, int j)
 }
 
 // The hairpin of one strand s of n bases.
+// The stem closed by the pair i-j of s as ntthal chooses it, from the ring
+// vpCell of kiRingRows columns n high (the cell of i-j in column j).
+static Partial NtthalStem(const uint8_t* s, int n, int i, int j)
+{
+    // What the pair closes, as ntthal chooses it, at 37 C (dChooseK)
+    // whatever the temperature: of the stack and
+    // the internal loops the lowest free energy (pByG); against
+    // that, of the bulges and single mismatches the highest H/S as
+    // it stands (pByTm), so that a bulge whose A-T penalties make H
+    // and S positive ranks first; last the hairpin loop closed by
+    // the pair, where its free energy is lower.
+    Partial pByG{kdInf, 0, 0}, pByTm{kdInf, 0, 0};
+    for (int iP = i + 1; iP < j && iP - i - 1 <= kiMaxLoop; ++iP)
+        for (int iQ = j - 1; iQ > iP + kiMinHairpin && (iP - i - 1) + (j - iQ - 1) <= kiMaxLoop; --iQ) {
+            const Partial& pIn = vpCell[size_t(iQ % kiRingRows) * size_t(n) + size_t(iP)];
+            if (pIn.dG == kdInf) continue;
+            const int iL1 = iP - i - 1, iL2 = j - iQ - 1;
+            Partial p = pIn;
+            p.iPairs += 1;
+            if (iL1 == 0 && iL2 == 0) Add(p, aepStack[s[i]][s[iP]][s[j]][s[iQ]]);
+            else if (!LoopTerm(iL1, iL2, s[i], s[i + 1], s[j], s[j - 1], s[iP - 1], s[iP], s[iQ + 1], s[iQ], p))
+                continue;
+            p.dG = p.dH - dChooseK * p.dS;
+            const bool bByTm = (iL1 == 0) != (iL2 == 0) || (iL1 == 1 && iL2 == 1);
+            if (!bByTm) {
+                if (p.dG < pByG.dG) pByG = p;
+            } else if (pByTm.dG == kdInf || p.dH / p.dS > pByTm.dH / pByTm.dS) {
+                pByTm = p;
+            }
+        }
+    Partial pCell = pByG;
+    if (pByTm.dG != kdInf && (pCell.dG == kdInf || pByTm.dH / pByTm.dS > pCell.dH / pCell.dS)) pCell = pByTm;
+    if (j - i - 1 <= kiMaxLoop) {
+        const Partial pLoop = HairpinLoop(s, i, j);
+        if (pLoop.dG < pCell.dG) pCell = pLoop;
+    }
+    return pCell;
+}
+
 static EnergyStructure AlignHairpin(const uint8_t* s, int n)
 {
-    vpCell.assign(size_t(n) * size_t(n), Partial{kdInf, 0, 0});
+    // The cells column by column (a cell reads the kiMaxLoop + 1 columns
+    // before its own), in a ring of kiRingRows columns, and the strand
+    // outside the stems with them: O(n^2) time, kiRingRows columns of memory.
+    vpCell.assign(size_t(kiRingRows) * size_t(n), Partial{kdInf, 0, 0});
     Partial pBest{kdInf, 0, 0};
-    for (int iSpan = kiMinHairpin + 1; iSpan < n; ++iSpan)
-        for (int i = 0; i + iSpan < n; ++i) {
-            const int j = i + iSpan;
-            if (!Pairs(s[i], s[j])) continue;
-            // What the pair closes, as ntthal chooses it, at 37 C (dChooseK)
-            // whatever the temperature: of the stack and
-            // the internal loops the lowest free energy (pByG); against
-            // that, of the bulges and single mismatches the highest H/S as
-            // it stands (pByTm), so that a bulge whose A-T penalties make H
-            // and S positive ranks first; last the hairpin loop closed by
-            // the pair, where its free energy is lower.
-            Partial pByG{kdInf, 0, 0}, pByTm{kdInf, 0, 0};
-            for (int iP = i + 1; iP < j && iP - i - 1 <= kiMaxLoop; ++iP)
-                for (int iQ = j - 1; iQ > iP + kiMinHairpin && (iP - i - 1) + (j - iQ - 1) <= kiMaxLoop; --iQ) {
-                    const Partial& pIn = vpCell[size_t(iP) * size_t(n) + size_t(iQ)];
-                    if (pIn.dG == kdInf) continue;
-                    const int iL1 = iP - i - 1, iL2 = j - iQ - 1;
-                    Partial p = pIn;
-                    p.iPairs += 1;
-                    if (iL1 == 0 && iL2 == 0) Add(p, aepStack[s[i]][s[iP]][s[j]][s[iQ]]);
-                    else if (!LoopTerm(iL1, iL2, s[i], s[i + 1], s[j], s[j - 1], s[iP - 1], s[iP], s[iQ + 1], s[iQ], p))
-                        continue;
-                    p.dG = p.dH - dChooseK * p.dS;
-                    const bool bByTm = (iL1 == 0) != (iL2 == 0) || (iL1 == 1 && iL2 == 1);
-                    if (!bByTm) {
-                        if (p.dG < pByG.dG) pByG = p;
-                    } else if (pByTm.dG == kdInf || p.dH / p.dS > pByTm.dH / pByTm.dS) {
-                        pByTm = p;
-                    }
-                }
-            Partial pCell = pByG;
-            if (pByTm.dG != kdInf && (pCell.dG == kdInf || pByTm.dH / pByTm.dS > pCell.dH / pCell.dS)) pCell = pByTm;
-            if (iSpan - 1 <= kiMaxLoop) {
-                const Partial pLoop = HairpinLoop(s, i, j);
-                if (pLoop.dG < pCell.dG) pCell = pLoop;
-            }
-            vpCell[size_t(i) * size_t(n) + size_t(j)] = pCell;
-        }
     // The strand outside the hairpins, prefix by prefix, as the reference
     // arranges it: the prefix up to base k either stays as it was before k,
     // or ends in a stem closed at k with nothing, a 5' dangling base, a 3'
@@ -1001,6 +1005,10 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
     vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
     auto OuterRank = [](const Partial& p) { return p.dS == 0 ? 0.0 : p.dH / p.dS; };
     for (int k = 0; k < n; ++k) {
+        Partial* ppColumn = vpCell.data() + size_t(k % kiRingRows) * size_t(n);
+        for (int i = 0; i < n; ++i) ppColumn[i] = Partial{kdInf, 0, 0};
+        for (int i = k - kiMinHairpin - 1; i >= 0; --i)
+            if (Pairs(s[i], s[k])) ppColumn[i] = NtthalStem(s, n, i, k);
         const Partial& pPrev = vpOuter[size_t(k)];
         Partial pChoice = pPrev;
         double dChoice = OuterRank(pPrev);
@@ -1013,7 +1021,7 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
             double dKind = -kdInf;
             for (int i = 0; i + b5 + kiMinHairpin < iLast; ++i) {
                 const int iFirst = i + b5;
-                const Partial& pCell = vpCell[size_t(iFirst) * size_t(n) + size_t(iLast)];
+                const Partial& pCell = vpCell[size_t(iLast % kiRingRows) * size_t(n) + size_t(iFirst)];
                 if (pCell.dG == kdInf) continue;
                 Partial p = vpOuter[size_t(i)];
                 p.dH += pCell.dH, p.dS += pCell.dS;

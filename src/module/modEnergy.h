@@ -74,10 +74,10 @@ double EnergyTm(std::string_view svStrand);
 // of 3 to 30 bases with terminal mismatches and the triloop and tetraloop
 // bonuses, dangling ends or terminal mismatches outside the stems, and
 // the salt correction of the entropy; several stems may stand side by side.
-// By default the lowest free energy of these structures at the conditions
-// (O(n^2) time, memory of 32 rows of n); with bEnergyNtthalValues the
-// structure primer3's ntthal (mode HAIRPIN) chooses, whose dDeltaG may be
-// above 0. Not found (all 0) when no stem forms.
+// By default the lowest free energy of these structures at the conditions;
+// with bEnergyNtthalValues the structure primer3's ntthal (mode HAIRPIN)
+// chooses, whose dDeltaG may be above 0. O(n^2) time, memory of 32 rows of
+// n. Not found (all 0) when no stem forms.
 EnergyStructure EnergyHairpin(std::string_view svStrand);
 
 // The most stable dimer of two strands in any alignment (ntthal's mode
