@@ -343,6 +343,25 @@ TEST_F(Energy, NtthalValuesAreUsedAndSaid)
     EXPECT_FALSE(Contains(runPublished.sOut, "primer3's ntthal has them")) << runPublished.sOut;
 }
 
+// A window admits no strand whose model holds a structure below its bound
+// at the stated conditions: structures that a choice at 37 C and 1 M NaCl
+// hid (ntthal itself gives -2.85 for this homodimer and -3.18 for this
+// hairpin at 65 C) fail the check with their violation lines.
+TEST_F(Energy, WindowsCatchTheStructuresMostStableAtTheConditions)
+{
+    Write("config.txt", ConfigText(EnergyConfig()));
+    Write("strands.txt", "AAATGACGCCTAAGGTTACATTT\nACCGAATTCGGCTACTAGCCGAATTCGG\n");
+    const RunResult runDimer = Check("strands.txt", {"--dimer-min", "-2.5"});
+    EXPECT_EQ(runDimer.iStatus, 6) << runDimer.sOut;
+    EXPECT_TRUE(Contains(runDimer.sOut, "strand 1 AAATGACGCCTAAGGTTACATTT: homodimer dG -3.34 kcal/mol below -2.5\n"))
+        << runDimer.sOut;
+    const RunResult runHairpin = Check("strands.txt", {"--temperature", "65", "--hairpin-min", "-3"});
+    EXPECT_EQ(runHairpin.iStatus, 6) << runHairpin.sOut;
+    EXPECT_TRUE(
+        Contains(runHairpin.sOut, "strand 2 ACCGAATTCGGCTACTAGCCGAATTCGG: hairpin dG -3.49 kcal/mol below -3\n"))
+        << runHairpin.sOut;
+}
+
 // A table with a set column: the figures of each set are its own (partners
 // only within the set), each line named by its set; a strand with another
 // letter (FASTA keeps it) gets no figures and the check fails it as usual.

@@ -68,4 +68,28 @@ TEST_F(UnitEnergyPhysical, MatrixGivesTheFiguresOfThePairwiseSearch)
     }
 }
 
+// Hairpins and homodimers are aligned only for the outputs and windows that
+// read them: a Tm window alone leaves them 0, each window computes its own.
+TEST_F(UnitEnergyPhysical, EachFigureOnlyWhereSomethingReadsIt)
+{
+    const std::vector<std::string> vs = {"ACCGAATTCGGCTACTAGCCGAATTCGG"};
+    struct Case {
+        bool* pbOption;
+        bool bHairpin, bHomodimer;
+    };
+    const Case ac[] = {{&bOptTmMin, false, false},
+                       {&bOptHairpinMin, true, false},
+                       {&bOptDimerMin, false, true},
+                       {&bOptEnergy, true, true}};
+    for (const Case& c : ac) {
+        bOptTmMin = bOptHairpinMin = bOptDimerMin = bOptEnergy = false;
+        *c.pbOption = true;
+        PhysicalFigures pf;
+        PhysicalComputeStrands(vs, pf);
+        EXPECT_GT(pf.vdTm[0], 50);
+        EXPECT_EQ(pf.vdHairpin[0] < 0, c.bHairpin);
+        EXPECT_EQ(pf.vdHomodimer[0] < 0, c.bHomodimer);
+    }
+}
+
 } // namespace

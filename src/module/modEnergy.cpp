@@ -13,6 +13,10 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
+
+#include <sched.h>
+#include <thread>
 
 #include "modEnergyTables.h"
 #include "modShared.h"
@@ -35,14 +39,20 @@ constexpr double kdAsymmetryS = -300 / 310.15;
 // longest hairpin loop the alignment considers; the shortest hairpin loop.
 constexpr int kiMaxLoop = 30;
 constexpr int kiMinHairpin = 3;
+// Rows of the ring in which the literal alignments keep their cells: a pair
+// reads the kiMaxLoop + 1 rows before it.
+constexpr int kiRingRows = kiMaxLoop + 2;
+// Most pairs of positions (length times length) a dimer is aligned over by
+// the pruned alignment; longer strands take the literal one.
+constexpr size_t kuiPrunedCells = size_t(200) * 200;
 constexpr double kdInf = std::numeric_limits<double>::infinity();
 // Rounding allowance of the loop pruning, cal/mol: a loop is skipped only
 // when it would leave its structure this far above zero.
 constexpr double kdPruneSlack = 1e-6;
-// The temperature at which the dimer alignment compares its structures,
-// whatever the conditions: so does the reference (ntthal), which reports
-// the chosen structure's free energy at the stated temperature.
-constexpr double kdChooseK = 310.15;
+// The temperature at which ntthal's dimer alignment compares its
+// structures, whatever the conditions (--ntthal-values): it reports the
+// chosen structure's free energy at the stated temperature.
+constexpr double kdNtthalChooseK = 310.15;
 
 // Unified nearest-neighbour parameters of 1998 for the Tm of a perfect
 // duplex, indexed [5' base][3' base] of the top strand: dH kcal/mol, dS cal/(K mol).
@@ -60,23 +70,29 @@ bool bEnergyNtthalValues = false;
 static EnergyParam aepStack[4][4][4][4];
 
 // Derived from the conditions by EnergySetConditions.
-static double dTempK = 310.15;                // temperature of the free energies, K
-static double dSaltS = 0;                     // entropy correction per base pair after the first, cal/(K mol)
-static double dSaltTm = 0;                    // ln of the monovalent-equivalent salt, M, for the Tm
-static double dRlnC4 = 0;                     // R ln(C/4): the Tm of two different strands
-static double dRlnC1 = 0;                     // R ln(C): the Tm of a self-complementary duplex
-static double dAlnC4 = 0;                     // R ln(C/4) of the alignment
-static double dAlnC1 = 0;                     // R ln(C) of the alignment
-static double adLoopFloor[2 * kiMaxLoop + 2]; // lowest dG a loop of this total size or more adds, at kdChooseK, cal/mol
-static double adLoopFloorAt[2 * kiMaxLoop + 2]; // lowest dG a loop of exactly this total size adds, at kdChooseK
+static double dTempK = 310.15; // temperature of the free energies, K
+static double dSaltS = 0;      // entropy correction per base pair after the first, cal/(K mol)
+static double dSaltTm = 0;     // ln of the monovalent-equivalent salt, M, for the Tm
+static double dRlnC4 = 0;      // R ln(C/4): the Tm of two different strands
+static double dRlnC1 = 0;      // R ln(C): the Tm of a self-complementary duplex
+static double dAlnC4 = 0;      // R ln(C/4) of the alignment
+static double dAlnC1 = 0;      // R ln(C) of the alignment
+// Where the dimer alignment compares its structures: by default at the
+// temperature and salt of the conditions, so that the structure it keeps is
+// the most stable one there; with --ntthal-values at 37 C and 1 M NaCl.
+static double dChooseK = 310.15; // temperature of the comparison, K
+static double dChooseSaltS = 0;  // salt entropy of each pair after the first in the comparison, cal/(K mol)
+static double adLoopFloor[2 * kiMaxLoop + 2]; // lowest dG a loop of this total size or more adds, at dChooseK, cal/mol
+static double adLoopFloorAt[2 * kiMaxLoop + 2]; // lowest dG a loop of exactly this total size adds, at dChooseK
 static double adStackG[4][4][4][4]; // dG of each stack (Watson-Crick or one mismatch) with its salt term, cal/mol
 static double adEndFloor[4][5]
                         [5]; // lowest dG an end adds by its pair's top base and the bases beyond (4: none), cal/mol
-static double adChooseStackG[4][4][4][4]; // dG of each stack at kdChooseK without salt (kdInf where none), cal/mol
-static double dAheadLoop = 0; // lowest dG of any loop but the single mismatch, at kdChooseK without salt, cal/mol
-static double dLoopFloor = 0; // lowest dG of any loop but the single mismatch, with its salt term, cal/mol
-static int aiTetra[4096];     // tetraloop bonus index + 1 by 12-bit code of its 6 letters; 0 none
-static int aiTri[1024];       // triloop bonus index + 1 by 10-bit code of its 5 letters; 0 none
+static double adChooseStackG[4][4][4][4]; // dG of each stack as the alignment compares it (kdInf where none), cal/mol
+static double dAheadLoop = 0;   // lowest dG of any loop but the single mismatch, as the alignment compares it, cal/mol
+static double dChooseSaltG = 0; // the salt term of one pair as the alignment compares it, cal/mol
+static double dLoopFloor = 0;   // lowest dG of any loop but the single mismatch, with its salt term, cal/mol
+static int aiTetra[4096];       // tetraloop bonus index + 1 by 12-bit code of its 6 letters; 0 none
+static int aiTri[1024];         // triloop bonus index + 1 by 10-bit code of its 5 letters; 0 none
 
 // Sodium-equivalent of the cations in mM: divalent cations not bound by
 // dNTP count as 120 sqrt([Mg2+]) (von Ahsen et al. 2001).
@@ -137,8 +153,8 @@ static void LowestTerms(double& dTermLoop, double& dStackMis, double& dBulgeStac
 
 // For the pruning of the dimer alignment: per total loop size, the lowest
 // free energy a bulge or internal loop of that size or more adds with its
-// pair, where the alignment chooses (kdChooseK, before the salt
-// correction); and for the floor of a whole dimer at the temperature, the
+// pair, where the alignment chooses (dChooseK, with the salt term of the
+// pair it adds); and for the floor of a whole dimer at the temperature, the
 // lowest any loop but the single mismatch adds with its salt term.
 static void FillLoopFloors()
 {
@@ -158,10 +174,10 @@ static void FillLoopFloors()
         for (int iL2 = 0; iL1 + iL2 <= kiMaxLoop; ++iL2) {
             const int iL = iL1 + iL2;
             if (iL == 0) continue;
-            adLoopFloor[iL] = std::min(adLoopFloor[iL], LoopG(iL1, iL2, kdChooseK));
+            adLoopFloor[iL] = std::min(adLoopFloor[iL], LoopG(iL1, iL2, dChooseK) + dChooseSaltG);
             if (iL1 == 1 && iL2 == 1) continue;
             dLoopFloor = std::min(dLoopFloor, LoopG(iL1, iL2, dTempK) + dSaltG);
-            dAheadLoop = std::min(dAheadLoop, LoopG(iL1, iL2, kdChooseK));
+            dAheadLoop = std::min(dAheadLoop, LoopG(iL1, iL2, dChooseK) + dChooseSaltG);
         }
     for (int iL = 0; iL <= 2 * kiMaxLoop + 1; ++iL) adLoopFloorAt[iL] = adLoopFloor[iL];
     adLoopFloorAt[0] = -kdInf;
@@ -172,7 +188,7 @@ static void FillLoopFloors()
             for (int y = 0; y < 4; ++y)
                 for (int z = 0; z < 4; ++z) {
                     adStackG[w][x][y][z] = TermG(aepStack[w][x][y][z]) + dSaltG;
-                    adChooseStackG[w][x][y][z] = TermG(aepStack[w][x][y][z], kdChooseK);
+                    adChooseStackG[w][x][y][z] = TermG(aepStack[w][x][y][z], dChooseK) + dChooseSaltG;
                 }
     for (int x = 0; x < 4; ++x)
         for (int xd = 0; xd < 5; ++xd)
@@ -211,6 +227,9 @@ void EnergySetConditions(const EnergyConditions& ec)
     std::memcpy(aepStack, kepStack, sizeof aepStack);
     // Debian's primer3 files hold no enthalpy for 5'-TA-3' over 3'-AA-5'.
     if (bEnergyNtthalValues) aepStack[3][0][0][0].dH = kNo;
+    dChooseK = bEnergyNtthalValues ? kdNtthalChooseK : dTempK;
+    dChooseSaltS = bEnergyNtthalValues ? 0 : dSaltS;
+    dChooseSaltG = -dChooseK * dChooseSaltS;
     IndexLoopBonuses();
     FillLoopFloors();
     FillDimerEnds();
@@ -279,6 +298,13 @@ static inline void Add(Partial& p, const EnergyParam& ep)
     p.dS += ep.dS;
 }
 
+// One more pair of a dimer: its salt term where the alignment compares with it.
+static inline void AddPair(Partial& p)
+{
+    p.iPairs += 1;
+    p.dS += dChooseSaltS;
+}
+
 static inline void AddAt(Partial& p, int x)
 {
     if (x == 0 || x == 3) p.dH += kdTermAtH, p.dS += kdTermAtS;
@@ -326,18 +352,49 @@ static inline bool LoopTerm(int iL1, int iL2, int x1, int x2, int y1, int y2, in
     return true;
 }
 
+// The end of a helix (as DuplexEnd takes it) of lowest free energy at
+// dChooseK: nothing beyond the last pair, the dangling bases, or the
+// terminal mismatch.
+static Partial LowestEnd(int x, int xd, int y, int yd)
+{
+    Partial pBest{0, 0, 0};
+    AddAt(pBest, x);
+    pBest.dG = pBest.dH - dChooseK * pBest.dS;
+    auto Take = [&pBest](Partial p) {
+        if (p.dH >= kNo / 2 || p.dS >= kNo / 2) return;
+        p.dG = p.dH - dChooseK * p.dS;
+        if (p.dG < pBest.dG) pBest = p;
+    };
+    const Partial pAt = pBest;
+    if (xd >= 0 && yd >= 0 && kepTermEnd[x][xd][y][yd].dS != kNo && kepTermEnd[x][xd][y][yd].dH != kNo) {
+        Partial p = pAt;
+        Add(p, kepTermEnd[x][xd][y][yd]);
+        Take(p);
+    }
+    if ((xd >= 0 || yd >= 0) && !(xd >= 0 && yd >= 0 && Pairs(xd, yd))) {
+        Partial p = pAt;
+        if (xd >= 0) Add(p, kepDangle3[x][xd][y]);
+        if (yd >= 0) Add(p, kepDangle5[x][y][yd]);
+        Take(p);
+    }
+    return pBest;
+}
+
 // The terms of one end of a helix: its last pair (top x over bottom y, A-T
 // penalty) and the unpaired bases beyond it, top xd 3' of x and bottom yd
 // 5' of y (-1 where the strand ends). Of the terminal mismatch, the
 // dangling bases and nothing, the end takes the one that gives this end
 // alone, as a duplex of its own, the highest melting temperature, among
 // those that are stable at the temperature: the choice of the reference.
-// A dimer's ends (bRaw) are chosen at kdChooseK and compare the ratio H/S
+// A dimer's ends (bRaw) are chosen at dChooseK and compare the ratio H/S
 // as it stands, also where an end that destabilises gives it no meaning as
-// a temperature: so does the reference.
+// a temperature: so does the reference. By default (the published values)
+// a dimer's end is instead the one of lowest free energy where the
+// alignment compares, so that the dimer is the model's most stable one.
 static Partial DuplexEnd(int x, int xd, int y, int yd, bool bRaw = false)
 {
-    const double dK = bRaw ? kdChooseK : dTempK;
+    const double dK = bRaw ? dChooseK : dTempK;
+    if (bRaw && !bEnergyNtthalValues) return LowestEnd(x, xd, y, yd);
     auto EndRank = [bRaw](const Partial& p) { return bRaw ? (p.dH + dRankH) / (p.dS + dRankS) : Rank(p); };
     Partial pAt{0, 0, 0};
     AddAt(pAt, x);
@@ -389,7 +446,6 @@ static thread_local std::vector<Partial> vpCell;
 static thread_local std::vector<Partial> vpOuter;
 static thread_local std::vector<int> viFormed;      // per row of the dimer, the columns of pairs that formed
 static thread_local std::vector<int> viFormedCount; // per row, how many
-static thread_local std::vector<int> viRows;        // the rows where pairs formed, in order
 static thread_local std::vector<uint8_t> vuiTop, vuiBottom;
 
 // A pair that the floors of the pruned dimer alignment leave, and a pair
@@ -524,7 +580,7 @@ static double DimerFloor(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2)
 // pair (i, j) of a over b, a floor under the free energy that any
 // continuation of a structure through the pair to its right end can add
 // (its stacks, loops at their floor, the right end) into vdAhead, at
-// kdChooseK before the salt correction; and the free energy of the most
+// dChooseK before the salt correction; and the free energy of the most
 // stable helix of stacks and single mismatches with its two ends, an upper
 // bound of the alignment's result (a structure that it weighs).
 static double AheadFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, const Partial* ppEnd,
@@ -552,7 +608,7 @@ static double AheadFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, co
         for (int c = 0; c < iCols; ++c) {
             const int j = piCols[c];
             const DimerBase& dbB = pdbB[j];
-            const double dEnd = ppEnd[iEndR + dbB.iEndR].dG; // the ends hold their dG at kdChooseK
+            const double dEnd = ppEnd[iEndR + dbB.iEndR].dG; // the ends hold their dG at dChooseK
             double dHelix = dEnd;
             double dAhead = dEnd;
             if (Pairs(x1, b[j + 1])) {
@@ -560,7 +616,9 @@ static double AheadFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, co
                 dAhead = std::min(dAhead, dStack + pdAhead[uiW + size_t(j) + 1]);
                 dHelix = std::min(dHelix, dStack + pdHelix[uiW + size_t(j) + 1]);
             } else if (Pairs(x2, b[j + 2])) {
-                const double dMismatch = pdStack[iStack1 + dbB.iStack] + pdStack[iStack2 + pdbB[j + 1].iStack];
+                // Two stacks but one pair: one salt term.
+                const double dMismatch =
+                    pdStack[iStack1 + dbB.iStack] + pdStack[iStack2 + pdbB[j + 1].iStack] - dChooseSaltG;
                 dAhead = std::min(dAhead, dMismatch + pdAhead[2 * uiW + size_t(j) + 2]);
                 dHelix = std::min(dHelix, dMismatch + pdHelix[2 * uiW + size_t(j) + 2]);
             }
@@ -616,7 +674,7 @@ static size_t BehindFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, c
             else if (Pairs(x2, b[j - 2]))
                 dBehind =
                     std::min(dBehind, pdBehind[j - 2 - 2 * ptrdiff_t(uiW)] + pdStack[iStack2 + pdbB[j - 2].iStack] +
-                                          pdStack[iStack1 + pdbB[j - 1].iStack]);
+                                          pdStack[iStack1 + pdbB[j - 1].iStack] - dChooseSaltG);
             dBehind = std::min(dBehind, pdSweep[j] + dAheadLoop);
             piCellFormed[j] = -1;
             const double dFloor = dBehind + pdAhead[j];
@@ -645,7 +703,7 @@ static EnergyStructure DimerResult(Partial pBest, bool bSelf)
     EnergyStructure es;
     if (pBest.dG == kdInf) return es;
     pBest.dH += kdInitH;
-    pBest.dS += kdInitS + dSaltS * (pBest.iPairs - 1);
+    pBest.dS += kdInitS + (dSaltS - dChooseSaltS) * (pBest.iPairs - 1);
     pBest.dG = pBest.dH - dTempK * pBest.dS;
     es.bFound = true;
     es.dDeltaG = pBest.dG / 1000;
@@ -658,60 +716,64 @@ static EnergyStructure DimerResult(Partial pBest, bool bSelf)
 // left of it within the loop sizes.
 static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, int n2, bool bSelf)
 {
-    // Cells are read only where they formed (viFormed), so they need no
-    // clearing.
-    vpCell.resize(size_t(n1) * size_t(n2));
-    viFormed.resize(size_t(n1) * size_t(n2));
-    viFormedCount.assign(size_t(n1), 0);
-    viRows.clear();
+    // A pair continues only structures of the kiMaxLoop + 1 rows before it,
+    // so the rows are kept in a ring of kiRingRows: the memory is that of
+    // kiRingRows rows whatever the length of a. Cells are read only where
+    // they formed (viFormed), so they need no clearing.
+    const size_t uiW = size_t(n2);
+    vpCell.resize(size_t(kiRingRows) * uiW);
+    viFormed.resize(size_t(kiRingRows) * uiW);
+    viFormedCount.assign(size_t(kiRingRows), 0);
     const auto& pcEnd = apDimerEnd[bSelf ? 1 : 0];
-    // The alignment compares free energies at kdChooseK and 1 M NaCl; the
-    // chosen structure gets its salt correction and the temperature after.
+    // The alignment compares free energies where dChooseK and dChooseSaltS
+    // say; the chosen structure gets the rest of its salt correction and the
+    // temperature after.
     Partial pBest{kdInf, 0, 0};
-    for (int i = 0; i < n1; ++i)
+    for (int i = 0; i < n1; ++i) {
+        const size_t uiRow = size_t(i % kiRingRows) * uiW;
+        viFormedCount[size_t(i % kiRingRows)] = 0;
         for (int j = 0; j < n2; ++j) {
             if (!Pairs(a[i], b[j])) continue;
             // The pair opens the structure with its left end; an opening is
             // kept even where it alone is not stable.
             Partial p = pcEnd[b[j]][j > 0 ? b[j - 1] : 4][a[i]][i > 0 ? a[i - 1] : 4];
             p.iPairs = 1;
-            p.dG = p.dH - kdChooseK * p.dS;
+            p.dG = p.dH - dChooseK * p.dS;
             Partial pCell = p;
             // The pair continues a structure through a stack or a loop, which
             // replaces what the pair holds when its free energy is lower;
             // rows nearest first, in a row right to left.
-            for (size_t uiR = viRows.size(); uiR-- > 0;) {
-                const int iP = viRows[uiR];
-                if (iP >= i) continue;
-                if (i - iP - 1 > kiMaxLoop) break;
-                const int* piRow = viFormed.data() + size_t(iP) * size_t(n2);
-                const int iBelow = int(std::lower_bound(piRow, piRow + viFormedCount[size_t(iP)], j) - piRow);
+            for (int iP = i - 1; iP >= 0 && i - iP - 1 <= kiMaxLoop; --iP) {
+                const size_t uiSlot = size_t(iP % kiRingRows);
+                const int* piRow = viFormed.data() + uiSlot * uiW;
+                const int iBelow = int(std::lower_bound(piRow, piRow + viFormedCount[uiSlot], j) - piRow);
                 for (int k = iBelow - 1; k >= 0; --k) {
                     const int iQ = piRow[k];
                     const int iL1 = i - iP - 1, iL2 = j - iQ - 1;
                     if (iL1 + iL2 > kiMaxLoop) break;
-                    p = vpCell[size_t(iP) * size_t(n2) + size_t(iQ)];
-                    p.iPairs += 1;
+                    p = vpCell[uiSlot * uiW + size_t(iQ)];
+                    AddPair(p);
                     if (iL1 == 0 && iL2 == 0) Add(p, aepStack[a[iP]][a[i]][b[iQ]][b[j]]);
                     else if (!LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p))
                         continue;
-                    p.dG = p.dH - kdChooseK * p.dS;
+                    p.dG = p.dH - dChooseK * p.dS;
                     if (p.dG < pCell.dG) pCell = p;
                 }
             }
-            vpCell[size_t(i) * size_t(n2) + size_t(j)] = pCell;
-            if (viFormedCount[size_t(i)] == 0) viRows.push_back(i);
-            viFormed[size_t(i) * size_t(n2) + size_t(viFormedCount[size_t(i)]++)] = j;
+            vpCell[uiRow + size_t(j)] = pCell;
+            viFormed[uiRow + size_t(viFormedCount[size_t(i % kiRingRows)]++)] = j;
             // Its right end closes the structure; the closed structure of
-            // lowest free energy (with the initiation, before the salt
-            // correction) is the dimer.
+            // lowest free energy (with the initiation) is the dimer: by
+            // default only below 0; with --ntthal-values also above, as
+            // ntthal reports one pair with its ends where nothing forms.
             const Partial& pEnd = pcEnd[a[i]][i + 1 < n1 ? a[i + 1] : 4][b[j]][j + 1 < n2 ? b[j + 1] : 4];
             p = pCell;
             p.dH += pEnd.dH;
             p.dS += pEnd.dS;
-            p.dG = p.dH + kdInitH - kdChooseK * (p.dS + kdInitS);
-            if (p.dG < 0 && p.dG < pBest.dG) pBest = p;
+            p.dG = p.dH + kdInitH - dChooseK * (p.dS + kdInitS);
+            if ((p.dG < 0 || bEnergyNtthalValues) && p.dG < pBest.dG) pBest = p;
         }
+    }
     return DimerResult(pBest, bSelf);
 }
 
@@ -730,7 +792,7 @@ static Partial ContinuePair(const uint8_t* a, const uint8_t* b, int i, int j, si
 {
     Partial pCell = pOpen;
     pCell.iPairs = 1;
-    pCell.dG = pCell.dH - kdChooseK * pCell.dS;
+    pCell.dG = pCell.dH - dChooseK * pCell.dS;
     int iFrom = std::numeric_limits<int>::max(); // the predecessor of pCell
     // A loop whose floor lies above dLimit cannot lower pCell to dCap.
     double dLimit = std::min(pCell.dG, dCap) + kdPruneSlack;
@@ -746,18 +808,18 @@ static Partial ContinuePair(const uint8_t* a, const uint8_t* b, int i, int j, si
         const int f = viCellFormed[k - uiW - 1];
         if (f >= 0) {
             Partial p = pdf[f].p;
-            p.iPairs += 1;
+            AddPair(p);
             Add(p, aepStack[a[i - 1]][a[i]][b[j - 1]][b[j]]);
-            p.dG = p.dH - kdChooseK * p.dS;
+            p.dG = p.dH - dChooseK * p.dS;
             Take(p, f);
         }
     } else if (Pairs(a[i - 2], b[j - 2])) {
         const int f = viCellFormed[k - 2 * uiW - 2];
         if (f >= 0) {
             Partial p = pdf[f].p;
-            p.iPairs += 1;
+            AddPair(p);
             LoopTerm(1, 1, a[i - 2], a[i - 1], b[j - 2], b[j - 1], a[i - 1], a[i], b[j - 1], b[j], p);
-            p.dG = p.dH - kdChooseK * p.dS;
+            p.dG = p.dH - dChooseK * p.dS;
             Take(p, f);
         }
     }
@@ -771,9 +833,9 @@ static Partial ContinuePair(const uint8_t* a, const uint8_t* b, int i, int j, si
         if (iL1 + iL2 > kiMaxLoop || (iL1 == iL2 && iL1 <= 1)) continue;
         if (doG.dG + adLoopFloorAt[iL1 + iL2] > dLimit) continue;
         Partial p = pdf[doG.iFormed].p;
-        p.iPairs += 1;
+        AddPair(p);
         LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p);
-        p.dG = p.dH - kdChooseK * p.dS;
+        p.dG = p.dH - dChooseK * p.dS;
         Take(p, doG.iFormed);
     }
     return pCell;
@@ -795,7 +857,7 @@ static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_
     // cannot be part of the result and is not aligned.
     double dBound = AheadFloors(a, n1, b, n2, ppEnd, aiCount);
     const size_t uiCandidates = BehindFloors(a, n1, b, n2, ppEnd, aiCount, dBound);
-    const double dInitG = kdInitH - kdChooseK * kdInitS;
+    const double dInitG = kdInitH - dChooseK * kdInitS;
     const size_t uiW = size_t(n2);
     const double* pdAhead = vdAhead.data();
     const DimerBase* pdbA = vdbA.data();
@@ -823,20 +885,33 @@ static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_
                                        [](const DimerOrder& x, const DimerOrder& y) { return x.dG < y.dG; }),
                       doNew);
         // Its right end closes the structure; the closed structure of
-        // lowest free energy (with the initiation, before the salt
-        // correction) is the dimer.
+        // lowest free energy (with the initiation) is the dimer, as in
+        // AlignDimer.
         const Partial& pEnd = ppEnd[pdbA[i].iEndR * 20 + pdbB[j].iEndR];
         Partial p = pCell;
         p.dH += pEnd.dH;
         p.dS += pEnd.dS;
-        p.dG = p.dH + kdInitH - kdChooseK * (p.dS + kdInitS);
-        if (p.dG < 0 && p.dG < pBest.dG) pBest = p;
+        p.dG = p.dH + kdInitH - dChooseK * (p.dS + kdInitS);
+        if ((p.dG < 0 || bEnergyNtthalValues) && p.dG < pBest.dG) pBest = p;
         if (p.dG - dInitG < dBound) dBound = p.dG - dInitG;
     }
     return DimerResult(pBest, bSelf);
 }
 
-// The hairpin loop closed by the pair i-j of s; kdInf where it does not form.
+// The dimer of a over b (b reversed) by the alignment that is fastest for
+// their lengths: the pruned one, whose working arrays and floors grow with
+// the product of the lengths, up to kuiPrunedCells pairs of positions; the
+// literal one (the same structure, in a ring of rows: O(n1 n2) time with at
+// most kiMaxLoop + 1 rows of predecessors per pair) above.
+static EnergyStructure AlignDimerBest(const uint8_t* a, int n1, const uint8_t* b, int n2, bool bSelf)
+{
+    if (size_t(n1) * size_t(n2) > kuiPrunedCells) return AlignDimer(a, n1, b, n2, bSelf);
+    return AlignDimerPruned(a, n1, b, n2, bSelf);
+}
+
+// The hairpin loop closed by the pair i-j of s, its dG at dChooseK (the
+// stated temperature by default, 37 C as ntthal compares the stems of a
+// hairpin); kdInf where it does not form.
 // A loop of four whose bonus has an entropy term does not form: the tables
 // installed with primer3 give these entropies in thousandths (1610 for 1.61
 // cal/(K mol)), which bars such a loop from every structure that ntthal
@@ -866,53 +941,58 @@ static Partial HairpinLoop(const uint8_t* s, int i, int j)
             }
         }
     }
-    p.dG = p.dH - dTempK * p.dS;
+    p.dG = p.dH - dChooseK * p.dS;
     p.iPairs = 1;
     return p;
 }
 
 // The hairpin of one strand s of n bases.
+// The stem closed by the pair i-j of s as ntthal chooses it, from the ring
+// vpCell of kiRingRows columns n high (the cell of i-j in column j).
+static Partial NtthalStem(const uint8_t* s, int n, int i, int j)
+{
+    // What the pair closes, as ntthal chooses it, at 37 C (dChooseK)
+    // whatever the temperature: of the stack and
+    // the internal loops the lowest free energy (pByG); against
+    // that, of the bulges and single mismatches the highest H/S as
+    // it stands (pByTm), so that a bulge whose A-T penalties make H
+    // and S positive ranks first; last the hairpin loop closed by
+    // the pair, where its free energy is lower.
+    Partial pByG{kdInf, 0, 0}, pByTm{kdInf, 0, 0};
+    for (int iP = i + 1; iP < j && iP - i - 1 <= kiMaxLoop; ++iP)
+        for (int iQ = j - 1; iQ > iP + kiMinHairpin && (iP - i - 1) + (j - iQ - 1) <= kiMaxLoop; --iQ) {
+            const Partial& pIn = vpCell[size_t(iQ % kiRingRows) * size_t(n) + size_t(iP)];
+            if (pIn.dG == kdInf) continue;
+            const int iL1 = iP - i - 1, iL2 = j - iQ - 1;
+            Partial p = pIn;
+            p.iPairs += 1;
+            if (iL1 == 0 && iL2 == 0) Add(p, aepStack[s[i]][s[iP]][s[j]][s[iQ]]);
+            else if (!LoopTerm(iL1, iL2, s[i], s[i + 1], s[j], s[j - 1], s[iP - 1], s[iP], s[iQ + 1], s[iQ], p))
+                continue;
+            p.dG = p.dH - dChooseK * p.dS;
+            const bool bByTm = (iL1 == 0) != (iL2 == 0) || (iL1 == 1 && iL2 == 1);
+            if (!bByTm) {
+                if (p.dG < pByG.dG) pByG = p;
+            } else if (pByTm.dG == kdInf || p.dH / p.dS > pByTm.dH / pByTm.dS) {
+                pByTm = p;
+            }
+        }
+    Partial pCell = pByG;
+    if (pByTm.dG != kdInf && (pCell.dG == kdInf || pByTm.dH / pByTm.dS > pCell.dH / pCell.dS)) pCell = pByTm;
+    if (j - i - 1 <= kiMaxLoop) {
+        const Partial pLoop = HairpinLoop(s, i, j);
+        if (pLoop.dG < pCell.dG) pCell = pLoop;
+    }
+    return pCell;
+}
+
 static EnergyStructure AlignHairpin(const uint8_t* s, int n)
 {
-    vpCell.assign(size_t(n) * size_t(n), Partial{kdInf, 0, 0});
+    // The cells column by column (a cell reads the kiMaxLoop + 1 columns
+    // before its own), in a ring of kiRingRows columns, and the strand
+    // outside the stems with them: O(n^2) time, kiRingRows columns of memory.
+    vpCell.assign(size_t(kiRingRows) * size_t(n), Partial{kdInf, 0, 0});
     Partial pBest{kdInf, 0, 0};
-    for (int iSpan = kiMinHairpin + 1; iSpan < n; ++iSpan)
-        for (int i = 0; i + iSpan < n; ++i) {
-            const int j = i + iSpan;
-            if (!Pairs(s[i], s[j])) continue;
-            // What the pair closes, as ntthal chooses it: of the stack and
-            // the internal loops the lowest free energy (pByG); against
-            // that, of the bulges and single mismatches the highest H/S as
-            // it stands (pByTm), so that a bulge whose A-T penalties make H
-            // and S positive ranks first; last the hairpin loop closed by
-            // the pair, where its free energy is lower.
-            Partial pByG{kdInf, 0, 0}, pByTm{kdInf, 0, 0};
-            for (int iP = i + 1; iP < j && iP - i - 1 <= kiMaxLoop; ++iP)
-                for (int iQ = j - 1; iQ > iP + kiMinHairpin && (iP - i - 1) + (j - iQ - 1) <= kiMaxLoop; --iQ) {
-                    const Partial& pIn = vpCell[size_t(iP) * size_t(n) + size_t(iQ)];
-                    if (pIn.dG == kdInf) continue;
-                    const int iL1 = iP - i - 1, iL2 = j - iQ - 1;
-                    Partial p = pIn;
-                    p.iPairs += 1;
-                    if (iL1 == 0 && iL2 == 0) Add(p, aepStack[s[i]][s[iP]][s[j]][s[iQ]]);
-                    else if (!LoopTerm(iL1, iL2, s[i], s[i + 1], s[j], s[j - 1], s[iP - 1], s[iP], s[iQ + 1], s[iQ], p))
-                        continue;
-                    p.dG = p.dH - dTempK * p.dS;
-                    const bool bByTm = (iL1 == 0) != (iL2 == 0) || (iL1 == 1 && iL2 == 1);
-                    if (!bByTm) {
-                        if (p.dG < pByG.dG) pByG = p;
-                    } else if (pByTm.dG == kdInf || p.dH / p.dS > pByTm.dH / pByTm.dS) {
-                        pByTm = p;
-                    }
-                }
-            Partial pCell = pByG;
-            if (pByTm.dG != kdInf && (pCell.dG == kdInf || pByTm.dH / pByTm.dS > pCell.dH / pCell.dS)) pCell = pByTm;
-            if (iSpan - 1 <= kiMaxLoop) {
-                const Partial pLoop = HairpinLoop(s, i, j);
-                if (pLoop.dG < pCell.dG) pCell = pLoop;
-            }
-            vpCell[size_t(i) * size_t(n) + size_t(j)] = pCell;
-        }
     // The strand outside the hairpins, prefix by prefix, as the reference
     // arranges it: the prefix up to base k either stays as it was before k,
     // or ends in a stem closed at k with nothing, a 5' dangling base, a 3'
@@ -926,6 +1006,10 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
     vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
     auto OuterRank = [](const Partial& p) { return p.dS == 0 ? 0.0 : p.dH / p.dS; };
     for (int k = 0; k < n; ++k) {
+        Partial* ppColumn = vpCell.data() + size_t(k % kiRingRows) * size_t(n);
+        for (int i = 0; i < n; ++i) ppColumn[i] = Partial{kdInf, 0, 0};
+        for (int i = k - kiMinHairpin - 1; i >= 0; --i)
+            if (Pairs(s[i], s[k])) ppColumn[i] = NtthalStem(s, n, i, k);
         const Partial& pPrev = vpOuter[size_t(k)];
         Partial pChoice = pPrev;
         double dChoice = OuterRank(pPrev);
@@ -938,7 +1022,7 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
             double dKind = -kdInf;
             for (int i = 0; i + b5 + kiMinHairpin < iLast; ++i) {
                 const int iFirst = i + b5;
-                const Partial& pCell = vpCell[size_t(iFirst) * size_t(n) + size_t(iLast)];
+                const Partial& pCell = vpCell[size_t(iLast % kiRingRows) * size_t(n) + size_t(iFirst)];
                 if (pCell.dG == kdInf) continue;
                 Partial p = vpOuter[size_t(i)];
                 p.dH += pCell.dH, p.dS += pCell.dS;
@@ -974,18 +1058,110 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
     return es;
 }
 
+// The most stable stem closed by the pair i-j of s at the conditions: the
+// hairpin loop it closes, or a stack, bulge or internal loop on a stem
+// inside it (read from the ring vpCell of kiRingRows rows n wide); each
+// pair after the first adds its salt term to the entropy.
+static Partial LowestStem(const uint8_t* s, int n, int i, int j)
+{
+    Partial pCell{kdInf, 0, 0};
+    if (j - i - 1 <= kiMaxLoop) pCell = HairpinLoop(s, i, j);
+    for (int iP = i + 1; iP < j && iP - i - 1 <= kiMaxLoop; ++iP) {
+        const Partial* ppRow = vpCell.data() + size_t(iP % kiRingRows) * size_t(n);
+        for (int iQ = j - 1; iQ > iP + kiMinHairpin && (iP - i - 1) + (j - iQ - 1) <= kiMaxLoop; --iQ) {
+            const Partial& pIn = ppRow[iQ];
+            if (pIn.dG == kdInf) continue;
+            const int iL1 = iP - i - 1, iL2 = j - iQ - 1;
+            Partial p = pIn;
+            p.iPairs += 1;
+            p.dS += dSaltS;
+            if (iL1 == 0 && iL2 == 0) Add(p, aepStack[s[i]][s[iP]][s[j]][s[iQ]]);
+            else if (!LoopTerm(iL1, iL2, s[i], s[i + 1], s[j], s[j - 1], s[iP - 1], s[iP], s[iQ + 1], s[iQ], p))
+                continue;
+            p.dG = p.dH - dTempK * p.dS;
+            if (p.dG < pCell.dG) pCell = p;
+        }
+    }
+    return pCell;
+}
+
+// The strand from base x on (vpOuter[x]) with a stem of row iFirst of the
+// ring closed at iLast, and nothing, a dangling base or a terminal mismatch
+// beyond it (b5: base x before iFirst; b3: base iLast + 1), into pChoice
+// where that is more stable.
+static void OuterStem(const uint8_t* s, int n, int x, bool b5, bool b3, Partial& pChoice)
+{
+    const int iFirst = x + b5;
+    if (iFirst >= n) return;
+    const Partial* ppRow = vpCell.data() + size_t(iFirst % kiRingRows) * size_t(n);
+    for (int iLast = iFirst + kiMinHairpin + 1; iLast + b3 < n; ++iLast) {
+        const Partial& pCell = ppRow[iLast];
+        if (pCell.dG == kdInf) continue;
+        Partial p = vpOuter[size_t(iLast + 1 + b3)];
+        p.dH += pCell.dH, p.dS += pCell.dS;
+        AddAt(p, s[iLast]);
+        if (b5 && b3) Add(p, kepTermLoop[s[iLast]][s[iLast + 1]][s[iFirst]][s[x]]);
+        else if (b5) Add(p, kepDangle5[s[iLast]][s[iFirst]][s[x]]);
+        else if (b3) Add(p, kepDangle3[s[iLast]][s[iLast + 1]][s[iFirst]]);
+        if (iLast + 1 == n) p.dS -= dSaltS;
+        p.dG = p.dH - dTempK * p.dS;
+        if (p.dG < pChoice.dG) pChoice = p;
+    }
+}
+
+// The most stable hairpin structure of s of n bases at the conditions (the
+// published values): the stems of LowestStem side by side along the
+// strand, each with its A-T penalty and nothing, a dangling base or a
+// terminal mismatch beyond it, and its salt terms counted as ntthal counts
+// them (one fewer for a stem at the 3' end of the strand); the lowest free
+// energy over all of them, so that no hairpin of the model is more stable.
+// The rows are filled from the 3' end on, each from the kiMaxLoop + 1 after
+// it, and the strand beyond each base (vpOuter) with them: O(n^2) time,
+// kiRingRows rows of memory.
+static EnergyStructure LowestHairpin(const uint8_t* s, int n)
+{
+    vpCell.assign(size_t(kiRingRows) * size_t(n), Partial{kdInf, 0, 0});
+    vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
+    for (int i = n - 1; i >= 0; --i) {
+        Partial* ppRow = vpCell.data() + size_t(i % kiRingRows) * size_t(n);
+        for (int j = 0; j < n; ++j)
+            ppRow[j] = j > i + kiMinHairpin && Pairs(s[i], s[j]) ? LowestStem(s, n, i, j) : Partial{kdInf, 0, 0};
+        Partial pChoice = vpOuter[size_t(i) + 1];
+        for (int iKind = 0; iKind < 4; ++iKind) OuterStem(s, n, i, iKind & 1, iKind & 2, pChoice);
+        vpOuter[size_t(i)] = pChoice;
+    }
+    const Partial& pBest = vpOuter[0];
+    EnergyStructure es;
+    if (pBest.dS == 0 || pBest.dG >= 0) return es;
+    es.bFound = true;
+    es.dDeltaG = pBest.dG / 1000;
+    es.dTm = pBest.dH / pBest.dS - kdKelvin;
+    return es;
+}
+
 EnergyStructure EnergyHairpin(std::string_view svStrand)
 {
     Encode(svStrand, vuiTop, false);
+    if (!bEnergyNtthalValues) return LowestHairpin(vuiTop.data(), int(vuiTop.size()));
     return AlignHairpin(vuiTop.data(), int(vuiTop.size()));
 }
 
 EnergyStructure EnergyDimer(std::string_view svA, std::string_view svB)
 {
+    // The same strands in either order give the same figure, to the last
+    // digit: the alignment always takes them in one order.
+    if (svB < svA) std::swap(svA, svB);
     Encode(svA, vuiTop, false);
     Encode(svB, vuiBottom, true);
-    return AlignDimerPruned(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()),
-                            svA == svB && SelfComplementary(svA));
+    return AlignDimerBest(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()),
+                          svA == svB && SelfComplementary(svA));
+}
+
+unsigned EnergyUsableCores()
+{
+    cpu_set_t cs;
+    if (sched_getaffinity(0, sizeof cs, &cs) == 0 && CPU_COUNT(&cs) > 0) return unsigned(CPU_COUNT(&cs));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 // Orders pairs most stable first, ties by the indexes.
@@ -1031,26 +1207,27 @@ static void PairsRows(const std::vector<std::string>& vsStrands, size_t uiFirst,
     pp.vuiPartner.resize(n);
     for (size_t i = 0; i < n; ++i) pp.vuiPartner[i] = uint32_t(i);
     pp.vepKeep.clear();
-    std::vector<uint8_t> vuiA;
-    std::vector<std::vector<uint8_t>> vvuiB(n);
-    for (size_t j = 0; j < n; ++j) Encode(vsStrands[j], vvuiB[j], true);
+    // Each strand forward (as the top) and reversed (as the bottom): a pair
+    // is aligned in the order EnergyDimer takes it.
+    std::vector<std::vector<uint8_t>> vvuiTop(n), vvuiBottom(n);
+    for (size_t j = 0; j < n; ++j) Encode(vsStrands[j], vvuiTop[j], false), Encode(vsStrands[j], vvuiBottom[j], true);
     for (size_t i = uiFirst; i < n && !ThreadPartsStop(); i += uiStep) {
-        Encode(vsStrands[i], vuiA, false);
         for (size_t j = i + 1; j < n; ++j) {
+            const bool bSwap = vsStrands[j] < vsStrands[i];
+            const std::vector<uint8_t>& vuiA = vvuiTop[bSwap ? j : i];
+            const std::vector<uint8_t>& vuiB = vvuiBottom[bSwap ? i : j];
             // A pair whose floor lies above the worst partner of both its
             // strands and above the kept pairs cannot change the result.
-            if (uiKeep == 0 || pp.vepKeep.size() == uiKeep) {
-                const std::vector<uint8_t>& vuiB = vvuiB[j];
+            if ((uiKeep == 0 || pp.vepKeep.size() == uiKeep) && vuiA.size() * vuiB.size() <= kuiPrunedCells) {
                 const double dFloor =
                     std::min(0.0, DimerFloor(vuiA.data(), int(vuiA.size()), vuiB.data(), int(vuiB.size())) / 1000);
                 if (dFloor > pp.vdWorst[i] && dFloor > pp.vdWorst[j] &&
                     (uiKeep == 0 || dFloor > pp.vepKeep.front().dDeltaG))
                     continue;
             }
-            const std::vector<uint8_t>& vuiB = vvuiB[j];
             const bool bSelf = vsStrands[i] == vsStrands[j] && SelfComplementary(vsStrands[i]);
             const double dG =
-                AlignDimerPruned(vuiA.data(), int(vuiA.size()), vuiB.data(), int(vuiB.size()), bSelf).dDeltaG;
+                AlignDimerBest(vuiA.data(), int(vuiA.size()), vuiB.data(), int(vuiB.size()), bSelf).dDeltaG;
             Note(pp, uint32_t(i), uint32_t(j), dG);
             Note(pp, uint32_t(j), uint32_t(i), dG);
             KeepPair(pp.vepKeep, uiKeep, EnergyPair{uint32_t(i), uint32_t(j), dG});
@@ -1062,6 +1239,7 @@ void EnergyAllPairs(const std::vector<std::string>& vsStrands, unsigned uiJobs, 
                     std::vector<double>& vdWorst, std::vector<uint32_t>& vuiPartner, std::vector<EnergyPair>& vepWorst)
 {
     const size_t n = vsStrands.size();
+    uiJobs = std::min(uiJobs, EnergyUsableCores());
     const size_t uiThreads = std::max<size_t>(1, std::min<size_t>(uiJobs, std::max<size_t>(n, 1)));
     std::vector<PairsPart> vpp(uiThreads);
     RunThreadParts(uint32_t(uiThreads), 0, [&](uint32_t t) { PairsRows(vsStrands, t, uiThreads, uiKeep, vpp[t]); });
@@ -1083,6 +1261,7 @@ static const bool bEnergyReady = (ResetEnergy(), true);
 
 EnergyStructure EnergyDimerExhaustive(std::string_view svA, std::string_view svB)
 {
+    if (svB < svA) std::swap(svA, svB);
     Encode(svA, vuiTop, false);
     Encode(svB, vuiBottom, true);
     return AlignDimer(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()),

@@ -74,23 +74,34 @@ double EnergyTm(std::string_view svStrand);
 // of 3 to 30 bases with terminal mismatches and the triloop and tetraloop
 // bonuses, dangling ends or terminal mismatches outside the stems, and
 // the salt correction of the entropy; several stems may stand side by side.
-// The structure is chosen as primer3's ntthal (mode HAIRPIN) chooses it, and
-// dDeltaG may be above 0 where ntthal reports such a hairpin. Not found
-// (all 0) when no stem forms.
+// By default the lowest free energy of these structures at the conditions;
+// with bEnergyNtthalValues the structure primer3's ntthal (mode HAIRPIN)
+// chooses, whose dDeltaG may be above 0. O(n^2) time, memory of 32 rows of
+// n. Not found (all 0) when no stem forms.
 EnergyStructure EnergyHairpin(std::string_view svStrand);
 
 // The most stable dimer of two strands in any alignment (ntthal's mode
 // ANY): the model of EnergyHairpin for one partial duplex of the strands,
 // with the duplex initiation (SantaLucia and Hicks 2004), and C instead of
-// C/4 in the Tm of a self-complementary strand with itself. The structure
-// is chosen as ntthal chooses it: the lowest free energy at 37 C and 1 M
-// NaCl, whatever the conditions; its dDeltaG and dTm then follow with the
-// salt correction at the temperature of the conditions, so dDeltaG may lie
-// a little above 0. Not found (all 0) when no structure lies below 0 at the
-// choice. A strand with itself gives its homodimer.
+// C/4 in the Tm of a self-complementary strand with itself. By default the
+// structure of lowest free energy at the temperature and salt of the
+// conditions (each structure with its own salt correction), so that no
+// dimer of the model is more stable; not found (all 0) when none lies
+// below 0. With bEnergyNtthalValues the structure is chosen as ntthal
+// chooses it: the lowest free energy at 37 C and 1 M NaCl, its ends by
+// their melting temperature; its dDeltaG and dTm then follow at the
+// conditions and may lie above 0. Either order of the strands gives the
+// same figure. Time O(n1 n2) with at most 31 rows of predecessors per
+// pair, memory of 32 rows above 200 x 200 positions. A strand with itself
+// gives its homodimer.
 EnergyStructure EnergyDimer(std::string_view svA, std::string_view svB);
 
-// Every pair of distinct strands once, spread over uiJobs threads with the
+// The cores this process may run on (its affinity mask; at least 1): more
+// threads than these only share them.
+unsigned EnergyUsableCores();
+
+// Every pair of distinct strands once, spread over uiJobs threads (at most
+// EnergyUsableCores) with the
 // same result for any number: per strand the lowest heterodimer dG and its
 // partner (vdWorst, vuiPartner; 0 and the strand itself without a partner
 // below 0; the lowest index on ties), and the uiKeep most stable pairs, most

@@ -66,7 +66,8 @@ static void ComputeMatrix(const std::vector<std::string>& vsStrands, unsigned ui
     const size_t n = vsStrands.size();
     pf.vdPairs.assign(n * n, 0);
     for (size_t i = 0; i < n; ++i) pf.vdPairs[i * n + i] = pf.vdHomodimer[i];
-    const size_t uiThreads = std::max<size_t>(1, std::min<size_t>(uiJobs, n));
+    // No more threads than the process may run at once, as for all pairs.
+    const size_t uiThreads = std::max<size_t>(1, std::min<size_t>(std::min(uiJobs, EnergyUsableCores()), n));
     RunThreadParts(uint32_t(uiThreads), 0, [&](uint32_t t) { MatrixRows(vsStrands, t, uiThreads, pf.vdPairs); });
     MatrixFigures(n, uiKeep, pf);
 }
@@ -84,10 +85,14 @@ void PhysicalComputeStrands(const std::vector<std::string>& vsStrands, PhysicalF
     pf.vdTm.resize(n);
     pf.vdHairpin.resize(n);
     pf.vdHomodimer.resize(n);
+    // Each figure only where an output or a window reads it: a Tm window
+    // alone aligns nothing.
+    const bool bShown = bOptEnergy || !sOptReport.empty();
+    const bool bHairpinWanted = bShown || bOptHairpinMin, bHomodimerWanted = bShown || bOptDimerMin;
     for (size_t i = 0; i < n; ++i) {
         pf.vdTm[i] = EnergyTm(vsStrands[i]);
-        pf.vdHairpin[i] = EnergyHairpin(vsStrands[i]).dDeltaG;
-        pf.vdHomodimer[i] = EnergyDimer(vsStrands[i], vsStrands[i]).dDeltaG;
+        pf.vdHairpin[i] = bHairpinWanted ? EnergyHairpin(vsStrands[i]).dDeltaG : 0;
+        pf.vdHomodimer[i] = bHomodimerWanted ? EnergyDimer(vsStrands[i], vsStrands[i]).dDeltaG : 0;
     }
     pf.vdWorstDimer.clear();
     pf.vuiPartner.clear();

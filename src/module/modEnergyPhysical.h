@@ -53,7 +53,9 @@ void PhysicalCompute(const std::vector<std::string>& vsStrands, unsigned uiJobs,
                      PhysicalFigures& pf);
 
 // The per-strand figures alone (Tm, hairpin, homodimer); the pairwise ones
-// are left empty. For any number of strands.
+// are left empty. For any number of strands. The hairpin and homodimer are
+// computed only where an output (--energy, --report) or their window reads
+// them, else left 0.
 void PhysicalComputeStrands(const std::vector<std::string>& vsStrands, PhysicalFigures& pf);
 
 // The pairwise figures of PhysicalCompute for strands whose per-strand
