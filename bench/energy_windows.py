@@ -15,6 +15,19 @@ itself or a partner; tighter, its upper quartile, which three quarters of the
 plain strands break), each widened by half of the last digit shown.
 
     python3 bench/energy_windows.py build/varno [SEEDS]    # default 5 seeds
+
+With --ntthal, the same windows at three condition sets (ntthal's defaults;
+55 C, 200 mM Na, 3 mM Mg, 0.8 mM dNTP, 250 nM; 25 C, 20 mM Na, 10 uM), the
+bounds taken from the plain sets at those conditions, and every set made
+with a window checked with primer3 at the same conditions: each strand's Tm
+with oligotm -tp 1 -sc 1, each hairpin with ntthal -a HAIRPIN, each
+homodimer and pair with ntthal (mode ANY). A strand or pair is a violation
+when primer3's figure lies beyond the bound; the margin is primer3's figure
+less the bound (kcal/mol, or C for Tm: negative is a violation). Strands and
+pairs beyond their bound by more than 0.1 are named below the table.
+Arguments after the seeds (such as --ntthal-values) go to every run.
+
+    python3 bench/energy_windows.py build/varno 5 --ntthal [VARNO ARGS]
 """
 import os
 import re
@@ -24,6 +37,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import energy_compare  # noqa: E402  (primer3 through ntthal -i, ntthal -a HAIRPIN)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CONFIG = os.path.join(ROOT, "examples", "default", "config.txt")
@@ -61,7 +77,103 @@ def figures(stdout):
     return rows
 
 
+def bounds(rows):
+    """The windows' bounds from the figures of the plain sets, each half a shown digit beyond its value."""
+    tms = sorted(r[0] for r in rows)
+    q = statistics.quantiles(tms, n=4)
+    deciles = statistics.quantiles(tms, n=10)
+    hairpin = statistics.median(r[1] for r in rows)
+    dimers = [min(r[2], r[3]) for r in rows]
+    dimer, dimer_q3 = statistics.median(dimers), statistics.quantiles(dimers, n=4)[2]
+    low, high, hp, dm = f"{q[0] - 0.005:.3f}", f"{q[2] + 0.005:.3f}", f"{hairpin - 0.005:.3f}", f"{dimer - 0.005:.3f}"
+    mid_low, mid_high, dq3 = f"{deciles[3] - 0.005:.3f}", f"{deciles[5] + 0.005:.3f}", f"{dimer_q3 - 0.005:.3f}"
+    return [(f"--tm-min {mid_low} --tm-max {mid_high} (middle fifth)", ["--tm-min", mid_low, "--tm-max", mid_high]),
+            (f"--dimer-min {dq3} (upper quartile)", ["--dimer-min", dq3]),
+            (f"--tm-min {low} --tm-max {high}", ["--tm-min", low, "--tm-max", high]),
+            (f"--tm-min {low}", ["--tm-min", low]), (f"--tm-max {high}", ["--tm-max", high]),
+            (f"--hairpin-min {hp}", ["--hairpin-min", hp]), (f"--dimer-min {dm}", ["--dimer-min", dm])]
+
+
+def oligotm(strands, cond):
+    """Tm in C of each strand by oligotm at the conditions (temperature, Na, Mg, dNTP mM, strands nM)."""
+    return [float(subprocess.run(["oligotm", "-tp", "1", "-sc", "1", "-mv", cond[1], "-dv", cond[2], "-n", cond[3],
+                                  "-d", cond[4], s], capture_output=True, text=True, check=True).stdout.split()[0])
+            for s in strands]
+
+
+def primer3_margins(strands, window, cond):
+    """(item, margin) for every strand or pair the window bounds: primer3's figure less the bound."""
+    opts = dict(zip(window[::2], (float(v) for v in window[1::2])))
+    items = []
+    if "--tm-min" in opts or "--tm-max" in opts:
+        for s, tm in zip(strands, oligotm(strands, cond)):
+            if "--tm-min" in opts:
+                items.append((f"Tm {s} {tm:.2f}", tm - opts["--tm-min"]))
+            if "--tm-max" in opts:
+                items.append((f"Tm {s} {tm:.2f}", opts["--tm-max"] - tm))
+    if "--hairpin-min" in opts:
+        for s in strands:
+            dg = energy_compare.ntthal_hairpin(s, cond)
+            items.append((f"hairpin {s} {dg:.2f}", dg - opts["--hairpin-min"]))
+    if "--dimer-min" in opts:
+        pairs = [(a, strands[j]) for i, a in enumerate(strands) for j in range(i, len(strands))]
+        for (a, b), dg in zip(pairs, energy_compare.ntthal_batch(pairs, cond)):
+            items.append((f"dimer {a} + {b} {dg:.2f}", dg - opts["--dimer-min"]))
+    return items
+
+
+CONDITION_SETS = [("defaults (37 C, 50 mM Na, 50 nM)", energy_compare.DEFAULTS),
+                  ("55 C, 200 mM Na, 3 mM Mg, 0.8 mM dNTP, 250 nM", energy_compare.BUFFER),
+                  ("25 C, 20 mM Na, 10 uM", energy_compare.COLD)]
+
+
+def against_ntthal(varno, seeds, extra):
+    """The windows at each condition set, every set checked with primer3 (see the module comment)."""
+    work = tempfile.mkdtemp(prefix="varno-energy-windows-")
+    named = []
+    try:
+        print(f"Default configuration, seeds 1..{seeds}, both sets of each run, varno arguments: "
+              f"{' '.join(extra) or '(none)'}.\n")
+        print("| conditions | window | sets | strands | checked | violations | worst margin (C or kcal/mol) |")
+        print("|---|---|---|---|---|---|---|")
+        for cname, cond in CONDITION_SETS:
+            args = extra + ["--temperature", cond[0], "--monovalent", cond[1], "--divalent", cond[2], "--dntp",
+                            cond[3], "--strand-conc", cond[4]]
+            rows = []
+            for seed in range(1, seeds + 1):
+                # Without a window the conditions change no set: only the figures of its check.
+                plain = f"c{cond[0]}plain{seed}"
+                run(varno, work, plain, ["--seed", str(seed)])
+                for n in (1, 2):
+                    rows += figures(check(varno, work, f"{plain}/Set{n}.txt", args)[1])
+            for k, (name, window) in enumerate(bounds(rows)):
+                sets = total = checked = bad = 0
+                worst = None
+                for seed in range(1, seeds + 1):
+                    out = f"c{cond[0]}w{k}s{seed}"
+                    run(varno, work, out, ["--seed", str(seed)] + args + window)
+                    for n in (1, 2):
+                        found = strands(work, out, n)
+                        sets, total = sets + 1, total + len(found)
+                        for item, margin in primer3_margins(found, window, cond):
+                            checked += 1
+                            bad += margin < 0
+                            worst = margin if worst is None else min(worst, margin)
+                            if margin < -0.1:
+                                named.append(f"{cname}, {name}, seed {seed}, Set{n}: {item} ({margin:+.2f})")
+                print(f"| {cname} | {name} | {sets} | {total} | {checked} | {bad} | {worst:+.3f} |")
+        for line in named:
+            print(f"\n- {line}", end="")
+        print()
+    finally:
+        shutil.rmtree(work)
+
+
 def main():
+    if "--ntthal" in sys.argv:
+        rest = [a for a in sys.argv[1:] if a != "--ntthal"]
+        seeds = int(rest[1]) if len(rest) > 1 else 5
+        return against_ntthal(os.path.abspath(rest[0]), seeds, rest[2:])
     varno = os.path.abspath(sys.argv[1])
     seeds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     work = tempfile.mkdtemp(prefix="varno-energy-windows-")
@@ -72,25 +184,7 @@ def main():
             run(varno, work, f"plain{seed}", ["--seed", str(seed)])
             for n in (1, 2):
                 rows += figures(check(varno, work, f"plain{seed}/Set{n}.txt", [])[1])
-        tms = sorted(r[0] for r in rows)
-        q = statistics.quantiles(tms, n=4)
-        deciles = statistics.quantiles(tms, n=10)
-        hairpin = statistics.median(r[1] for r in rows)
-        dimer = statistics.median(min(r[2], r[3]) for r in rows)
-        dimer_q3 = statistics.quantiles([min(r[2], r[3]) for r in rows], n=4)[2]
-        # The figures are shown with two decimals: each bound lies half a
-        # digit beyond the value it comes from, so that strands shown with
-        # that value keep to it.
-        low, high, hp, dm = f"{q[0] - 0.005:.3f}", f"{q[2] + 0.005:.3f}", f"{hairpin - 0.005:.3f}", f"{dimer - 0.005:.3f}"
-        mid_low, mid_high, dq3 = f"{deciles[3] - 0.005:.3f}", f"{deciles[5] + 0.005:.3f}", f"{dimer_q3 - 0.005:.3f}"
-        cases = [("none", []),
-                 (f"--tm-min {mid_low} --tm-max {mid_high} (middle fifth)", ["--tm-min", mid_low, "--tm-max", mid_high]),
-                 (f"--dimer-min {dq3} (upper quartile)", ["--dimer-min", dq3]),
-                 (f"--tm-min {low} --tm-max {high}", ["--tm-min", low, "--tm-max", high]),
-                 (f"--tm-min {low}", ["--tm-min", low]),
-                 (f"--tm-max {high}", ["--tm-max", high]),
-                 (f"--hairpin-min {hp}", ["--hairpin-min", hp]),
-                 (f"--dimer-min {dm}", ["--dimer-min", dm])]
+        cases = [("none", [])] + bounds(rows)
         print(f"Default configuration, seeds 1..{seeds}, both sets of each run "
               f"({len(rows)} plain strands gave the bounds).\n")
         print("| window | median set size | range | median run time (s) | --check --energy with the window |")
