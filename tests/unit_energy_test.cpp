@@ -148,7 +148,10 @@ TEST_F(UnitEnergy, AgreesWithTheLiveReference)
 // Structures that a choice at 37 C and 1 M NaCl hid at the stated
 // conditions (a shorter helix that the salt favours, a hairpin above about
 // 55 C): the default figure is no less stable than ntthal's, so a window at
-// ntthal's figure cannot admit them.
+// ntthal's figure cannot admit them. With --ntthal-values each is ntthal's
+// figure, also where ntthal forms no internal loop whose end bases could
+// pair and no A-A mismatch before an A-T pair (the last rows, the smallest
+// such cases and pairs of sets made with --dimer-min).
 TEST_F(UnitEnergy, TheFigureIsTheMostStableStructureAtTheConditions)
 {
     struct Case {
@@ -171,6 +174,11 @@ TEST_F(UnitEnergy, TheFigureIsTheMostStableStructureAtTheConditions)
         {"ACCGAATTCGGCTACTAGCCGAATTCGG", nullptr, {62, 50, 0, 0, 50}, -4.02},
         {"ACCGAATTCGGCTACTAGCCGAATTCGG", nullptr, {65, 50, 0, 0, 50}, -3.18},
         {"TGAACCACTCATGTGGTTTATAAACCACATGAGTGGTTCA", nullptr, {56, 50, 0, 0, 50}, -6.34},
+        {"CGATCAAACAGCTTAAAGGTGATTGATTTC", "CGATCAAACAGCTTAAAGGTGATTGATTTC", ecDefault, -2.86},
+        {"GCATTCACC", "GTGAAATGC", ecDefault, -2.85},
+        {"GCCGAAGTTAGTTGTGAGA", "CGTCGGAACTCTTATCAACAAACC", ecBuffer, -3.48},
+        {"GTAACGCAATCACTCAGCAACGAA", "TCAACCTGCGACTGGAGATAGCGA", ecDefault, -4.92},
+        {"TACCTACGCCGCAACTGACACTAA", "GGGTAACGGCAAATGTGAAGGTGT", {25, 20, 0, 0, 10000}, -6.70},
     };
     for (const Case& c : ac) {
         EnergySetConditions(c.ec);
@@ -181,12 +189,13 @@ TEST_F(UnitEnergy, TheFigureIsTheMostStableStructureAtTheConditions)
     }
     // With --ntthal-values the hairpins take ntthal's figure at every
     // temperature (its stems compared at 37 C), not a far less stable one
-    // above about 55 C.
+    // above about 55 C, and the dimers ntthal's choice.
     bEnergyNtthalValues = true;
     for (const Case& c : ac) {
-        if (c.pcB) continue;
         EnergySetConditions(c.ec);
-        EXPECT_NEAR(EnergyHairpin(c.pcA).dDeltaG, c.dNtthal, 0.1) << c.pcA << " at " << EnergyConditionsText();
+        const EnergyStructure es = c.pcB ? EnergyDimer(c.pcA, c.pcB) : EnergyHairpin(c.pcA);
+        EXPECT_NEAR(es.dDeltaG, c.dNtthal, 0.1)
+            << c.pcA << " " << (c.pcB ? c.pcB : "hairpin") << " at " << EnergyConditionsText();
     }
 }
 

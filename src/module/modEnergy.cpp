@@ -225,8 +225,11 @@ void EnergySetConditions(const EnergyConditions& ec)
     dAlnC4 = kdGasRAlign * std::log(dC / 4);
     dAlnC1 = kdGasRAlign * std::log(dC);
     std::memcpy(aepStack, kepStack, sizeof aepStack);
-    // Debian's primer3 files hold no enthalpy for 5'-TA-3' over 3'-AA-5'.
-    if (bEnergyNtthalValues) aepStack[3][0][0][0].dH = kNo;
+    // Debian's primer3 files hold no enthalpy for 5'-TA-3' over 3'-AA-5';
+    // ntthal forms it in neither reading (5'-AA-3' over 3'-AT-5' is the
+    // same stack read from the other strand, the inner half of a single
+    // mismatch A-A before an A-T pair).
+    if (bEnergyNtthalValues) aepStack[3][0][0][0].dH = kNo, aepStack[0][0][0][3].dH = kNo;
     dChooseK = bEnergyNtthalValues ? kdNtthalChooseK : dTempK;
     dChooseSaltS = bEnergyNtthalValues ? 0 : dSaltS;
     dChooseSaltG = -dChooseK * dChooseSaltS;
@@ -345,6 +348,10 @@ static inline bool LoopTerm(int iL1, int iL2, int x1, int x2, int y1, int y2, in
         Add(p, aepStack[x3][x4][y3][y4]);
         return true;
     }
+    // With ntthal's choice no internal loop (but the single mismatch) forms
+    // whose first or last mismatch could pair: there the two bases pair and
+    // the rest is a smaller loop or a bulge (GCATTCACC with GTGAAATGC).
+    if (bEnergyNtthalValues && (Pairs(x2, y2) || Pairs(x3, y3))) return false;
     Add(p, kepLoop[0][iL]);
     p.dS += kdAsymmetryS * std::abs(iL1 - iL2);
     Add(p, kepTermLoop[x1][x2][y1][y2]);
@@ -834,7 +841,7 @@ static Partial ContinuePair(const uint8_t* a, const uint8_t* b, int i, int j, si
         if (doG.dG + adLoopFloorAt[iL1 + iL2] > dLimit) continue;
         Partial p = pdf[doG.iFormed].p;
         AddPair(p);
-        LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p);
+        if (!LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p)) continue;
         p.dG = p.dH - dChooseK * p.dS;
         Take(p, doG.iFormed);
     }
