@@ -91,8 +91,9 @@ void PhysicalComputeStrands(const std::vector<std::string>& vsStrands, PhysicalF
     const bool bHairpinWanted = bShown || bOptHairpinMin, bHomodimerWanted = bShown || bOptDimerMin;
     for (size_t i = 0; i < n; ++i) {
         pf.vdTm[i] = EnergyTm(vsStrands[i]);
-        pf.vdHairpin[i] = bHairpinWanted ? EnergyHairpin(vsStrands[i]).dDeltaG : 0;
-        pf.vdHomodimer[i] = bHomodimerWanted ? EnergyDimer(vsStrands[i], vsStrands[i]).dDeltaG : 0;
+        // A structure above 0 does not form: its figure is 0, as for none.
+        pf.vdHairpin[i] = bHairpinWanted ? std::min(0.0, EnergyHairpin(vsStrands[i]).dDeltaG) : 0;
+        pf.vdHomodimer[i] = bHomodimerWanted ? std::min(0.0, EnergyDimer(vsStrands[i], vsStrands[i]).dDeltaG) : 0;
     }
     pf.vdWorstDimer.clear();
     pf.vuiPartner.clear();
@@ -148,7 +149,7 @@ std::string PhysicalNumber(double dValue)
 
 std::string PhysicalConditionsText()
 {
-    return EnergyConditionsText() + "; " + pcModel +
+    return EnergyConditionsText() + (bOptPcrBuffer ? " (PCR buffer, --pcr-buffer)" : "") + "; " + pcModel +
            (bOptNtthalValues ? "; parameter values as primer3's ntthal has them" : "");
 }
 
@@ -159,27 +160,77 @@ static std::string StrandName(const std::vector<std::string>& vsStrands, const s
     return "strand " + std::to_string(vuiNumbers[k]) + " " + vsStrands[k];
 }
 
+std::string PhysicalFormed(double dDeltaG)
+{
+    return dDeltaG < 0 ? PhysicalNumber(dDeltaG) : "none";
+}
+
+// The melting temperature of a structure whose figure is dDeltaG, as the
+// report shows it: "none" when the structure does not form.
+static std::string StructureTm(double dDeltaG, const EnergyStructure& es)
+{
+    return dDeltaG < 0 ? PhysicalNumber(es.dTm) : "none";
+}
+
+// The dimer of strands i and j aligned as the figures align it: the strand
+// of the lower index on top, so that its Tm belongs to the figure shown.
+static EnergyStructure PairStructure(const std::vector<std::string>& vsStrands, size_t i, size_t j)
+{
+    return EnergyDimer(vsStrands[std::min(i, j)], vsStrands[std::max(i, j)]);
+}
+
+// The line of strand k: its Tm, the dG of its hairpin, homodimer and most
+// stable heterodimer (with the partner), then the Tm of each structure.
+static void ReportStrand(std::ostream& os, const std::vector<std::string>& vsStrands,
+                         const std::vector<uint32_t>& vuiNumbers, const PhysicalFigures& pf, size_t k)
+{
+    const size_t uiPartner = pf.vuiPartner[k];
+    const bool bPartner = uiPartner != k && pf.vdWorstDimer[k] < 0;
+    os << StrandName(vsStrands, vuiNumbers, k) << ": Tm " << PhysicalNumber(pf.vdTm[k]) << " C, dG kcal/mol: hairpin "
+       << PhysicalFormed(pf.vdHairpin[k]) << ", homodimer " << PhysicalFormed(pf.vdHomodimer[k]) << ", heterodimer ";
+    if (bPartner) os << PhysicalNumber(pf.vdWorstDimer[k]) << " with " << StrandName(vsStrands, vuiNumbers, uiPartner);
+    else os << "none";
+    os << "; structure Tm C: hairpin "
+       << StructureTm(pf.vdHairpin[k], pf.vdHairpin[k] < 0 ? EnergyHairpin(vsStrands[k]) : EnergyStructure())
+       << ", homodimer "
+       << StructureTm(pf.vdHomodimer[k],
+                      pf.vdHomodimer[k] < 0 ? EnergyDimer(vsStrands[k], vsStrands[k]) : EnergyStructure())
+       << ", heterodimer "
+       << StructureTm(bPartner ? pf.vdWorstDimer[k] : 0,
+                      bPartner ? PairStructure(vsStrands, k, uiPartner) : EnergyStructure())
+       << "\n";
+}
+
+std::vector<EnergyPair> PhysicalMostStable(const PhysicalFigures& pf, size_t uiKeep)
+{
+    std::vector<EnergyPair> vep;
+    for (const EnergyPair& ep : pf.vepWorstPairs)
+        if (ep.dDeltaG < 0) vep.push_back(ep);
+    for (size_t k = 0; k < pf.vdHomodimer.size(); ++k)
+        if (pf.vdHomodimer[k] < 0) vep.push_back(EnergyPair{uint32_t(k), uint32_t(k), pf.vdHomodimer[k]});
+    std::sort(vep.begin(), vep.end(), MoreStable);
+    if (vep.size() > uiKeep) vep.resize(uiKeep);
+    return vep;
+}
+
 void PhysicalReport(std::ostream& os, const std::vector<std::string>& vsStrands,
                     const std::vector<uint32_t>& vuiNumbers, const PhysicalFigures& pf, const std::string& sPrefix)
 {
     const std::string sLead = "energy " + sPrefix;
     for (size_t k = 0; k < vsStrands.size(); ++k) {
-        os << sLead << StrandName(vsStrands, vuiNumbers, k) << ": Tm " << PhysicalNumber(pf.vdTm[k])
-           << " C, dG kcal/mol: hairpin " << PhysicalNumber(pf.vdHairpin[k]) << ", homodimer "
-           << PhysicalNumber(pf.vdHomodimer[k]) << ", heterodimer ";
-        if (pf.vuiPartner[k] == k) os << "none\n";
-        else
-            os << PhysicalNumber(pf.vdWorstDimer[k]) << " with " << StrandName(vsStrands, vuiNumbers, pf.vuiPartner[k])
-               << "\n";
+        os << sLead;
+        ReportStrand(os, vsStrands, vuiNumbers, pf, k);
     }
     if (vsStrands.empty()) return;
     const auto [itLow, itHigh] = std::minmax_element(pf.vdTm.begin(), pf.vdTm.end());
     os << sLead << "Tm range: " << PhysicalNumber(*itLow) << " to " << PhysicalNumber(*itHigh) << " C (spread "
        << PhysicalNumber(*itHigh - *itLow) << " C) over " << Plural(vsStrands.size(), "strand", "strands") << "\n";
-    for (size_t k = 0; k < pf.vepWorstPairs.size(); ++k) {
-        const EnergyPair& ep = pf.vepWorstPairs[k];
+    const std::vector<EnergyPair> vep = PhysicalMostStable(pf, uiPhysicalReportPairs);
+    for (size_t k = 0; k < vep.size(); ++k) {
+        const EnergyPair& ep = vep[k];
         os << sLead << "most stable pair " << k + 1 << ": " << PhysicalNumber(ep.dDeltaG) << " kcal/mol, "
-           << StrandName(vsStrands, vuiNumbers, ep.uiA) << " with " << StrandName(vsStrands, vuiNumbers, ep.uiB)
-           << "\n";
+           << StrandName(vsStrands, vuiNumbers, ep.uiA) << " with "
+           << (ep.uiA == ep.uiB ? std::string("itself") : StrandName(vsStrands, vuiNumbers, ep.uiB))
+           << ", structure Tm " << PhysicalNumber(PairStructure(vsStrands, ep.uiA, ep.uiB).dTm) << " C\n";
     }
 }

@@ -25,6 +25,12 @@ static const double dDefaultDivalentMM = 0;
 static const double dDefaultDntpMM = 0;
 static const double dDefaultStrandNM = 50;
 
+// The conditions of --pcr-buffer: those of primer3_core, a PCR buffer.
+static const double dPcrMonovalentMM = 50;
+static const double dPcrDivalentMM = 1.5;
+static const double dPcrDntpMM = 0.6;
+static const double dPcrStrandNM = 50;
+
 // Options that compute energies (the report's Tm plot among them): a
 // condition does nothing without one of them.
 static const char* const apcEnergyUsers[] = {"--energy",      "--tm-min",    "--tm-max",
@@ -54,6 +60,7 @@ double dOptDivalentMM = dDefaultDivalentMM;
 double dOptDntpMM = dDefaultDntpMM;
 double dOptStrandNM = dDefaultStrandNM;
 bool bOptNtthalValues;
+bool bOptPcrBuffer;
 bool bOptTmMin;
 double dOptTmMin;
 bool bOptTmMax;
@@ -373,15 +380,17 @@ with
      .pbGiven = &bOptEnergy,
      .pcHelp = "with --check: after its usual output, per strand its Tm,\n"
                "hairpin dG, homodimer dG and most stable heterodimer in\n"
-               "the set (dG and partner), then the Tm range and the {report-pairs}\n"
-               "most stable pairs; with --tsv: these as columns of\n"
+               "the set (dG and partner), each structure's Tm, then the Tm\n"
+               "range and the {report-pairs} most stable pairs and homodimers;\n"
+               "with --tsv: these as columns of\n"
                "strands.tsv; with --report: their plots. At most {pairwise-max} strands\n"
                "per set (status 2 beyond)\n",
      .pcManual = R"roff(With
 .BR \-\-check :
 after the check\(aqs usual output, the Tm, hairpin dG, homodimer dG and
-most stable heterodimer (dG and partner) of every strand, the Tm range and
-the ten most stable pairs of each set (see
+most stable heterodimer (dG and partner) of every strand with the Tm of
+each of these structures, the Tm range and the ten most stable pairs and
+homodimers of each set (see
 .BR ENERGIES ).
 With
 .BR \-\-tsv :
@@ -499,6 +508,20 @@ The conditions need
 .B \-\-energy
 or a window.
 )roff"},
+    {.pcLong = "--pcr-buffer",
+     .pbGiven = &bOptPcrBuffer,
+     .pcHelp = "the conditions of a PCR buffer: 50 mM Na+ and K+, 1.5 mM\n"
+               "Mg2+, 0.6 mM dNTP, 50 nM strands (not with those options)\n",
+     .pcManual = R"roff(The conditions of a PCR buffer, those of primer3_core: 50 mM Na+ and K+,
+1.5 mM Mg2+, 0.6 mM dNTP and 50 nM of each strand, named so on the
+conditions line; refused with
+.BR \-\-monovalent ,
+.BR \-\-divalent ,
+.B \-\-dntp
+or
+.BR \-\-strand\-conc ;
+needs what the conditions need.
+)roff"},
     {.pcLong = "--ntthal-values",
      .pbGiven = &bOptNtthalValues,
      .pcHelp = "the energy parameters as primer3's ntthal has them (one\n"
@@ -563,6 +586,7 @@ void ResetOptions()
     dOptDntpMM = dDefaultDntpMM;
     dOptStrandNM = dDefaultStrandNM;
     bOptNtthalValues = false;
+    bOptPcrBuffer = false;
     bOptTmMin = false;
     dOptTmMin = 0;
     bOptTmMax = false;
@@ -654,8 +678,8 @@ static std::string EnergyUserNames()
 static void RefuseIdleOptions(const std::vector<std::string>& vsGiven)
 {
     static const char* const apcNeedImprove[] = {"--improve-time", "--improve-patience"};
-    static const char* const apcConditions[] = {"--temperature", "--monovalent",  "--divalent",
-                                                "--dntp",        "--strand-conc", "--ntthal-values"};
+    static const char* const apcConditions[] = {"--temperature", "--monovalent",    "--divalent",  "--dntp",
+                                                "--strand-conc", "--ntthal-values", "--pcr-buffer"};
     const bool bCheck = !sOptCheckFile.empty();
     for (const std::string& sName : vsGiven) {
         for (const char* pcName : apcNeedImprove)
@@ -671,6 +695,22 @@ static void RefuseIdleOptions(const std::vector<std::string>& vsGiven)
         if (sName == "--energy" && !bCheck && !bOptTsv && sOptReport.empty())
             RefuseArgument("option '--energy' does nothing without '--check', '--tsv' or '--report'");
     }
+}
+
+// --pcr-buffer sets the cations, the dNTP and the strands at once; an
+// option that sets one of them too is refused, so that the conditions line
+// that names the preset holds its values.
+static void ApplyPcrBuffer(const std::vector<std::string>& vsGiven)
+{
+    if (!bOptPcrBuffer) return;
+    for (const char* pcName : {"--monovalent", "--divalent", "--dntp", "--strand-conc"})
+        if (Given(vsGiven, pcName))
+            RefuseArgument(std::string("option '--pcr-buffer' sets the conditions of '") + pcName +
+                           "' itself; give one or the other");
+    dOptMonovalentMM = dPcrMonovalentMM;
+    dOptDivalentMM = dPcrDivalentMM;
+    dOptDntpMM = dPcrDntpMM;
+    dOptStrandNM = dPcrStrandNM;
 }
 
 // The energy options that contradict each other or the walk.
@@ -759,6 +799,7 @@ std::vector<char*> ParseOptions(int argc, char** argv)
     // The walk keeps no criton vectors, so there are no ends to shuffle.
     if (bOptWalk && bOptBalancedEnds) RefuseArgument("option '--balanced-ends' does nothing with '--walk'");
     RefuseIdleOptions(vsGiven);
+    ApplyPcrBuffer(vsGiven);
     RefuseEnergyConflicts();
     for (; k < argc; ++k) vpcRest.push_back(argv[k]);
     return vpcRest;

@@ -77,6 +77,7 @@ extern double dOptDivalentMM;   // mM, 0..1000 (0)
 extern double dOptDntpMM;       // mM, 0..1000 (0)
 extern double dOptStrandNM;     // nM of each strand, 0.001..10^6 (50)
 extern bool bOptNtthalValues;   // --ntthal-values: the parameter values as primer3's files hold them
+extern bool bOptPcrBuffer;      // --pcr-buffer: the cations, dNTP and strands of a PCR buffer (50, 1.5, 0.6, 50)
 // Energy windows of new sets and of --check; each value counts only when its flag is set.
 extern bool bOptTmMin;        // --tm-min C was given
 extern double dOptTmMin;      // lowest Tm allowed, degrees C, 0..100
