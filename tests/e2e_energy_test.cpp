@@ -47,7 +47,16 @@ std::string Num(double d)
 struct Figures {
     std::vector<double> vdTm, vdHairpin, vdHomodimer, vdWorst; // vdWorst: most stable heterodimer, 0 alone
     std::vector<std::vector<double>> vvdPair;                  // [i][j] dimer of i (earlier) and j (later)
+    // The Tm of the hairpin and of the hottest dimer (with itself or another)
+    // that form (dG below 0), no lower than 0: each Tm bound is at least 0.
+    std::vector<double> vdHairpinTm, vdDimerTm;
 };
+
+// The Tm of a structure as a Tm bound weighs it: 0 when it does not form.
+double BoundTm(const EnergyStructure& es)
+{
+    return es.dDeltaG < 0 ? std::max(0.0, es.dTm) : 0;
+}
 
 Figures FiguresOf(const std::vector<std::string>& vsStrands, const EnergyConditions& ec = EnergyConditions())
 {
@@ -56,15 +65,21 @@ Figures FiguresOf(const std::vector<std::string>& vsStrands, const EnergyConditi
     const size_t n = vsStrands.size();
     f.vvdPair.assign(n, std::vector<double>(n, 0));
     f.vdWorst.assign(n, 0);
+    f.vdDimerTm.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
         f.vdTm.push_back(EnergyTm(vsStrands[i]));
         // A structure above 0 does not form: its figure is 0.
         f.vdHairpin.push_back(std::min(0.0, EnergyHairpin(vsStrands[i]).dDeltaG));
         f.vdHomodimer.push_back(std::min(0.0, EnergyDimer(vsStrands[i], vsStrands[i]).dDeltaG));
+        f.vdHairpinTm.push_back(BoundTm(EnergyHairpin(vsStrands[i])));
+        f.vdDimerTm[i] = std::max(f.vdDimerTm[i], BoundTm(EnergyDimer(vsStrands[i], vsStrands[i])));
         for (size_t j = i + 1; j < n; ++j) {
             f.vvdPair[i][j] = f.vvdPair[j][i] = EnergyDimer(vsStrands[i], vsStrands[j]).dDeltaG;
             f.vdWorst[i] = std::min(f.vdWorst[i], f.vvdPair[i][j]);
             f.vdWorst[j] = std::min(f.vdWorst[j], f.vvdPair[i][j]);
+            const double dTm = BoundTm(EnergyDimer(vsStrands[i], vsStrands[j]));
+            f.vdDimerTm[i] = std::max(f.vdDimerTm[i], dTm);
+            f.vdDimerTm[j] = std::max(f.vdDimerTm[j], dTm);
         }
     }
     return f;
@@ -107,6 +122,8 @@ const Window aWindows[] = {
     {"--tm-max", "Tm window", [](const Figures& f) { return f.vdTm; }, false},
     {"--hairpin-min", "hairpin dG", [](const Figures& f) { return f.vdHairpin; }, true},
     {"--dimer-min", "dimer dG", MostStableDimers, true},
+    {"--hairpin-tm-max", "hairpin Tm", [](const Figures& f) { return f.vdHairpinTm; }, false},
+    {"--dimer-tm-max", "dimer Tm", [](const Figures& f) { return f.vdDimerTm; }, false},
 };
 
 class Energy : public E2eTest {
@@ -151,7 +168,7 @@ TEST_F(Energy, EveryWindowBindsItsSetsAndTheCheckAgrees)
         const double dBound = Halfway(vdPlain);
         const std::vector<std::string> vsWindow = {window.pcOption, Text(dBound)};
         for (const auto& [vsGenerator, pcGenerator] : aGenerators) {
-            if (std::string(pcGenerator) == "walk" && std::string(window.pcOption) == "--dimer-min") continue;
+            if (std::string(pcGenerator) == "walk" && std::string(window.pcOption).rfind("--dimer-", 0) == 0) continue;
             SCOPED_TRACE(std::string(window.pcOption) + " " + Text(dBound) + " " + pcGenerator);
             std::vector<std::string> vsArgs = vsGenerator;
             vsArgs.insert(vsArgs.end(), vsWindow.begin(), vsWindow.end());
@@ -526,6 +543,8 @@ TEST_F(Energy, RefusalsEndWithStatus2AndMakeNothing)
     }
     Write("many.tsv", sMany);
     const std::string sRange = "needs a number from ";
+    const std::string sUsers = "'--energy', '--tm-min', '--tm-max', '--hairpin-min', '--dimer-min', "
+                               "'--hairpin-tm-max', '--dimer-tm-max' or '--report'";
     const std::pair<std::vector<std::string>, std::string> aCases[] = {
         {{"--tm-min", "37x"}, "option '--tm-min' " + sRange + "0 to 100 (degrees C), not '37x'"},
         {{"--tm-max=1e2"}, "option '--tm-max' " + sRange + "0 to 100 (degrees C), not '1e2'"},
@@ -542,18 +561,15 @@ TEST_F(Energy, RefusalsEndWithStatus2AndMakeNothing)
         {{"--tm-min", "60", "--tm-max", "50.5"}, "option '--tm-min' (60) is above '--tm-max' (50.5)"},
         {{"--tm-min", "1", "--monovalent", "0", "--divalent", "1", "--dntp", "1"},
          "options '--monovalent', '--divalent' and '--dntp' leave no free cations (the salt correction needs some)"},
+        {{"--hairpin-tm-max", "101"}, "option '--hairpin-tm-max' " + sRange + "0 to 100 (degrees C), not '101'"},
+        {{"--walk", "--dimer-tm-max", "50"},
+         "--dimer-tm-max cannot be used with --walk (its sets are too large to compare every pair)"},
         {{"--walk", "--dimer-min", "-5"},
          "--dimer-min cannot be used with --walk (its sets are too large to compare every pair)"},
-        {{"--temperature", "30"},
-         "option '--temperature' does nothing without '--energy', '--tm-min', '--tm-max', '--hairpin-min', "
-         "'--dimer-min' or '--report'"},
+        {{"--temperature", "30"}, "option '--temperature' does nothing without " + sUsers},
         {{"--energy"}, "option '--energy' does nothing without '--check', '--tsv' or '--report'"},
-        {{"--ntthal-values"},
-         "option '--ntthal-values' does nothing without '--energy', '--tm-min', '--tm-max', '--hairpin-min', "
-         "'--dimer-min' or '--report'"},
-        {{"--pcr-buffer"},
-         "option '--pcr-buffer' does nothing without '--energy', '--tm-min', '--tm-max', '--hairpin-min', "
-         "'--dimer-min' or '--report'"},
+        {{"--ntthal-values"}, "option '--ntthal-values' does nothing without " + sUsers},
+        {{"--pcr-buffer"}, "option '--pcr-buffer' does nothing without " + sUsers},
         {{"--tm-min", "1", "--pcr-buffer", "--divalent", "3"},
          "option '--pcr-buffer' sets the conditions of '--divalent' itself; give one or the other"},
         {{"--jobs", "2", "--tsv", "--dimer-min", "-5"},

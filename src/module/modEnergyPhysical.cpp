@@ -85,16 +85,26 @@ void PhysicalComputeStrands(const std::vector<std::string>& vsStrands, PhysicalF
     pf.vdTm.resize(n);
     pf.vdHairpin.resize(n);
     pf.vdHomodimer.resize(n);
+    pf.vdHairpinTm.assign(n, dPhysicalNoTm);
+    pf.vdHomodimerTm.assign(n, dPhysicalNoTm);
     // Each figure only where an output or a window reads it: a Tm window
     // alone aligns nothing.
     const bool bShown = bOptEnergy || !sOptReport.empty();
-    const bool bHairpinWanted = bShown || bOptHairpinMin, bHomodimerWanted = bShown || bOptDimerMin;
+    const bool bHairpinWanted = bShown || bOptHairpinMin || bOptHairpinTmMax;
+    const bool bHomodimerWanted = bShown || bOptDimerMin || bOptDimerTmMax;
     for (size_t i = 0; i < n; ++i) {
         pf.vdTm[i] = EnergyTm(vsStrands[i]);
         // A structure above 0 does not form: its figure is 0, as for none.
-        pf.vdHairpin[i] = bHairpinWanted ? std::min(0.0, EnergyHairpin(vsStrands[i]).dDeltaG) : 0;
-        pf.vdHomodimer[i] = bHomodimerWanted ? std::min(0.0, EnergyDimer(vsStrands[i], vsStrands[i]).dDeltaG) : 0;
+        const EnergyStructure esHairpin = bHairpinWanted ? EnergyHairpin(vsStrands[i]) : EnergyStructure();
+        const EnergyStructure esHomodimer =
+            bHomodimerWanted ? EnergyDimer(vsStrands[i], vsStrands[i]) : EnergyStructure();
+        pf.vdHairpin[i] = std::min(0.0, esHairpin.dDeltaG);
+        pf.vdHomodimer[i] = std::min(0.0, esHomodimer.dDeltaG);
+        if (esHairpin.dDeltaG < 0) pf.vdHairpinTm[i] = esHairpin.dTm;
+        if (esHomodimer.dDeltaG < 0) pf.vdHomodimerTm[i] = esHomodimer.dTm;
     }
+    pf.vdHottestDimer.clear();
+    pf.vuiHotPartner.clear();
     pf.vdWorstDimer.clear();
     pf.vuiPartner.clear();
     pf.vepWorstPairs.clear();
@@ -108,16 +118,67 @@ void PhysicalCompute(const std::vector<std::string>& vsStrands, unsigned uiJobs,
     PhysicalComputePairs(vsStrands, uiJobs, uiKeepPairs, pf);
 }
 
+// The hottest dimer found so far per strand, with its partner.
+struct HotBest {
+    std::vector<double> vdTm;         // highest Tm of a dimer that forms; dPhysicalNoTm for none
+    std::vector<uint32_t> vuiPartner; // its partner; the strand itself for none
+};
+
+// Notes the dimer of strands i and j (Tm dTm) at strand i: a higher Tm, or
+// the same with a partner of lower index, wins.
+static void NoteHot(HotBest& hb, size_t i, size_t j, double dTm)
+{
+    const bool bNone = hb.vuiPartner[i] == i;
+    if (dTm > hb.vdTm[i] || (dTm == hb.vdTm[i] && !bNone && j < hb.vuiPartner[i]))
+        hb.vdTm[i] = dTm, hb.vuiPartner[i] = uint32_t(j);
+}
+
+// Rows uiFirst, uiFirst + uiStep, ... of the pairs, each pair aligned with
+// the strand of the lower index on top and noted at both strands in hb.
+static void HotRows(const std::vector<std::string>& vsStrands, size_t uiFirst, size_t uiStep, HotBest& hb)
+{
+    const size_t n = vsStrands.size();
+    for (size_t i = uiFirst; i < n && !ThreadPartsStop(); i += uiStep)
+        for (size_t j = i + 1; j < n; ++j) {
+            const EnergyStructure es = EnergyDimer(vsStrands[i], vsStrands[j]);
+            if (es.dDeltaG >= 0) continue;
+            NoteHot(hb, i, j, es.dTm);
+            NoteHot(hb, j, i, es.dTm);
+        }
+}
+
+// The hottest dimer of each strand with another (--dimer-tm-max): every
+// pair aligned once, the rows over uiJobs threads, each with its own
+// bests, merged after (the same for any number of threads).
+static void ComputeHottest(const std::vector<std::string>& vsStrands, unsigned uiJobs, PhysicalFigures& pf)
+{
+    const size_t n = vsStrands.size();
+    const size_t uiThreads = std::max<size_t>(1, std::min<size_t>(std::min(uiJobs, EnergyUsableCores()), n));
+    std::vector<HotBest> vhb(uiThreads);
+    for (HotBest& hb : vhb) {
+        hb.vdTm.assign(n, dPhysicalNoTm);
+        hb.vuiPartner.resize(n);
+        for (size_t i = 0; i < n; ++i) hb.vuiPartner[i] = uint32_t(i);
+    }
+    RunThreadParts(uint32_t(uiThreads), 0, [&](uint32_t t) { HotRows(vsStrands, t, uiThreads, vhb[t]); });
+    for (size_t t = 1; t < uiThreads; ++t)
+        for (size_t i = 0; i < n; ++i)
+            if (vhb[t].vuiPartner[i] != i) NoteHot(vhb[0], i, vhb[t].vuiPartner[i], vhb[t].vdTm[i]);
+    pf.vdHottestDimer = std::move(vhb[0].vdTm);
+    pf.vuiHotPartner = std::move(vhb[0].vuiPartner);
+}
+
 void PhysicalComputePairs(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeepPairs,
                           PhysicalFigures& pf)
 {
+    if (bOptDimerTmMax) ComputeHottest(vsStrands, uiJobs, pf);
     if (PhysicalMatrixWanted(vsStrands.size())) return ComputeMatrix(vsStrands, uiJobs, uiKeepPairs, pf);
     EnergyAllPairs(vsStrands, uiJobs, uiKeepPairs, pf.vdWorstDimer, pf.vuiPartner, pf.vepWorstPairs);
 }
 
 bool PhysicalInUse()
 {
-    return bOptEnergy || bOptTmMin || bOptTmMax || bOptHairpinMin || bOptDimerMin;
+    return bOptEnergy || bOptTmMin || bOptTmMax || bOptHairpinMin || bOptDimerMin || bOptHairpinTmMax || bOptDimerTmMax;
 }
 
 void PhysicalBegin()
@@ -167,9 +228,9 @@ std::string PhysicalFormed(double dDeltaG)
 
 // The melting temperature of a structure whose figure is dDeltaG, as the
 // report shows it: "none" when the structure does not form.
-static std::string StructureTm(double dDeltaG, const EnergyStructure& es)
+static std::string StructureTm(double dDeltaG, double dTm)
 {
-    return dDeltaG < 0 ? PhysicalNumber(es.dTm) : "none";
+    return dDeltaG < 0 ? PhysicalNumber(dTm) : "none";
 }
 
 // The dimer of strands i and j aligned as the figures align it: the strand
@@ -190,14 +251,9 @@ static void ReportStrand(std::ostream& os, const std::vector<std::string>& vsStr
        << PhysicalFormed(pf.vdHairpin[k]) << ", homodimer " << PhysicalFormed(pf.vdHomodimer[k]) << ", heterodimer ";
     if (bPartner) os << PhysicalNumber(pf.vdWorstDimer[k]) << " with " << StrandName(vsStrands, vuiNumbers, uiPartner);
     else os << "none";
-    os << "; structure Tm C: hairpin "
-       << StructureTm(pf.vdHairpin[k], pf.vdHairpin[k] < 0 ? EnergyHairpin(vsStrands[k]) : EnergyStructure())
-       << ", homodimer "
-       << StructureTm(pf.vdHomodimer[k],
-                      pf.vdHomodimer[k] < 0 ? EnergyDimer(vsStrands[k], vsStrands[k]) : EnergyStructure())
-       << ", heterodimer "
-       << StructureTm(bPartner ? pf.vdWorstDimer[k] : 0,
-                      bPartner ? PairStructure(vsStrands, k, uiPartner) : EnergyStructure())
+    os << "; structure Tm C: hairpin " << StructureTm(pf.vdHairpin[k], pf.vdHairpinTm[k]) << ", homodimer "
+       << StructureTm(pf.vdHomodimer[k], pf.vdHomodimerTm[k]) << ", heterodimer "
+       << StructureTm(bPartner ? pf.vdWorstDimer[k] : 0, bPartner ? PairStructure(vsStrands, k, uiPartner).dTm : 0)
        << "\n";
 }
 

@@ -41,7 +41,15 @@ struct PhysicalFigures {
     std::vector<EnergyPair> vepWorstPairs; // the most stable pairs, most stable first
     std::vector<double> vdPairs;           // n * n dG of each pair (the lower index on top), the diagonal the
                                            // homodimer; filled for the heatmap, else empty
+    std::vector<double> vdHairpinTm;       // Tm of that hairpin, degrees C, where it forms (dG below 0)
+    std::vector<double> vdHomodimerTm;     // Tm of that homodimer where it forms
+    std::vector<double> vdHottestDimer;    // with --dimer-tm-max: the highest Tm of a dimer that forms with
+                                           // another strand of the set (dPhysicalNoTm: none); else empty
+    std::vector<uint32_t> vuiHotPartner;   // that other strand; the strand itself when none
 };
+
+// The Tm of a structure that does not form, below every bound.
+constexpr double dPhysicalNoTm = -1e9;
 
 // Computes the figures of the strands (A C G T) at the conditions of
 // ecEnergy, the pairs spread over uiJobs threads (the same figures for any
@@ -59,7 +67,9 @@ void PhysicalCompute(const std::vector<std::string>& vsStrands, unsigned uiJobs,
 void PhysicalComputeStrands(const std::vector<std::string>& vsStrands, PhysicalFigures& pf);
 
 // The pairwise figures of PhysicalCompute for strands whose per-strand
-// figures pf already holds (a caller that kept them computes them once).
+// figures pf already holds (a caller that kept them computes them once);
+// with --dimer-tm-max also the hottest dimer of each strand, every pair
+// aligned.
 void PhysicalComputePairs(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeepPairs,
                           PhysicalFigures& pf);
 

@@ -33,8 +33,8 @@ static const double dPcrStrandNM = 50;
 
 // Options that compute energies (the report's Tm plot among them): a
 // condition does nothing without one of them.
-static const char* const apcEnergyUsers[] = {"--energy",      "--tm-min",    "--tm-max",
-                                             "--hairpin-min", "--dimer-min", "--report"};
+static const char* const apcEnergyUsers[] = {"--energy",    "--tm-min",         "--tm-max",       "--hairpin-min",
+                                             "--dimer-min", "--hairpin-tm-max", "--dimer-tm-max", "--report"};
 
 bool bOptHelp;
 bool bOptVersion;
@@ -65,6 +65,10 @@ bool bOptTmMin;
 double dOptTmMin;
 bool bOptTmMax;
 double dOptTmMax;
+bool bOptHairpinTmMax;
+double dOptHairpinTmMax;
+bool bOptDimerTmMax;
+double dOptDimerTmMax;
 bool bOptHairpinMin;
 double dOptHairpinMin;
 bool bOptDimerMin;
@@ -455,6 +459,35 @@ one, with a dG below
 (kcal/mol, \-100 to 0). Refused with
 .BR \-\-walk .
 )roff"},
+    {.pcLong = "--hairpin-tm-max",
+     .pcMeta = "C",
+     .eKind = eOptionDecimal,
+     .pbGiven = &bOptHairpinTmMax,
+     .pdValue = &dOptHairpinTmMax,
+     .dLeast = 0,
+     .dMost = 100,
+     .pcUnit = "degrees C",
+     .pcHelp = "no new strand has a hairpin (dG below 0) melting above C\n",
+     .pcManual = R"roff(No new strand has a hairpin that forms (dG below 0) with a Tm above
+.I C
+(degrees C, 0 to 100).
+)roff"},
+    {.pcLong = "--dimer-tm-max",
+     .pcMeta = "C",
+     .eKind = eOptionDecimal,
+     .pbGiven = &bOptDimerTmMax,
+     .pdValue = &dOptDimerTmMax,
+     .dLeast = 0,
+     .dMost = 100,
+     .pcUnit = "degrees C",
+     .pcHelp = "no new strand forms a dimer with itself or another strand\n"
+               "of its set melting above C (not with --walk)\n",
+     .pcManual = R"roff(No new strand forms a dimer (dG below 0) with itself, and no two strands
+of a set form one, with a Tm above
+.I C
+(degrees C, 0 to 100). Refused with
+.BR \-\-walk .
+)roff"},
     {.pcLong = "--temperature",
      .pcMeta = "C",
      .eKind = eOptionDecimal,
@@ -595,6 +628,10 @@ void ResetOptions()
     dOptHairpinMin = 0;
     bOptDimerMin = false;
     dOptDimerMin = 0;
+    bOptHairpinTmMax = false;
+    dOptHairpinTmMax = 0;
+    bOptDimerTmMax = false;
+    dOptDimerTmMax = 0;
 }
 
 [[noreturn]] static void RefuseArgument(const std::string& sWhat)
@@ -686,7 +723,7 @@ static void RefuseIdleOptions(const std::vector<std::string>& vsGiven)
             if (sName == pcName && !bOptImprove)
                 RefuseArgument("option '" + sName + "' does nothing without '--improve'");
         // Threads share the improvement's moves and the pairwise energies.
-        if (sName == "--jobs" && !bOptImprove && !bOptEnergy && !(bCheck && bOptDimerMin))
+        if (sName == "--jobs" && !bOptImprove && !bOptEnergy && !(bCheck && (bOptDimerMin || bOptDimerTmMax)))
             RefuseArgument("option '--jobs' does nothing without '--improve', '--energy' or '--check' with "
                            "'--dimer-min'");
         for (const char* pcName : apcConditions)
@@ -728,6 +765,8 @@ static void RefuseEnergyConflicts()
     // large for that.
     if (bOptWalk && bOptDimerMin)
         RefuseArgument("--dimer-min cannot be used with --walk (its sets are too large to compare every pair)");
+    if (bOptWalk && bOptDimerTmMax)
+        RefuseArgument("--dimer-tm-max cannot be used with --walk (its sets are too large to compare every pair)");
 }
 
 // The row of the option named sName ("--name" or "-n"); nullptr for an
