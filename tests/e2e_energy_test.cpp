@@ -210,7 +210,9 @@ TEST_F(Energy, WindowsThatCannotBiteChangeNoStrand)
 {
     const std::vector<std::string> vsAll = {"--tm-min",      "0",    "--tm-max",    "100",
                                             "--hairpin-min", "-100", "--dimer-min", "-100"};
-    EXPECT_EQ(MakeSet("plain", {}), MakeSet("wide", vsAll));
+    const std::vector<std::string> vsPlain = MakeSet("plain", {});
+    EXPECT_EQ(vsPlain, MakeSet("wide", vsAll));
+    EXPECT_EQ(vsPlain, MakeSet("widetm", {"--hairpin-tm-max", "100", "--dimer-tm-max", "100"}));
     EXPECT_EQ(MakeSet("walk", {"--walk"}), MakeSet("widewalk", {"--walk", "--tm-min", "0", "--hairpin-min", "-100"}));
     EXPECT_FALSE(Contains(ReadTextFile(sDir + "/plain/log.txt"), "Energy"));
     EXPECT_TRUE(Contains(ReadTextFile(sDir + "/wide/log.txt"),
