@@ -47,7 +47,16 @@ std::string Num(double d)
 struct Figures {
     std::vector<double> vdTm, vdHairpin, vdHomodimer, vdWorst; // vdWorst: most stable heterodimer, 0 alone
     std::vector<std::vector<double>> vvdPair;                  // [i][j] dimer of i (earlier) and j (later)
+    // The Tm of the hairpin and of the hottest dimer (with itself or another)
+    // that form (dG below 0), no lower than 0: each Tm bound is at least 0.
+    std::vector<double> vdHairpinTm, vdDimerTm;
 };
+
+// The Tm of a structure as a Tm bound weighs it: 0 when it does not form.
+double BoundTm(const EnergyStructure& es)
+{
+    return es.dDeltaG < 0 ? std::max(0.0, es.dTm) : 0;
+}
 
 Figures FiguresOf(const std::vector<std::string>& vsStrands, const EnergyConditions& ec = EnergyConditions())
 {
@@ -56,14 +65,21 @@ Figures FiguresOf(const std::vector<std::string>& vsStrands, const EnergyConditi
     const size_t n = vsStrands.size();
     f.vvdPair.assign(n, std::vector<double>(n, 0));
     f.vdWorst.assign(n, 0);
+    f.vdDimerTm.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
         f.vdTm.push_back(EnergyTm(vsStrands[i]));
-        f.vdHairpin.push_back(EnergyHairpin(vsStrands[i]).dDeltaG);
-        f.vdHomodimer.push_back(EnergyDimer(vsStrands[i], vsStrands[i]).dDeltaG);
+        // A structure above 0 does not form: its figure is 0.
+        f.vdHairpin.push_back(std::min(0.0, EnergyHairpin(vsStrands[i]).dDeltaG));
+        f.vdHomodimer.push_back(std::min(0.0, EnergyDimer(vsStrands[i], vsStrands[i]).dDeltaG));
+        f.vdHairpinTm.push_back(BoundTm(EnergyHairpin(vsStrands[i])));
+        f.vdDimerTm[i] = std::max(f.vdDimerTm[i], BoundTm(EnergyDimer(vsStrands[i], vsStrands[i])));
         for (size_t j = i + 1; j < n; ++j) {
             f.vvdPair[i][j] = f.vvdPair[j][i] = EnergyDimer(vsStrands[i], vsStrands[j]).dDeltaG;
             f.vdWorst[i] = std::min(f.vdWorst[i], f.vvdPair[i][j]);
             f.vdWorst[j] = std::min(f.vdWorst[j], f.vvdPair[i][j]);
+            const double dTm = BoundTm(EnergyDimer(vsStrands[i], vsStrands[j]));
+            f.vdDimerTm[i] = std::max(f.vdDimerTm[i], dTm);
+            f.vdDimerTm[j] = std::max(f.vdDimerTm[j], dTm);
         }
     }
     return f;
@@ -106,6 +122,8 @@ const Window aWindows[] = {
     {"--tm-max", "Tm window", [](const Figures& f) { return f.vdTm; }, false},
     {"--hairpin-min", "hairpin dG", [](const Figures& f) { return f.vdHairpin; }, true},
     {"--dimer-min", "dimer dG", MostStableDimers, true},
+    {"--hairpin-tm-max", "hairpin Tm", [](const Figures& f) { return f.vdHairpinTm; }, false},
+    {"--dimer-tm-max", "dimer Tm", [](const Figures& f) { return f.vdDimerTm; }, false},
 };
 
 class Energy : public E2eTest {
@@ -150,7 +168,7 @@ TEST_F(Energy, EveryWindowBindsItsSetsAndTheCheckAgrees)
         const double dBound = Halfway(vdPlain);
         const std::vector<std::string> vsWindow = {window.pcOption, Text(dBound)};
         for (const auto& [vsGenerator, pcGenerator] : aGenerators) {
-            if (std::string(pcGenerator) == "walk" && std::string(window.pcOption) == "--dimer-min") continue;
+            if (std::string(pcGenerator) == "walk" && std::string(window.pcOption).rfind("--dimer-", 0) == 0) continue;
             SCOPED_TRACE(std::string(window.pcOption) + " " + Text(dBound) + " " + pcGenerator);
             std::vector<std::string> vsArgs = vsGenerator;
             vsArgs.insert(vsArgs.end(), vsWindow.begin(), vsWindow.end());
@@ -192,7 +210,9 @@ TEST_F(Energy, WindowsThatCannotBiteChangeNoStrand)
 {
     const std::vector<std::string> vsAll = {"--tm-min",      "0",    "--tm-max",    "100",
                                             "--hairpin-min", "-100", "--dimer-min", "-100"};
-    EXPECT_EQ(MakeSet("plain", {}), MakeSet("wide", vsAll));
+    const std::vector<std::string> vsPlain = MakeSet("plain", {});
+    EXPECT_EQ(vsPlain, MakeSet("wide", vsAll));
+    EXPECT_EQ(vsPlain, MakeSet("widetm", {"--hairpin-tm-max", "100", "--dimer-tm-max", "100"}));
     EXPECT_EQ(MakeSet("walk", {"--walk"}), MakeSet("widewalk", {"--walk", "--tm-min", "0", "--hairpin-min", "-100"}));
     EXPECT_FALSE(Contains(ReadTextFile(sDir + "/plain/log.txt"), "Energy"));
     EXPECT_TRUE(Contains(ReadTextFile(sDir + "/wide/log.txt"),
@@ -278,45 +298,63 @@ TEST_F(Energy, CheckReportShowsTheFiguresOfTheModule)
     ec.dDntpMM = 0.2;
     ec.dStrandNM = 250;
     const Figures f = FiguresOf(vsStrands, ec);
+    // A structure at 0 or above does not form: "none" in every field.
+    const auto Formed = [](double d) { return d < 0 ? Num(d) : std::string("none"); };
+    const auto TmOf = [](double d, const EnergyStructure& es) { return d < 0 ? Num(es.dTm) : std::string("none"); };
+    const std::vector<std::string> vsLines = SplitLines(run.sOut);
     for (size_t i = 0; i < vsStrands.size(); ++i) {
-        size_t uiPartner = i == 0 ? 1 : 0;
-        for (size_t j = 0; j < vsStrands.size(); ++j)
-            if (j != i && f.vvdPair[i][j] < f.vvdPair[i][uiPartner]) uiPartner = j;
         std::string sLine = "energy strand " + std::to_string(i + 1) + " " + vsStrands[i] + ": Tm " + Num(f.vdTm[i]) +
-                            " C, dG kcal/mol: hairpin " + Num(f.vdHairpin[i]) + ", homodimer " + Num(f.vdHomodimer[i]) +
-                            ", heterodimer ";
+                            " C, dG kcal/mol: hairpin " + Formed(f.vdHairpin[i]) + ", homodimer " +
+                            Formed(f.vdHomodimer[i]) + ", heterodimer ";
         // Ties: any partner of the lowest value will do; the line must name one.
-        const std::vector<std::string> vsLines = SplitLines(run.sOut);
         const auto it =
             std::find_if(vsLines.begin(), vsLines.end(), [&](const std::string& s) { return s.rfind(sLine, 0) == 0; });
         ASSERT_NE(it, vsLines.end()) << sLine << "\n" << run.sOut;
         const std::string sRest = it->substr(sLine.size());
-        if (f.vdWorst[i] == 0 && sRest == "none") continue;
+        const std::string sTms = "; structure Tm C: hairpin " + TmOf(f.vdHairpin[i], EnergyHairpin(vsStrands[i])) +
+                                 ", homodimer " + TmOf(f.vdHomodimer[i], EnergyDimer(vsStrands[i], vsStrands[i])) +
+                                 ", heterodimer ";
+        if (f.vdWorst[i] == 0) {
+            EXPECT_EQ(sRest, "none" + sTms + "none") << *it;
+            continue;
+        }
         EXPECT_EQ(sRest.substr(0, sRest.find(' ')), Num(f.vdWorst[i])) << *it;
         const size_t uiNo = std::stoul(sRest.substr(sRest.find("with strand ") + 12)) - 1;
         ASSERT_LT(uiNo, vsStrands.size()) << *it;
         EXPECT_NE(uiNo, i);
         EXPECT_EQ(Num(f.vvdPair[i][uiNo]), Num(f.vdWorst[i])) << *it;
-        EXPECT_TRUE(Contains(*it, " with strand " + std::to_string(uiNo + 1) + " " + vsStrands[uiNo])) << *it;
+        EXPECT_TRUE(Contains(*it, " with strand " + std::to_string(uiNo + 1) + " " + vsStrands[uiNo] + sTms +
+                                      Num(EnergyDimer(vsStrands[std::min(i, uiNo)], vsStrands[std::max(i, uiNo)]).dTm)))
+            << *it;
     }
     EXPECT_TRUE(Contains(run.sOut, "\nenergy: " + EnergyConditionsText() + "; ")) << run.sOut;
     EXPECT_TRUE(Contains(run.sOut, "\nenergy Tm range: " + Num(*std::min_element(f.vdTm.begin(), f.vdTm.end())) +
                                        " to " + Num(*std::max_element(f.vdTm.begin(), f.vdTm.end())) + " C"))
         << run.sOut;
-    // All six pairs, most stable first, each with its own value.
-    std::vector<double> vdShown;
-    for (const std::string& sLine : SplitLines(run.sOut)) {
+    // All six pairs and the homodimers below 0, most stable first, each with
+    // its own value and the Tm of its structure.
+    std::vector<double> vdExpected, vdShown;
+    for (size_t i = 0; i < vsStrands.size(); ++i)
+        for (size_t j = i; j < vsStrands.size(); ++j)
+            if (f.vvdPair[i][j] < 0 || (i == j && f.vdHomodimer[i] < 0))
+                vdExpected.push_back(i == j ? f.vdHomodimer[i] : f.vvdPair[i][j]);
+    for (const std::string& sLine : vsLines) {
         if (sLine.rfind("energy most stable pair ", 0) != 0) continue;
         const size_t uiColon = sLine.find(": ");
         const std::string sValue = sLine.substr(uiColon + 2, sLine.find(' ', uiColon + 2) - uiColon - 2);
         const size_t uiA = std::stoul(sLine.substr(sLine.find(", strand ") + 9)) - 1;
-        const size_t uiB = std::stoul(sLine.substr(sLine.find(" with strand ") + 13)) - 1;
-        ASSERT_LT(uiA, uiB);
+        const bool bItself = Contains(sLine, " with itself, ");
+        const size_t uiB = bItself ? uiA : std::stoul(sLine.substr(sLine.find(" with strand ") + 13)) - 1;
+        ASSERT_LE(uiA, uiB);
         ASSERT_LT(uiB, vsStrands.size());
-        EXPECT_EQ(sValue, Num(f.vvdPair[uiA][uiB])) << sLine;
-        vdShown.push_back(f.vvdPair[uiA][uiB]);
+        const double dValue = uiA == uiB ? f.vdHomodimer[uiA] : f.vvdPair[uiA][uiB];
+        EXPECT_EQ(sValue, Num(dValue)) << sLine;
+        EXPECT_TRUE(Contains(sLine, ", structure Tm " + Num(EnergyDimer(vsStrands[uiA], vsStrands[uiB]).dTm) + " C"))
+            << sLine;
+        vdShown.push_back(dValue);
     }
-    EXPECT_EQ(vdShown.size(), 6u) << run.sOut;
+    EXPECT_EQ(vdShown.size(), vdExpected.size()) << run.sOut;
+    EXPECT_GT(vdShown.size(), 6u) << "homodimers are in the list: " << run.sOut;
     EXPECT_TRUE(std::is_sorted(vdShown.begin(), vdShown.end())) << run.sOut;
 
     vsArgs.insert(vsArgs.begin(), {"--jobs", "3"});
@@ -378,12 +416,71 @@ TEST_F(Energy, CheckReportKeepsTheSetsOfATable)
     EXPECT_EQ(run.iStatus, 6) << "strand 3 is the reverse complement of strand 1: " << run.sOut;
     EXPECT_TRUE(Contains(run.sOut, "\nenergy set A strand 1 CAGAGTCTACTATGAA: Tm ")) << run.sOut;
     EXPECT_TRUE(Contains(run.sOut, "\nenergy set A strand 2 TTCATAGTAGACTCTG: Tm ")) << run.sOut;
-    EXPECT_TRUE(Contains(run.sOut, " with strand 2 TTCATAGTAGACTCTG\nenergy set A strand 2 ")) << run.sOut;
+    EXPECT_TRUE(Contains(run.sOut, " with strand 2 TTCATAGTAGACTCTG; structure Tm C: ")) << run.sOut;
     EXPECT_TRUE(Contains(run.sOut, "\nenergy set B strand 1 TGTCCGTGCTTAATGA: Tm ")) << run.sOut;
     const size_t uiB = run.sOut.find("energy set B strand 1 ");
     ASSERT_NE(uiB, std::string::npos);
     EXPECT_TRUE(Contains(run.sOut.substr(uiB, run.sOut.find('\n', uiB) - uiB), "heterodimer none"))
         << "alone in its set: " << run.sOut;
+}
+
+// One rule for structures above 0: they do not form, so every field shows
+// "none" (this strand's hairpin and homodimer lie above 0 with primer3's
+// values); homodimers stand in the most stable list beside the pairs (here
+// the two self-complementary strands lead it).
+TEST_F(Energy, CheckReportShowsNoneAboveZeroAndHomodimersInTheList)
+{
+    Write("config.txt", ConfigText(EnergyConfig()));
+    struct Case {
+        std::string sStrands;
+        std::vector<std::string> vsArgs;
+        std::vector<std::string> vsLines; // lines the report holds, each from its start
+    };
+    const Case aCases[] = {
+        {"GTAATAATACA\n",
+         {"--ntthal-values"},
+         {"energy strand 1 GTAATAATACA: Tm 11.44 C, dG kcal/mol: hairpin none, homodimer none, heterodimer none; "
+          "structure Tm C: hairpin none, homodimer none, heterodimer none"}},
+        {"GCGCGCGCGCGC\nTTATTTAAGT\nGAATTCGAATTC\n",
+         {},
+         {"energy most stable pair 1: ", "strand 1 GCGCGCGCGCGC with itself, structure Tm ",
+          "energy most stable pair 2: ", "strand 3 GAATTCGAATTC with itself, structure Tm "}},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.sStrands);
+        Write("strands.txt", c.sStrands);
+        std::vector<std::string> vsArgs = c.vsArgs;
+        vsArgs.push_back("--energy");
+        const RunResult run = Check("strands.txt", vsArgs);
+        for (size_t k = 0; k < c.vsLines.size(); ++k) {
+            if (c.vsLines[k].rfind("energy ", 0) != 0) continue;
+            const bool bPair = k + 1 < c.vsLines.size() && c.vsLines[k + 1].rfind("energy ", 0) != 0;
+            const size_t uiAt = run.sOut.find("\n" + c.vsLines[k]);
+            ASSERT_NE(uiAt, std::string::npos) << c.vsLines[k] << "\n" << run.sOut;
+            const std::string sLine = run.sOut.substr(uiAt + 1, run.sOut.find('\n', uiAt + 1) - uiAt - 1);
+            if (bPair) EXPECT_TRUE(Contains(sLine, c.vsLines[k + 1])) << sLine;
+            else EXPECT_EQ(sLine.substr(0, c.vsLines[k].size()), c.vsLines[k]);
+        }
+    }
+}
+
+// --pcr-buffer: the conditions of a PCR buffer, the same figures as the
+// four options that give them one by one, and the preset named on the
+// conditions line.
+TEST_F(Energy, PcrBufferIsItsFourConditions)
+{
+    Write("config.txt", ConfigText(EnergyConfig()));
+    Write("strands.txt", "CAGAGTCTACTATGAA\nTGTCCGTGCTTAATGA\n");
+    const RunResult run = Check("strands.txt", {"--energy", "--pcr-buffer", "--temperature", "55"});
+    const RunResult runSpelt = Check("strands.txt", {"--energy", "--temperature", "55", "--monovalent", "50",
+                                                     "--divalent", "1.5", "--dntp", "0.6", "--strand-conc", "50"});
+    const std::string sConditions = "\nenergy: 55 C, 50 mM monovalent, 1.5 mM divalent, 0.6 mM dNTP, 50 nM strands";
+    EXPECT_TRUE(Contains(run.sOut, sConditions + " (PCR buffer, --pcr-buffer); Tm: ")) << run.sOut;
+    EXPECT_TRUE(Contains(runSpelt.sOut, sConditions + "; Tm: ")) << runSpelt.sOut;
+    std::string sNamed = run.sOut;
+    sNamed.erase(sNamed.find(" (PCR buffer, --pcr-buffer)"), 27);
+    EXPECT_EQ(sNamed, runSpelt.sOut);
+    EXPECT_FALSE(Contains(Check("strands.txt", {"--energy"}).sOut, "PCR buffer"));
 }
 
 // strands.tsv with --energy: the energy columns after the usual ones, each
@@ -448,6 +545,8 @@ TEST_F(Energy, RefusalsEndWithStatus2AndMakeNothing)
     }
     Write("many.tsv", sMany);
     const std::string sRange = "needs a number from ";
+    const std::string sUsers = "'--energy', '--tm-min', '--tm-max', '--hairpin-min', '--dimer-min', "
+                               "'--hairpin-tm-max', '--dimer-tm-max' or '--report'";
     const std::pair<std::vector<std::string>, std::string> aCases[] = {
         {{"--tm-min", "37x"}, "option '--tm-min' " + sRange + "0 to 100 (degrees C), not '37x'"},
         {{"--tm-max=1e2"}, "option '--tm-max' " + sRange + "0 to 100 (degrees C), not '1e2'"},
@@ -464,15 +563,17 @@ TEST_F(Energy, RefusalsEndWithStatus2AndMakeNothing)
         {{"--tm-min", "60", "--tm-max", "50.5"}, "option '--tm-min' (60) is above '--tm-max' (50.5)"},
         {{"--tm-min", "1", "--monovalent", "0", "--divalent", "1", "--dntp", "1"},
          "options '--monovalent', '--divalent' and '--dntp' leave no free cations (the salt correction needs some)"},
+        {{"--hairpin-tm-max", "101"}, "option '--hairpin-tm-max' " + sRange + "0 to 100 (degrees C), not '101'"},
+        {{"--walk", "--dimer-tm-max", "50"},
+         "--dimer-tm-max cannot be used with --walk (its sets are too large to compare every pair)"},
         {{"--walk", "--dimer-min", "-5"},
          "--dimer-min cannot be used with --walk (its sets are too large to compare every pair)"},
-        {{"--temperature", "30"},
-         "option '--temperature' does nothing without '--energy', '--tm-min', '--tm-max', '--hairpin-min', "
-         "'--dimer-min' or '--report'"},
+        {{"--temperature", "30"}, "option '--temperature' does nothing without " + sUsers},
         {{"--energy"}, "option '--energy' does nothing without '--check', '--tsv' or '--report'"},
-        {{"--ntthal-values"},
-         "option '--ntthal-values' does nothing without '--energy', '--tm-min', '--tm-max', '--hairpin-min', "
-         "'--dimer-min' or '--report'"},
+        {{"--ntthal-values"}, "option '--ntthal-values' does nothing without " + sUsers},
+        {{"--pcr-buffer"}, "option '--pcr-buffer' does nothing without " + sUsers},
+        {{"--tm-min", "1", "--pcr-buffer", "--divalent", "3"},
+         "option '--pcr-buffer' sets the conditions of '--divalent' itself; give one or the other"},
         {{"--jobs", "2", "--tsv", "--dimer-min", "-5"},
          "option '--jobs' does nothing without '--improve', '--energy' or '--check' with '--dimer-min'"},
     };

@@ -51,6 +51,8 @@ enum CheckRule : size_t {
     eRuleTm,
     eRuleHairpinDG,
     eRuleDimerDG,
+    eRuleHairpinTm,
+    eRuleDimerTm,
     eRuleCount
 };
 
@@ -72,7 +74,9 @@ static const char* const apcRuleNames[eRuleCount] = {"not a base",
                                                      "also in the reverse complement of strand",
                                                      "Tm window",
                                                      "hairpin dG",
-                                                     "dimer dG"};
+                                                     "dimer dG",
+                                                     "hairpin Tm",
+                                                     "dimer Tm"};
 
 // A finding of a window rule: the rule and what the window meets (the
 // strand or the neighbour, by number; 0 for a file), eRuleCount for none.
@@ -712,8 +716,31 @@ static void CheckEnergy(uint32_t uiNo, const std::string& s, const CheckSetEnerg
                       WindowsBoundText(dOptDimerMin));
 }
 
+// The Tm windows of structures (--hairpin-tm-max, --dimer-tm-max) on the
+// figures of strand k: each bound broken makes one line; a strand whose
+// hottest partner melts above the bound names that partner.
+static void CheckEnergyTm(uint32_t uiNo, const std::string& s, const CheckSetEnergy& se, size_t k)
+{
+    const PhysicalFigures& pf = se.pf;
+    if (bOptHairpinTmMax && WindowsTmAbove(pf.vdHairpin[k], pf.vdHairpinTm[k], dOptHairpinTmMax))
+        Violation(eRuleHairpinTm, uiNo, s,
+                  "hairpin Tm " + PhysicalNumber(pf.vdHairpinTm[k]) + " C above " + WindowsBoundText(dOptHairpinTmMax) +
+                      " C");
+    if (!bOptDimerTmMax) return;
+    if (WindowsTmAbove(pf.vdHomodimer[k], pf.vdHomodimerTm[k], dOptDimerTmMax))
+        Violation(eRuleDimerTm, uiNo, s,
+                  "homodimer Tm " + PhysicalNumber(pf.vdHomodimerTm[k]) + " C above " +
+                      WindowsBoundText(dOptDimerTmMax) + " C");
+    const size_t uiPartner = pf.vuiHotPartner[k];
+    if (uiPartner != k && WindowsTmAbove(-1, pf.vdHottestDimer[k], dOptDimerTmMax))
+        Violation(eRuleDimerTm, uiNo, s,
+                  "dimer Tm " + PhysicalNumber(pf.vdHottestDimer[k]) + " C with strand " +
+                      std::to_string(se.vuiNumbers[uiPartner]) + " " + Shown(se.vsStrands[uiPartner]) + " above " +
+                      WindowsBoundText(dOptDimerTmMax) + " C");
+}
+
 // The figures of the set's strands made of A, C, G, T only, the pairwise
-// ones when --energy or --dimer-min needs them.
+// ones when --energy or a pair window needs them.
 static void ComputeSetEnergy(CheckSetEnergy& se)
 {
     se.sPrefix = sSetPrefix;
@@ -725,7 +752,7 @@ static void ComputeSetEnergy(CheckSetEnergy& se)
         se.vsStrands.push_back(s);
         se.vuiNumbers.push_back(uint32_t(j + 1));
     }
-    if (bOptEnergy || bOptDimerMin) PhysicalCompute(se.vsStrands, uiOptJobs, uiPhysicalReportPairs, se.pf);
+    if (bOptEnergy || WindowsPairGiven()) PhysicalCompute(se.vsStrands, uiOptJobs, uiPhysicalReportPairs, se.pf);
     else PhysicalComputeStrands(se.vsStrands, se.pf);
 }
 
@@ -745,8 +772,10 @@ static void CheckStrand(uint32_t uiNo, const std::string& s, const std::string& 
     if (bNeighboringsequences) CheckNeighbour(uiNo, s, sNeighbour);
     CheckShared(uiNo, s);
     const std::vector<CheckSetEnergy>& vseEnergy = pcoOutcome->vseEnergy;
-    if (!vseEnergy.empty() && vseEnergy.back().vuiFigure[uiNo - 1] != std::string::npos)
+    if (!vseEnergy.empty() && vseEnergy.back().vuiFigure[uiNo - 1] != std::string::npos) {
         CheckEnergy(uiNo, s, vseEnergy.back(), vseEnergy.back().vuiFigure[uiNo - 1]);
+        CheckEnergyTm(uiNo, s, vseEnergy.back(), vseEnergy.back().vuiFigure[uiNo - 1]);
+    }
     if (bStrandFailed) ++pcoOutcome->uiFailed;
 }
 
@@ -828,7 +857,7 @@ static std::string NotStrandsNote(const CheckRead& cr)
 // strands are refused before anything is checked (status 2).
 static void RefuseLargeSets(const CheckRead& cr, const std::string& sPath)
 {
-    if (!bOptEnergy && !bOptDimerMin) return;
+    if (!bOptEnergy && !WindowsPairGiven()) return;
     const std::vector<std::vector<size_t>> vvuiMembers = SetMembers(cr);
     for (size_t uiSet = 0; uiSet < vvuiMembers.size(); ++uiSet) {
         if (vvuiMembers[uiSet].size() <= uiPhysicalPairwiseMax) continue;

@@ -85,15 +85,26 @@ void PhysicalComputeStrands(const std::vector<std::string>& vsStrands, PhysicalF
     pf.vdTm.resize(n);
     pf.vdHairpin.resize(n);
     pf.vdHomodimer.resize(n);
+    pf.vdHairpinTm.assign(n, dPhysicalNoTm);
+    pf.vdHomodimerTm.assign(n, dPhysicalNoTm);
     // Each figure only where an output or a window reads it: a Tm window
     // alone aligns nothing.
     const bool bShown = bOptEnergy || !sOptReport.empty();
-    const bool bHairpinWanted = bShown || bOptHairpinMin, bHomodimerWanted = bShown || bOptDimerMin;
+    const bool bHairpinWanted = bShown || bOptHairpinMin || bOptHairpinTmMax;
+    const bool bHomodimerWanted = bShown || bOptDimerMin || bOptDimerTmMax;
     for (size_t i = 0; i < n; ++i) {
         pf.vdTm[i] = EnergyTm(vsStrands[i]);
-        pf.vdHairpin[i] = bHairpinWanted ? EnergyHairpin(vsStrands[i]).dDeltaG : 0;
-        pf.vdHomodimer[i] = bHomodimerWanted ? EnergyDimer(vsStrands[i], vsStrands[i]).dDeltaG : 0;
+        // A structure above 0 does not form: its figure is 0, as for none.
+        const EnergyStructure esHairpin = bHairpinWanted ? EnergyHairpin(vsStrands[i]) : EnergyStructure();
+        const EnergyStructure esHomodimer =
+            bHomodimerWanted ? EnergyDimer(vsStrands[i], vsStrands[i]) : EnergyStructure();
+        pf.vdHairpin[i] = std::min(0.0, esHairpin.dDeltaG);
+        pf.vdHomodimer[i] = std::min(0.0, esHomodimer.dDeltaG);
+        if (esHairpin.dDeltaG < 0) pf.vdHairpinTm[i] = esHairpin.dTm;
+        if (esHomodimer.dDeltaG < 0) pf.vdHomodimerTm[i] = esHomodimer.dTm;
     }
+    pf.vdHottestDimer.clear();
+    pf.vuiHotPartner.clear();
     pf.vdWorstDimer.clear();
     pf.vuiPartner.clear();
     pf.vepWorstPairs.clear();
@@ -107,16 +118,67 @@ void PhysicalCompute(const std::vector<std::string>& vsStrands, unsigned uiJobs,
     PhysicalComputePairs(vsStrands, uiJobs, uiKeepPairs, pf);
 }
 
+// The hottest dimer found so far per strand, with its partner.
+struct HotBest {
+    std::vector<double> vdTm;         // highest Tm of a dimer that forms; dPhysicalNoTm for none
+    std::vector<uint32_t> vuiPartner; // its partner; the strand itself for none
+};
+
+// Notes the dimer of strands i and j (Tm dTm) at strand i: a higher Tm, or
+// the same with a partner of lower index, wins.
+static void NoteHot(HotBest& hb, size_t i, size_t j, double dTm)
+{
+    const bool bNone = hb.vuiPartner[i] == i;
+    if (dTm > hb.vdTm[i] || (dTm == hb.vdTm[i] && !bNone && j < hb.vuiPartner[i]))
+        hb.vdTm[i] = dTm, hb.vuiPartner[i] = uint32_t(j);
+}
+
+// Rows uiFirst, uiFirst + uiStep, ... of the pairs, each pair aligned with
+// the strand of the lower index on top and noted at both strands in hb.
+static void HotRows(const std::vector<std::string>& vsStrands, size_t uiFirst, size_t uiStep, HotBest& hb)
+{
+    const size_t n = vsStrands.size();
+    for (size_t i = uiFirst; i < n && !ThreadPartsStop(); i += uiStep)
+        for (size_t j = i + 1; j < n; ++j) {
+            const EnergyStructure es = EnergyDimer(vsStrands[i], vsStrands[j]);
+            if (es.dDeltaG >= 0) continue;
+            NoteHot(hb, i, j, es.dTm);
+            NoteHot(hb, j, i, es.dTm);
+        }
+}
+
+// The hottest dimer of each strand with another (--dimer-tm-max): every
+// pair aligned once, the rows over uiJobs threads, each with its own
+// bests, merged after (the same for any number of threads).
+static void ComputeHottest(const std::vector<std::string>& vsStrands, unsigned uiJobs, PhysicalFigures& pf)
+{
+    const size_t n = vsStrands.size();
+    const size_t uiThreads = std::max<size_t>(1, std::min<size_t>(std::min(uiJobs, EnergyUsableCores()), n));
+    std::vector<HotBest> vhb(uiThreads);
+    for (HotBest& hb : vhb) {
+        hb.vdTm.assign(n, dPhysicalNoTm);
+        hb.vuiPartner.resize(n);
+        for (size_t i = 0; i < n; ++i) hb.vuiPartner[i] = uint32_t(i);
+    }
+    RunThreadParts(uint32_t(uiThreads), 0, [&](uint32_t t) { HotRows(vsStrands, t, uiThreads, vhb[t]); });
+    for (size_t t = 1; t < uiThreads; ++t)
+        for (size_t i = 0; i < n; ++i)
+            if (vhb[t].vuiPartner[i] != i) NoteHot(vhb[0], i, vhb[t].vuiPartner[i], vhb[t].vdTm[i]);
+    pf.vdHottestDimer = std::move(vhb[0].vdTm);
+    pf.vuiHotPartner = std::move(vhb[0].vuiPartner);
+}
+
 void PhysicalComputePairs(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeepPairs,
                           PhysicalFigures& pf)
 {
+    if (bOptDimerTmMax) ComputeHottest(vsStrands, uiJobs, pf);
     if (PhysicalMatrixWanted(vsStrands.size())) return ComputeMatrix(vsStrands, uiJobs, uiKeepPairs, pf);
     EnergyAllPairs(vsStrands, uiJobs, uiKeepPairs, pf.vdWorstDimer, pf.vuiPartner, pf.vepWorstPairs);
 }
 
 bool PhysicalInUse()
 {
-    return bOptEnergy || bOptTmMin || bOptTmMax || bOptHairpinMin || bOptDimerMin;
+    return bOptEnergy || bOptTmMin || bOptTmMax || bOptHairpinMin || bOptDimerMin || bOptHairpinTmMax || bOptDimerTmMax;
 }
 
 void PhysicalBegin()
@@ -148,7 +210,7 @@ std::string PhysicalNumber(double dValue)
 
 std::string PhysicalConditionsText()
 {
-    return EnergyConditionsText() + "; " + pcModel +
+    return EnergyConditionsText() + (bOptPcrBuffer ? " (PCR buffer, --pcr-buffer)" : "") + "; " + pcModel +
            (bOptNtthalValues ? "; parameter values as primer3's ntthal has them" : "");
 }
 
@@ -159,27 +221,72 @@ static std::string StrandName(const std::vector<std::string>& vsStrands, const s
     return "strand " + std::to_string(vuiNumbers[k]) + " " + vsStrands[k];
 }
 
+std::string PhysicalFormed(double dDeltaG)
+{
+    return dDeltaG < 0 ? PhysicalNumber(dDeltaG) : "none";
+}
+
+// The melting temperature of a structure whose figure is dDeltaG, as the
+// report shows it: "none" when the structure does not form.
+static std::string StructureTm(double dDeltaG, double dTm)
+{
+    return dDeltaG < 0 ? PhysicalNumber(dTm) : "none";
+}
+
+// The dimer of strands i and j aligned as the figures align it: the strand
+// of the lower index on top, so that its Tm belongs to the figure shown.
+static EnergyStructure PairStructure(const std::vector<std::string>& vsStrands, size_t i, size_t j)
+{
+    return EnergyDimer(vsStrands[std::min(i, j)], vsStrands[std::max(i, j)]);
+}
+
+// The line of strand k: its Tm, the dG of its hairpin, homodimer and most
+// stable heterodimer (with the partner), then the Tm of each structure.
+static void ReportStrand(std::ostream& os, const std::vector<std::string>& vsStrands,
+                         const std::vector<uint32_t>& vuiNumbers, const PhysicalFigures& pf, size_t k)
+{
+    const size_t uiPartner = pf.vuiPartner[k];
+    const bool bPartner = uiPartner != k && pf.vdWorstDimer[k] < 0;
+    os << StrandName(vsStrands, vuiNumbers, k) << ": Tm " << PhysicalNumber(pf.vdTm[k]) << " C, dG kcal/mol: hairpin "
+       << PhysicalFormed(pf.vdHairpin[k]) << ", homodimer " << PhysicalFormed(pf.vdHomodimer[k]) << ", heterodimer ";
+    if (bPartner) os << PhysicalNumber(pf.vdWorstDimer[k]) << " with " << StrandName(vsStrands, vuiNumbers, uiPartner);
+    else os << "none";
+    os << "; structure Tm C: hairpin " << StructureTm(pf.vdHairpin[k], pf.vdHairpinTm[k]) << ", homodimer "
+       << StructureTm(pf.vdHomodimer[k], pf.vdHomodimerTm[k]) << ", heterodimer "
+       << StructureTm(bPartner ? pf.vdWorstDimer[k] : 0, bPartner ? PairStructure(vsStrands, k, uiPartner).dTm : 0)
+       << "\n";
+}
+
+std::vector<EnergyPair> PhysicalMostStable(const PhysicalFigures& pf, size_t uiKeep)
+{
+    std::vector<EnergyPair> vep;
+    for (const EnergyPair& ep : pf.vepWorstPairs)
+        if (ep.dDeltaG < 0) vep.push_back(ep);
+    for (size_t k = 0; k < pf.vdHomodimer.size(); ++k)
+        if (pf.vdHomodimer[k] < 0) vep.push_back(EnergyPair{uint32_t(k), uint32_t(k), pf.vdHomodimer[k]});
+    std::sort(vep.begin(), vep.end(), MoreStable);
+    if (vep.size() > uiKeep) vep.resize(uiKeep);
+    return vep;
+}
+
 void PhysicalReport(std::ostream& os, const std::vector<std::string>& vsStrands,
                     const std::vector<uint32_t>& vuiNumbers, const PhysicalFigures& pf, const std::string& sPrefix)
 {
     const std::string sLead = "energy " + sPrefix;
     for (size_t k = 0; k < vsStrands.size(); ++k) {
-        os << sLead << StrandName(vsStrands, vuiNumbers, k) << ": Tm " << PhysicalNumber(pf.vdTm[k])
-           << " C, dG kcal/mol: hairpin " << PhysicalNumber(pf.vdHairpin[k]) << ", homodimer "
-           << PhysicalNumber(pf.vdHomodimer[k]) << ", heterodimer ";
-        if (pf.vuiPartner[k] == k) os << "none\n";
-        else
-            os << PhysicalNumber(pf.vdWorstDimer[k]) << " with " << StrandName(vsStrands, vuiNumbers, pf.vuiPartner[k])
-               << "\n";
+        os << sLead;
+        ReportStrand(os, vsStrands, vuiNumbers, pf, k);
     }
     if (vsStrands.empty()) return;
     const auto [itLow, itHigh] = std::minmax_element(pf.vdTm.begin(), pf.vdTm.end());
     os << sLead << "Tm range: " << PhysicalNumber(*itLow) << " to " << PhysicalNumber(*itHigh) << " C (spread "
        << PhysicalNumber(*itHigh - *itLow) << " C) over " << Plural(vsStrands.size(), "strand", "strands") << "\n";
-    for (size_t k = 0; k < pf.vepWorstPairs.size(); ++k) {
-        const EnergyPair& ep = pf.vepWorstPairs[k];
+    const std::vector<EnergyPair> vep = PhysicalMostStable(pf, uiPhysicalReportPairs);
+    for (size_t k = 0; k < vep.size(); ++k) {
+        const EnergyPair& ep = vep[k];
         os << sLead << "most stable pair " << k + 1 << ": " << PhysicalNumber(ep.dDeltaG) << " kcal/mol, "
-           << StrandName(vsStrands, vuiNumbers, ep.uiA) << " with " << StrandName(vsStrands, vuiNumbers, ep.uiB)
-           << "\n";
+           << StrandName(vsStrands, vuiNumbers, ep.uiA) << " with "
+           << (ep.uiA == ep.uiB ? std::string("itself") : StrandName(vsStrands, vuiNumbers, ep.uiB))
+           << ", structure Tm " << PhysicalNumber(PairStructure(vsStrands, ep.uiA, ep.uiB).dTm) << " C\n";
     }
 }

@@ -34,14 +34,22 @@ constexpr size_t uiPhysicalMatrixMax = 150;
 // The figures of one set, parallel to its strands.
 struct PhysicalFigures {
     std::vector<double> vdTm;              // Tm with the perfect complement, degrees C
-    std::vector<double> vdHairpin;         // dG of the most stable hairpin, kcal/mol (0: none)
-    std::vector<double> vdHomodimer;       // dG of the most stable dimer with itself, kcal/mol
+    std::vector<double> vdHairpin;         // dG of the most stable hairpin, kcal/mol (0: none; never above 0)
+    std::vector<double> vdHomodimer;       // dG of the most stable dimer with itself, kcal/mol (0: none)
     std::vector<double> vdWorstDimer;      // dG of the most stable dimer with another strand of the set
     std::vector<uint32_t> vuiPartner;      // index of that other strand; the strand itself when alone
     std::vector<EnergyPair> vepWorstPairs; // the most stable pairs, most stable first
     std::vector<double> vdPairs;           // n * n dG of each pair (the lower index on top), the diagonal the
                                            // homodimer; filled for the heatmap, else empty
+    std::vector<double> vdHairpinTm;       // Tm of that hairpin, degrees C, where it forms (dG below 0)
+    std::vector<double> vdHomodimerTm;     // Tm of that homodimer where it forms
+    std::vector<double> vdHottestDimer;    // with --dimer-tm-max: the highest Tm of a dimer that forms with
+                                           // another strand of the set (dPhysicalNoTm: none); else empty
+    std::vector<uint32_t> vuiHotPartner;   // that other strand; the strand itself when none
 };
+
+// The Tm of a structure that does not form, below every bound.
+constexpr double dPhysicalNoTm = -1e9;
 
 // Computes the figures of the strands (A C G T) at the conditions of
 // ecEnergy, the pairs spread over uiJobs threads (the same figures for any
@@ -59,7 +67,9 @@ void PhysicalCompute(const std::vector<std::string>& vsStrands, unsigned uiJobs,
 void PhysicalComputeStrands(const std::vector<std::string>& vsStrands, PhysicalFigures& pf);
 
 // The pairwise figures of PhysicalCompute for strands whose per-strand
-// figures pf already holds (a caller that kept them computes them once).
+// figures pf already holds (a caller that kept them computes them once);
+// with --dimer-tm-max also the hottest dimer of each strand, every pair
+// aligned.
 void PhysicalComputePairs(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeepPairs,
                           PhysicalFigures& pf);
 
@@ -79,9 +89,19 @@ std::string PhysicalNumber(double dValue);
 // "37 C, 50 mM monovalent, ...; Tm: ..., hairpin and dimer dG: ...".
 std::string PhysicalConditionsText();
 
+// A dG as the report shows it: "none" at 0 or above (such a structure does
+// not form), else PhysicalNumber.
+std::string PhysicalFormed(double dDeltaG);
+
+// The most stable structures of two strands of the set and of a strand
+// with itself (uiA == uiB), below 0, most stable first (ties by indexes),
+// at most uiKeep: from the kept pairs and the homodimers of pf.
+std::vector<EnergyPair> PhysicalMostStable(const PhysicalFigures& pf, size_t uiKeep);
+
 // The report of --check --energy for the strands of one set (sPrefix, such
 // as "set 2 ", names the set; vuiNumbers the number of each strand in it;
 // pf is parallel to vsStrands): one line per strand, the Tm range and the
-// most stable pairs, each line beginning with "energy ".
+// most stable pairs and homodimers, each line beginning with "energy "; a
+// structure at 0 or above is "none", and each structure shown gets its Tm.
 void PhysicalReport(std::ostream& os, const std::vector<std::string>& vsStrands,
                     const std::vector<uint32_t>& vuiNumbers, const PhysicalFigures& pf, const std::string& sPrefix);

@@ -9,7 +9,7 @@
 // How far below a bound a value may lie and still count as at it.
 static const double dBoundSlack = 1e-9;
 
-static std::vector<std::string> vsWindowsAccepted; // strands of set uiWindowsSet accepted so far (--dimer-min only)
+static std::vector<std::string> vsWindowsAccepted; // strands of set uiWindowsSet accepted so far (pair windows only)
 static uint32_t uiWindowsSet;                      // the set they belong to; 0 before the first
 
 void ResetWindows()
@@ -20,7 +20,24 @@ void ResetWindows()
 
 bool WindowsGiven()
 {
-    return bOptTmMin || bOptTmMax || bOptHairpinMin || bOptDimerMin;
+    return bOptTmMin || bOptTmMax || bOptHairpinMin || bOptDimerMin || bOptHairpinTmMax || bOptDimerTmMax;
+}
+
+bool WindowsPairGiven()
+{
+    return bOptDimerMin || bOptDimerTmMax;
+}
+
+bool WindowsTmAbove(double dDeltaG, double dTm, double dTmMax)
+{
+    return dDeltaG < 0 && WindowsBelow(-dTm, -dTmMax);
+}
+
+// The dimer tests of one structure: its dG and, when it forms, its Tm.
+static bool DimerPasses(const EnergyStructure& es)
+{
+    if (bOptDimerMin && WindowsBelow(es.dDeltaG, dOptDimerMin)) return false;
+    return !bOptDimerTmMax || !WindowsTmAbove(es.dDeltaG, es.dTm, dOptDimerTmMax);
 }
 
 bool WindowsBelow(double dValue, double dBound)
@@ -35,21 +52,24 @@ bool WindowsStrandPasses(std::string_view svStrand)
         if (bOptTmMin && WindowsBelow(dTm, dOptTmMin)) return false;
         if (bOptTmMax && WindowsBelow(-dTm, -dOptTmMax)) return false;
     }
-    if (bOptHairpinMin && WindowsBelow(EnergyHairpin(svStrand).dDeltaG, dOptHairpinMin)) return false;
-    if (bOptDimerMin && WindowsBelow(EnergyDimer(svStrand, svStrand).dDeltaG, dOptDimerMin)) return false;
-    return true;
+    if (bOptHairpinMin || bOptHairpinTmMax) {
+        const EnergyStructure es = EnergyHairpin(svStrand);
+        if (bOptHairpinMin && WindowsBelow(es.dDeltaG, dOptHairpinMin)) return false;
+        if (bOptHairpinTmMax && WindowsTmAbove(es.dDeltaG, es.dTm, dOptHairpinTmMax)) return false;
+    }
+    return !WindowsPairGiven() || DimerPasses(EnergyDimer(svStrand, svStrand));
 }
 
 bool WindowsPairPasses(std::string_view svEarlier, std::string_view svLater)
 {
-    return !bOptDimerMin || !WindowsBelow(EnergyDimer(svEarlier, svLater).dDeltaG, dOptDimerMin);
+    return !WindowsPairGiven() || DimerPasses(EnergyDimer(svEarlier, svLater));
 }
 
 bool WindowsAdmit(uint32_t uiSet, const std::string& sStrand)
 {
     if (!WindowsGiven()) return true;
     if (!WindowsStrandPasses(sStrand)) return false;
-    if (!bOptDimerMin || uiSet != uiWindowsSet) return true;
+    if (!WindowsPairGiven() || uiSet != uiWindowsSet) return true;
     for (const std::string& sEarlier : vsWindowsAccepted)
         if (!WindowsPairPasses(sEarlier, sStrand)) return false;
     return true;
@@ -57,7 +77,7 @@ bool WindowsAdmit(uint32_t uiSet, const std::string& sStrand)
 
 void WindowsNoteAccepted(uint32_t uiSet, const std::string& sStrand)
 {
-    if (!bOptDimerMin) return;
+    if (!WindowsPairGiven()) return;
     if (uiSet != uiWindowsSet) vsWindowsAccepted.clear();
     uiWindowsSet = uiSet;
     vsWindowsAccepted.push_back(sStrand);
@@ -73,7 +93,7 @@ bool WindowsSetHolds(const std::vector<std::string>& vsSet)
 
 bool WindowsNewHold(const std::vector<std::string>& vsSet, size_t uiFirstNew)
 {
-    if (!bOptDimerMin) return true;
+    if (!WindowsPairGiven()) return true;
     for (size_t j = uiFirstNew; j < vsSet.size(); ++j)
         for (size_t i = 0; i < j; ++i)
             if (!WindowsPairPasses(vsSet[i], vsSet[j])) return false;
@@ -105,6 +125,8 @@ std::string WindowsLogText()
         if (bOptTmMin || bOptTmMax) Add("Tm " + WindowsTmText());
         if (bOptHairpinMin) Add("hairpin dG at least " + WindowsBoundText(dOptHairpinMin) + " kcal/mol");
         if (bOptDimerMin) Add("homodimer and dimer dG at least " + WindowsBoundText(dOptDimerMin) + " kcal/mol");
+        if (bOptHairpinTmMax) Add("hairpin Tm at most " + WindowsBoundText(dOptHairpinTmMax) + " C");
+        if (bOptDimerTmMax) Add("homodimer and dimer Tm at most " + WindowsBoundText(dOptDimerTmMax) + " C");
         sText += "Energy windows: " + sWindows + "\n";
     }
     if (bColumns)

@@ -24,16 +24,25 @@ void ResetWindows();
 // True when some window is given.
 bool WindowsGiven();
 
+// True when a window on pairs is given (--dimer-min, --dimer-tm-max).
+bool WindowsPairGiven();
+
+// True when a structure (dG, Tm) breaks the Tm bound dTmMax: it forms (dG
+// below 0) and melts above the bound.
+bool WindowsTmAbove(double dDeltaG, double dTm, double dTmMax);
+
 // True when dValue lies below the bound: a strand is refused then. A value
 // within 1e-9 of the bound counts as at it, so that a pair computed in the
 // other order (its last digits may differ) gets the same verdict.
 bool WindowsBelow(double dValue, double dBound);
 
-// The tests of one strand: Tm window, lowest hairpin dG, lowest homodimer dG.
+// The tests of one strand: Tm window, lowest hairpin dG, lowest homodimer
+// dG, highest hairpin and homodimer Tm.
 bool WindowsStrandPasses(std::string_view svStrand);
 
-// The pair test (--dimer-min): the dimer of the earlier and the later
-// strand is not more stable than the bound.
+// The pair tests (--dimer-min, --dimer-tm-max): the dimer of the earlier
+// and the later strand is not more stable than the bound, nor melts above
+// its Tm bound.
 bool WindowsPairPasses(std::string_view svEarlier, std::string_view svLater);
 
 // The search's test of finished strand sStrand of set uiSet: alone and with

@@ -569,7 +569,7 @@ static void ComputeReach(MoveWork& w, const std::vector<std::string>& vsSet)
 static void DropWindowClashes(const std::vector<std::string>& vsCand, const std::vector<std::string>& vsSet,
                               const std::vector<char>& vbRemoved, std::vector<int>& viChosen, uint32_t& uiChosenClasses)
 {
-    if (!bOptDimerMin) return;
+    if (!WindowsPairGiven()) return;
     std::vector<int> viKept;
     for (const int c : viChosen) {
         const std::string& sCand = vsCand[size_t(c)];
@@ -759,7 +759,7 @@ static int ApplyMove(const MoveResult& w, std::vector<std::string>& vsSet)
     }
     // The set as it would be, for the pair energies and the neighbour order
     // (both rules of the whole set, so built only when they are on).
-    if (bOptDimerMin || bNeighboringsequences) {
+    if (WindowsPairGiven() || bNeighboringsequences) {
         std::vector<std::string> vsNext;
         for (size_t i = 0; i < vsSet.size(); ++i)
             if (!Gone(int32_t(i))) vsNext.push_back(vsSet[i]);

@@ -25,10 +25,16 @@ static const double dDefaultDivalentMM = 0;
 static const double dDefaultDntpMM = 0;
 static const double dDefaultStrandNM = 50;
 
+// The conditions of --pcr-buffer: those of primer3_core, a PCR buffer.
+static const double dPcrMonovalentMM = 50;
+static const double dPcrDivalentMM = 1.5;
+static const double dPcrDntpMM = 0.6;
+static const double dPcrStrandNM = 50;
+
 // Options that compute energies (the report's Tm plot among them): a
 // condition does nothing without one of them.
-static const char* const apcEnergyUsers[] = {"--energy",      "--tm-min",    "--tm-max",
-                                             "--hairpin-min", "--dimer-min", "--report"};
+static const char* const apcEnergyUsers[] = {"--energy",    "--tm-min",         "--tm-max",       "--hairpin-min",
+                                             "--dimer-min", "--hairpin-tm-max", "--dimer-tm-max", "--report"};
 
 bool bOptHelp;
 bool bOptVersion;
@@ -54,10 +60,15 @@ double dOptDivalentMM = dDefaultDivalentMM;
 double dOptDntpMM = dDefaultDntpMM;
 double dOptStrandNM = dDefaultStrandNM;
 bool bOptNtthalValues;
+bool bOptPcrBuffer;
 bool bOptTmMin;
 double dOptTmMin;
 bool bOptTmMax;
 double dOptTmMax;
+bool bOptHairpinTmMax;
+double dOptHairpinTmMax;
+bool bOptDimerTmMax;
+double dOptDimerTmMax;
 bool bOptHairpinMin;
 double dOptHairpinMin;
 bool bOptDimerMin;
@@ -373,15 +384,17 @@ with
      .pbGiven = &bOptEnergy,
      .pcHelp = "with --check: after its usual output, per strand its Tm,\n"
                "hairpin dG, homodimer dG and most stable heterodimer in\n"
-               "the set (dG and partner), then the Tm range and the {report-pairs}\n"
-               "most stable pairs; with --tsv: these as columns of\n"
+               "the set (dG and partner), each structure's Tm, then the Tm\n"
+               "range and the {report-pairs} most stable pairs and homodimers;\n"
+               "with --tsv: these as columns of\n"
                "strands.tsv; with --report: their plots. At most {pairwise-max} strands\n"
                "per set (status 2 beyond)\n",
      .pcManual = R"roff(With
 .BR \-\-check :
 after the check\(aqs usual output, the Tm, hairpin dG, homodimer dG and
-most stable heterodimer (dG and partner) of every strand, the Tm range and
-the ten most stable pairs of each set (see
+most stable heterodimer (dG and partner) of every strand with the Tm of
+each of these structures, the Tm range and the ten most stable pairs and
+homodimers of each set (see
 .BR ENERGIES ).
 With
 .BR \-\-tsv :
@@ -446,6 +459,35 @@ one, with a dG below
 (kcal/mol, \-100 to 0). Refused with
 .BR \-\-walk .
 )roff"},
+    {.pcLong = "--hairpin-tm-max",
+     .pcMeta = "C",
+     .eKind = eOptionDecimal,
+     .pbGiven = &bOptHairpinTmMax,
+     .pdValue = &dOptHairpinTmMax,
+     .dLeast = 0,
+     .dMost = 100,
+     .pcUnit = "degrees C",
+     .pcHelp = "no new strand has a hairpin (dG below 0) melting above C\n",
+     .pcManual = R"roff(No new strand has a hairpin that forms (dG below 0) with a Tm above
+.I C
+(degrees C, 0 to 100).
+)roff"},
+    {.pcLong = "--dimer-tm-max",
+     .pcMeta = "C",
+     .eKind = eOptionDecimal,
+     .pbGiven = &bOptDimerTmMax,
+     .pdValue = &dOptDimerTmMax,
+     .dLeast = 0,
+     .dMost = 100,
+     .pcUnit = "degrees C",
+     .pcHelp = "no new strand forms a dimer with itself or another strand\n"
+               "of its set melting above C (not with --walk)\n",
+     .pcManual = R"roff(No new strand forms a dimer (dG below 0) with itself, and no two strands
+of a set form one, with a Tm above
+.I C
+(degrees C, 0 to 100). Refused with
+.BR \-\-walk .
+)roff"},
     {.pcLong = "--temperature",
      .pcMeta = "C",
      .eKind = eOptionDecimal,
@@ -498,6 +540,20 @@ one, with a dG below
 The conditions need
 .B \-\-energy
 or a window.
+)roff"},
+    {.pcLong = "--pcr-buffer",
+     .pbGiven = &bOptPcrBuffer,
+     .pcHelp = "the conditions of a PCR buffer: 50 mM Na+ and K+, 1.5 mM\n"
+               "Mg2+, 0.6 mM dNTP, 50 nM strands (not with those options)\n",
+     .pcManual = R"roff(The conditions of a PCR buffer, those of primer3_core: 50 mM Na+ and K+,
+1.5 mM Mg2+, 0.6 mM dNTP and 50 nM of each strand, named so on the
+conditions line; refused with
+.BR \-\-monovalent ,
+.BR \-\-divalent ,
+.B \-\-dntp
+or
+.BR \-\-strand\-conc ;
+needs what the conditions need.
 )roff"},
     {.pcLong = "--ntthal-values",
      .pbGiven = &bOptNtthalValues,
@@ -563,6 +619,7 @@ void ResetOptions()
     dOptDntpMM = dDefaultDntpMM;
     dOptStrandNM = dDefaultStrandNM;
     bOptNtthalValues = false;
+    bOptPcrBuffer = false;
     bOptTmMin = false;
     dOptTmMin = 0;
     bOptTmMax = false;
@@ -571,6 +628,10 @@ void ResetOptions()
     dOptHairpinMin = 0;
     bOptDimerMin = false;
     dOptDimerMin = 0;
+    bOptHairpinTmMax = false;
+    dOptHairpinTmMax = 0;
+    bOptDimerTmMax = false;
+    dOptDimerTmMax = 0;
 }
 
 [[noreturn]] static void RefuseArgument(const std::string& sWhat)
@@ -654,15 +715,15 @@ static std::string EnergyUserNames()
 static void RefuseIdleOptions(const std::vector<std::string>& vsGiven)
 {
     static const char* const apcNeedImprove[] = {"--improve-time", "--improve-patience"};
-    static const char* const apcConditions[] = {"--temperature", "--monovalent",  "--divalent",
-                                                "--dntp",        "--strand-conc", "--ntthal-values"};
+    static const char* const apcConditions[] = {"--temperature", "--monovalent",    "--divalent",  "--dntp",
+                                                "--strand-conc", "--ntthal-values", "--pcr-buffer"};
     const bool bCheck = !sOptCheckFile.empty();
     for (const std::string& sName : vsGiven) {
         for (const char* pcName : apcNeedImprove)
             if (sName == pcName && !bOptImprove)
                 RefuseArgument("option '" + sName + "' does nothing without '--improve'");
         // Threads share the improvement's moves and the pairwise energies.
-        if (sName == "--jobs" && !bOptImprove && !bOptEnergy && !(bCheck && bOptDimerMin))
+        if (sName == "--jobs" && !bOptImprove && !bOptEnergy && !(bCheck && (bOptDimerMin || bOptDimerTmMax)))
             RefuseArgument("option '--jobs' does nothing without '--improve', '--energy' or '--check' with "
                            "'--dimer-min'");
         for (const char* pcName : apcConditions)
@@ -671,6 +732,22 @@ static void RefuseIdleOptions(const std::vector<std::string>& vsGiven)
         if (sName == "--energy" && !bCheck && !bOptTsv && sOptReport.empty())
             RefuseArgument("option '--energy' does nothing without '--check', '--tsv' or '--report'");
     }
+}
+
+// --pcr-buffer sets the cations, the dNTP and the strands at once; an
+// option that sets one of them too is refused, so that the conditions line
+// that names the preset holds its values.
+static void ApplyPcrBuffer(const std::vector<std::string>& vsGiven)
+{
+    if (!bOptPcrBuffer) return;
+    for (const char* pcName : {"--monovalent", "--divalent", "--dntp", "--strand-conc"})
+        if (Given(vsGiven, pcName))
+            RefuseArgument(std::string("option '--pcr-buffer' sets the conditions of '") + pcName +
+                           "' itself; give one or the other");
+    dOptMonovalentMM = dPcrMonovalentMM;
+    dOptDivalentMM = dPcrDivalentMM;
+    dOptDntpMM = dPcrDntpMM;
+    dOptStrandNM = dPcrStrandNM;
 }
 
 // The energy options that contradict each other or the walk.
@@ -688,6 +765,8 @@ static void RefuseEnergyConflicts()
     // large for that.
     if (bOptWalk && bOptDimerMin)
         RefuseArgument("--dimer-min cannot be used with --walk (its sets are too large to compare every pair)");
+    if (bOptWalk && bOptDimerTmMax)
+        RefuseArgument("--dimer-tm-max cannot be used with --walk (its sets are too large to compare every pair)");
 }
 
 // The row of the option named sName ("--name" or "-n"); nullptr for an
@@ -759,6 +838,7 @@ std::vector<char*> ParseOptions(int argc, char** argv)
     // The walk keeps no criton vectors, so there are no ends to shuffle.
     if (bOptWalk && bOptBalancedEnds) RefuseArgument("option '--balanced-ends' does nothing with '--walk'");
     RefuseIdleOptions(vsGiven);
+    ApplyPcrBuffer(vsGiven);
     RefuseEnergyConflicts();
     for (; k < argc; ++k) vpcRest.push_back(argv[k]);
     return vpcRest;

@@ -77,15 +77,20 @@ extern double dOptDivalentMM;   // mM, 0..1000 (0)
 extern double dOptDntpMM;       // mM, 0..1000 (0)
 extern double dOptStrandNM;     // nM of each strand, 0.001..10^6 (50)
 extern bool bOptNtthalValues;   // --ntthal-values: the parameter values as primer3's files hold them
+extern bool bOptPcrBuffer;      // --pcr-buffer: the cations, dNTP and strands of a PCR buffer (50, 1.5, 0.6, 50)
 // Energy windows of new sets and of --check; each value counts only when its flag is set.
-extern bool bOptTmMin;        // --tm-min C was given
-extern double dOptTmMin;      // lowest Tm allowed, degrees C, 0..100
-extern bool bOptTmMax;        // --tm-max C was given
-extern double dOptTmMax;      // highest Tm allowed, degrees C, 0..100, not below dOptTmMin
-extern bool bOptHairpinMin;   // --hairpin-min KCAL was given
-extern double dOptHairpinMin; // lowest hairpin dG allowed, kcal/mol, -100..0
-extern bool bOptDimerMin;     // --dimer-min KCAL was given
-extern double dOptDimerMin;   // lowest homo- and heterodimer dG allowed, kcal/mol, -100..0
+extern bool bOptTmMin;          // --tm-min C was given
+extern double dOptTmMin;        // lowest Tm allowed, degrees C, 0..100
+extern bool bOptTmMax;          // --tm-max C was given
+extern double dOptTmMax;        // highest Tm allowed, degrees C, 0..100, not below dOptTmMin
+extern bool bOptHairpinMin;     // --hairpin-min KCAL was given
+extern double dOptHairpinMin;   // lowest hairpin dG allowed, kcal/mol, -100..0
+extern bool bOptDimerMin;       // --dimer-min KCAL was given
+extern double dOptDimerMin;     // lowest homo- and heterodimer dG allowed, kcal/mol, -100..0
+extern bool bOptHairpinTmMax;   // --hairpin-tm-max C was given
+extern double dOptHairpinTmMax; // highest Tm of a hairpin that forms (dG below 0), degrees C, 0..100
+extern bool bOptDimerTmMax;     // --dimer-tm-max C was given
+extern double dOptDimerTmMax;   // highest Tm of a homo- or heterodimer that forms, degrees C, 0..100
 
 // Gives every option its initial value (no option given).
 void ResetOptions();
