@@ -157,6 +157,14 @@ extern EnergyConditions ecEnergy; // conditions in force; set by EnergySetCondit
 // literal alignment, which the tests compare with the fast one.
 EnergyStructure EnergyDimerExhaustive(std::string_view svA, std::string_view svB);
 
+// ------------------------------------------------------------ modEnergyPhysical
+
+// The dimer of svA over svB with the pairs vbp (of EnergyDimerStructure) as
+// three lines: svA 5' to 3' with gaps, '|' under each pair and '.' under
+// facing unpaired bases inside it, svB 3' to 5'; none without pairs.
+std::vector<std::string> PhysicalDimerDrawing(std::string_view svA, std::string_view svB,
+                                              const std::vector<EnergyBasePair>& vbp);
+
 // ------------------------------------------------------------ modGener
 
 extern CritonSet csLastCr; // the working last vector while it keeps the master order (bLastInOrder)

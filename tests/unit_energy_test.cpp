@@ -483,3 +483,89 @@ TEST_F(UnitEnergy, AllPairsOfTinySets)
 }
 
 } // namespace
+
+// The traced dimer is the one whose figures EnergyDimer reports: the same
+// dG and Tm to the last digit in both modes and at other conditions, its
+// pairs Watson-Crick, in order along both strands, no loop above 30
+// unpaired bases, mirrored when two different strands swap; a perfect duplex pairs
+// every base, and strands that form nothing give no pairs.
+TEST_F(UnitEnergy, DimerStructureIsTheReportedOne)
+{
+    const char* const apcPairs[][2] = {
+        {"AAATGACGCCTAAGGTTACATTT", "AAATGACGCCTAAGGTTACATTT"},
+        {"TGACCGTCTCATAAATCGCTATATGATTAGGA", "TGACCGTCTCATAAATCGCTATATGATTAGGA"},
+        {"ACAAATGACGCCTAAGGTTACATTTATC", "ACAAATGACGCCTAAGGTTACATTTATC"},
+        {"TATGTAGCTATAGGTGACAT", "TATGTAGCTATAGGTGACAT"},
+        {"ACAGACAAACCATAGCCGCAGAAA", "TCAGGCGAACAACTAAGGTATGCG"},
+        {"CTGTGTATCAACTCCCAAAA", "GGGGAGTATCTTATGAAACA"},
+        {"AGTCCGTAGATAACGTCACGAAGGAGCGAAAG", "AGACTCCTACGTGACATTATCTATCAAACAAA"},
+        {"CGATCAAACAGCTTAAAGGTGATTGATTTC", "CGATCAAACAGCTTAAAGGTGATTGATTTC"},
+        {"GCATTCACC", "GTGAAATGC"},
+        {"GCGCGCGCGCGC", "GCGCGCGCGCGC"},
+        {"TTTTTTTTTT", "GTGAAATGC"},
+    };
+    const EnergyConditions aec[] = {{37, 50, 0, 0, 50}, {55, 200, 3, 0.8, 250}, {25, 20, 0, 0, 10000}};
+    auto Complementary = [](char x, char y) {
+        return (x == 'A' && y == 'T') || (x == 'T' && y == 'A') || (x == 'C' && y == 'G') || (x == 'G' && y == 'C');
+    };
+    std::mt19937 rng(7);
+    std::vector<std::pair<std::string, std::string>> vss;
+    for (const auto& apc : apcPairs) vss.emplace_back(apc[0], apc[1]);
+    for (int k = 0; k < 20; ++k) vss.emplace_back(RandomStrand(rng, 12, 40), RandomStrand(rng, 12, 40));
+    // Long enough that EnergyDimer takes its literal alignment, not the pruned one.
+    vss.emplace_back(RandomStrand(rng, 150, 150) + "GCGCGCGCGCGC" + RandomStrand(rng, 100, 100),
+                     RandomStrand(rng, 120, 120) + "GCGCGCGCGCGC" + RandomStrand(rng, 130, 130));
+    for (const bool bNtthal : {false, true})
+        for (const EnergyConditions& ec : aec) {
+            bEnergyNtthalValues = bNtthal;
+            EnergySetConditions(ec);
+            for (const auto& [sA, sB] : vss) {
+                SCOPED_TRACE(sA + " " + sB + " at " + EnergyConditionsText() + (bNtthal ? " ntthal" : ""));
+                std::vector<EnergyBasePair> vbp, vbpSwapped;
+                const EnergyStructure es = EnergyDimerStructure(sA, sB, vbp);
+                const EnergyStructure esFigure = EnergyDimer(sA, sB);
+                EXPECT_EQ(es.bFound, esFigure.bFound);
+                EXPECT_EQ(es.dDeltaG, esFigure.dDeltaG);
+                EXPECT_EQ(es.dTm, esFigure.dTm);
+                EXPECT_EQ(vbp.empty(), !es.bFound);
+                for (size_t k = 0; k < vbp.size(); ++k) {
+                    EXPECT_TRUE(Complementary(sA[size_t(vbp[k].iFirst)], sB[size_t(vbp[k].iSecond)])) << k;
+                    if (k == 0) continue;
+                    const int iL1 = vbp[k].iFirst - vbp[k - 1].iFirst - 1;
+                    const int iL2 = vbp[k - 1].iSecond - vbp[k].iSecond - 1;
+                    EXPECT_TRUE(iL1 >= 0 && iL2 >= 0 && iL1 + iL2 <= 30) << k;
+                }
+                // A homodimer's mirror image is another structure of the same dG.
+                if (sA == sB) continue;
+                EnergyDimerStructure(sB, sA, vbpSwapped);
+                ASSERT_EQ(vbpSwapped.size(), vbp.size());
+                for (size_t k = 0; k < vbp.size(); ++k) {
+                    EXPECT_EQ(vbpSwapped[vbp.size() - 1 - k].iFirst, vbp[k].iSecond);
+                    EXPECT_EQ(vbpSwapped[vbp.size() - 1 - k].iSecond, vbp[k].iFirst);
+                }
+            }
+        }
+    ResetEnergy();
+    std::vector<EnergyBasePair> vbp;
+    EnergyDimerStructure("ACGTTGCAGGCATC", "GATGCCTGCAACGT", vbp);
+    ASSERT_EQ(vbp.size(), 14u);
+    for (int k = 0; k < 14; ++k) EXPECT_TRUE(vbp[size_t(k)].iFirst == k && vbp[size_t(k)].iSecond == 13 - k) << k;
+    EXPECT_FALSE(EnergyDimerStructure("AAAAAAAA", "AAAAAAAA", vbp).bFound);
+    EXPECT_TRUE(vbp.empty());
+}
+
+// The drawing of a dimer: the overhangs before the first pair aligned on
+// it, an internal loop (facing bases '.') and a bulge filled with '-', the
+// bases after the last pair left as they hang; no pairs, no lines.
+TEST_F(UnitEnergy, DimerDrawingShowsPairsLoopsAndOverhangs)
+{
+    const std::vector<EnergyBasePair> vbp = {{1, 8}, {2, 7}, {3, 6}, {6, 4}, {7, 2}};
+    const std::vector<std::string> vsExpected = {"5' TGCAGTT-CAG 3'", "    |||. | |", "3'  TACG-AAGTC 5'"};
+    EXPECT_EQ(PhysicalDimerDrawing("TGCAGTTCAG", "CTGAAGCAT", vbp), vsExpected);
+    EXPECT_TRUE(PhysicalDimerDrawing("TGCAGTTCAG", "CTGAAGCAT", {}).empty());
+    // A structure the alignment finds, drawn whole.
+    std::vector<EnergyBasePair> vbpFound;
+    EnergyDimerStructure("GCATTCACC", "GTGAAATGC", vbpFound);
+    const std::vector<std::string> vsFound = {"5' GCATTCACC 3'", "   |||||", "3' CGTAAAGTG 5'"};
+    EXPECT_EQ(PhysicalDimerDrawing("GCATTCACC", "GTGAAATGC", vbpFound), vsFound);
+}

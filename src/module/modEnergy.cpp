@@ -1274,3 +1274,101 @@ EnergyStructure EnergyDimerExhaustive(std::string_view svA, std::string_view svB
     return AlignDimer(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()),
                       svA == svB && SelfComplementary(svA));
 }
+
+// ---- The pairs of the chosen structure, for drawing ----
+//
+// The same alignments as EnergyDimer and EnergyHairpin with, for every
+// pair, the pair it continued: slower and larger than the figures alone,
+// so used only where a structure is drawn.
+
+// Predecessor of each pair of positions, per thread: the index i * n2 + j
+// of the pair it continued, -1 where it opened the structure.
+static thread_local std::vector<int32_t> viTraceFrom;
+
+// The pairs from the last one (uiLast) back to the first through
+// viTraceFrom, as positions of a (top) and of b (bottom, as aligned).
+static std::vector<EnergyBasePair> TracePairs(size_t uiLast, size_t uiW)
+{
+    std::vector<EnergyBasePair> vbp;
+    for (int64_t iAt = int64_t(uiLast); iAt >= 0; iAt = viTraceFrom[size_t(iAt)])
+        vbp.push_back(EnergyBasePair{int(size_t(iAt) / uiW), int(size_t(iAt) % uiW)});
+    std::reverse(vbp.begin(), vbp.end());
+    return vbp;
+}
+
+// AlignDimer with the predecessor of every pair kept: the same choices in
+// the same order, so the same structure and figures; vbp gets its pairs.
+static EnergyStructure AlignDimerTrace(const uint8_t* a, int n1, const uint8_t* b, int n2, bool bSelf,
+                                       std::vector<EnergyBasePair>& vbp)
+{
+    const size_t uiW = size_t(n2);
+    vpCell.resize(size_t(kiRingRows) * uiW);
+    viFormed.resize(size_t(kiRingRows) * uiW);
+    viFormedCount.assign(size_t(kiRingRows), 0);
+    viTraceFrom.assign(size_t(n1) * uiW, -1);
+    const auto& pcEnd = apDimerEnd[bSelf ? 1 : 0];
+    Partial pBest{kdInf, 0, 0};
+    size_t uiBest = 0;
+    for (int i = 0; i < n1; ++i) {
+        const size_t uiRow = size_t(i % kiRingRows) * uiW;
+        viFormedCount[size_t(i % kiRingRows)] = 0;
+        for (int j = 0; j < n2; ++j) {
+            if (!Pairs(a[i], b[j])) continue;
+            Partial p = pcEnd[b[j]][j > 0 ? b[j - 1] : 4][a[i]][i > 0 ? a[i - 1] : 4];
+            p.iPairs = 1;
+            p.dG = p.dH - dChooseK * p.dS;
+            Partial pCell = p;
+            int32_t iFrom = -1;
+            for (int iP = i - 1; iP >= 0 && i - iP - 1 <= kiMaxLoop; --iP) {
+                const size_t uiSlot = size_t(iP % kiRingRows);
+                const int* piRow = viFormed.data() + uiSlot * uiW;
+                const int iBelow = int(std::lower_bound(piRow, piRow + viFormedCount[uiSlot], j) - piRow);
+                for (int k = iBelow - 1; k >= 0; --k) {
+                    const int iQ = piRow[k];
+                    const int iL1 = i - iP - 1, iL2 = j - iQ - 1;
+                    if (iL1 + iL2 > kiMaxLoop) break;
+                    p = vpCell[uiSlot * uiW + size_t(iQ)];
+                    AddPair(p);
+                    if (iL1 == 0 && iL2 == 0) Add(p, aepStack[a[iP]][a[i]][b[iQ]][b[j]]);
+                    else if (!LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p))
+                        continue;
+                    p.dG = p.dH - dChooseK * p.dS;
+                    if (p.dG < pCell.dG) pCell = p, iFrom = int32_t(size_t(iP) * uiW + size_t(iQ));
+                }
+            }
+            vpCell[uiRow + size_t(j)] = pCell;
+            viTraceFrom[size_t(i) * uiW + size_t(j)] = iFrom;
+            viFormed[uiRow + size_t(viFormedCount[size_t(i % kiRingRows)]++)] = j;
+            const Partial& pEnd = pcEnd[a[i]][i + 1 < n1 ? a[i + 1] : 4][b[j]][j + 1 < n2 ? b[j + 1] : 4];
+            p = pCell;
+            p.dH += pEnd.dH;
+            p.dS += pEnd.dS;
+            p.dG = p.dH + kdInitH - dChooseK * (p.dS + kdInitS);
+            if ((p.dG < 0 || bEnergyNtthalValues) && p.dG < pBest.dG) pBest = p, uiBest = size_t(i) * uiW + size_t(j);
+        }
+    }
+    vbp.clear();
+    if (pBest.dG != kdInf) vbp = TracePairs(uiBest, uiW);
+    return DimerResult(pBest, bSelf);
+}
+
+EnergyStructure EnergyDimerStructure(std::string_view svA, std::string_view svB, std::vector<EnergyBasePair>& vbp)
+{
+    vbp.clear();
+    if (svA.size() * svB.size() > kuiDrawnCells) return EnergyStructure();
+    // Aligned in the order EnergyDimer takes, then told in the caller's.
+    const bool bSwap = svB < svA;
+    const std::string_view svTop = bSwap ? svB : svA, svBottom = bSwap ? svA : svB;
+    Encode(svTop, vuiTop, false);
+    Encode(svBottom, vuiBottom, true);
+    const int n2 = int(svBottom.size());
+    const EnergyStructure es = AlignDimerTrace(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), n2,
+                                               svTop == svBottom && SelfComplementary(svTop), vbp);
+    // The bottom was aligned 3' to 5': position j is base n2 - 1 - j of it.
+    for (EnergyBasePair& bp : vbp) {
+        bp.iSecond = n2 - 1 - bp.iSecond;
+        if (bSwap) std::swap(bp.iFirst, bp.iSecond);
+    }
+    if (bSwap) std::reverse(vbp.begin(), vbp.end());
+    return es;
+}

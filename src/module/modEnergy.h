@@ -109,3 +109,21 @@ unsigned EnergyUsableCores();
 // results (a floor on their dG lies above them) are not aligned.
 void EnergyAllPairs(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeep,
                     std::vector<double>& vdWorst, std::vector<uint32_t>& vuiPartner, std::vector<EnergyPair>& vepWorst);
+
+// A base pair of a drawn structure: its bases as positions from the 5' end
+// (0 first) of the first strand and of the second (of a hairpin: both of
+// the one strand, iFirst below iSecond).
+struct EnergyBasePair {
+    int iFirst = 0;  // position in the first strand
+    int iSecond = 0; // position in the second strand
+};
+
+// Largest product of two strands' lengths whose dimer EnergyDimerStructure
+// traces (4 bytes per pair of positions); above it no structure is given.
+constexpr size_t kuiDrawnCells = size_t(4000) * 4000;
+
+// The dimer of EnergyDimer, the same figures, with vbp set to its pairs in
+// order along svA (positions in svA and in svB, each from its 5' end);
+// empty where none forms or the strands are too long to trace
+// (kuiDrawnCells, then all 0). Slower than EnergyDimer: for drawing only.
+EnergyStructure EnergyDimerStructure(std::string_view svA, std::string_view svB, std::vector<EnergyBasePair>& vbp);

@@ -269,6 +269,66 @@ std::vector<EnergyPair> PhysicalMostStable(const PhysicalFigures& pf, size_t uiK
     return vep;
 }
 
+// Unpaired bases of both strands side by side, from svTop and svBottom
+// (the bottom as drawn, 3' to 5'): right-aligned before the first pair,
+// left-aligned (gaps '-' inside, spaces after the last pair) elsewhere;
+// bases that face each other inside the structure are marked '.'.
+static void DrawUnpaired(std::string (&as)[3], std::string_view svTop, std::string_view svBottom, int iWhere)
+{
+    const size_t uiWidth = std::max(svTop.size(), svBottom.size());
+    const char cFill = iWhere == 0 ? '-' : ' ';
+    auto Fill = [&](std::string& s, std::string_view sv) {
+        if (iWhere < 0) s += std::string(uiWidth - sv.size(), ' ');
+        s += sv;
+        if (iWhere >= 0) s += std::string(uiWidth - sv.size(), cFill);
+    };
+    Fill(as[0], svTop);
+    Fill(as[2], svBottom);
+    const size_t uiFacing = std::min(svTop.size(), svBottom.size());
+    as[1] +=
+        iWhere == 0 ? std::string(uiFacing, '.') + std::string(uiWidth - uiFacing, ' ') : std::string(uiWidth, ' ');
+}
+
+std::vector<std::string> PhysicalDimerDrawing(std::string_view svA, std::string_view svB,
+                                              const std::vector<EnergyBasePair>& vbp)
+{
+    if (vbp.empty()) return {};
+    const std::string sBottom(svB.rbegin(), svB.rend());
+    const std::string_view svBottom = sBottom;
+    auto Low = [&](const EnergyBasePair& bp) { return size_t(int(svB.size()) - 1 - bp.iSecond); };
+    std::string as[3];
+    DrawUnpaired(as, svA.substr(0, size_t(vbp.front().iFirst)), svBottom.substr(0, Low(vbp.front())), -1);
+    for (size_t k = 0; k < vbp.size(); ++k) {
+        if (k > 0) {
+            const size_t uiA = size_t(vbp[k - 1].iFirst) + 1, uiB = Low(vbp[k - 1]) + 1;
+            DrawUnpaired(as, svA.substr(uiA, size_t(vbp[k].iFirst) - uiA), svBottom.substr(uiB, Low(vbp[k]) - uiB), 0);
+        }
+        as[0] += svA[size_t(vbp[k].iFirst)];
+        as[1] += '|';
+        as[2] += svBottom[Low(vbp[k])];
+    }
+    DrawUnpaired(as, svA.substr(size_t(vbp.back().iFirst) + 1), svBottom.substr(Low(vbp.back()) + 1), 1);
+    std::string sMarks = "   " + as[1];
+    sMarks.erase(sMarks.find_last_not_of(' ') + 1);
+    return {"5' " + as[0] + " 3'", sMarks, "3' " + as[2] + " 5'"};
+}
+
+// The drawing of the dimer of strands i and j (i on top), each line under
+// sLead and indented: the lines that follow its "most stable pair" line.
+static void ReportDrawing(std::ostream& os, const std::vector<std::string>& vsStrands, size_t i, size_t j,
+                          const std::string& sLead)
+{
+    std::vector<EnergyBasePair> vbp;
+    EnergyDimerStructure(vsStrands[i], vsStrands[j], vbp);
+    if (vbp.empty()) {
+        os << sLead << "    structure not drawn: the product of the strands' lengths is above " << kuiDrawnCells
+           << "\n";
+        return;
+    }
+    for (const std::string& s : PhysicalDimerDrawing(vsStrands[i], vsStrands[j], vbp))
+        os << sLead << "    " << s << "\n";
+}
+
 void PhysicalReport(std::ostream& os, const std::vector<std::string>& vsStrands,
                     const std::vector<uint32_t>& vuiNumbers, const PhysicalFigures& pf, const std::string& sPrefix)
 {
@@ -288,5 +348,6 @@ void PhysicalReport(std::ostream& os, const std::vector<std::string>& vsStrands,
            << StrandName(vsStrands, vuiNumbers, ep.uiA) << " with "
            << (ep.uiA == ep.uiB ? std::string("itself") : StrandName(vsStrands, vuiNumbers, ep.uiB))
            << ", structure Tm " << PhysicalNumber(PairStructure(vsStrands, ep.uiA, ep.uiB).dTm) << " C\n";
+        ReportDrawing(os, vsStrands, std::min(ep.uiA, ep.uiB), std::max(ep.uiA, ep.uiB), sLead);
     }
 }
