@@ -165,6 +165,12 @@ EnergyStructure EnergyDimerExhaustive(std::string_view svA, std::string_view svB
 std::vector<std::string> PhysicalDimerDrawing(std::string_view svA, std::string_view svB,
                                               const std::vector<EnergyBasePair>& vbp);
 
+// The hairpin of sv with the pairs vbp (of EnergyHairpinStructure) folded:
+// per stem (headed "stem 2 of 3, bases 15 to 40:" where there are several)
+// its bases up to the middle of its loop 5' to 3' on top, the rest 3' to
+// 5' below, pairs marked as in PhysicalDimerDrawing; none without pairs.
+std::vector<std::string> PhysicalHairpinDrawing(std::string_view sv, const std::vector<EnergyBasePair>& vbp);
+
 // ------------------------------------------------------------ modGener
 
 extern CritonSet csLastCr; // the working last vector while it keeps the master order (bLastInOrder)

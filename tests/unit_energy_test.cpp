@@ -569,3 +569,67 @@ TEST_F(UnitEnergy, DimerDrawingShowsPairsLoopsAndOverhangs)
     const std::vector<std::string> vsFound = {"5' GCATTCACC 3'", "   |||||", "3' CGTAAAGTG 5'"};
     EXPECT_EQ(PhysicalDimerDrawing("GCATTCACC", "GTGAAATGC", vbpFound), vsFound);
 }
+
+// The traced hairpin is the one whose figures EnergyHairpin reports, in
+// both modes and at the temperatures where the stems compete: the same dG
+// and Tm, stems side by side along the strand, each pair Watson-Crick and
+// inside the one before it in its stem, loops of at most 30 unpaired
+// bases, hairpin loops of at least 3.
+TEST_F(UnitEnergy, HairpinStructureIsTheReportedOne)
+{
+    std::vector<std::string> vs = {"ACCGAATTCGGCTACTAGCCGAATTCGG",
+                                   "TGAACCACTCATGTGGTTTATAAACCACATGAGTGGTTCA",
+                                   "CCCGGCGACCGGCCCCCGCGGCGCGCCGG",
+                                   "GCGCGCAAAAGCGCGC",
+                                   "GGGAAACCCTTTTTTGGGAAACCC",
+                                   "ACGTACGTAGCTAGCTAGGCTA",
+                                   "TTTTTTTTTT"};
+    std::mt19937 rng(11);
+    for (int k = 0; k < 20; ++k) vs.push_back(RandomStrand(rng, 16, 60));
+    auto Complementary = [](char x, char y) {
+        return (x == 'A' && y == 'T') || (x == 'T' && y == 'A') || (x == 'C' && y == 'G') || (x == 'G' && y == 'C');
+    };
+    for (const bool bNtthal : {false, true})
+        for (const double dTemp : {37.0, 55.0, 62.0, 65.0}) {
+            bEnergyNtthalValues = bNtthal;
+            EnergySetConditions({dTemp, 50, 0, 0, 50});
+            for (const std::string& s : vs) {
+                SCOPED_TRACE(s + " at " + EnergyConditionsText() + (bNtthal ? " ntthal" : ""));
+                std::vector<EnergyBasePair> vbp;
+                const EnergyStructure es = EnergyHairpinStructure(s, vbp);
+                const EnergyStructure esFigure = EnergyHairpin(s);
+                EXPECT_EQ(es.bFound, esFigure.bFound);
+                EXPECT_EQ(es.dDeltaG, esFigure.dDeltaG);
+                EXPECT_EQ(es.dTm, esFigure.dTm);
+                EXPECT_EQ(vbp.empty(), !es.bFound);
+                for (size_t k = 0; k < vbp.size(); ++k) {
+                    const EnergyBasePair& bp = vbp[k];
+                    EXPECT_TRUE(Complementary(s[size_t(bp.iFirst)], s[size_t(bp.iSecond)])) << k;
+                    const bool bInner = k > 0 && bp.iFirst > vbp[k - 1].iFirst && bp.iSecond < vbp[k - 1].iSecond;
+                    const bool bNext = k == 0 || bp.iFirst > vbp[k - 1].iSecond;
+                    EXPECT_TRUE(bInner || bNext) << k;
+                    if (bInner) {
+                        EXPECT_LE(bp.iFirst - vbp[k - 1].iFirst + vbp[k - 1].iSecond - bp.iSecond - 2, 30);
+                    }
+                    if (k + 1 == vbp.size() || vbp[k + 1].iFirst > bp.iSecond) {
+                        EXPECT_GE(bp.iSecond - bp.iFirst - 1, 3) << k;
+                        EXPECT_LE(bp.iSecond - bp.iFirst - 1, 30) << k;
+                    }
+                }
+            }
+        }
+}
+
+// The drawing of a hairpin: one stem folded in the middle of its loop, the
+// 5' end on top; several stems each with its bases and a heading, the
+// ends of the strand marked only where they are.
+TEST_F(UnitEnergy, HairpinDrawingFoldsEachStem)
+{
+    const std::vector<std::string> vsOne = {"5' ACGCAA", "   ||||", "3' TGCGAA"};
+    EXPECT_EQ(PhysicalHairpinDrawing("ACGCAAAAGCGT", {{0, 11}, {1, 10}, {2, 9}, {3, 8}}), vsOne);
+    const std::vector<std::string> vsTwo = {
+        "stem 1 of 2, bases 1 to 8:",  "5' GGGA",        "   ||",        "   CCAA",
+        "stem 2 of 2, bases 9 to 24:", "   CTTTTTTGGGA", "          ||", "3'       CCCAA"};
+    EXPECT_EQ(PhysicalHairpinDrawing("GGGAAACCCTTTTTTGGGAAACCC", {{0, 7}, {1, 6}, {15, 22}, {16, 21}}), vsTwo);
+    EXPECT_TRUE(PhysicalHairpinDrawing("ACGCAAAAGCGT", {}).empty());
+}

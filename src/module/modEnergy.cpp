@@ -1372,3 +1372,224 @@ EnergyStructure EnergyDimerStructure(std::string_view svA, std::string_view svB,
     if (bSwap) std::reverse(vbp.begin(), vbp.end());
     return es;
 }
+
+// LowestStem with the pair each stem continued noted in viTraceFrom (the
+// index iP * n + iQ, -1 where the pair closes the hairpin loop).
+static Partial LowestStemTrace(const uint8_t* s, int n, int i, int j)
+{
+    Partial pCell{kdInf, 0, 0};
+    int32_t iFrom = -1;
+    if (j - i - 1 <= kiMaxLoop) pCell = HairpinLoop(s, i, j);
+    for (int iP = i + 1; iP < j && iP - i - 1 <= kiMaxLoop; ++iP) {
+        const Partial* ppRow = vpCell.data() + size_t(iP % kiRingRows) * size_t(n);
+        for (int iQ = j - 1; iQ > iP + kiMinHairpin && (iP - i - 1) + (j - iQ - 1) <= kiMaxLoop; --iQ) {
+            const Partial& pIn = ppRow[iQ];
+            if (pIn.dG == kdInf) continue;
+            const int iL1 = iP - i - 1, iL2 = j - iQ - 1;
+            Partial p = pIn;
+            p.iPairs += 1;
+            p.dS += dSaltS;
+            if (iL1 == 0 && iL2 == 0) Add(p, aepStack[s[i]][s[iP]][s[j]][s[iQ]]);
+            else if (!LoopTerm(iL1, iL2, s[i], s[i + 1], s[j], s[j - 1], s[iP - 1], s[iP], s[iQ + 1], s[iQ], p))
+                continue;
+            p.dG = p.dH - dTempK * p.dS;
+            if (p.dG < pCell.dG) pCell = p, iFrom = int32_t(iP * n + iQ);
+        }
+    }
+    viTraceFrom[size_t(i) * size_t(n) + size_t(j)] = iFrom;
+    return pCell;
+}
+
+// Per position x of the strand outside the stems, the stem chosen there
+// (iFirst * n + iLast; -1: none, the strand goes on at x + 1) and the
+// position after it.
+static thread_local std::vector<int32_t> viTraceStem, viTraceNext;
+
+// OuterStem with the stem it chose noted at x in viTraceStem and viTraceNext.
+static void OuterStemTrace(const uint8_t* s, int n, int x, bool b5, bool b3, Partial& pChoice)
+{
+    const int iFirst = x + b5;
+    if (iFirst >= n) return;
+    const Partial* ppRow = vpCell.data() + size_t(iFirst % kiRingRows) * size_t(n);
+    for (int iLast = iFirst + kiMinHairpin + 1; iLast + b3 < n; ++iLast) {
+        const Partial& pCell = ppRow[iLast];
+        if (pCell.dG == kdInf) continue;
+        Partial p = vpOuter[size_t(iLast + 1 + b3)];
+        p.dH += pCell.dH, p.dS += pCell.dS;
+        AddAt(p, s[iLast]);
+        if (b5 && b3) Add(p, kepTermLoop[s[iLast]][s[iLast + 1]][s[iFirst]][s[x]]);
+        else if (b5) Add(p, kepDangle5[s[iLast]][s[iFirst]][s[x]]);
+        else if (b3) Add(p, kepDangle3[s[iLast]][s[iLast + 1]][s[iFirst]]);
+        if (iLast + 1 == n) p.dS -= dSaltS;
+        p.dG = p.dH - dTempK * p.dS;
+        if (p.dG < pChoice.dG)
+            pChoice = p, viTraceStem[size_t(x)] = iFirst * n + iLast, viTraceNext[size_t(x)] = iLast + 1 + b3;
+    }
+}
+
+// The pairs of a stem from its outer pair (iAt = i * n + j) inwards.
+static void TraceStem(int32_t iAt, int n, std::vector<EnergyBasePair>& vbp)
+{
+    for (; iAt >= 0; iAt = viTraceFrom[size_t(iAt)]) vbp.push_back(EnergyBasePair{iAt / n, iAt % n});
+}
+
+// LowestHairpin with its stems traced into vbp (along the strand, each
+// stem outer pair first).
+static EnergyStructure LowestHairpinTrace(const uint8_t* s, int n, std::vector<EnergyBasePair>& vbp)
+{
+    vpCell.assign(size_t(kiRingRows) * size_t(n), Partial{kdInf, 0, 0});
+    vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
+    viTraceFrom.assign(size_t(n) * size_t(n), -1);
+    viTraceStem.assign(size_t(n) + 1, -1);
+    viTraceNext.assign(size_t(n) + 1, 0);
+    for (int i = n - 1; i >= 0; --i) {
+        Partial* ppRow = vpCell.data() + size_t(i % kiRingRows) * size_t(n);
+        for (int j = 0; j < n; ++j)
+            ppRow[j] = j > i + kiMinHairpin && Pairs(s[i], s[j]) ? LowestStemTrace(s, n, i, j) : Partial{kdInf, 0, 0};
+        Partial pChoice = vpOuter[size_t(i) + 1];
+        for (int iKind = 0; iKind < 4; ++iKind) OuterStemTrace(s, n, i, iKind & 1, iKind & 2, pChoice);
+        vpOuter[size_t(i)] = pChoice;
+    }
+    const Partial& pBest = vpOuter[0];
+    EnergyStructure es;
+    vbp.clear();
+    if (pBest.dS == 0 || pBest.dG >= 0) return es;
+    for (int x = 0; x < n;) {
+        if (viTraceStem[size_t(x)] < 0) {
+            ++x;
+            continue;
+        }
+        TraceStem(viTraceStem[size_t(x)], n, vbp);
+        x = viTraceNext[size_t(x)];
+    }
+    es.bFound = true;
+    es.dDeltaG = pBest.dG / 1000;
+    es.dTm = pBest.dH / pBest.dS - kdKelvin;
+    return es;
+}
+
+// NtthalStem with the pair each stem continued noted in viTraceFrom (as
+// LowestStemTrace notes it).
+static Partial NtthalStemTrace(const uint8_t* s, int n, int i, int j)
+{
+    Partial pByG{kdInf, 0, 0}, pByTm{kdInf, 0, 0};
+    int32_t iByG = -1, iByTm = -1;
+    for (int iP = i + 1; iP < j && iP - i - 1 <= kiMaxLoop; ++iP)
+        for (int iQ = j - 1; iQ > iP + kiMinHairpin && (iP - i - 1) + (j - iQ - 1) <= kiMaxLoop; --iQ) {
+            const Partial& pIn = vpCell[size_t(iQ % kiRingRows) * size_t(n) + size_t(iP)];
+            if (pIn.dG == kdInf) continue;
+            const int iL1 = iP - i - 1, iL2 = j - iQ - 1;
+            Partial p = pIn;
+            p.iPairs += 1;
+            if (iL1 == 0 && iL2 == 0) Add(p, aepStack[s[i]][s[iP]][s[j]][s[iQ]]);
+            else if (!LoopTerm(iL1, iL2, s[i], s[i + 1], s[j], s[j - 1], s[iP - 1], s[iP], s[iQ + 1], s[iQ], p))
+                continue;
+            p.dG = p.dH - dChooseK * p.dS;
+            const bool bByTm = (iL1 == 0) != (iL2 == 0) || (iL1 == 1 && iL2 == 1);
+            if (!bByTm) {
+                if (p.dG < pByG.dG) pByG = p, iByG = iP * n + iQ;
+            } else if (pByTm.dG == kdInf || p.dH / p.dS > pByTm.dH / pByTm.dS) {
+                pByTm = p, iByTm = iP * n + iQ;
+            }
+        }
+    Partial pCell = pByG;
+    int32_t iFrom = iByG;
+    if (pByTm.dG != kdInf && (pCell.dG == kdInf || pByTm.dH / pByTm.dS > pCell.dH / pCell.dS))
+        pCell = pByTm, iFrom = iByTm;
+    if (j - i - 1 <= kiMaxLoop) {
+        const Partial pLoop = HairpinLoop(s, i, j);
+        if (pLoop.dG < pCell.dG) pCell = pLoop, iFrom = -1;
+    }
+    viTraceFrom[size_t(i) * size_t(n) + size_t(j)] = iFrom;
+    return pCell;
+}
+
+// The stem and the rest of the prefix AlignHairpin chose at base k: the
+// stem (iFirst * n + iLast) into viTraceStem[k], the prefix before it into
+// viTraceNext[k]; -1 where the prefix stays as it was before k.
+static Partial NtthalOuterTrace(const uint8_t* s, int n, int k)
+{
+    auto OuterRank = [](const Partial& p) { return p.dS == 0 ? 0.0 : p.dH / p.dS; };
+    const Partial& pPrev = vpOuter[size_t(k)];
+    Partial pChoice = pPrev;
+    double dChoice = OuterRank(pPrev);
+    bool bStem = false;
+    viTraceStem[size_t(k)] = -1;
+    for (int iKind = 0; iKind < 4; ++iKind) {
+        const bool b5 = iKind == 1 || iKind == 3, b3 = iKind == 2 || iKind == 3;
+        const int iLast = k - b3;
+        if (b3 && iLast < 0) continue;
+        Partial pKind{kdInf, 0, 0};
+        double dKind = -kdInf;
+        int32_t iStem = -1, iBefore = 0;
+        for (int i = 0; i + b5 + kiMinHairpin < iLast; ++i) {
+            const int iFirst = i + b5;
+            const Partial& pCell = vpCell[size_t(iLast % kiRingRows) * size_t(n) + size_t(iFirst)];
+            if (pCell.dG == kdInf) continue;
+            Partial p = vpOuter[size_t(i)];
+            p.dH += pCell.dH, p.dS += pCell.dS;
+            AddAt(p, s[iLast]);
+            if (b5 && b3) Add(p, kepTermLoop[s[iLast]][s[k]][s[iFirst]][s[i]]);
+            else if (b5) Add(p, kepDangle5[s[iLast]][s[iFirst]][s[i]]);
+            else if (b3) Add(p, kepDangle3[s[iLast]][s[k]][s[iFirst]]);
+            if (p.dH > 0 || p.dS > 0) continue;
+            p.dSalt += dSaltS * (pCell.iPairs - 1 - (iLast + 1 == n));
+            const double dRank = OuterRank(p);
+            if (dRank > dKind) pKind = p, dKind = dRank, iStem = iFirst * n + iLast, iBefore = i;
+        }
+        if (pKind.dG != kdInf && dKind > dChoice)
+            pChoice = pKind, dChoice = dKind, bStem = true, viTraceStem[size_t(k)] = iStem,
+            viTraceNext[size_t(k)] = iBefore;
+    }
+    if (bStem && pChoice.dH - dTempK * pChoice.dS >= 0) pChoice = pPrev, viTraceStem[size_t(k)] = -1;
+    return pChoice;
+}
+
+// AlignHairpin with its stems traced into vbp (along the strand, each stem
+// outer pair first).
+static EnergyStructure AlignHairpinTrace(const uint8_t* s, int n, std::vector<EnergyBasePair>& vbp)
+{
+    vpCell.assign(size_t(kiRingRows) * size_t(n), Partial{kdInf, 0, 0});
+    vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
+    viTraceFrom.assign(size_t(n) * size_t(n), -1);
+    viTraceStem.assign(size_t(n) + 1, -1);
+    viTraceNext.assign(size_t(n) + 1, 0);
+    for (int k = 0; k < n; ++k) {
+        Partial* ppColumn = vpCell.data() + size_t(k % kiRingRows) * size_t(n);
+        for (int i = 0; i < n; ++i) ppColumn[i] = Partial{kdInf, 0, 0};
+        for (int i = k - kiMinHairpin - 1; i >= 0; --i)
+            if (Pairs(s[i], s[k])) ppColumn[i] = NtthalStemTrace(s, n, i, k);
+        vpOuter[size_t(k) + 1] = NtthalOuterTrace(s, n, k);
+    }
+    Partial pBest = vpOuter[size_t(n)];
+    pBest.dG = pBest.dH - dTempK * pBest.dS;
+    EnergyStructure es;
+    vbp.clear();
+    if (pBest.dS == 0 || pBest.dG >= 0) return es;
+    std::vector<std::vector<EnergyBasePair>> vvbpStems;
+    for (int k = n - 1; k >= 0;) {
+        if (viTraceStem[size_t(k)] < 0) {
+            --k;
+            continue;
+        }
+        vvbpStems.emplace_back();
+        TraceStem(viTraceStem[size_t(k)], n, vvbpStems.back());
+        k = viTraceNext[size_t(k)] - 1;
+    }
+    for (auto it = vvbpStems.rbegin(); it != vvbpStems.rend(); ++it) vbp.insert(vbp.end(), it->begin(), it->end());
+    pBest.dS += pBest.dSalt;
+    pBest.dG = pBest.dH - dTempK * pBest.dS;
+    es.bFound = true;
+    es.dDeltaG = pBest.dG / 1000;
+    es.dTm = pBest.dH / pBest.dS - kdKelvin;
+    return es;
+}
+
+EnergyStructure EnergyHairpinStructure(std::string_view svStrand, std::vector<EnergyBasePair>& vbp)
+{
+    vbp.clear();
+    if (svStrand.size() * svStrand.size() > kuiDrawnCells) return EnergyStructure();
+    Encode(svStrand, vuiTop, false);
+    if (!bEnergyNtthalValues) return LowestHairpinTrace(vuiTop.data(), int(vuiTop.size()), vbp);
+    return AlignHairpinTrace(vuiTop.data(), int(vuiTop.size()), vbp);
+}

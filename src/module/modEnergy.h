@@ -119,7 +119,8 @@ struct EnergyBasePair {
 };
 
 // Largest product of two strands' lengths whose dimer EnergyDimerStructure
-// traces (4 bytes per pair of positions); above it no structure is given.
+// traces, and the square of the longest strand whose hairpin
+// EnergyHairpinStructure traces (4 bytes per pair of positions).
 constexpr size_t kuiDrawnCells = size_t(4000) * 4000;
 
 // The dimer of EnergyDimer, the same figures, with vbp set to its pairs in
@@ -127,3 +128,9 @@ constexpr size_t kuiDrawnCells = size_t(4000) * 4000;
 // empty where none forms or the strands are too long to trace
 // (kuiDrawnCells, then all 0). Slower than EnergyDimer: for drawing only.
 EnergyStructure EnergyDimerStructure(std::string_view svA, std::string_view svB, std::vector<EnergyBasePair>& vbp);
+
+// The hairpin of EnergyHairpin, the same figures, with vbp set to the pairs
+// of its stems along the strand (each stem outer pair first; iFirst below
+// iSecond); empty where none forms or the strand is longer than
+// kuiDrawnCells allows (then all 0). For drawing only.
+EnergyStructure EnergyHairpinStructure(std::string_view svStrand, std::vector<EnergyBasePair>& vbp);

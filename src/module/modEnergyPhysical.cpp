@@ -313,6 +313,53 @@ std::vector<std::string> PhysicalDimerDrawing(std::string_view svA, std::string_
     return {"5' " + as[0] + " 3'", sMarks, "3' " + as[2] + " 5'"};
 }
 
+std::vector<std::string> PhysicalHairpinDrawing(std::string_view sv, const std::vector<EnergyBasePair>& vbp)
+{
+    std::vector<size_t> vuiStem; // the first pair of each stem
+    for (size_t k = 0; k < vbp.size(); ++k)
+        if (k == 0 || vbp[k].iFirst > vbp[k - 1].iSecond) vuiStem.push_back(k);
+    std::vector<std::string> vs;
+    for (size_t uiS = 0; uiS < vuiStem.size(); ++uiS) {
+        const size_t uiEnd = uiS + 1 < vuiStem.size() ? vuiStem[uiS + 1] : vbp.size();
+        // The bases of this stem: after the stem before it up to its own
+        // last base (the last stem to the 3' end), split in its loop.
+        const int iFrom = uiS == 0 ? 0 : vbp[vuiStem[uiS - 1]].iSecond + 1;
+        const int iTo = uiS + 1 < vuiStem.size() ? vbp[vuiStem[uiS]].iSecond + 1 : int(sv.size());
+        const EnergyBasePair& bpInner = vbp[uiEnd - 1];
+        const int iSplit = bpInner.iFirst + 1 + (bpInner.iSecond - bpInner.iFirst) / 2;
+        std::vector<EnergyBasePair> vbpStem;
+        for (size_t k = vuiStem[uiS]; k < uiEnd; ++k)
+            vbpStem.push_back(EnergyBasePair{vbp[k].iFirst - iFrom, vbp[k].iSecond - iSplit});
+        std::vector<std::string> vsLines = PhysicalDimerDrawing(
+            sv.substr(size_t(iFrom), size_t(iSplit - iFrom)), sv.substr(size_t(iSplit), size_t(iTo - iSplit)), vbpStem);
+        // The two halves join in the loop: no ends on the right; on the
+        // left only the strand's own.
+        vsLines[0].erase(vsLines[0].size() - 3), vsLines[2].erase(vsLines[2].size() - 3);
+        if (iFrom > 0) vsLines[0].replace(0, 2, "  ");
+        if (iTo < int(sv.size())) vsLines[2].replace(0, 2, "  ");
+        if (vuiStem.size() > 1)
+            vs.push_back("stem " + std::to_string(uiS + 1) + " of " + std::to_string(vuiStem.size()) + ", bases " +
+                         std::to_string(iFrom + 1) + " to " + std::to_string(iTo) + ":");
+        for (std::string& sLine : vsLines) {
+            sLine.erase(sLine.find_last_not_of(' ') + 1);
+            vs.push_back(sLine);
+        }
+    }
+    return vs;
+}
+
+// The lines of a drawing under sLead, indented; a structure too long to
+// trace (the product of the lengths above kuiDrawnCells) is named instead.
+static void ReportLines(std::ostream& os, const std::vector<std::string>& vsLines, bool bTraced,
+                        const std::string& sLead)
+{
+    if (!bTraced) {
+        os << sLead << "    not drawn: traced up to " << kuiDrawnCells << " pairs of positions (length times length)\n";
+        return;
+    }
+    for (const std::string& s : vsLines) os << sLead << "    " << s << "\n";
+}
+
 // The drawing of the dimer of strands i and j (i on top), each line under
 // sLead and indented: the lines that follow its "most stable pair" line.
 static void ReportDrawing(std::ostream& os, const std::vector<std::string>& vsStrands, size_t i, size_t j,
@@ -320,13 +367,7 @@ static void ReportDrawing(std::ostream& os, const std::vector<std::string>& vsSt
 {
     std::vector<EnergyBasePair> vbp;
     EnergyDimerStructure(vsStrands[i], vsStrands[j], vbp);
-    if (vbp.empty()) {
-        os << sLead << "    structure not drawn: the product of the strands' lengths is above " << kuiDrawnCells
-           << "\n";
-        return;
-    }
-    for (const std::string& s : PhysicalDimerDrawing(vsStrands[i], vsStrands[j], vbp))
-        os << sLead << "    " << s << "\n";
+    ReportLines(os, PhysicalDimerDrawing(vsStrands[i], vsStrands[j], vbp), !vbp.empty(), sLead);
 }
 
 void PhysicalReport(std::ostream& os, const std::vector<std::string>& vsStrands,
@@ -336,6 +377,11 @@ void PhysicalReport(std::ostream& os, const std::vector<std::string>& vsStrands,
     for (size_t k = 0; k < vsStrands.size(); ++k) {
         os << sLead;
         ReportStrand(os, vsStrands, vuiNumbers, pf, k);
+        if (pf.vdHairpin[k] < 0) {
+            std::vector<EnergyBasePair> vbp;
+            EnergyHairpinStructure(vsStrands[k], vbp);
+            ReportLines(os, PhysicalHairpinDrawing(vsStrands[k], vbp), !vbp.empty(), sLead);
+        }
     }
     if (vsStrands.empty()) return;
     const auto [itLow, itHigh] = std::minmax_element(pf.vdTm.begin(), pf.vdTm.end());
