@@ -103,5 +103,7 @@ std::vector<EnergyPair> PhysicalMostStable(const PhysicalFigures& pf, size_t uiK
 // pf is parallel to vsStrands): one line per strand, the Tm range and the
 // most stable pairs and homodimers, each line beginning with "energy "; a
 // structure at 0 or above is "none", and each structure shown gets its Tm.
+// Under a strand's line with a hairpin and under each pair's line the
+// structure is drawn (indented lines, see docs/energies.md).
 void PhysicalReport(std::ostream& os, const std::vector<std::string>& vsStrands,
                     const std::vector<uint32_t>& vuiNumbers, const PhysicalFigures& pf, const std::string& sPrefix);
