@@ -433,7 +433,8 @@ TEST_F(Records, StopKeepsWhatTheRunMade)
         vsArgs.insert(vsArgs.end(), c.vsArgs.begin(), c.vsArgs.end());
         vsArgs.push_back("config.txt");
         // A signal that comes before the walk's first step keeps no strand:
-        // then the case is run again.
+        // then the case is run again (so too an improving case whose signal
+        // came before the improvement began).
         for (int iTry = 0; iTry < 3; ++iTry) {
             fs::remove_all(sCaseDir + "/out");
             Child child = StartVarno(sCaseDir, vsArgs);
@@ -443,6 +444,11 @@ TEST_F(Records, StopKeepsWhatTheRunMade)
             ASSERT_TRUE(bReady) << "no set file in 30 s";
             ASSERT_EQ(run.iStatus, 128 + c.iSignal) << run.sOut << run.sErr;
             if (c.bImproves) {
+                // A signal that lands before the set is whole (the walk's last
+                // block is written as the walk ends) interrupts the set itself,
+                // as it should: then the case is run again.
+                const bool bSetInterrupted = Contains(ReadTextFile(sCaseDir + "/out/Set1.txt"), "\nInterrupted by ");
+                if (bSetInterrupted && iTry < 2) continue;
                 ExpectImprovementStopped(run, sCaseDir + "/out", "config.txt",
                                          c.iSignal == SIGINT ? "SIGINT" : "SIGTERM");
                 break;
