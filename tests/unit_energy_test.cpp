@@ -2,6 +2,7 @@
 // reference table of primer3's oligotm and ntthal, the pruned alignment
 // against the literal one, and the pairwise check of a set for any number
 // of threads against a plain double loop.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -480,6 +481,72 @@ TEST_F(UnitEnergy, AllPairsOfTinySets)
     EXPECT_EQ(vdWorst, std::vector<double>{0});
     EXPECT_EQ(vuiPartner, std::vector<uint32_t>{0});
     EXPECT_TRUE(vep.empty());
+}
+
+// The dimer that pairs a 3' end, against ntthal's figures (the lower of
+// modes END1 and END2 at its default conditions, which are VARNO's): a
+// stable dimer away from the 3' ends leaves only a pair above 0, one that
+// ends at a 3' end is the dimer itself, a 3' end of either strand alone,
+// and homodimers (one self-complementary).
+TEST_F(UnitEnergy, ThreePrimeEndDimerAgreesWithNtthal)
+{
+    struct Case {
+        const char* pcA;
+        const char* pcB;
+        double dDeltaG; // ntthal's lower dG, kcal/mol
+        double dTm;     // its Tm, degrees C
+    };
+    const Case aCases[] = {
+        {"GGGCCCATTTTTTT", "TTTTGGGCCCTTTT", 1.70376, -336.803},         // ANY -7.86 away from the 3' ends
+        {"ACGTTGCAAGGTCCATGCA", "TTGCATGGACCTTCCAA", -9.95534, 32.8486}, // both 3' ends paired
+        {"CGCCTGGCTTTAGTGAGCTCT", "TCACGGAAGCGTGTTAC", 0.369914, -127.184},
+        {"TTTTTTTTGCGCGC", "AAAAAAAAA", -3.22261, -3.57833}, // only the second strand's 3' end
+        {"GTTTCACCGATCACGTAAG", "GTTTCACCGATCACGTAAG", 0.196682, -50.3695},
+        {"AGCTTACGCGTAAGCT", "AGCTTACGCGTAAGCT", -15.0779, 49.2433}, // self-complementary: C, not C/4
+    };
+    bEnergyNtthalValues = true;
+    EnergySetConditions(ecEnergy);
+    for (const Case& c : aCases) {
+        for (const EnergyStructure& es : {EnergyDimer3End(c.pcA, c.pcB), EnergyDimer3End(c.pcB, c.pcA)}) {
+            EXPECT_TRUE(es.bFound) << c.pcA << " " << c.pcB;
+            EXPECT_NEAR(es.dDeltaG, c.dDeltaG, 0.001) << c.pcA << " " << c.pcB;
+            EXPECT_NEAR(es.dTm, c.dTm, 0.01) << c.pcA << " " << c.pcB;
+        }
+    }
+    // By default the model's most stable such dimer: none where nothing
+    // pairing a 3' end lies below 0, and never less stable than ntthal's.
+    bEnergyNtthalValues = false;
+    EnergySetConditions(ecEnergy);
+    EXPECT_FALSE(EnergyDimer3End("GGGCCCATTTTTTT", "TTTTGGGCCCTTTT").bFound);
+    for (const Case& c : aCases)
+        EXPECT_LE(std::min(0.0, EnergyDimer3End(c.pcA, c.pcB).dDeltaG), std::min(0.0, c.dDeltaG) + 0.1) << c.pcA;
+    for (const char* pc : {"", "A"}) EXPECT_FALSE(EnergyDimer3End(pc, "").bFound);
+}
+
+// A dimer that must pair a 3' end is never more stable than the most stable
+// dimer, is that dimer where the strands pair end to end, and takes the
+// same figure in either order, in both modes.
+TEST_F(UnitEnergy, ThreePrimeEndDimerIsBoundedByTheDimer)
+{
+    std::mt19937 rng(33);
+    for (bool bNtthal : {false, true}) {
+        bEnergyNtthalValues = bNtthal;
+        EnergySetConditions(ecEnergy);
+        for (int t = 0; t < 200; ++t) {
+            const std::string sA = RandomStrand(rng, 10, 30);
+            const std::string sB = t % 4 == 0 ? sA : RandomStrand(rng, 10, 30);
+            const EnergyStructure es = EnergyDimer3End(sA, sB), esAny = EnergyDimer(sA, sB);
+            EXPECT_EQ(es.dDeltaG, EnergyDimer3End(sB, sA).dDeltaG) << sA << " " << sB;
+            if (!bNtthal) {
+                EXPECT_GE(es.dDeltaG, esAny.dDeltaG - 1e-9) << sA << " " << sB;
+            }
+        }
+        std::string sComplement = "ACGTTGCAAGGCTTAC";
+        for (char& c : sComplement) c = "TGCA"[std::string("ACGT").find(c)];
+        std::reverse(sComplement.begin(), sComplement.end());
+        EXPECT_NEAR(EnergyDimer3End("ACGTTGCAAGGCTTAC", sComplement).dDeltaG,
+                    EnergyDimer("ACGTTGCAAGGCTTAC", sComplement).dDeltaG, 1e-9);
+    }
 }
 
 } // namespace

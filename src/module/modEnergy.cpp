@@ -1593,3 +1593,72 @@ EnergyStructure EnergyHairpinStructure(std::string_view svStrand, std::vector<En
     if (!bEnergyNtthalValues) return LowestHairpinTrace(vuiTop.data(), int(vuiTop.size()), vbp);
     return AlignHairpinTrace(vuiTop.data(), int(vuiTop.size()), vbp);
 }
+
+// AlignDimer with its structures closed only at the last base of a (the 3'
+// end of the top strand paired): the same openings, stacks and loops in a
+// ring of rows, the right end taken only in row n1 - 1.
+static EnergyStructure AlignDimerTopEnd(const uint8_t* a, int n1, const uint8_t* b, int n2, bool bSelf)
+{
+    const size_t uiW = size_t(n2);
+    vpCell.resize(size_t(kiRingRows) * uiW);
+    viFormed.resize(size_t(kiRingRows) * uiW);
+    viFormedCount.assign(size_t(kiRingRows), 0);
+    const auto& pcEnd = apDimerEnd[bSelf ? 1 : 0];
+    Partial pBest{kdInf, 0, 0};
+    for (int i = 0; i < n1; ++i) {
+        const size_t uiRow = size_t(i % kiRingRows) * uiW;
+        viFormedCount[size_t(i % kiRingRows)] = 0;
+        for (int j = 0; j < n2; ++j) {
+            if (!Pairs(a[i], b[j])) continue;
+            Partial pCell = pcEnd[b[j]][j > 0 ? b[j - 1] : 4][a[i]][i > 0 ? a[i - 1] : 4];
+            pCell.iPairs = 1;
+            pCell.dG = pCell.dH - dChooseK * pCell.dS;
+            for (int iP = i - 1; iP >= 0 && i - iP - 1 <= kiMaxLoop; --iP) {
+                const size_t uiSlot = size_t(iP % kiRingRows);
+                const int* piRow = viFormed.data() + uiSlot * uiW;
+                const int iBelow = int(std::lower_bound(piRow, piRow + viFormedCount[uiSlot], j) - piRow);
+                for (int k = iBelow - 1; k >= 0; --k) {
+                    const int iQ = piRow[k];
+                    const int iL1 = i - iP - 1, iL2 = j - iQ - 1;
+                    if (iL1 + iL2 > kiMaxLoop) break;
+                    Partial p = vpCell[uiSlot * uiW + size_t(iQ)];
+                    AddPair(p);
+                    if (iL1 == 0 && iL2 == 0) Add(p, aepStack[a[iP]][a[i]][b[iQ]][b[j]]);
+                    else if (!LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p))
+                        continue;
+                    p.dG = p.dH - dChooseK * p.dS;
+                    if (p.dG < pCell.dG) pCell = p;
+                }
+            }
+            vpCell[uiRow + size_t(j)] = pCell;
+            viFormed[uiRow + size_t(viFormedCount[size_t(i % kiRingRows)]++)] = j;
+            if (i + 1 < n1) continue;
+            const Partial& pEnd = pcEnd[a[i]][4][b[j]][j + 1 < n2 ? b[j + 1] : 4];
+            Partial p = pCell;
+            p.dH += pEnd.dH;
+            p.dS += pEnd.dS;
+            p.dG = p.dH + kdInitH - dChooseK * (p.dS + kdInitS);
+            if ((p.dG < 0 || bEnergyNtthalValues) && p.dG < pBest.dG) pBest = p;
+        }
+    }
+    return DimerResult(pBest, bSelf);
+}
+
+// The dimer of svTop over svBottom whose structure pairs the 3' end of svTop.
+static EnergyStructure DimerTopEnd(std::string_view svTop, std::string_view svBottom, bool bSelf)
+{
+    Encode(svTop, vuiTop, false);
+    Encode(svBottom, vuiBottom, true);
+    return AlignDimerTopEnd(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()), bSelf);
+}
+
+EnergyStructure EnergyDimer3End(std::string_view svA, std::string_view svB)
+{
+    if (svB < svA) std::swap(svA, svB);
+    const bool bSelf = svA == svB && SelfComplementary(svA);
+    const EnergyStructure esA = DimerTopEnd(svA, svB, bSelf);
+    if (svA == svB) return esA;
+    const EnergyStructure esB = DimerTopEnd(svB, svA, bSelf);
+    if (!esA.bFound) return esB;
+    return esB.bFound && esB.dDeltaG < esA.dDeltaG ? esB : esA;
+}
