@@ -721,7 +721,33 @@ static EnergyStructure DimerResult(Partial pBest, bool bSelf)
 // The literal alignment of two strands: top a (5' to 3') over bottom b (B
 // read 3' to 5'). Every pair continues every structure of a pair above and
 // left of it within the loop sizes.
-static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, int n2, bool bSelf)
+// What one alignment of a dimer gives: the figure alone (the search, the
+// check), the figure and its pairs (a drawing), or the figure of the
+// structures that pair the 3' end of the top strand (its last base).
+enum DimerAlignment { eDimerFigure, eDimerTraced, eDimerTopEnd };
+
+// Predecessor of each pair of positions, per thread: the index i * n2 + j
+// of the pair it continued, -1 where it opened the structure.
+static thread_local std::vector<int32_t> viTraceFrom;
+
+// The pairs from the last one (uiLast) back to the first through
+// viTraceFrom, as positions of a (top) and of b (bottom, as aligned).
+static std::vector<EnergyBasePair> TracePairs(size_t uiLast, size_t uiW)
+{
+    std::vector<EnergyBasePair> vbp;
+    for (int64_t iAt = int64_t(uiLast); iAt >= 0; iAt = viTraceFrom[size_t(iAt)])
+        vbp.push_back(EnergyBasePair{int(size_t(iAt) / uiW), int(size_t(iAt) % uiW)});
+    std::reverse(vbp.begin(), vbp.end());
+    return vbp;
+}
+
+// The dimer alignment of a over b in the form eAlign asks for; pvbp gets
+// the pairs of the structure with eDimerTraced (else unused). The forms
+// differ only in what they note and where a structure may close, so each
+// makes the same choices in the same order as the figure alone.
+template <DimerAlignment eAlign>
+static EnergyStructure AlignDimerAs(const uint8_t* a, int n1, const uint8_t* b, int n2, bool bSelf,
+                                    std::vector<EnergyBasePair>* pvbp)
 {
     // A pair continues only structures of the kiMaxLoop + 1 rows before it,
     // so the rows are kept in a ring of kiRingRows: the memory is that of
@@ -736,6 +762,8 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
     // say; the chosen structure gets the rest of its salt correction and the
     // temperature after.
     Partial pBest{kdInf, 0, 0};
+    [[maybe_unused]] size_t uiBest = 0;
+    if constexpr (eAlign == eDimerTraced) viTraceFrom.assign(size_t(n1) * uiW, -1);
     for (int i = 0; i < n1; ++i) {
         const size_t uiRow = size_t(i % kiRingRows) * uiW;
         viFormedCount[size_t(i % kiRingRows)] = 0;
@@ -747,6 +775,7 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
             p.iPairs = 1;
             p.dG = p.dH - dChooseK * p.dS;
             Partial pCell = p;
+            [[maybe_unused]] int32_t iFrom = -1;
             // The pair continues a structure through a stack or a loop, which
             // replaces what the pair holds when its free energy is lower;
             // rows nearest first, in a row right to left.
@@ -764,11 +793,17 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
                     else if (!LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p))
                         continue;
                     p.dG = p.dH - dChooseK * p.dS;
-                    if (p.dG < pCell.dG) pCell = p;
+                    if (p.dG < pCell.dG) {
+                        pCell = p;
+                        if constexpr (eAlign == eDimerTraced) iFrom = int32_t(size_t(iP) * uiW + size_t(iQ));
+                    }
                 }
             }
             vpCell[uiRow + size_t(j)] = pCell;
             viFormed[uiRow + size_t(viFormedCount[size_t(i % kiRingRows)]++)] = j;
+            if constexpr (eAlign == eDimerTraced) viTraceFrom[size_t(i) * uiW + size_t(j)] = iFrom;
+            if constexpr (eAlign == eDimerTopEnd)
+                if (i + 1 < n1) continue;
             // Its right end closes the structure; the closed structure of
             // lowest free energy (with the initiation) is the dimer: by
             // default only below 0; with --ntthal-values also above, as
@@ -778,10 +813,22 @@ static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, in
             p.dH += pEnd.dH;
             p.dS += pEnd.dS;
             p.dG = p.dH + kdInitH - dChooseK * (p.dS + kdInitS);
-            if ((p.dG < 0 || bEnergyNtthalValues) && p.dG < pBest.dG) pBest = p;
+            if ((p.dG < 0 || bEnergyNtthalValues) && p.dG < pBest.dG) {
+                pBest = p;
+                if constexpr (eAlign == eDimerTraced) uiBest = size_t(i) * uiW + size_t(j);
+            }
         }
     }
+    if constexpr (eAlign == eDimerTraced) {
+        pvbp->clear();
+        if (pBest.dG != kdInf) *pvbp = TracePairs(uiBest, uiW);
+    }
     return DimerResult(pBest, bSelf);
+}
+
+static EnergyStructure AlignDimer(const uint8_t* a, int n1, const uint8_t* b, int n2, bool bSelf)
+{
+    return AlignDimerAs<eDimerFigure>(a, n1, b, n2, bSelf, nullptr);
 }
 
 // The best structure ending in the pair (i, j) of a over b (padded; the
@@ -1281,77 +1328,8 @@ EnergyStructure EnergyDimerExhaustive(std::string_view svA, std::string_view svB
 // pair, the pair it continued: slower and larger than the figures alone,
 // so used only where a structure is drawn.
 
-// Predecessor of each pair of positions, per thread: the index i * n2 + j
-// of the pair it continued, -1 where it opened the structure.
-static thread_local std::vector<int32_t> viTraceFrom;
-
-// The pairs from the last one (uiLast) back to the first through
-// viTraceFrom, as positions of a (top) and of b (bottom, as aligned).
-static std::vector<EnergyBasePair> TracePairs(size_t uiLast, size_t uiW)
-{
-    std::vector<EnergyBasePair> vbp;
-    for (int64_t iAt = int64_t(uiLast); iAt >= 0; iAt = viTraceFrom[size_t(iAt)])
-        vbp.push_back(EnergyBasePair{int(size_t(iAt) / uiW), int(size_t(iAt) % uiW)});
-    std::reverse(vbp.begin(), vbp.end());
-    return vbp;
-}
-
 // AlignDimer with the predecessor of every pair kept: the same choices in
 // the same order, so the same structure and figures; vbp gets its pairs.
-static EnergyStructure AlignDimerTrace(const uint8_t* a, int n1, const uint8_t* b, int n2, bool bSelf,
-                                       std::vector<EnergyBasePair>& vbp)
-{
-    const size_t uiW = size_t(n2);
-    vpCell.resize(size_t(kiRingRows) * uiW);
-    viFormed.resize(size_t(kiRingRows) * uiW);
-    viFormedCount.assign(size_t(kiRingRows), 0);
-    viTraceFrom.assign(size_t(n1) * uiW, -1);
-    const auto& pcEnd = apDimerEnd[bSelf ? 1 : 0];
-    Partial pBest{kdInf, 0, 0};
-    size_t uiBest = 0;
-    for (int i = 0; i < n1; ++i) {
-        const size_t uiRow = size_t(i % kiRingRows) * uiW;
-        viFormedCount[size_t(i % kiRingRows)] = 0;
-        for (int j = 0; j < n2; ++j) {
-            if (!Pairs(a[i], b[j])) continue;
-            Partial p = pcEnd[b[j]][j > 0 ? b[j - 1] : 4][a[i]][i > 0 ? a[i - 1] : 4];
-            p.iPairs = 1;
-            p.dG = p.dH - dChooseK * p.dS;
-            Partial pCell = p;
-            int32_t iFrom = -1;
-            for (int iP = i - 1; iP >= 0 && i - iP - 1 <= kiMaxLoop; --iP) {
-                const size_t uiSlot = size_t(iP % kiRingRows);
-                const int* piRow = viFormed.data() + uiSlot * uiW;
-                const int iBelow = int(std::lower_bound(piRow, piRow + viFormedCount[uiSlot], j) - piRow);
-                for (int k = iBelow - 1; k >= 0; --k) {
-                    const int iQ = piRow[k];
-                    const int iL1 = i - iP - 1, iL2 = j - iQ - 1;
-                    if (iL1 + iL2 > kiMaxLoop) break;
-                    p = vpCell[uiSlot * uiW + size_t(iQ)];
-                    AddPair(p);
-                    if (iL1 == 0 && iL2 == 0) Add(p, aepStack[a[iP]][a[i]][b[iQ]][b[j]]);
-                    else if (!LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p))
-                        continue;
-                    p.dG = p.dH - dChooseK * p.dS;
-                    if (p.dG < pCell.dG) pCell = p, iFrom = int32_t(size_t(iP) * uiW + size_t(iQ));
-                }
-            }
-            vpCell[uiRow + size_t(j)] = pCell;
-            viTraceFrom[size_t(i) * uiW + size_t(j)] = iFrom;
-            viFormed[uiRow + size_t(viFormedCount[size_t(i % kiRingRows)]++)] = j;
-            const Partial& pEnd = pcEnd[a[i]][i + 1 < n1 ? a[i + 1] : 4][b[j]][j + 1 < n2 ? b[j + 1] : 4];
-            p = pCell;
-            p.dH += pEnd.dH;
-            p.dS += pEnd.dS;
-            p.dG = p.dH + kdInitH - dChooseK * (p.dS + kdInitS);
-            if ((p.dG < 0 || bEnergyNtthalValues) && p.dG < pBest.dG) pBest = p, uiBest = size_t(i) * uiW + size_t(j);
-        }
-    }
-    vbp.clear();
-    if (pBest.dG != kdInf) vbp = TracePairs(uiBest, uiW);
-    return DimerResult(pBest, bSelf);
-}
-
 EnergyStructure EnergyDimerStructure(std::string_view svA, std::string_view svB, std::vector<EnergyBasePair>& vbp)
 {
     vbp.clear();
@@ -1362,8 +1340,8 @@ EnergyStructure EnergyDimerStructure(std::string_view svA, std::string_view svB,
     Encode(svTop, vuiTop, false);
     Encode(svBottom, vuiBottom, true);
     const int n2 = int(svBottom.size());
-    const EnergyStructure es = AlignDimerTrace(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), n2,
-                                               svTop == svBottom && SelfComplementary(svTop), vbp);
+    const EnergyStructure es = AlignDimerAs<eDimerTraced>(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), n2,
+                                                          svTop == svBottom && SelfComplementary(svTop), &vbp);
     // The bottom was aligned 3' to 5': position j is base n2 - 1 - j of it.
     for (EnergyBasePair& bp : vbp) {
         bp.iSecond = n2 - 1 - bp.iSecond;
@@ -1594,62 +1572,13 @@ EnergyStructure EnergyHairpinStructure(std::string_view svStrand, std::vector<En
     return AlignHairpinTrace(vuiTop.data(), int(vuiTop.size()), vbp);
 }
 
-// AlignDimer with its structures closed only at the last base of a (the 3'
-// end of the top strand paired): the same openings, stacks and loops in a
-// ring of rows, the right end taken only in row n1 - 1.
-static EnergyStructure AlignDimerTopEnd(const uint8_t* a, int n1, const uint8_t* b, int n2, bool bSelf)
-{
-    const size_t uiW = size_t(n2);
-    vpCell.resize(size_t(kiRingRows) * uiW);
-    viFormed.resize(size_t(kiRingRows) * uiW);
-    viFormedCount.assign(size_t(kiRingRows), 0);
-    const auto& pcEnd = apDimerEnd[bSelf ? 1 : 0];
-    Partial pBest{kdInf, 0, 0};
-    for (int i = 0; i < n1; ++i) {
-        const size_t uiRow = size_t(i % kiRingRows) * uiW;
-        viFormedCount[size_t(i % kiRingRows)] = 0;
-        for (int j = 0; j < n2; ++j) {
-            if (!Pairs(a[i], b[j])) continue;
-            Partial pCell = pcEnd[b[j]][j > 0 ? b[j - 1] : 4][a[i]][i > 0 ? a[i - 1] : 4];
-            pCell.iPairs = 1;
-            pCell.dG = pCell.dH - dChooseK * pCell.dS;
-            for (int iP = i - 1; iP >= 0 && i - iP - 1 <= kiMaxLoop; --iP) {
-                const size_t uiSlot = size_t(iP % kiRingRows);
-                const int* piRow = viFormed.data() + uiSlot * uiW;
-                const int iBelow = int(std::lower_bound(piRow, piRow + viFormedCount[uiSlot], j) - piRow);
-                for (int k = iBelow - 1; k >= 0; --k) {
-                    const int iQ = piRow[k];
-                    const int iL1 = i - iP - 1, iL2 = j - iQ - 1;
-                    if (iL1 + iL2 > kiMaxLoop) break;
-                    Partial p = vpCell[uiSlot * uiW + size_t(iQ)];
-                    AddPair(p);
-                    if (iL1 == 0 && iL2 == 0) Add(p, aepStack[a[iP]][a[i]][b[iQ]][b[j]]);
-                    else if (!LoopTerm(iL1, iL2, a[iP], a[iP + 1], b[iQ], b[iQ + 1], a[i - 1], a[i], b[j - 1], b[j], p))
-                        continue;
-                    p.dG = p.dH - dChooseK * p.dS;
-                    if (p.dG < pCell.dG) pCell = p;
-                }
-            }
-            vpCell[uiRow + size_t(j)] = pCell;
-            viFormed[uiRow + size_t(viFormedCount[size_t(i % kiRingRows)]++)] = j;
-            if (i + 1 < n1) continue;
-            const Partial& pEnd = pcEnd[a[i]][4][b[j]][j + 1 < n2 ? b[j + 1] : 4];
-            Partial p = pCell;
-            p.dH += pEnd.dH;
-            p.dS += pEnd.dS;
-            p.dG = p.dH + kdInitH - dChooseK * (p.dS + kdInitS);
-            if ((p.dG < 0 || bEnergyNtthalValues) && p.dG < pBest.dG) pBest = p;
-        }
-    }
-    return DimerResult(pBest, bSelf);
-}
-
 // The dimer of svTop over svBottom whose structure pairs the 3' end of svTop.
 static EnergyStructure DimerTopEnd(std::string_view svTop, std::string_view svBottom, bool bSelf)
 {
     Encode(svTop, vuiTop, false);
     Encode(svBottom, vuiBottom, true);
-    return AlignDimerTopEnd(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()), bSelf);
+    return AlignDimerAs<eDimerTopEnd>(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()), bSelf,
+                                      nullptr);
 }
 
 EnergyStructure EnergyDimer3End(std::string_view svA, std::string_view svB)
