@@ -16,19 +16,8 @@ namespace {
 
 using namespace varno_unit;
 
-class UnitThreads : public VarnoTest {
-protected:
-    void SetUp() override
-    {
-        VarnoTest::SetUp();
-        ResetEnergy();
-    }
-    void TearDown() override
-    {
-        ResetEnergy();
-        VarnoTest::TearDown();
-    }
-};
+// Every module's reset, the energy model's among them, before and after.
+using UnitThreads = VarnoTest;
 
 // Every part runs exactly once; from the first start that fails on, the
 // parts run on the calling thread, the ones before on threads of their own.

@@ -96,15 +96,6 @@ EnergyStructure EnergyHairpin(std::string_view svStrand);
 // gives its homodimer.
 EnergyStructure EnergyDimer(std::string_view svA, std::string_view svB);
 
-// The most stable dimer of two strands whose structure pairs the last base
-// of a 3' end (of either strand; a polymerase could extend it): the model
-// and the choice of EnergyDimer, with the pair at the 3' end required
-// (ntthal's modes END1 and END2, the lower of the two). The same figure for
-// either order; a strand with itself gives its 3' homodimer. Not found (all
-// 0) when no such dimer lies below 0 (by default). Time O(n1 n2) with at
-// most 31 rows of predecessors per pair, twice.
-EnergyStructure EnergyDimer3End(std::string_view svA, std::string_view svB);
-
 // The cores this process may run on (its affinity mask; at least 1): more
 // threads than these only share them.
 unsigned EnergyUsableCores();
