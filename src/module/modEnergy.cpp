@@ -730,6 +730,11 @@ enum DimerAlignment { eDimerFigure, eDimerTraced, eDimerTopEnd };
 // of the pair it continued, -1 where it opened the structure.
 static thread_local std::vector<int32_t> viTraceFrom;
 
+// Per position x of the strand outside the stems, the stem chosen there
+// (iFirst * n + iLast; -1: none, the strand goes on at x + 1) and the
+// position after it.
+static thread_local std::vector<int32_t> viTraceStem, viTraceNext;
+
 // The pairs from the last one (uiLast) back to the first through
 // viTraceFrom, as positions of a (top) and of b (bottom, as aligned).
 static std::vector<EnergyBasePair> TracePairs(size_t uiLast, size_t uiW)
@@ -1115,10 +1120,14 @@ static EnergyStructure AlignHairpin(const uint8_t* s, int n)
 // The most stable stem closed by the pair i-j of s at the conditions: the
 // hairpin loop it closes, or a stack, bulge or internal loop on a stem
 // inside it (read from the ring vpCell of kiRingRows rows n wide); each
-// pair after the first adds its salt term to the entropy.
+// pair after the first adds its salt term to the entropy. With bTrace the
+// pair it continued is noted in viTraceFrom (the index iP * n + iQ, -1
+// where the pair closes the hairpin loop), for a drawing.
+template <bool bTrace>
 static Partial LowestStem(const uint8_t* s, int n, int i, int j)
 {
     Partial pCell{kdInf, 0, 0};
+    [[maybe_unused]] int32_t iFrom = -1;
     if (j - i - 1 <= kiMaxLoop) pCell = HairpinLoop(s, i, j);
     for (int iP = i + 1; iP < j && iP - i - 1 <= kiMaxLoop; ++iP) {
         const Partial* ppRow = vpCell.data() + size_t(iP % kiRingRows) * size_t(n);
@@ -1133,16 +1142,22 @@ static Partial LowestStem(const uint8_t* s, int n, int i, int j)
             else if (!LoopTerm(iL1, iL2, s[i], s[i + 1], s[j], s[j - 1], s[iP - 1], s[iP], s[iQ + 1], s[iQ], p))
                 continue;
             p.dG = p.dH - dTempK * p.dS;
-            if (p.dG < pCell.dG) pCell = p;
+            if (p.dG < pCell.dG) {
+                pCell = p;
+                if constexpr (bTrace) iFrom = int32_t(iP * n + iQ);
+            }
         }
     }
+    if constexpr (bTrace) viTraceFrom[size_t(i) * size_t(n) + size_t(j)] = iFrom;
     return pCell;
 }
 
 // The strand from base x on (vpOuter[x]) with a stem of row iFirst of the
 // ring closed at iLast, and nothing, a dangling base or a terminal mismatch
 // beyond it (b5: base x before iFirst; b3: base iLast + 1), into pChoice
-// where that is more stable.
+// where that is more stable. With bTrace the stem it chose is noted at x
+// in viTraceStem and viTraceNext, for a drawing.
+template <bool bTrace>
 static void OuterStem(const uint8_t* s, int n, int x, bool b5, bool b3, Partial& pChoice)
 {
     const int iFirst = x + b5;
@@ -1159,7 +1174,10 @@ static void OuterStem(const uint8_t* s, int n, int x, bool b5, bool b3, Partial&
         else if (b3) Add(p, kepDangle3[s[iLast]][s[iLast + 1]][s[iFirst]]);
         if (iLast + 1 == n) p.dS -= dSaltS;
         p.dG = p.dH - dTempK * p.dS;
-        if (p.dG < pChoice.dG) pChoice = p;
+        if (p.dG < pChoice.dG) {
+            pChoice = p;
+            if constexpr (bTrace) viTraceStem[size_t(x)] = iFirst * n + iLast, viTraceNext[size_t(x)] = iLast + 1 + b3;
+        }
     }
 }
 
@@ -1179,9 +1197,9 @@ static EnergyStructure LowestHairpin(const uint8_t* s, int n)
     for (int i = n - 1; i >= 0; --i) {
         Partial* ppRow = vpCell.data() + size_t(i % kiRingRows) * size_t(n);
         for (int j = 0; j < n; ++j)
-            ppRow[j] = j > i + kiMinHairpin && Pairs(s[i], s[j]) ? LowestStem(s, n, i, j) : Partial{kdInf, 0, 0};
+            ppRow[j] = j > i + kiMinHairpin && Pairs(s[i], s[j]) ? LowestStem<false>(s, n, i, j) : Partial{kdInf, 0, 0};
         Partial pChoice = vpOuter[size_t(i) + 1];
-        for (int iKind = 0; iKind < 4; ++iKind) OuterStem(s, n, i, iKind & 1, iKind & 2, pChoice);
+        for (int iKind = 0; iKind < 4; ++iKind) OuterStem<false>(s, n, i, iKind & 1, iKind & 2, pChoice);
         vpOuter[size_t(i)] = pChoice;
     }
     const Partial& pBest = vpOuter[0];
@@ -1351,60 +1369,6 @@ EnergyStructure EnergyDimerStructure(std::string_view svA, std::string_view svB,
     return es;
 }
 
-// LowestStem with the pair each stem continued noted in viTraceFrom (the
-// index iP * n + iQ, -1 where the pair closes the hairpin loop).
-static Partial LowestStemTrace(const uint8_t* s, int n, int i, int j)
-{
-    Partial pCell{kdInf, 0, 0};
-    int32_t iFrom = -1;
-    if (j - i - 1 <= kiMaxLoop) pCell = HairpinLoop(s, i, j);
-    for (int iP = i + 1; iP < j && iP - i - 1 <= kiMaxLoop; ++iP) {
-        const Partial* ppRow = vpCell.data() + size_t(iP % kiRingRows) * size_t(n);
-        for (int iQ = j - 1; iQ > iP + kiMinHairpin && (iP - i - 1) + (j - iQ - 1) <= kiMaxLoop; --iQ) {
-            const Partial& pIn = ppRow[iQ];
-            if (pIn.dG == kdInf) continue;
-            const int iL1 = iP - i - 1, iL2 = j - iQ - 1;
-            Partial p = pIn;
-            p.iPairs += 1;
-            p.dS += dSaltS;
-            if (iL1 == 0 && iL2 == 0) Add(p, aepStack[s[i]][s[iP]][s[j]][s[iQ]]);
-            else if (!LoopTerm(iL1, iL2, s[i], s[i + 1], s[j], s[j - 1], s[iP - 1], s[iP], s[iQ + 1], s[iQ], p))
-                continue;
-            p.dG = p.dH - dTempK * p.dS;
-            if (p.dG < pCell.dG) pCell = p, iFrom = int32_t(iP * n + iQ);
-        }
-    }
-    viTraceFrom[size_t(i) * size_t(n) + size_t(j)] = iFrom;
-    return pCell;
-}
-
-// Per position x of the strand outside the stems, the stem chosen there
-// (iFirst * n + iLast; -1: none, the strand goes on at x + 1) and the
-// position after it.
-static thread_local std::vector<int32_t> viTraceStem, viTraceNext;
-
-// OuterStem with the stem it chose noted at x in viTraceStem and viTraceNext.
-static void OuterStemTrace(const uint8_t* s, int n, int x, bool b5, bool b3, Partial& pChoice)
-{
-    const int iFirst = x + b5;
-    if (iFirst >= n) return;
-    const Partial* ppRow = vpCell.data() + size_t(iFirst % kiRingRows) * size_t(n);
-    for (int iLast = iFirst + kiMinHairpin + 1; iLast + b3 < n; ++iLast) {
-        const Partial& pCell = ppRow[iLast];
-        if (pCell.dG == kdInf) continue;
-        Partial p = vpOuter[size_t(iLast + 1 + b3)];
-        p.dH += pCell.dH, p.dS += pCell.dS;
-        AddAt(p, s[iLast]);
-        if (b5 && b3) Add(p, kepTermLoop[s[iLast]][s[iLast + 1]][s[iFirst]][s[x]]);
-        else if (b5) Add(p, kepDangle5[s[iLast]][s[iFirst]][s[x]]);
-        else if (b3) Add(p, kepDangle3[s[iLast]][s[iLast + 1]][s[iFirst]]);
-        if (iLast + 1 == n) p.dS -= dSaltS;
-        p.dG = p.dH - dTempK * p.dS;
-        if (p.dG < pChoice.dG)
-            pChoice = p, viTraceStem[size_t(x)] = iFirst * n + iLast, viTraceNext[size_t(x)] = iLast + 1 + b3;
-    }
-}
-
 // The pairs of a stem from its outer pair (iAt = i * n + j) inwards.
 static void TraceStem(int32_t iAt, int n, std::vector<EnergyBasePair>& vbp)
 {
@@ -1423,9 +1387,9 @@ static EnergyStructure LowestHairpinTrace(const uint8_t* s, int n, std::vector<E
     for (int i = n - 1; i >= 0; --i) {
         Partial* ppRow = vpCell.data() + size_t(i % kiRingRows) * size_t(n);
         for (int j = 0; j < n; ++j)
-            ppRow[j] = j > i + kiMinHairpin && Pairs(s[i], s[j]) ? LowestStemTrace(s, n, i, j) : Partial{kdInf, 0, 0};
+            ppRow[j] = j > i + kiMinHairpin && Pairs(s[i], s[j]) ? LowestStem<true>(s, n, i, j) : Partial{kdInf, 0, 0};
         Partial pChoice = vpOuter[size_t(i) + 1];
-        for (int iKind = 0; iKind < 4; ++iKind) OuterStemTrace(s, n, i, iKind & 1, iKind & 2, pChoice);
+        for (int iKind = 0; iKind < 4; ++iKind) OuterStem<true>(s, n, i, iKind & 1, iKind & 2, pChoice);
         vpOuter[size_t(i)] = pChoice;
     }
     const Partial& pBest = vpOuter[0];
@@ -1447,7 +1411,7 @@ static EnergyStructure LowestHairpinTrace(const uint8_t* s, int n, std::vector<E
 }
 
 // NtthalStem with the pair each stem continued noted in viTraceFrom (as
-// LowestStemTrace notes it).
+// LowestStem<true> notes it).
 static Partial NtthalStemTrace(const uint8_t* s, int n, int i, int j)
 {
     Partial pByG{kdInf, 0, 0}, pByTm{kdInf, 0, 0};
