@@ -2,9 +2,13 @@
 
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "modRandom.h"
 #include "module/modBaseComb.h"
 #include "module/modConfig.h"
+#include "module/modCriton.h"
+#include "module/modEnergyPhysical.h"
 #include "module/modGener.h"
 #include "module/modImprove.h"
 #include "module/modOptions.h"
@@ -12,7 +16,10 @@
 #include "module/modProgress.h"
 #include "module/modRecords.h"
 #include "module/modReport.h"
+#include "module/modSeqFiles.h"
 #include "module/modShared.h"
+#include "module/modThermo.h"
+#include "module/modUsage.h"
 #include "module/modWalk.h"
 
 // Width of the banner box, asterisks included.
@@ -110,4 +117,63 @@ void FinalReport(std::time_t tRunStart, std::time_t tLibrary)
     std::cout << "Create sequences: " << std::difftime(tRunEnd, tLibrary) << " s" << std::endl;
     // On a terminal only, after everything scripts read.
     ProgressSummary(Name, RecordSetSummaries());
+}
+
+int RunCommandLine(int argc, char** argv, CheckOutcome* pcoCheck)
+{
+    // Options, usage and version are handled first, without the banner.
+    std::vector<char*> vpcArgs = ParseOptions(argc, argv);
+    ReportCommandLine(argc, argv);
+    if (bOptHelp || bOptVersion) {
+        if (bOptHelp) PrintUsage();
+        else PrintVersion();
+        ExitProgram(0);
+    }
+    ProgressInit();
+    FillPostProcessVectors();
+    SeedGenerator();
+    // A check prints no banner: its output is meant for scripts.
+    if (sOptCheckFile.empty()) Intro();
+    CheckParameters(int(vpcArgs.size()), vpcArgs.data());
+    // forbidden.txt and the neighbour pieces are checked before validation,
+    // which ends the run on their errors too.
+    CheckSequenceFiles();
+    CheckValidConfigFile();
+    // The report's path is refused before any work, not after the run.
+    ReportCheckPath(int(vpcArgs.size()), vpcArgs.data());
+    PhysicalBegin();
+    if (!sOptCheckFile.empty()) {
+        const CheckOutcome coCheck = RunCheck(sOptCheckFile);
+        ReportCheck(coCheck, sOptCheckFile);
+        if (pcoCheck != nullptr) *pcoCheck = coCheck;
+        ExitProgram(coCheck.iStatus);
+    }
+    // The walk keeps a bitmap of windows instead of the criton library.
+    if (bOptWalk) {
+        CheckWalkImproveLimit();
+        CheckWalkMemory();
+    } else {
+        CheckLibraryMemory();
+        BoundDeadEnds();
+    }
+    // A seed from the command line or the configuration replaces the clock
+    // seed; no number has been drawn yet, so the draws are exactly those of
+    // srand(seed).
+    if (bOptSeedGiven) SeedRandom(uiOptSeed);
+    else if (bSeedGiven) SeedRandom(uiSeed);
+    // The clock is checked before the directory named after it is made.
+    const std::time_t tRunStart = ClockNow();
+    // From here on a signal leaves the files marked and whole: it is acted
+    // on between records.
+    DeferInterrupts();
+    CreateOutputDirectory();
+    WriteLog();
+    RecordRunStart();
+    Read();
+    if (bOptWalk) WalkAnnounce();
+    else BasisSeq();
+    const std::time_t tLibrary = ClockNow();
+    RunSets();
+    FinalReport(tRunStart, tLibrary);
+    return 0;
 }
