@@ -358,6 +358,11 @@ static py::tuple Hairpin(const std::string& sStrand, VARNO_CONDITION_PARAMS)
     return StructureTuple(AtConditions(VARNO_CONDITION_ARGS, [&] { return EnergyHairpin(sStrand); }));
 }
 
+static py::tuple Homodimer(const std::string& sStrand, VARNO_CONDITION_PARAMS)
+{
+    return StructureTuple(AtConditions(VARNO_CONDITION_ARGS, [&] { return EnergyDimer(sStrand, sStrand); }));
+}
+
 static py::tuple Dimer(const std::string& sA, const std::string& sB, VARNO_CONDITION_PARAMS)
 {
     return StructureTuple(AtConditions(VARNO_CONDITION_ARGS, [&] { return EnergyDimer(sA, sB); }));
@@ -417,6 +422,25 @@ static py::array_t<double> AllPairs(std::vector<std::string> vsStrands, unsigned
     return aPairs;
 }
 
+// ------------------------------------------------------------ files
+
+// The strands of a file's text as --check reads them (set files, FASTA,
+// tables, one strand per line), named sName in the reports of lines that
+// are none. No state: no lock needed.
+static py::dict ReadStrands(const std::string& sText, const std::string& sName)
+{
+    CheckRead cr;
+    std::istringstream iss(sText);
+    ReadCheckStrands(iss, sName, cr);
+    py::dict d;
+    d["strands"] = cr.vsStrands;
+    d["sets"] = cr.vuiSet;
+    d["set_names"] = cr.vsSetNames;
+    d["not_strands"] = cr.vsNotStrands;
+    d["interrupted"] = cr.vsInterrupted;
+    return d;
+}
+
 // ------------------------------------------------------------ options
 
 // The rows of the option table: long name, kind and whether it takes a value.
@@ -436,6 +460,8 @@ PYBIND11_MODULE(_varno, m)
     m.doc() = "The VARNO engine; use the package varno.";
     m.attr("version") = version;
     m.def("options", &OptionTable);
+    m.def("default_config", &DefaultConfigText);
+    m.def("read_strands", &ReadStrands, py::arg("text"), py::arg("name"));
     m.def("run", &Run, py::arg("args"), py::arg("interruptible"));
     const auto aTemp = py::arg("temperature") = py::none();
     const auto aMono = py::arg("monovalent") = py::none();
@@ -444,7 +470,19 @@ PYBIND11_MODULE(_varno, m)
     const auto aStrand = py::arg("strand_conc") = py::none();
     const auto aNtthal = py::arg("ntthal_values") = false;
     const auto aPcr = py::arg("pcr_buffer") = false;
-    m.def("tm", &Tm, py::arg("seq"), py::kw_only(), aTemp, aMono, aDi, aDntp, aStrand, aNtthal, aPcr);
+    m.def("tm", &Tm, py::arg("seq"), py::kw_only(), aTemp, aMono, aDi, aDntp, aStrand, aNtthal, aPcr,
+          R"(Melting temperature in degrees C of seq (5' to 3', A C G T) with its
+perfect complement, at the conditions given (the options of the command
+line: temperature in C, monovalent, divalent and dntp in mM, strand_conc in
+nM, ntthal_values, pcr_buffer; None or False for their defaults). Below two
+bases: 0. A value out of its option's range raises ValueError.
+
+>>> round(varno.tm("ACGTACGTACGTAGCTAGCTAGCA"), 2)
+57.17
+>>> round(varno.tm("ACGTACGTACGTAGCTAGCTAGCA", monovalent=100), 2)
+60.56
+)");
+    m.def("homodimer", &Homodimer, py::arg("seq"), py::kw_only(), aTemp, aMono, aDi, aDntp, aStrand, aNtthal, aPcr);
     m.def("hairpin", &Hairpin, py::arg("seq"), py::kw_only(), aTemp, aMono, aDi, aDntp, aStrand, aNtthal, aPcr);
     m.def("dimer", &Dimer, py::arg("a"), py::arg("b"), py::kw_only(), aTemp, aMono, aDi, aDntp, aStrand, aNtthal, aPcr);
     m.def("all_pairs", &AllPairs, py::arg("strands"), py::kw_only(), py::arg("jobs") = 1u,

@@ -565,11 +565,16 @@ void FinishConfigFile()
     DeriveCritonCounts();
 }
 
-void BuildConfig()
+std::string DefaultConfigText()
 {
     std::string sText = std::string("#Created with Version: ") + version;
     for (const char* pcLine : apcDefaultLines) sText += std::string("\n") + pcLine;
-    if (!WriteFileChecked("config.txt", "w", sText)) {
+    return sText;
+}
+
+void BuildConfig()
+{
+    if (!WriteFileChecked("config.txt", "w", DefaultConfigText())) {
         std::cout << "Could not write <<config.txt>> file" << std::flush;
     }
 }

@@ -49,6 +49,10 @@ extern const char* const version; // program version, "1158"
 // Gives every setting, marker and derived value its initial value.
 void ResetConfig();
 
+// The default configuration file as the program writes it (config.txt),
+// without a line break after its last line.
+std::string DefaultConfigText();
+
 // Lists every key of the default file with its default value and the
 // explanation the default file gives it (for --help).
 void PrintConfigKeys(std::ostream& os);
