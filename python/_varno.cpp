@@ -301,10 +301,13 @@ static void PrepareConditions(const std::vector<std::string>& vsConditions)
     bConditionsPrepared = true;
 }
 
-// Raises the error of a refused condition.
+// Raises the error of a refused condition: the parser's message without
+// its pointer to the command line's help.
 [[noreturn]] static void RaiseRefused(const JobEnd& je)
 {
     std::string sMessage = je.sErr;
+    const size_t uiHelp = sMessage.find("\nTry 'varno --help'");
+    if (uiHelp != std::string::npos) sMessage.erase(uiHelp);
     while (!sMessage.empty() && sMessage.back() == '\n') sMessage.pop_back();
     throw py::value_error(sMessage);
 }

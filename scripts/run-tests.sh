@@ -28,6 +28,11 @@ command -v groff >/dev/null || optional+=(groff-base)
 # browser of the report test; their tests skip with a message without them.
 command -v ntthal >/dev/null || optional+=(primer3)
 command -v chromium >/dev/null || optional+=(chromium)
+# The Python module and its tests (Debian's pybind11, NumPy and pytest);
+# without them the module is not built and its tests are left out.
+[ -e /usr/lib/cmake/pybind11/pybind11Config.cmake ] || optional+=(pybind11-dev python3-pybind11)
+/usr/bin/python3 -c 'import numpy' 2>/dev/null || optional+=(python3-numpy)
+/usr/bin/python3 -c 'import pytest' 2>/dev/null || optional+=(python3-pytest)
 # The workflow test, installed on its own below: it is the largest.
 workflow=()
 command -v snakemake >/dev/null || workflow+=(snakemake)
@@ -87,6 +92,13 @@ jobs=$(nproc 2>/dev/null || echo 2)
 for variant in release asan; do
   dir=build
   flags=(-DCMAKE_BUILD_TYPE=Release)
+  if [ "$variant" = release ]; then
+    if [ -e /usr/lib/cmake/pybind11/pybind11Config.cmake ] && /usr/bin/python3 -c 'import numpy, pytest' 2>/dev/null; then
+      flags+=(-DVARNO_PYTHON=ON)
+    else
+      echo "skip: pybind11, NumPy or pytest not installed: the Python module and its tests are left out"
+    fi
+  fi
   if [ "$variant" = asan ]; then
     dir=build-asan
     flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNO_SANITIZE=ON)
