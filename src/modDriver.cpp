@@ -7,6 +7,7 @@
 #include "modRandom.h"
 #include "module/modBaseComb.h"
 #include "module/modConfig.h"
+#include "module/modConsole.h"
 #include "module/modCriton.h"
 #include "module/modEnergyPhysical.h"
 #include "module/modGener.h"
@@ -111,6 +112,8 @@ void FinalReport(std::time_t tRunStart, std::time_t tLibrary)
     RecordRunEnd();
     ReportRun(tRunStart, tLibrary, RecordEnergyFigures());
     const std::time_t tRunEnd = ClockNow();
+    // The closing summary is shown by a quiet run too.
+    ConsoleQuietEnd();
     std::cout << std::endl << "Program finished - " << ClockText(tRunEnd) << std::endl;
     std::cout << "Overall: " << std::difftime(tRunEnd, tRunStart) << " s" << std::endl;
     std::cout << "Create vectors: " << std::difftime(tLibrary, tRunStart) << " s" << std::endl;
@@ -129,6 +132,9 @@ int RunCommandLine(int argc, char** argv, CheckOutcome* pcoCheck)
         else PrintVersion();
         ExitProgram(0);
     }
+    // A quiet run shows only errors and the closing summary; a check's
+    // output is its result and stays.
+    if (bOptQuiet && sOptCheckFile.empty()) ConsoleQuietBegin();
     ProgressInit();
     FillPostProcessVectors();
     SeedGenerator();
