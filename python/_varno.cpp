@@ -449,11 +449,12 @@ static py::dict ReadStrands(const std::string& sText, const std::string& sName)
 // The rows of the option table: long name, kind and whether it takes a value.
 static py::list OptionTable()
 {
-    static const char* const apcKinds[] = {"flag", "stop", "end", "whole", "decimal", "text"};
+    static const char* const apcKinds[] = {"flag", "stop", "end", "whole", "decimal", "text", "setting"};
+    static_assert(std::size(apcKinds) == eOptionSetting + 1, "a name for every kind of option");
     py::list l;
     for (size_t k = 0; k < uiOptionCount; ++k) {
         const OptionRow& row = aOptions[k];
-        l.append(py::make_tuple(row.pcLong, apcKinds[row.eKind], row.dLeast, row.dMost));
+        l.append(py::make_tuple(row.pcLong, apcKinds[row.eKind], row.pcMeta != nullptr));
     }
     return l;
 }

@@ -3,8 +3,9 @@ another, with themselves or with given sequences, and the energies of
 strands and pairs, computed by the same engine as the program ``varno``.
 
 Settings are keyword arguments named as the command-line options, with
-``-`` written ``_`` (``seed=7``, ``tm_min=50``, ``jobs=4``), and as the
-configuration keys below; a flag is ``True`` to give it. Errors raise
+``-`` written ``_`` (``length=20``, ``gc=(9, 11)``, ``count=100``,
+``seed=7``, ``tm_min=50``, ``jobs=4``); a flag is ``True`` to give it,
+``None`` is the value "none" (a test off, no file). Errors raise
 exceptions that carry VARNO's own message: ``ValueError`` for settings the
 program refuses, ``OSError`` for files, ``MemoryError``, and
 ``KeyboardInterrupt`` after Ctrl-C (the engine stops at its next check).
@@ -42,39 +43,18 @@ __all__ = [
     "Structure",
     "SettingsError",
     "FileError",
-    "CONFIG_KEYS",
 ]
 
 __version__ = _varno.version
 
-# Keyword arguments that stand for configuration keys; None leaves the
-# key blank (the test off), True and False are "y" and "n".
-CONFIG_KEYS = {
-    "length": "L_s[bases]",
-    "criton": "L_c[bases]",
-    "stem": "L_hp[base pairs]",
-    "self_compl": "L_sc[bases]",
-    "gc_min": "GC_min[bases]",
-    "gc_max": "GC_max[bases]",
-    "sliding": "L_sl[bases]",
-    "gc_ends": "GC_ends",
-    "count": "SeqMax",
-    "sets": "SetMax",
-    "max_attempt": "MaxAttempt",
-    "termination_factor": "TerminationFactor",
-    "included": "Included",
-    "neighboring": "Neighboring",
-    "neighbor_stem": "L_ni[base pairs]",
-    "delta_g": "deltaG",
-}
-
 # Options that the calls give themselves or that end a job without one.
 _RESERVED = {"help", "version", "batch", "no_progress", "check", "output"}
 
-# The command-line options by keyword: long name and kind of value.
+# The command-line options by keyword: long name, kind and whether the
+# option takes a value.
 _OPTIONS = {
-    name.lstrip("-").replace("-", "_"): (name, kind)
-    for name, kind, _least, _most in _varno.options()
+    name.lstrip("-").replace("-", "_"): (name, kind, valued)
+    for name, kind, valued in _varno.options()
     if kind != "end"
 }
 
@@ -148,52 +128,33 @@ def _raise_for(job):
     raise FileError(message, status)
 
 
-def _value_text(value):
+def _option_value(value):
+    """A keyword's value as the option takes it: None is "none" (the test
+    off, no file), a pair (low, high) is "low-high"."""
     if value is None:
-        return ""
-    if value is True:
-        return "y"
-    if value is False:
-        return "n"
-    return str(value)
-
-
-def _config_text(config, keys):
-    """The configuration file: config's (a path) or the default one, with
-    the lines of keys replaced (or added)."""
-    if config is None:
-        lines = _varno.default_config().split("\n")
-    else:
-        with open(os.fspath(config), encoding="utf-8", errors="surrogateescape") as handle:
-            lines = handle.read().splitlines()
-    for key, value in keys.items():
-        line = key + "=" + _value_text(value)
-        for k, old in enumerate(lines):
-            if old.startswith(key + "="):
-                lines[k] = line
-                break
-        else:
-            lines.append(line)
-    return "\n".join(lines)
+        return "none"
+    if isinstance(value, (tuple, list)) and len(value) == 2:
+        return "%s-%s" % tuple(value)
+    return os.fspath(value) if isinstance(value, os.PathLike) else str(value)
 
 
 def _arguments(settings):
-    """Splits keyword settings into option arguments and configuration
-    keys; an unknown name raises SettingsError."""
-    args, keys = [], {}
+    """The option arguments of keyword settings and whether one of them is
+    a design setting; an unknown name raises SettingsError."""
+    args, setting = [], False
     for name, value in settings.items():
-        if name in _OPTIONS and name not in _RESERVED:
-            option, kind = _OPTIONS[name]
-            if kind in ("flag", "stop"):
-                if value:
-                    args.append(option)
-            elif value is not None:
-                args.append(option + "=" + str(value))
-        elif name in CONFIG_KEYS:
-            keys[CONFIG_KEYS[name]] = value
-        else:
+        if name not in _OPTIONS or name in _RESERVED:
             raise SettingsError("unknown setting '%s'" % name, 2)
-    return args, keys
+        option, kind, valued = _OPTIONS[name]
+        setting = setting or kind == "setting"
+        if valued:
+            args.append(option + "=" + _option_value(value))
+        elif value:
+            args.append(option)
+        elif kind == "setting" and "no_" + name in _OPTIONS:
+            # gc_ends=False is --no-gc-ends, over a file that says y.
+            args.append(_OPTIONS["no_" + name][0])
+    return args, setting
 
 
 def _interruptible():
@@ -201,12 +162,16 @@ def _interruptible():
     return threading.current_thread() is threading.main_thread()
 
 
-def _run(args, config, keys, scratch):
-    """Runs the job of args with its configuration file in scratch."""
-    config_path = os.path.join(scratch, "config.txt")
-    with open(config_path, "w", encoding="utf-8", errors="surrogateescape") as handle:
-        handle.write(_config_text(config, keys))
-    job = _varno.run(["varno", "--batch", "--no-progress"] + args + ["--", config_path], _interruptible())
+def _run(args, config, setting, scratch):
+    """Runs the job of args over the configuration file config; without
+    one, over the defaults (given as a file when no option sets a design
+    setting, since the program would otherwise read config.txt)."""
+    if config is None and not setting:
+        config = os.path.join(scratch, "config.txt")
+        with open(config, "w", encoding="utf-8") as handle:
+            handle.write(_varno.default_config())
+    files = ["--", os.fspath(config)] if config is not None else []
+    job = _varno.run(["varno", "--batch", "--no-progress"] + args + files, _interruptible())
     _raise_for(job)
     return job
 
@@ -225,17 +190,17 @@ def _read_sets(directory):
 def design(config=None, *, output=None, **settings):
     """Designs sets of strands as ``varno`` does, from settings given as
     keyword arguments over the defaults (or over the configuration file
-    config). The keywords are the command-line options (seed=, improve=,
-    walk=, jobs=, tm_min=, fasta=, ...) and the configuration keys of
-    CONFIG_KEYS (length=, criton=, gc_min=, gc_max=, count=, sets=, ...).
-    Sequence files (forbidden.txt, included=, neighboring=) are read from
-    the working directory, as the program reads them.
+    config). The keywords are the command-line options: length=,
+    criton=, gc= (a pair or "MIN-MAX"), count=, sets=, seed=, improve=,
+    walk=, jobs=, tm_min=, fasta=, ... Relative file names (included=,
+    neighbors=, forbidden.txt) are read from the working directory, as the
+    program reads them.
 
     The files go to output (a directory that must be new or empty, kept)
     or to a temporary directory removed afterwards. Returns a Design; the
     same seed and settings give the same sets as the program.
 
-    >>> run = varno.design(length=16, criton=4, gc_min=7, gc_max=9, count=3, sets=2, seed=7)
+    >>> run = varno.design(length=16, criton=4, gc=(7, 9), count=3, sets=2, seed=7)
     >>> [len(s) for s in run.sets]
     [3, 3]
     >>> run.seed
@@ -243,11 +208,11 @@ def design(config=None, *, output=None, **settings):
     >>> "Random seed: 7" in run.log
     True
     """
-    args, keys = _arguments(settings)
+    args, setting = _arguments(settings)
     scratch = tempfile.mkdtemp(prefix="varno-")
     try:
         directory = os.fspath(output) if output is not None else os.path.join(scratch, "run")
-        job = _run(["--output=" + directory] + args, config, keys, scratch)
+        job = _run(["--output=" + directory] + args, config, setting, scratch)
         with open(os.path.join(directory, "log.txt"), encoding="utf-8", errors="surrogateescape") as handle:
             log = handle.read()
         return Design(
@@ -276,8 +241,8 @@ def improve(config=None, *, output=None, **settings):
     """Each set grown further after its search: design(improve=True, ...);
     improve_time= bounds the seconds per set, jobs= the threads.
 
-    >>> run = varno.improve(length=12, criton=4, gc_min=5, gc_max=7, count=40, sets=1, seed=1, improve_time=1)
-    >>> len(run.sets[0]) >= len(varno.design(length=12, criton=4, gc_min=5, gc_max=7, count=40, sets=1, seed=1).sets[0])
+    >>> settings = dict(length=12, criton=4, gc="5-7", count=40, sets=1, seed=1)
+    >>> len(varno.improve(improve_time=1, **settings).sets[0]) >= len(varno.design(**settings).sets[0])
     True
     """
     return design(config, output=output, improve=True, **settings)
@@ -291,7 +256,7 @@ _NOT_STRAND = re.compile(r"^.* line (\d+): (not a strand: .*)$")
 
 def check(strands, names=None, config=None, **rules):
     """Checks a list of strands against the rules of the settings (the same
-    keywords as design: length=, gc_min=, tm_min=, energy=, ...), as
+    keywords as design: length=, gc=, tm_min=, energy=, ...), as
     ``varno --check`` does with the strands one per line. names, when
     given, are kept beside the strands in the results. Returns a
     CheckResult; with energy=True each strand's figures are filled in.
@@ -312,13 +277,13 @@ def check(strands, names=None, config=None, **rules):
     for strand in strands:
         if "\n" in strand or "\r" in strand:
             raise SettingsError("a strand holds a line break: %r" % strand, 2)
-    args, keys = _arguments(rules)
+    args, setting = _arguments(rules)
     scratch = tempfile.mkdtemp(prefix="varno-")
     try:
         path = os.path.join(scratch, "strands.txt")
         with open(path, "w", encoding="utf-8", errors="surrogateescape") as handle:
             handle.write("".join(s + "\n" for s in strands))
-        job = _run(["--check=" + path] + args, config, keys, scratch)
+        job = _run(["--check=" + path] + args, config, setting, scratch)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     return _check_result(job, strands, names)

@@ -56,9 +56,11 @@ def test_seed_keyword_gives_the_command_line_sets(binary, tmp_path, monkeypatch)
     assert run.sets == read_sets("cli") and len(run.sets) == 2
     assert run.directory == "py" and run.seed == 9
     assert open("py/Set1.txt").read().splitlines()[2:-1] == open("cli/Set1.txt").read().splitlines()[2:-1]
-    # Keywords over the defaults are the keys of a configuration file.
-    small = varno.design(length=16, criton=4, gc_min=7, gc_max=9, count=5, sets=1, seed=3)
-    assert [len(s) for s in small.sets[0]] == [16] * 5
+    # Setting options over the defaults, as the command line takes them.
+    small = varno.design(length=16, criton=4, gc=(7, 9), count=5, sets=1, seed=3, gc_ends=True)
+    subprocess.run([binary, "--batch", "--seed=3", "--length=16", "--criton=4", "--gc=7-9", "--count=5", "--sets=1",
+                    "--gc-ends", "-o", "cli-small"], check=True, capture_output=True)
+    assert small.sets == read_sets("cli-small") and [len(s) for s in small.sets[0]] == [16] * 5
 
 
 def test_state_is_reset_between_calls():
@@ -157,7 +159,7 @@ def test_threads_share_one_engine_with_the_gil_released():
     results = {}
 
     def long_job():
-        results["long"] = varno.improve(length=12, criton=4, gc_min=5, gc_max=7, count=40, sets=1, seed=2,
+        results["long"] = varno.improve(length=12, criton=4, gc=(5, 7), count=40, sets=1, seed=2,
                                         improve_time=2, improve_patience=10**9)
 
     def short_job(seed):
@@ -183,7 +185,7 @@ def test_ctrl_c_stops_the_engine_and_python_goes_on(tmp_path):
         """
         import signal, sys, varno
         try:
-            varno.improve(length=12, criton=4, gc_min=5, gc_max=7, count=40, sets=1, seed=2,
+            varno.improve(length=12, criton=4, gc=(5, 7), count=40, sets=1, seed=2,
                           improve_time=60, improve_patience=10**9, output=sys.argv[1])
         except KeyboardInterrupt:
             print("interrupted")
