@@ -356,6 +356,26 @@ static double Tm(const std::string& sStrand, VARNO_CONDITION_PARAMS)
     return AtConditions(VARNO_CONDITION_ARGS, [&] { return EnergyTm(sStrand); });
 }
 
+// The pybind11 function _tm, which takes every call with conditions.
+static PyObject* pobjTmFull = nullptr;
+
+// tm(seq, **conditions): one str and no keywords at the prepared default
+// conditions is computed here, the strand read in place; every other call
+// goes to _tm.
+static PyObject* TmCall(PyObject*, PyObject* const* apobjArgs, Py_ssize_t iArgs, PyObject* pobjNames)
+{
+    if (iArgs == 1 && pobjNames == nullptr && PyUnicode_Check(apobjArgs[0])) {
+        std::unique_lock<std::mutex> lock(mtxEngine, std::try_to_lock);
+        if (lock.owns_lock() && bConditionsPrepared && vsPreparedConditions.empty()) {
+            Py_ssize_t iSize = 0;
+            const char* pcStrand = PyUnicode_AsUTF8AndSize(apobjArgs[0], &iSize);
+            if (pcStrand == nullptr) return nullptr;
+            return PyFloat_FromDouble(EnergyTm(std::string_view(pcStrand, size_t(iSize))));
+        }
+    }
+    return PyObject_Vectorcall(pobjTmFull, apobjArgs, size_t(iArgs), pobjNames);
+}
+
 static py::tuple Hairpin(const std::string& sStrand, VARNO_CONDITION_PARAMS)
 {
     return StructureTuple(AtConditions(VARNO_CONDITION_ARGS, [&] { return EnergyHairpin(sStrand); }));
@@ -474,8 +494,10 @@ PYBIND11_MODULE(_varno, m)
     const auto aStrand = py::arg("strand_conc") = py::none();
     const auto aNtthal = py::arg("ntthal_values") = false;
     const auto aPcr = py::arg("pcr_buffer") = false;
-    m.def("tm", &Tm, py::arg("seq"), py::kw_only(), aTemp, aMono, aDi, aDntp, aStrand, aNtthal, aPcr,
-          R"(Melting temperature in degrees C of seq (5' to 3', A C G T) with its
+    m.def("_tm", &Tm, py::arg("seq"), py::kw_only(), aTemp, aMono, aDi, aDntp, aStrand, aNtthal, aPcr);
+    // tm itself is a plain CPython function: the call of one strand, the
+    // common one in loops, then costs what a built-in's call costs.
+    static const char* const pcTmDoc = R"(Melting temperature in degrees C of seq (5' to 3', A C G T) with its
 perfect complement, at the conditions given (the options of the command
 line: temperature in C, monovalent, divalent and dntp in mM, strand_conc in
 nM, ntthal_values, pcr_buffer; None or False for their defaults). Below two
@@ -485,7 +507,11 @@ bases: 0. A value out of its option's range raises ValueError.
 57.17
 >>> round(varno.tm("ACGTACGTACGTAGCTAGCTAGCA", monovalent=100), 2)
 60.56
-)");
+)";
+    static PyMethodDef mdTm = {"tm", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&TmCall)),
+                               METH_FASTCALL | METH_KEYWORDS, pcTmDoc};
+    pobjTmFull = m.attr("_tm").ptr();
+    m.attr("tm") = py::reinterpret_steal<py::object>(PyCFunction_NewEx(&mdTm, nullptr, m.ptr()));
     m.def("homodimer", &Homodimer, py::arg("seq"), py::kw_only(), aTemp, aMono, aDi, aDntp, aStrand, aNtthal, aPcr);
     m.def("hairpin", &Hairpin, py::arg("seq"), py::kw_only(), aTemp, aMono, aDi, aDntp, aStrand, aNtthal, aPcr);
     m.def("dimer", &Dimer, py::arg("a"), py::arg("b"), py::kw_only(), aTemp, aMono, aDi, aDntp, aStrand, aNtthal, aPcr);
