@@ -16,6 +16,7 @@
 #include <signal.h>
 
 #include <csignal>
+#include <exception>
 #include <iostream>
 #include <mutex>
 #include <new>
@@ -181,18 +182,24 @@ static JobEnd RunJob(bool bInterruptible, Fn fnJob, FnAfter fnAfter)
     if (bInterruptible) CatchSignals(ss);
     Capture cap;
     BeginCapture(cap);
+    // Any other failure is handed on once the console, the signals and the
+    // modules are as they were.
+    std::exception_ptr epFailure;
     try {
         je.iStatus = fnJob();
     } catch (const EngineEnd& ee) {
         je.iStatus = ee.iStatus;
     } catch (const std::bad_alloc&) {
         je.iStatus = 4;
+    } catch (...) {
+        epFailure = std::current_exception();
     }
     if (je.iStatus == 0 && iInterruptSignal != 0) je.iStatus = 128 + iInterruptSignal;
     EndCapture(cap, je);
     RestoreSignals(ss);
     fnAfter();
     ResetEngine();
+    if (epFailure) std::rethrow_exception(epFailure);
     return je;
 }
 
@@ -411,6 +418,7 @@ static py::array_t<double> AllPairs(std::vector<std::string> vsStrands, unsigned
     double* pd = aPairs.mutable_data();
     const std::vector<std::string> vsConditions = VARNO_CONDITION_ARGS;
     JobEnd je;
+    std::exception_ptr epFailure;
     {
         py::gil_scoped_release gilFree;
         std::lock_guard<std::mutex> lock(mtxEngine);
@@ -429,13 +437,16 @@ static py::array_t<double> AllPairs(std::vector<std::string> vsStrands, unsigned
             je.iStatus = ee.iStatus;
         } catch (const std::bad_alloc&) {
             je.iStatus = 4;
+        } catch (...) {
+            epFailure = std::current_exception();
         }
         if (je.iStatus == 0 && iInterruptSignal != 0) je.iStatus = 128 + iInterruptSignal;
         EndCapture(cap, je);
         RestoreSignals(ss);
         iInterruptSignal = 0;
-        if (je.iStatus != 0) ResetEngine();
+        if (je.iStatus != 0 || epFailure) ResetEngine();
     }
+    if (epFailure) std::rethrow_exception(epFailure);
     if (je.iStatus > 128) {
         PyErr_SetNone(PyExc_KeyboardInterrupt);
         throw py::error_already_set();

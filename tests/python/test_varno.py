@@ -180,19 +180,27 @@ def test_threads_share_one_engine_with_the_gil_released():
     assert len(results["long"].sets[0]) > 0
 
 
-def test_ctrl_c_stops_the_engine_and_python_goes_on(tmp_path):
+# A job that runs for a minute unless stopped, and how its call is made.
+LONG_CALLS = {
+    "improve": "varno.improve(length=12, criton=4, gc=(5, 7), count=40, sets=1, seed=2, improve_time=60, "
+               "improve_patience=10**9, output=sys.argv[1])",
+    "all_pairs": "varno.all_pairs(['ACGT' * 25] * 1500)",
+}
+
+
+@pytest.mark.parametrize("call", sorted(LONG_CALLS))
+def test_ctrl_c_stops_the_engine_and_python_goes_on(call, tmp_path):
     script = textwrap.dedent(
         """
         import signal, sys, varno
         try:
-            varno.improve(length=12, criton=4, gc=(5, 7), count=40, sets=1, seed=2,
-                          improve_time=60, improve_patience=10**9, output=sys.argv[1])
+            %s
         except KeyboardInterrupt:
             print("interrupted")
         print(signal.getsignal(signal.SIGINT) is signal.default_int_handler)
         print(round(varno.tm("ACGTACGTACGTAGCTAGCTAGCA"), 2))
         """
-    )
+    ) % LONG_CALLS[call]
     started = time.monotonic()
     child = subprocess.Popen([sys.executable, "-c", script, str(tmp_path / "run")], stdout=subprocess.PIPE, text=True)
     time.sleep(1.5)
@@ -200,10 +208,11 @@ def test_ctrl_c_stops_the_engine_and_python_goes_on(tmp_path):
     out, _ = child.communicate(timeout=30)
     assert child.returncode == 0 and out.split() == ["interrupted", "True", "57.17"]
     assert time.monotonic() - started < 20
-    # The set stopped by the signal is whole, marked as stopped, and reads back.
-    sets = read_sets(tmp_path / "run")
-    assert len(sets) == 1 and len(sets[0]) > 0
-    assert "SIGINT" in (tmp_path / "run" / "Set1.txt").read_text()
+    if call == "improve":
+        # The set stopped by the signal is whole, marked as stopped, and reads back.
+        sets = read_sets(tmp_path / "run")
+        assert len(sets) == 1 and len(sets[0]) > 0
+        assert "SIGINT" in (tmp_path / "run" / "Set1.txt").read_text()
 
 
 def test_docstrings_and_the_guide_run(source):
