@@ -118,9 +118,10 @@ def _raise_for(job):
         return
     if status > 128:
         raise KeyboardInterrupt(_message(job["err"]) or "interrupted")
-    message = _message(job["err"]) or _message(job["out"]).splitlines()[-1:] or ["status %d" % status]
-    if isinstance(message, list):
-        message = message[0]
+    # The errors are on standard error; a few older ones end standard
+    # output instead ("Exit programm with error 3.").
+    out_lines = _message(job["out"]).splitlines()
+    message = _message(job["err"]) or (out_lines[-1] if out_lines else "status %d" % status)
     if status == 4:
         raise MemoryError(message)
     if status in _SETTINGS_STATUSES and "cannot open" not in message and "cannot read" not in message:
@@ -318,6 +319,7 @@ def _check_result(job, strands, names):
         elif " checked: " in line:
             summary = line
     figures = _energy_figures(outcome["energy"])
+    index_of = {number: k for k, number in number_of.items()}
     results = []
     for k, strand in enumerate(strands):
         name = names[k] if names is not None else None
@@ -328,7 +330,7 @@ def _check_result(job, strands, names):
         what = violations.get(number, [])
         tm_, hp, homo, worst, partner = figures.get(number, (None,) * 5)
         if partner is not None:
-            partner = [j for j, n in number_of.items() if n == partner][0]
+            partner = index_of[partner]
         results.append(StrandResult(name, strand, not what, what, tm_, hp, homo, worst, partner))
     return CheckResult(job["status"] == 0, results, dict(outcome["tally"]), summary, job["out"])
 
