@@ -27,29 +27,12 @@
 
 #include "modDriver.h"
 #include "modRandom.h"
-#include "module/modBaseComb.h"
 #include "module/modCheck.h"
 #include "module/modConfig.h"
-#include "module/modCriton.h"
-#include "module/modDiagnostics.h"
 #include "module/modEnergy.h"
 #include "module/modEnergyPhysical.h"
-#include "module/modEnergyWindows.h"
-#include "module/modGener.h"
-#include "module/modImprove.h"
-#include "module/modImproveDeadlines.h"
-#include "module/modImproveMoves.h"
-#include "module/modImproveRules.h"
 #include "module/modOptions.h"
-#include "module/modOutput.h"
-#include "module/modProbe.h"
-#include "module/modProgress.h"
-#include "module/modRecords.h"
-#include "module/modReport.h"
-#include "module/modSeqFiles.h"
 #include "module/modShared.h"
-#include "module/modThermo.h"
-#include "module/modWalk.h"
 
 namespace py = pybind11;
 
@@ -73,32 +56,11 @@ static void ThrowEngineEnd(int iStatus)
     throw EngineEnd{iStatus};
 }
 
-// Every module at its program-start state, as a new process would find it.
+// Every module at its program-start state, and the energy conditions to
+// be prepared anew.
 static void ResetEngine()
 {
-    ResetShared();
-    ResetConfig();
-    ResetDiagnostics();
-    ResetSeqFiles();
-    ResetCriton();
-    ResetGener();
-    ResetBaseComb();
-    ResetProbe();
-    ResetThermo();
-    ResetOutput();
-    ResetRandom();
-    ResetOptions();
-    ResetProgress();
-    ResetRecords();
-    ResetCheck();
-    ResetImprove();
-    ResetImproveRules();
-    ResetDeadlines();
-    ResetMoves();
-    ResetWalk();
-    ResetWindows();
-    ResetEnergy();
-    ResetReport();
+    ResetProgram();
     bConditionsPrepared = false;
 }
 

@@ -6,14 +6,22 @@
 
 #include "modRandom.h"
 #include "module/modBaseComb.h"
+#include "module/modCheck.h"
 #include "module/modConfig.h"
 #include "module/modConsole.h"
 #include "module/modCriton.h"
+#include "module/modDiagnostics.h"
+#include "module/modEnergy.h"
 #include "module/modEnergyPhysical.h"
+#include "module/modEnergyWindows.h"
 #include "module/modGener.h"
 #include "module/modImprove.h"
+#include "module/modImproveDeadlines.h"
+#include "module/modImproveMoves.h"
+#include "module/modImproveRules.h"
 #include "module/modOptions.h"
 #include "module/modOutput.h"
+#include "module/modProbe.h"
 #include "module/modProgress.h"
 #include "module/modRecords.h"
 #include "module/modReport.h"
@@ -32,6 +40,33 @@ static std::string Framed(const std::string& sText)
     std::string sLine = "*" + sText;
     if (sLine.size() < uiBannerWidth - 1) sLine.append(uiBannerWidth - 1 - sLine.size(), ' ');
     return sLine + "*";
+}
+
+void ResetProgram()
+{
+    ResetShared();
+    ResetConfig();
+    ResetDiagnostics();
+    ResetSeqFiles();
+    ResetCriton();
+    ResetGener();
+    ResetBaseComb();
+    ResetProbe();
+    ResetThermo();
+    ResetOutput();
+    ResetRandom();
+    ResetOptions();
+    ResetProgress();
+    ResetRecords();
+    ResetCheck();
+    ResetImprove();
+    ResetImproveRules();
+    ResetDeadlines();
+    ResetMoves();
+    ResetWalk();
+    ResetWindows();
+    ResetEnergy();
+    ResetReport();
 }
 
 void Intro()

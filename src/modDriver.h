@@ -8,6 +8,11 @@
 
 #include "module/modCheck.h"
 
+// Gives every module its program-start state, as a new process finds it,
+// for callers that run several jobs in one process (the Python module, the
+// tests, the fuzz targets). A new module with state adds its reset here.
+void ResetProgram();
+
 // Prints the banner box and the licence notice to standard output.
 void Intro();
 
