@@ -85,23 +85,23 @@ run_ctest() {
 # The sources keep the layout of .clang-format; a change that breaks it
 # fails here, before anything is built.
 echo "=== format check (clang-format)"
-find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
+find src tests bench fuzz python \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
   xargs -0 clang-format --style=file --dry-run -Werror
 
 jobs=$(nproc 2>/dev/null || echo 2)
+# Both builds make the Python module where its tools are installed.
+python=-DVARNO_PYTHON=OFF
+if [ -e /usr/lib/cmake/pybind11/pybind11Config.cmake ] && /usr/bin/python3 -c 'import numpy, pytest' 2>/dev/null; then
+  python=-DVARNO_PYTHON=ON
+else
+  echo "skip: pybind11, NumPy or pytest not installed: the Python module and its tests are left out"
+fi
 for variant in release asan; do
   dir=build
-  flags=(-DCMAKE_BUILD_TYPE=Release)
-  if [ "$variant" = release ]; then
-    if [ -e /usr/lib/cmake/pybind11/pybind11Config.cmake ] && /usr/bin/python3 -c 'import numpy, pytest' 2>/dev/null; then
-      flags+=(-DVARNO_PYTHON=ON)
-    else
-      echo "skip: pybind11, NumPy or pytest not installed: the Python module and its tests are left out"
-    fi
-  fi
+  flags=(-DCMAKE_BUILD_TYPE=Release "$python")
   if [ "$variant" = asan ]; then
     dir=build-asan
-    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNO_SANITIZE=ON)
+    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNO_SANITIZE=ON "$python")
   fi
   echo "=== $variant build ($dir)"
   cmake -S . -B "$dir" -DVARNO_WERROR=ON "${flags[@]}" >/dev/null
