@@ -173,8 +173,8 @@ TEST_F(Settings, BadValuesAreRefused)
 
 // An adapter longer than the strands keeps all its windows of L_c bases,
 // and those of its reverse complement, out of every strand; the same run
-// without it holds some of them, and the adapter read from standard input
-// gives the same set.
+// without it holds some of them; the adapter read from standard input, and
+// as included sequences, gives the same set.
 TEST_F(Settings, AvoidKeepsTheWindowsOfAnAdapterOut)
 {
     Write("adapter.fa", std::string(">TruSeq read 1\n") + pcAdapter + "\n");
@@ -193,10 +193,12 @@ TEST_F(Settings, AvoidKeepsTheWindowsOfAnAdapterOut)
     const std::vector<std::string> vsPlain = Run("plain", {});
     const std::vector<std::string> vsAvoided = Run("avoided", {"--avoid", "adapter.fa"});
     const std::vector<std::string> vsFromStdin = Run("stdin", {"--avoid", "-"}, pcAdapter);
+    const std::vector<std::string> vsIncluded = Run("included", {"--included", "-"}, pcAdapter);
     ASSERT_EQ(vsAvoided.size(), 25u);
     EXPECT_GT(SharedAdapterWindows(vsPlain, 5), 0u);
     EXPECT_EQ(SharedAdapterWindows(vsAvoided, 5), 0u);
     EXPECT_EQ(vsFromStdin, vsAvoided);
+    EXPECT_EQ(vsIncluded, vsAvoided);
     const RunResult missing = RunVarno(sDir, {"--batch", "--avoid", "none.fa", "-o", "missing"});
     EXPECT_EQ(missing.iStatus, 3);
     EXPECT_TRUE(Contains(missing.sErr, "File 'none.fa' not found (option --avoid, searched in ")) << missing.sErr;
