@@ -769,6 +769,9 @@ static void ReadWithOptions(const std::vector<std::string>& vsLines, SettingSour
     }
     sReadName = sName;
     FinishConfigFile();
+    // L_ni is read only beside a neighbouring file.
+    if (OptionFor(iKeyNeighbourStem) != nullptr && !bNeighboringsequences)
+        ConfigWarning("option '" + OptionFor(iKeyNeighbourStem)->sGiven + "' does nothing without a neighbouring file");
     if (!sOptAvoidFile.empty()) LoadAvoidFile(sOptAvoidFile);
 }
 
