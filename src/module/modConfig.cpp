@@ -652,12 +652,14 @@ static int KeyOfLine(const std::string& sLine)
 // from (an L_ni line counts only where the reader takes it).
 static void FeedLine(const std::string& sLine, SettingSource eSource, const std::string& sGiven)
 {
+    // Noted before the line is read: the loader of a sequence file asks
+    // where its name came from.
     const int iKey = KeyOfLine(sLine);
-    const bool bNeighbourStemTaken = bNeighboringsequences;
+    if (iKey >= 0 && (iKey != iKeyNeighbourStem || bNeighboringsequences)) {
+        aeSource[iKey] = eSource;
+        asSourceGiven[iKey] = sGiven;
+    }
     ReadConfigFile(sLine);
-    if (iKey < 0 || (iKey == iKeyNeighbourStem && !bNeighbourStemTaken)) return;
-    aeSource[iKey] = eSource;
-    asSourceGiven[iKey] = sGiven;
 }
 
 std::string DefaultConfigText()
@@ -772,6 +774,9 @@ static void ReadWithOptions(const std::vector<std::string>& vsLines, SettingSour
     }
     sReadName = sName;
     FinishConfigFile();
+    // L_ni is read only beside a neighbouring file.
+    if (OptionFor(iKeyNeighbourStem) != nullptr && !bNeighboringsequences)
+        ConfigWarning("option '" + OptionFor(iKeyNeighbourStem)->sGiven + "' does nothing without a neighbouring file");
     if (!sOptAvoidFile.empty()) LoadAvoidFile(sOptAvoidFile);
 }
 

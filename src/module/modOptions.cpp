@@ -149,7 +149,9 @@ a missing neighbouring file, since nobody reads the console.
 .B Program finished
 on) on standard output: no banner, licence notice, file notes, or lines per
 strand, attempt or shuffle.
-Standard error is not changed, and every file is written as without it.
+Standard error is not changed, and every file is written as without it;
+.B \-\-check
+prints its result as without it.
 )roff"},
     {.pcLong = "--strict",
      .pbGiven = &bOptStrict,
@@ -321,6 +323,7 @@ Sets
 .B none
 for no file; sets
 .BR Neighboring .
+Standard input cannot be named here.
 )roff"},
     {.pcLong = "--neighbor-stem",
      .pcMeta = "N",
