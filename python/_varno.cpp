@@ -281,11 +281,17 @@ static void PrepareConditions(const std::vector<std::string>& vsConditions)
     throw py::value_error(sMessage);
 }
 
-// Runs fnWork at the conditions under the lock. Short work keeps the GIL
-// (its cost would be that of the call); the lock is then first tried, so
-// that a thread waiting for a long job does not hold the GIL meanwhile.
+// Alignments of more pairs of positions than this (a millisecond or more)
+// run without the GIL: long strands take seconds.
+constexpr size_t uiGilFreeCells = 100000;
+
+// Runs fnWork at the conditions under the lock, without the GIL when
+// uiCells (the pairs of positions it aligns) is above uiGilFreeCells. Short
+// work keeps the GIL (its cost would be that of the call); the lock is then
+// first tried, so that a thread waiting for a long job does not hold the
+// GIL meanwhile.
 template <typename Fn>
-static auto AtConditions(const std::vector<std::string>& vsConditions, Fn fnWork)
+static auto AtConditions(const std::vector<std::string>& vsConditions, Fn fnWork, size_t uiCells = 0)
 {
     std::unique_lock<std::mutex> lock(mtxEngine, std::try_to_lock);
     if (!lock.owns_lock()) {
@@ -307,6 +313,8 @@ static auto AtConditions(const std::vector<std::string>& vsConditions, Fn fnWork
             RaiseRefused(je);
         }
     }
+    if (uiCells <= uiGilFreeCells) return fnWork();
+    py::gil_scoped_release gilFree;
     return fnWork();
 }
 
@@ -347,17 +355,20 @@ static PyObject* TmCall(PyObject*, PyObject* const* apobjArgs, Py_ssize_t iArgs,
 
 static py::tuple Hairpin(const std::string& sStrand, VARNO_CONDITION_PARAMS)
 {
-    return StructureTuple(AtConditions(VARNO_CONDITION_ARGS, [&] { return EnergyHairpin(sStrand); }));
+    return StructureTuple(AtConditions(
+        VARNO_CONDITION_ARGS, [&] { return EnergyHairpin(sStrand); }, sStrand.size() * sStrand.size()));
 }
 
 static py::tuple Homodimer(const std::string& sStrand, VARNO_CONDITION_PARAMS)
 {
-    return StructureTuple(AtConditions(VARNO_CONDITION_ARGS, [&] { return EnergyDimer(sStrand, sStrand); }));
+    return StructureTuple(AtConditions(
+        VARNO_CONDITION_ARGS, [&] { return EnergyDimer(sStrand, sStrand); }, sStrand.size() * sStrand.size()));
 }
 
 static py::tuple Dimer(const std::string& sA, const std::string& sB, VARNO_CONDITION_PARAMS)
 {
-    return StructureTuple(AtConditions(VARNO_CONDITION_ARGS, [&] { return EnergyDimer(sA, sB); }));
+    return StructureTuple(AtConditions(
+        VARNO_CONDITION_ARGS, [&] { return EnergyDimer(sA, sB); }, sA.size() * sB.size()));
 }
 
 // Rows uiFirst, uiFirst + uiStep, ... of the pair matrix: the dG of each
