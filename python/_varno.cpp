@@ -429,6 +429,10 @@ static py::array_t<double> AllPairs(std::vector<std::string> vsStrands, unsigned
     return aPairs;
 }
 
+// The capabilities still to come (distances, the code builder, the
+// demultiplexer) get their functions here, each over its module's own
+// functions or a job of the command line, under the same lock.
+
 // ------------------------------------------------------------ files
 
 // The strands of a file's text as --check reads them (set files, FASTA,
