@@ -45,6 +45,7 @@ static std::string Framed(const std::string& sText)
 void ResetProgram()
 {
     ResetShared();
+    ResetConsole();
     ResetConfig();
     ResetDiagnostics();
     ResetSeqFiles();

@@ -13,6 +13,13 @@ static std::ofstream ofsQuiet;
 static std::streambuf* pbufStandardOut = nullptr;
 static std::ostream osErrorOut(nullptr);
 
+void ResetConsole()
+{
+    pbufStandardOut = nullptr;
+    osErrorOut.rdbuf(nullptr);
+    if (ofsQuiet.is_open()) ofsQuiet.close();
+}
+
 bool ConsoleAttended()
 {
     return !bOptBatch;

@@ -6,6 +6,10 @@
 #include <ostream>
 #include <string>
 
+// Ends a quiet console without touching standard output, whose buffer the
+// caller has put back (a job that ended before ConsoleQuietEnd).
+void ResetConsole();
+
 // True unless --batch (or --check) says nobody answers the console.
 bool ConsoleAttended();
 

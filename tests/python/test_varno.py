@@ -72,6 +72,14 @@ def test_state_is_reset_between_calls():
     assert varno.design(**settings).sets == first.sets
 
 
+def test_a_quiet_run_that_fails_leaves_the_next_console_whole():
+    with pytest.raises(varno.SettingsError):
+        varno.design(quiet=True, length=3)
+    quiet = varno.design(quiet=True, count=3, sets=1, seed=1)
+    assert "VARNO" not in quiet.output and len(quiet.sets[0]) == 3
+    assert "Program finished" in varno.design(count=3, sets=1, seed=1).output
+
+
 @pytest.mark.parametrize(
     "settings, error, text",
     [
