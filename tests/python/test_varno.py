@@ -67,9 +67,12 @@ def test_state_is_reset_between_calls():
     settings = dict(count=20, sets=1, seed=5)
     first = varno.design(**settings)
     varno.walk(count=30, sets=1, seed=1)
+    varno.design(length=16, criton=4, gc=(7, 9), gc_ends=True, hairpin_stem=None, delta_g=True, quiet=True,
+                 count=3, sets=1, seed=3, fasta=True, tsv=True)
     varno.check(first.sets[0], energy=True, temperature=60, ntthal_values=True)
     varno.tm("ACGTACGTAC", monovalent=500)
-    assert varno.design(**settings).sets == first.sets
+    again = varno.design(**settings)
+    assert again.sets == first.sets and again.log == first.log
 
 
 def test_a_quiet_run_that_fails_leaves_the_next_console_whole():
