@@ -204,6 +204,7 @@ def test_ctrl_c_stops_the_engine_and_python_goes_on(call, tmp_path):
     script = textwrap.dedent(
         """
         import signal, sys, varno
+        print("started", flush=True)
         try:
             %s
         except KeyboardInterrupt:
@@ -214,7 +215,9 @@ def test_ctrl_c_stops_the_engine_and_python_goes_on(call, tmp_path):
     ) % LONG_CALLS[call]
     started = time.monotonic()
     child = subprocess.Popen([sys.executable, "-c", script, str(tmp_path / "run")], stdout=subprocess.PIPE, text=True)
-    time.sleep(1.5)
+    # The signal comes once the module is loaded and the call under way.
+    assert child.stdout.readline() == "started\n"
+    time.sleep(1)
     child.send_signal(signal.SIGINT)
     out, _ = child.communicate(timeout=30)
     assert child.returncode == 0 and out.split() == ["interrupted", "True", "57.17"]
