@@ -127,7 +127,7 @@ TEST_F(Check, PlantedFaultsFailWithStatus6)
          "strand 2 CTGTGACCTAACTCTG: window TAAC at 9 also in strand 1"},
         {"shared with the reverse complement", false, s0 + "\nGGATGTCTGGTAGTGC\n",
          "strand 2 GGATGTCTGGTAGTGC: window CTGG at 7 also in the reverse complement of strand 1"},
-        {"letter in FASTA", false, ">a\nCCAGGAAANTAACGAC\n", "strand 1 CCAGGAAANTAACGAC: letter N at 9 is not a base"},
+        {"letter in FASTA", false, ">a\nCCAGGAAAXTAACGAC\n", "strand a CCAGGAAAXTAACGAC: letter X at 9 is not a base"},
         {"neighbouring file", true, "GTGATGTA CTGTGACCTAACTCTG\n",
          "strand 1 CTGTGACCTAACTCTG: window GTGA at 3 from the neighbouring file"},
         {"neighbour piece", true, "GTGATGTA CTCAAGTAAGTCCTCG\n",

@@ -81,4 +81,43 @@ TEST_F(UnitCheckRead, ReadsSetFilesFastaTablesAndLists)
     }
 }
 
+// A strand is named from its file and numbered by its entry in its set,
+// entries that are not strands counted too: the third entry is strand 3 in
+// a table, a FASTA file and a list alike.
+TEST_F(UnitCheckRead, NamesAndNumbersFollowTheEntries)
+{
+    struct Case {
+        const char* pcName;
+        std::string sText;
+        std::vector<std::string> vsNames;
+        std::vector<uint32_t> vuiNumbers;
+    };
+    const Case aCases[] = {
+        {"CSV with a name column",
+         "Name,Sequence\n27F,AGAGTTTG\nbad,ACGTX\n,GGCC\nR1,TTTT\n",
+         {"27F", "", "R1"},
+         {1, 3, 4}},
+        {"TSV with an id column", "id\tsequence\nP1\tACGT\nP2\tGG CC\nP3\tTTTT\n", {"P1", "P3"}, {1, 3}},
+        {"name before id", "id,name,sequence\n1,first,ACGT\n", {"first"}, {1}},
+        {"FASTA ids", ">27F 16S forward\nAGAG\nTTTG\n>\nGGCC\n> R1\nTTTT\n", {"27F", "", "R1"}, {1, 2, 3}},
+        {"list", "ACGT\nACGTX\nGGCC\n", {"", ""}, {1, 3}},
+        {"numbers per set", "set,sequence\nA,ACGT\nB,GGCC\nA,XX\nA,TTTT\n", {"", "", ""}, {1, 1, 3}},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pcName);
+        CheckRead cr;
+        std::istringstream iss(c.sText);
+        ReadCheckStrands(iss, "f.txt", cr);
+        EXPECT_EQ(cr.vsNames, c.vsNames);
+        EXPECT_EQ(cr.vuiNumbers, c.vuiNumbers);
+    }
+    CheckRead cr;
+    cr.vsStrands = {"ACGT", "GGCC"};
+    cr.vsNames = {"27F", ""};
+    cr.vuiNumbers = {1, 5};
+    EXPECT_EQ(CheckLabel(cr, 0, 1), "27F");
+    EXPECT_EQ(CheckLabel(cr, 1, 2), "5");
+    EXPECT_EQ(CheckLabel(CheckRead{}, 0, 7), "7") << "a value built without numbers";
+}
+
 } // namespace

@@ -110,14 +110,14 @@ TEST_F(UnitReportDir, CheckPageIsDrawnFromTheOutcomeAlone)
     co.crRead.vsNeighbours.assign(3, "");
     co.crRead.vuiSet.assign(3, 0);
     co.crRead.vsNotStrands = {"mine.txt line 4: not a strand: 'xyz'"};
-    co.vcfFailures = {{"", 3, "ACGNACGTAC", {"letter N at 4 is not a base"}}};
+    co.vcfFailures = {{"", 3, "3", "ACGNACGTAC", {"letter N at 4 is not a base"}}};
     co.vTally = {{"not a base", 1}};
     co.uiViolations = 1;
     co.uiFailed = 1;
     co.iStatus = 6;
     CheckSetEnergy& se = co.vseEnergy.emplace_back();
     se.vsStrands = {"ACGTACGTAC", "TTGGCCAATT"};
-    se.vuiNumbers = {1, 2};
+    se.vsNames = {"1", "2"};
     se.vuiFigure = {0, 1, std::string::npos};
     se.pf.vdTm = {11.11, 22.22};
     se.pf.vdHairpin = {-1.23, 0};

@@ -110,6 +110,7 @@ static std::vector<uint8_t> vuiStrandWays;      // the ways the strand holds the
 static std::vector<uint32_t> vuiStrandOwners;   // their owners before it, 0 for none
 static std::vector<uint8_t> vuiStrandOwnerWays; // the ways those owners hold them
 static std::vector<size_t> vuiSetMembers;       // strands of the set being checked, by index in the strands read
+static std::vector<std::string> vsSetLabels;    // how its lines name them (CheckLabel), by place in the set
 static std::string sSetPrefix;                  // "set NAME " before its violation lines; empty for one set
 static uint64_t auiRuleViolations[eRuleCount];  // violation lines per rule
 static std::string sOutput;                     // violation lines not written yet
@@ -134,6 +135,7 @@ static void ClearCheckState()
     vuiStrandOwners.clear();
     vuiStrandOwnerWays.clear();
     vuiSetMembers.clear();
+    vsSetLabels.clear();
     sSetPrefix.clear();
     for (uint64_t& uiCount : auiRuleViolations) uiCount = 0;
     sOutput.clear();
@@ -504,7 +506,8 @@ static void KeepFailure(uint32_t uiStrand, const std::string& sStrand, const std
         if (cfLast.uiStrand == uiStrand && cfLast.sSet == sSet) cfLast.vsWhat.push_back(sWhat);
         return;
     }
-    if (vcfFailures.size() < uiCheckFailuresKept) vcfFailures.push_back({sSet, uiStrand, sStrand, {sWhat}});
+    if (vcfFailures.size() < uiCheckFailuresKept)
+        vcfFailures.push_back({sSet, uiStrand, vsSetLabels[uiStrand - 1], sStrand, {sWhat}});
 }
 
 // Bases as a violation line shows them (see uiShownWhole): whole, or
@@ -516,12 +519,12 @@ static std::string Shown(std::string_view svBases)
            std::string(svBases.substr(svBases.size() - uiShownEnd)) + " (" + std::to_string(svBases.size()) + " bases)";
 }
 
-// Writes one violation line of strand uiStrand (named by its number and its
-// bases as Shown gives them), counts it under eRule and keeps it for the
-// report.
+// Writes one violation line of strand uiStrand (its place in the set, named
+// by its label and its bases as Shown gives them), counts it under eRule and
+// keeps it for the report.
 static void Violation(CheckRule eRule, uint32_t uiStrand, const std::string& sStrand, const std::string& sWhat)
 {
-    sOutput += sSetPrefix + "strand " + std::to_string(uiStrand) + " " +
+    sOutput += sSetPrefix + "strand " + vsSetLabels[uiStrand - 1] + " " +
                (sStrand.empty() ? "(empty)" : Shown(sStrand)) + ": " + sWhat + "\n";
     ++pcoOutcome->uiViolations;
     ++auiRuleViolations[eRule];
@@ -681,7 +684,7 @@ static void CheckShared(uint32_t uiNo, const std::string& s)
             const bool bDirect = (vuiStrandOwnerWays[p] & vuiStrandWays[p]) != 0;
             return {bDirect ? eRuleShared : eRuleSharedReverse, uiOwner};
         },
-        [](const Finding& finding) { return RuleText(finding) + " " + std::to_string(finding.uiWhat); });
+        [](const Finding& finding) { return RuleText(finding) + " " + vsSetLabels[finding.uiWhat - 1]; });
     for (size_t p = 0; p < vuiStrandCodes.size(); ++p) HoldWindow(vuiStrandCodes[p], vuiStrandWays[p], uiNo);
 }
 
@@ -711,9 +714,8 @@ static void CheckEnergy(uint32_t uiNo, const std::string& s, const CheckSetEnerg
     const size_t uiPartner = pf.vuiPartner[k];
     if (uiPartner != k && WindowsBelow(pf.vdWorstDimer[k], dOptDimerMin))
         Violation(eRuleDimerDG, uiNo, s,
-                  "dimer dG " + PhysicalNumber(pf.vdWorstDimer[k]) + " kcal/mol with strand " +
-                      std::to_string(se.vuiNumbers[uiPartner]) + " " + Shown(se.vsStrands[uiPartner]) + " below " +
-                      WindowsBoundText(dOptDimerMin));
+                  "dimer dG " + PhysicalNumber(pf.vdWorstDimer[k]) + " kcal/mol with strand " + se.vsNames[uiPartner] +
+                      " " + Shown(se.vsStrands[uiPartner]) + " below " + WindowsBoundText(dOptDimerMin));
 }
 
 // The Tm windows of structures (--hairpin-tm-max, --dimer-tm-max) on the
@@ -734,9 +736,8 @@ static void CheckEnergyTm(uint32_t uiNo, const std::string& s, const CheckSetEne
     const size_t uiPartner = pf.vuiHotPartner[k];
     if (uiPartner != k && WindowsTmAbove(-1, pf.vdHottestDimer[k], dOptDimerTmMax))
         Violation(eRuleDimerTm, uiNo, s,
-                  "dimer Tm " + PhysicalNumber(pf.vdHottestDimer[k]) + " C with strand " +
-                      std::to_string(se.vuiNumbers[uiPartner]) + " " + Shown(se.vsStrands[uiPartner]) + " above " +
-                      WindowsBoundText(dOptDimerTmMax) + " C");
+                  "dimer Tm " + PhysicalNumber(pf.vdHottestDimer[k]) + " C with strand " + se.vsNames[uiPartner] + " " +
+                      Shown(se.vsStrands[uiPartner]) + " above " + WindowsBoundText(dOptDimerTmMax) + " C");
 }
 
 // The figures of the set's strands made of A, C, G, T only, the pairwise
@@ -750,7 +751,7 @@ static void ComputeSetEnergy(CheckSetEnergy& se)
         if (!CheckAllBases(s)) continue;
         se.vuiFigure[j] = se.vsStrands.size();
         se.vsStrands.push_back(s);
-        se.vuiNumbers.push_back(uint32_t(j + 1));
+        se.vsNames.push_back(vsSetLabels[j]);
     }
     if (bOptEnergy || WindowsPairGiven()) PhysicalCompute(se.vsStrands, uiOptJobs, uiPhysicalReportPairs, se.pf);
     else PhysicalComputeStrands(se.vsStrands, se.pf);
@@ -816,6 +817,8 @@ CheckOutcome CheckSet(CheckRead crRead, std::ostream& os)
     std::vector<std::vector<size_t>> vvuiMembers = SetMembers(cr);
     for (size_t uiSet = 0; uiSet < vvuiMembers.size(); ++uiSet) {
         vuiSetMembers.swap(vvuiMembers[uiSet]);
+        vsSetLabels.clear();
+        for (size_t k : vuiSetMembers) vsSetLabels.push_back(CheckLabel(cr, k, vsSetLabels.size() + 1));
         sSetPrefix = cr.vsSetNames.empty() ? "" : "set " + cr.vsSetNames[uiSet] + " ";
         BeginSetTable();
         if (PhysicalInUse()) {
@@ -877,7 +880,7 @@ static void WriteEnergyReport(std::ostream& os, const CheckOutcome& co)
     os << "energy: " << PhysicalConditionsText() << "\n";
     if (!bOptEnergy) return;
     for (const CheckSetEnergy& se : co.vseEnergy) {
-        PhysicalReport(os, se.vsStrands, se.vuiNumbers, se.pf, se.sPrefix);
+        PhysicalReport(os, se.vsStrands, se.vsNames, se.pf, se.sPrefix);
         const size_t uiLeft = se.vuiFigure.size() - se.vsStrands.size();
         if (uiLeft != 0)
             os << "energy " << se.sPrefix << Plural(uiLeft, "strand has", "strands have")

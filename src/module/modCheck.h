@@ -24,7 +24,8 @@
 // A failing strand as the report lists it.
 struct CheckFailure {
     std::string sSet;                // the set column's value; empty for one set
-    uint32_t uiStrand = 0;           // number of the strand in its set, from 1
+    uint32_t uiStrand = 0;           // place of the strand in its set, from 1
+    std::string sLabel;              // its name from the file, else its number (CheckLabel)
     std::string sStrand;             // the strand as read
     std::vector<std::string> vsWhat; // its violations, as the violation lines end
 };
@@ -36,7 +37,7 @@ struct CheckFailure {
 struct CheckSetEnergy {
     std::string sPrefix;                // "set NAME " of its lines; empty for one set
     std::vector<std::string> vsStrands; // the strands with figures, in set order
-    std::vector<uint32_t> vuiNumbers;   // the number of each in its set (from 1)
+    std::vector<std::string> vsNames;   // how the check names each (CheckLabel)
     std::vector<size_t> vuiFigure;      // per member of the set: its index in vsStrands, npos for none
     PhysicalFigures pf;                 // their figures (with the pairs of the heatmap when it is drawn)
 };

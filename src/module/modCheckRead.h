@@ -16,9 +16,14 @@
 #include <vector>
 
 // What a check reads from its file: the strands by set, and the lines
-// that are not strands.
+// that are not strands. A strand is numbered by its entry in its set (the
+// row of a table, the record of a FASTA file, the strand line of a list),
+// entries that are not strands counted too, so that one panel gets the same
+// numbers in every format.
 struct CheckRead {
     std::vector<std::string> vsStrands;     // strands in file order, upper case
+    std::vector<std::string> vsNames;       // name of each strand (name or id column, FASTA id); empty when none
+    std::vector<uint32_t> vuiNumbers;       // number of each strand's entry in its set, from 1
     std::vector<std::string> vsNeighbours;  // neighbour written before each strand; empty when none
     std::vector<uint32_t> vuiSet;           // set of each strand, index into vsSetNames; 0 without
     std::vector<std::string> vsSetNames;    // values of a set column, first seen first; empty: one set
@@ -28,6 +33,10 @@ struct CheckRead {
 
 // True when sv is not empty and holds only A, C, G and T, in either case.
 bool CheckAllBases(std::string_view sv);
+
+// How the check names strand k of cr: by its name from the file, else by
+// its number, else (a value built without numbers) by uiPlace.
+std::string CheckLabel(const CheckRead& cr, size_t k, size_t uiPlace);
 
 // Reads the strands of isText into cr (see the .cpp for the formats),
 // appending to what cr holds; a line that should hold a strand and does

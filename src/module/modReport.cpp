@@ -197,6 +197,7 @@ struct ReportSet {
     std::string sTitle;                                     // "Set 1", "set A", "strands checked"
     std::vector<std::pair<std::string, std::string>> vRows; // what the set file says: label, value
     std::vector<std::string> vsStrands;                     // the strands, A C G T
+    std::vector<std::string> vsLabels;                      // how a check names them; empty: by place, from 1
     const PhysicalFigures* ppf = nullptr;                   // their energy figures as the check or the records
                                                             // computed them; null: the page computes them
     const std::vector<float>* pvfDeltaG = nullptr;          // their deltaG as the records computed it; null: the
@@ -282,15 +283,23 @@ static std::vector<EnergyPair> WorstPairs(const PhysicalFigures& pf)
     return vep;
 }
 
-// The table of the most stable pairs, with their sequences.
-static std::string PairTable(const std::vector<std::string>& vsStrands, const std::vector<EnergyPair>& vep)
+// The label of strand k of the set: its name or number from the checked
+// file, else its place from 1.
+static std::string StrandLabel(const ReportSet& set, size_t k)
 {
+    return k < set.vsLabels.size() ? set.vsLabels[k] : std::to_string(k + 1);
+}
+
+// The table of the most stable pairs, with their sequences.
+static std::string PairTable(const ReportSet& set, const std::vector<EnergyPair>& vep)
+{
+    const std::vector<std::string>& vsStrands = set.vsStrands;
     if (vep.empty()) return "";
     std::string s = "<h3>Most stable pairs</h3>\n<table class=\"strands\"><tr><th>Strand</th><th>Sequence</th>"
                     "<th>With strand</th><th>Sequence</th><th>dimer dG (kcal/mol)</th></tr>";
     for (const EnergyPair& ep : vep)
-        s += "<tr><td class=\"num\">" + std::to_string(ep.uiA + 1) + "</td><td class=\"sequence\">" +
-             SvgHtml(vsStrands[ep.uiA]) + "</td><td class=\"num\">" + std::to_string(ep.uiB + 1) +
+        s += "<tr><td class=\"num\">" + SvgHtml(StrandLabel(set, ep.uiA)) + "</td><td class=\"sequence\">" +
+             SvgHtml(vsStrands[ep.uiA]) + "</td><td class=\"num\">" + SvgHtml(StrandLabel(set, ep.uiB)) +
              "</td><td class=\"sequence\">" + SvgHtml(vsStrands[ep.uiB]) + "</td><td class=\"num\">" +
              PhysicalNumber(ep.dDeltaG) + "</td></tr>";
     return s + "</table>\n";
@@ -485,20 +494,20 @@ static std::string StrandTable(const ReportSet& set, const SetFigures& sf, const
     if (bPairs) s += "<th>worst dimer dG</th><th>with strand</th>";
     s += "</tr>";
     for (size_t k = 0; k < vsStrands.size(); ++k) {
-        s += "<tr><td class=\"num\">" + std::to_string(k + 1) + "</td><td class=\"sequence\">" + SvgHtml(vsStrands[k]) +
-             "</td><td class=\"num\">" + std::to_string(sf.vuiGC[k]) + "</td><td class=\"num\">" +
-             PhysicalNumber(sf.vdTm[k]) + "</td>";
+        s += "<tr><td class=\"num\">" + SvgHtml(StrandLabel(set, k)) + "</td><td class=\"sequence\">" +
+             SvgHtml(vsStrands[k]) + "</td><td class=\"num\">" + std::to_string(sf.vuiGC[k]) +
+             "</td><td class=\"num\">" + PhysicalNumber(sf.vdTm[k]) + "</td>";
         if (bPostProcess) s += "<td class=\"num\">" + sf.vsDeltaG[k] + "</td>";
         if (ppf != nullptr)
             s += "<td class=\"num\">" + PhysicalNumber(ppf->vdHairpin[k]) + "</td><td class=\"num\">" +
                  PhysicalNumber(ppf->vdHomodimer[k]) + "</td>";
         if (bPairs)
             s += "<td class=\"num\">" + PhysicalNumber(ppf->vdWorstDimer[k]) + "</td><td class=\"num\">" +
-                 std::to_string(ppf->vuiPartner[k] + 1) + "</td>";
+                 SvgHtml(StrandLabel(set, ppf->vuiPartner[k])) + "</td>";
         s += "</tr>";
     }
     s += "</table>\n";
-    if (bPairs) s += PairTable(vsStrands, WorstPairs(*ppf));
+    if (bPairs) s += PairTable(set, WorstPairs(*ppf));
     return s + "</details>\n";
 }
 
@@ -925,8 +934,8 @@ static std::string CheckFailures(const CheckOutcome& co)
             if (cf.vsWhat.size() > uiViolationsShown)
                 sWhat += "<br><i>and " + std::to_string(cf.vsWhat.size() - uiViolationsShown) + " more</i>";
             s += "<tr>" + (bSets ? "<td>" + SvgHtml(cf.sSet) + "</td>" : std::string()) + "<td class=\"num\">" +
-                 std::to_string(cf.uiStrand) + "</td><td class=\"seq\">" + SvgHtml(cf.sStrand) + "</td><td>" + sWhat +
-                 "</td></tr>";
+                 SvgHtml(cf.sLabel.empty() ? std::to_string(cf.uiStrand) : cf.sLabel) + "</td><td class=\"seq\">" +
+                 SvgHtml(cf.sStrand) + "</td><td>" + sWhat + "</td></tr>";
         }
         s += "</table>\n";
     }
@@ -949,12 +958,14 @@ static std::vector<ReportSet> CheckSets(const CheckOutcome& co)
     const CheckRead& cr = co.crRead;
     const size_t uiSets = std::max<size_t>(1, cr.vsSetNames.size());
     std::vector<ReportSet> vSets(uiSets);
-    std::vector<size_t> vuiOther(uiSets, 0);
+    std::vector<size_t> vuiOther(uiSets, 0), vuiPlace(uiSets, 0);
     for (size_t k = 0; k < cr.vsStrands.size(); ++k) {
         const size_t uiSet = k < cr.vuiSet.size() && cr.vuiSet[k] < uiSets ? cr.vuiSet[k] : 0;
-        if (cr.vsStrands[k].find_first_not_of("ACGT") == std::string::npos && !cr.vsStrands[k].empty())
+        ++vuiPlace[uiSet];
+        if (cr.vsStrands[k].find_first_not_of("ACGT") == std::string::npos && !cr.vsStrands[k].empty()) {
             vSets[uiSet].vsStrands.push_back(cr.vsStrands[k]);
-        else ++vuiOther[uiSet];
+            vSets[uiSet].vsLabels.push_back(CheckLabel(cr, k, vuiPlace[uiSet]));
+        } else ++vuiOther[uiSet];
     }
     for (size_t k = 0; k < uiSets; ++k) {
         vSets[k].sTitle = cr.vsSetNames.empty() ? "Strands checked" : "Set " + cr.vsSetNames[k];
