@@ -144,6 +144,58 @@ TEST_F(Check, PlantedFaultsFailWithStatus6)
     }
 }
 
+// A strand with IUPAC codes is judged as every strand it stands for: each
+// rule is broken when one expansion breaks it, shown with the bases that do;
+// beyond 4096 expansions the strand is refused with their count.
+TEST_F(Check, DegenerateStrandsAreJudgedAsEveryExpansion)
+{
+    const std::string s0 = apcValid[0];
+    struct Case {
+        const char* pcRule;
+        std::string sFile;
+        std::vector<std::string> vsLines;
+    };
+    const Case aCases[] = {
+        {"GC window and structure",
+         "CCAGGSSAGTAACGAC\n",
+         {"strand 1 CCAGGSSAGTAACGAC: GC content 10 outside 7..9",
+          "strand 1 CCAGGSSAGTAACGAC: window GGCC at 4 is self-complementary"}},
+        {"last base", "ccaggaaagtaacgan\n", {"strand 1 CCAGGAAAGTAACGAN: last base N is not G or C"}},
+        {"hairpin of one expansion",
+         "GGCWTTTCTGGATGGC\n",
+         {"strand 1 GGCWTTTCTGGATGGC: hairpin stem CAT at 3 pairs with ATG at 12"}},
+        {"forbidden entry",
+         "CTACAAGAKTACCGAG\n",
+         {"strand 1 CTACAAGAKTACCGAG: window GTAC at 9 is self-complementary",
+          "strand 1 CTACAAGAKTACCGAG: hairpin stem TAC at 2 pairs with GTA at 9",
+          "strand 1 CTACAAGAKTACCGAG: forbidden piece GATTAC at 7"}},
+        {"included file",
+         "GCTTTKTGTCTCCCAG\n",
+         {"strand 1 GCTTTKTGTCTCCCAG: window TTTK at 3 from the included file",
+          "strand 1 GCTTTKTGTCTCCCAG: window TKTG at 5 from the included file"}},
+        {"set rule both ways",
+         s0 + "\nCTGTGACCTRACTCTG\n",
+         {"strand 2 CTGTGACCTRACTCTG: window CCTR at 7 also in the reverse complement of strand 1",
+          "strand 2 CTGTGACCTRACTCTG: window TRAC at 9 also in strand 1"}},
+        {"too many expansions",
+         "CCNNNNNNNTAACGAC\n",
+         {"strand 1 CCNNNNNNNTAACGAC: its IUPAC codes stand for 16384 strands; at most 4096 are checked"}},
+        {"far too many",
+         std::string(40, 'N') + "\n",
+         {"strand 1 " + std::string(40, 'N') +
+          ": its IUPAC codes stand for more than 10^19 strands; at most 4096 "
+          "are checked"}},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pcRule);
+        const RunResult run = RunCheck(CheckConfig(), c.sFile);
+        EXPECT_EQ(run.iStatus, 6) << run.sOut << run.sErr;
+        EXPECT_EQ(ViolationLines(run.sOut), c.vsLines) << run.sOut;
+    }
+    const RunResult run = RunCheck(CheckConfig(), s0 + "\nGTATGGGTAGTTCTCS\n");
+    EXPECT_EQ(run.iStatus, 0) << "an S at an end is G or C: " << run.sOut;
+}
+
 // GC ends hold at both ends also for strands of a single criton.
 TEST_F(Check, OneCritonStrandsNeedBothEnds)
 {
@@ -230,22 +282,22 @@ TEST_F(Check, LinesThatAreNotStrandsAreReported)
     };
     const Case aCases[] = {
         {"list",
-         s0 + "\nACGUN\n\n# a note\n" + s1 + "\nGTGATGTA " + s1 + " x\n",
-         {"strands.txt line 2: not a strand: 'ACGUN'", "strands.txt line 6: not a strand: 'GTGATGTA " + s1 + " x'"},
+         s0 + "\nACGUX\n\n# a note\n" + s1 + "\nGTGATGTA " + s1 + " x\n",
+         {"strands.txt line 2: not a strand: 'ACGUX'", "strands.txt line 6: not a strand: 'GTGATGTA " + s1 + " x'"},
          "2 strands checked: 2 pass, 0 fail (0 violations); 2 lines are not strands"},
         {"set file",
          "Set Number 1 - Fri Dec 18 10:09:37 2026\n\n" + s0 +
-             "\n# deltaG=-20.5 kcal/mol\nccaggaaagtaacgau\n\n"
+             "\n# deltaG=-20.5 kcal/mol\nccaggaaagtaacgaj\n\n"
              "1 sequences generated.\n\nTime needed to generate set takes 0 seconds\n\n",
-         {"strands.txt line 5: not a strand: 'ccaggaaagtaacgau'"},
+         {"strands.txt line 5: not a strand: 'ccaggaaagtaacgaj'"},
          "1 strand checked: 1 pass, 0 fail (0 violations); 1 line is not a strand"},
         {"table",
-         "set\tsequence\n1\t" + s0 + "\n1\tCCAGGNAAGTAACGAC\n\n2\n",
-         {"strands.txt line 3: not a strand: 'CCAGGNAAGTAACGAC'", "strands.txt line 5: not a strand: ''"},
+         "set\tsequence\n1\t" + s0 + "\n1\tCCAGGJAAGTAACGAC\n\n2\n",
+         {"strands.txt line 3: not a strand: 'CCAGGJAAGTAACGAC'", "strands.txt line 5: not a strand: ''"},
          "1 strand in 1 set checked: 1 pass, 0 fail (0 violations); 2 lines are not strands"},
         {"nothing else",
-         "ACGUN\n",
-         {"strands.txt line 1: not a strand: 'ACGUN'"},
+         "ACGUX\n",
+         {"strands.txt line 1: not a strand: 'ACGUX'"},
          "0 strands checked: no strands found in strands.txt; 1 line is not a strand"},
     };
     for (const Case& c : aCases) {
@@ -291,7 +343,7 @@ TEST_F(Check, TablesAreReadAsTheirSets)
 TEST_F(Check, TallyPerRule)
 {
     const RunResult run = RunCheck(CheckConfig(), "CCAGGAAAGTAACGAC\nCCAGGAAAGTAACGAC\nCTACAAGATTACCGAG\n"
-                                                  "CTACACTAACTTGAAC\nCCAGGAAANTAACGAC\n");
+                                                  "CTACACTAACTTGAAC\nCCAGGAAAJTAACGAC\n");
     EXPECT_EQ(run.iStatus, 6) << run.sOut << run.sErr;
     EXPECT_EQ(TallyAndSummary(run.sOut), "violations by rule:\n"
                                          "  GC content: 1\n"

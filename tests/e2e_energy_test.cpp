@@ -409,7 +409,10 @@ TEST_F(Energy, CheckReportKeepsTheSetsOfATable)
     Write("strands.fa", ">a\nCAGAGTCTACTATGAA\n>b\nGGATCCGGAXCCAACG\n");
     RunResult run = Check("strands.fa", {"--energy"});
     EXPECT_EQ(run.iStatus, 6) << run.sOut;
-    EXPECT_TRUE(HasLine(run.sOut, "energy 1 strand has no figures (letters other than A, C, G, T)")) << run.sOut;
+    EXPECT_TRUE(HasLine(
+        run.sOut,
+        "energy 1 strand has no figures (letters other than bases and IUPAC codes, or more than 4096 expansions)"))
+        << run.sOut;
     EXPECT_TRUE(Contains(run.sOut, "\nenergy strand a CAGAGTCTACTATGAA: Tm ")) << run.sOut;
     Write("strands.tsv", "set\tsequence\nA\tCAGAGTCTACTATGAA\nB\tTGTCCGTGCTTAATGA\nA\tTTCATAGTAGACTCTG\n");
     run = Check("strands.tsv", {"--energy"});

@@ -30,15 +30,17 @@ struct CheckFailure {
     std::vector<std::string> vsWhat; // its violations, as the violation lines end
 };
 
-// The energy figures of one set's strands of A, C, G, T (the windows judge
+// The energy figures of one set's strands, a strand with IUPAC codes as
+// each text it stands for (the windows judge
 // them, the report of --energy and the page list them). They come from the
 // same energy module as the windows of the search: an independent second
 // model would judge other numbers than those the bounds were set on.
 struct CheckSetEnergy {
     std::string sPrefix;                // "set NAME " of its lines; empty for one set
-    std::vector<std::string> vsStrands; // the strands with figures, in set order
+    std::vector<std::string> vsStrands; // the strands with figures (codes expanded), in set order
     std::vector<std::string> vsNames;   // how the check names each (CheckLabel)
-    std::vector<size_t> vuiFigure;      // per member of the set: its index in vsStrands, npos for none
+    std::vector<size_t> vuiFigure;      // per member of the set: its first index in vsStrands, npos for none
+    std::vector<size_t> vuiFigures;     // per member: its figures there (one, or one per expansion of its codes)
     PhysicalFigures pf;                 // their figures (with the pairs of the heatmap when it is drawn)
 };
 

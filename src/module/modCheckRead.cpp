@@ -1,5 +1,7 @@
 #include "modCheckRead.h"
 
+#include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "modShared.h"
@@ -21,17 +23,21 @@ static bool IsBase(char c)
     return c == 'A' || c == 'C' || c == 'G' || c == 'T';
 }
 
-// Upper case of a, c, g, t; every other character as it is.
+// The letter a strand's byte reads as, as in the sequence files: bases and
+// IUPAC codes in either case as capitals, U as T; every other byte as it is.
 static char Capital(char c)
 {
-    return (c == 'a' || c == 'c' || c == 'g' || c == 't') ? char(c - 'a' + 'A') : c;
+    const char cUpper = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    if (cUpper == 'U') return 'T';
+    return *CheckBasesOf(cUpper) != '\0' ? cUpper : c;
 }
 
-static bool AllBases(std::string_view sv)
+// True when sv is not empty and every byte reads as a base or a code.
+static bool AllStrandLetters(std::string_view sv)
 {
     if (sv.empty()) return false;
     for (char c : sv)
-        if (!IsBase(Capital(c))) return false;
+        if (*CheckBasesOf(Capital(c)) == '\0') return false;
     return true;
 }
 
@@ -132,8 +138,8 @@ static void TakeStrandLine(CheckRead& cr, std::string_view svLine, const std::st
     }
     const std::vector<std::string_view> vsvWords = Words(svLine);
     ++uiEntries;
-    if (vsvWords.size() == 1 && AllBases(vsvWords[0])) TakeStrand(cr, vsvWords[0], "", 0, uiEntries);
-    else if (vsvWords.size() == 2 && AllLetters(vsvWords[0]) && AllBases(vsvWords[1]))
+    if (vsvWords.size() == 1 && AllStrandLetters(vsvWords[0])) TakeStrand(cr, vsvWords[0], "", 0, uiEntries);
+    else if (vsvWords.size() == 2 && AllLetters(vsvWords[0]) && AllStrandLetters(vsvWords[1]))
         TakeStrand(cr, vsvWords[1], vsvWords[0], 0, uiEntries);
     else NotStrand(cr, sName, uiLine, svLine);
 }
@@ -215,7 +221,7 @@ static void ReadTable(CheckRead& cr, std::istream& isText, const TableColumns& c
         auto Field = [&](size_t k) { return k < vsFields.size() ? vsFields[k] : std::string(); };
         const std::string sStrand = Field(columns.uiSequence);
         const uint32_t uiRow = ++mapRows[columns.uiSet != std::string::npos ? Field(columns.uiSet) : std::string()];
-        if (!AllBases(sStrand)) {
+        if (!AllStrandLetters(sStrand)) {
             NotStrand(cr, sName, uiLine, sStrand);
             continue;
         }
@@ -231,7 +237,66 @@ static void ReadTable(CheckRead& cr, std::istream& isText, const TableColumns& c
 
 bool CheckAllBases(std::string_view sv)
 {
-    return AllBases(sv);
+    if (sv.empty()) return false;
+    for (char c : sv)
+        if (!IsBase(Capital(c))) return false;
+    return true;
+}
+
+const char* CheckBasesOf(char c)
+{
+    switch (c) {
+    case 'A': return "A";
+    case 'C': return "C";
+    case 'G': return "G";
+    case 'T': return "T";
+    case 'R': return "AG";
+    case 'Y': return "CT";
+    case 'S': return "CG";
+    case 'W': return "AT";
+    case 'K': return "GT";
+    case 'M': return "AC";
+    case 'B': return "CGT";
+    case 'D': return "AGT";
+    case 'H': return "ACT";
+    case 'V': return "ACG";
+    case 'N': return "ACGT";
+    default: return "";
+    }
+}
+
+uint64_t CheckExpansions(std::string_view sv)
+{
+    uint64_t uiTexts = 1;
+    for (char c : sv) {
+        const uint64_t uiChoices = std::max<size_t>(1, std::strlen(CheckBasesOf(c)));
+        uiTexts = uiTexts > UINT64_MAX / uiChoices ? UINT64_MAX : uiTexts * uiChoices;
+    }
+    return uiTexts;
+}
+
+std::string CheckFirstExpansion(std::string_view sv)
+{
+    std::string sText(sv);
+    for (char& c : sText)
+        if (*CheckBasesOf(c) != '\0') c = CheckBasesOf(c)[0];
+    return sText;
+}
+
+bool CheckNextExpansion(std::string_view sv, std::string& sText)
+{
+    // Odometer: the last position with a further base takes it, those after
+    // it start again from their first.
+    for (size_t i = sv.size(); i-- > 0;) {
+        const char* pcBases = CheckBasesOf(sv[i]);
+        const char* pcAt = *pcBases != '\0' ? std::strchr(pcBases, sText[i]) : nullptr;
+        if (pcAt != nullptr && pcAt[1] != '\0') {
+            sText[i] = pcAt[1];
+            return true;
+        }
+        if (pcAt != nullptr) sText[i] = pcBases[0];
+    }
+    return false;
 }
 
 std::string CheckLabel(const CheckRead& cr, size_t k, size_t uiPlace)

@@ -31,8 +31,29 @@ struct CheckRead {
     std::vector<std::string> vsInterrupted; // "FILE line N: ..." per interruption mark of a set file read
 };
 
+// Most texts the IUPAC codes of one strand may stand for: a strand with
+// more is refused by the check (named with the count), as a sequence
+// file's entry with more is refused by the configuration.
+constexpr uint64_t uiCheckExpansionsMax = 4096;
+
 // True when sv is not empty and holds only A, C, G and T, in either case.
 bool CheckAllBases(std::string_view sv);
+
+// The bases a capital letter stands for, in the order A, C, G, T: a base
+// itself, an IUPAC code (N R Y S W K M B D H V) its bases; "" for any other
+// byte. The check's own copy: it judges the sequence files' reading too.
+const char* CheckBasesOf(char c);
+
+// Number of texts of bases sv stands for (the product over its letters;
+// another byte counts once), UINT64_MAX when it does not fit.
+uint64_t CheckExpansions(std::string_view sv);
+
+// The first text sv stands for: each code as its first base.
+std::string CheckFirstExpansion(std::string_view sv);
+
+// Steps sText, a text sv stands for, to the next one (the last position
+// varying fastest); false, with sText back at the first, after the last.
+bool CheckNextExpansion(std::string_view sv, std::string& sText);
 
 // How the check names strand k of cr: by its name from the file, else by
 // its number, else (a value built without numbers) by uiPlace.
