@@ -66,7 +66,7 @@ static int Run(int argc, char** argv)
     PhysicalBegin();
     if (!sOptCheckFile.empty()) {
         const CheckOutcome coCheck = RunCheck(sOptCheckFile);
-        ReportCheck(coCheck, sOptCheckFile);
+        ReportCheck(coCheck, CheckFileName(sOptCheckFile));
         ExitProgram(coCheck.iStatus);
     }
     // The walk keeps a bitmap of windows instead of the criton library.

@@ -196,6 +196,28 @@ TEST_F(Check, DegenerateStrandsAreJudgedAsEveryExpansion)
     EXPECT_EQ(run.iStatus, 0) << "an S at an end is G or C: " << run.sOut;
 }
 
+// "-" reads the file from standard input, its format sniffed as for a file:
+// the output is that of the file, which is named "standard input".
+TEST_F(Check, DashReadsStandardInput)
+{
+    const std::string s0 = apcValid[0];
+    for (const std::string& sText : {"name,sequence\nP1," + s0 + "\nP2,ACGTJ\nP3,CTGTGACCTAACTCTG\n",
+                                     ">P1\n" + s0 + "\n>P3\nCTGTGACCTAACTCTG\n", std::string("\n")}) {
+        const RunResult runFile = RunCheck(CheckConfig(), sText);
+        RunOptions options;
+        options.sStdin = sText;
+        const RunResult runStdin = RunVarno(sDir, {"--check", "-", "config.txt"}, options);
+        EXPECT_EQ(runStdin.iStatus, runFile.iStatus) << runStdin.sOut << runStdin.sErr;
+        std::string sExpected = runFile.sOut;
+        for (size_t uiAt; (uiAt = sExpected.find("strands.txt")) != std::string::npos;)
+            sExpected.replace(uiAt, 11, "standard input");
+        EXPECT_EQ(runStdin.sOut, sExpected);
+        EXPECT_TRUE(Contains(runStdin.sOut, "strand P3 CTGTGACCTAACTCTG: window TAAC at 9 also in strand P1") ||
+                    Contains(runStdin.sOut, "no strands found in standard input"))
+            << runStdin.sOut;
+    }
+}
+
 // GC ends hold at both ends also for strands of a single criton.
 TEST_F(Check, OneCritonStrandsNeedBothEnds)
 {

@@ -1061,16 +1061,27 @@ static void WriteEnergyReport(std::ostream& os, const CheckOutcome& co)
     }
 }
 
-CheckOutcome RunCheck(const std::string& sPath)
+std::string CheckFileName(const std::string& sPath)
 {
-    std::ifstream ifsCheck(sPath);
-    if (!ifsCheck.is_open()) {
-        std::cerr << "varno: cannot open <<" << sPath << ">> for --check" << std::endl;
-        ExitProgram(2);
+    return sPath == "-" ? "standard input" : sPath;
+}
+
+CheckOutcome RunCheck(const std::string& sFile)
+{
+    // "-" reads standard input, which a check never asks questions on.
+    const std::string sPath = CheckFileName(sFile);
+    std::ifstream ifsCheck;
+    if (sFile != "-") {
+        ifsCheck.open(sFile);
+        if (!ifsCheck.is_open()) {
+            std::cerr << "varno: cannot open <<" << sPath << ">> for --check" << std::endl;
+            ExitProgram(2);
+        }
     }
+    std::istream& isCheck = sFile == "-" ? std::cin : ifsCheck;
     CheckRead cr;
-    ReadCheckStrands(ifsCheck, sPath, cr);
-    if (ifsCheck.bad()) {
+    ReadCheckStrands(isCheck, sPath, cr);
+    if (isCheck.bad()) {
         std::cerr << "varno: cannot read <<" << sPath << ">> for --check" << std::endl;
         ExitProgram(2);
     }

@@ -69,5 +69,8 @@ void ResetCheck();
 // strand and every strand passes, 6 otherwise or when none was found. Ends
 // the program with status 2 before checking when --energy or --dimer-min
 // meets a set beyond uiPhysicalPairwiseMax strands, or when the file cannot
-// be read.
+// be read. sPath "-" reads standard input.
 CheckOutcome RunCheck(const std::string& sPath);
+
+// The name a check's lines give its file: "standard input" for "-".
+std::string CheckFileName(const std::string& sPath);

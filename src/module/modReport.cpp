@@ -749,7 +749,7 @@ void ReportCheckPath(int argc, char** argv)
         {"the configuration file", argc >= 2 ? argv[1] : "config.txt"}, {"the forbidden file", "forbidden.txt"}};
     if (bPredefinedUsed) vInputs.push_back({"the included file", FileName});
     if (bNeighboringsequences) vInputs.push_back({"the neighbouring file", cFileNameNeighboursequences});
-    if (!sOptCheckFile.empty()) vInputs.push_back({"the file checked", sOptCheckFile});
+    if (!sOptCheckFile.empty() && sOptCheckFile != "-") vInputs.push_back({"the file checked", sOptCheckFile});
     for (const auto& [sWhat, sFile] : vInputs)
         if (!sFile.empty() && SameFile(sOptReport, sFile))
             ReportPathRefused("is " + sWhat + " '" + sFile + "', which the run reads");
