@@ -28,6 +28,8 @@ command -v groff >/dev/null || optional+=(groff-base)
 # browser of the report test; their tests skip with a message without them.
 command -v ntthal >/dev/null || optional+=(primer3)
 command -v chromium >/dev/null || optional+=(chromium)
+# The schema validator of the JSON test (it has a small one of its own).
+python3 -c 'import jsonschema' 2>/dev/null || optional+=(python3-jsonschema)
 # The workflow test, installed on its own below: it is the largest.
 workflow=()
 command -v snakemake >/dev/null || workflow+=(snakemake)

@@ -18,6 +18,7 @@
 #include "module/modConfig.h"
 #include "module/modCriton.h"
 #include "module/modEnergyPhysical.h"
+#include "module/modJson.h"
 #include "module/modOptions.h"
 #include "module/modOutput.h"
 #include "module/modProgress.h"
@@ -61,12 +62,13 @@ static int Run(int argc, char** argv)
     // which ends the run on their errors too.
     CheckSequenceFiles();
     CheckValidConfigFile();
-    // The report's path is refused before any work, not after the run.
+    // The report's and the JSON file's paths are refused before any work, not after the run.
     ReportCheckPath(int(vpcArgs.size()), vpcArgs.data());
     PhysicalBegin();
     if (!sOptCheckFile.empty()) {
         const CheckOutcome coCheck = RunCheck(sOptCheckFile);
         ReportCheck(coCheck, CheckFileName(sOptCheckFile));
+        JsonCheck(coCheck, CheckFileName(sOptCheckFile));
         ExitProgram(coCheck.iStatus);
     }
     // The walk keeps a bitmap of windows instead of the criton library.

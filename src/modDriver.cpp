@@ -7,6 +7,7 @@
 #include "module/modConfig.h"
 #include "module/modGener.h"
 #include "module/modImprove.h"
+#include "module/modJson.h"
 #include "module/modOptions.h"
 #include "module/modOutput.h"
 #include "module/modProgress.h"
@@ -102,7 +103,9 @@ void FinalReport(std::time_t tRunStart, std::time_t tLibrary)
     // the set files and the log are forced there first.
     CheckInterrupt();
     RecordRunEnd();
-    ReportRun(tRunStart, tLibrary, RecordEnergyFigures());
+    const std::vector<RecordSetFigures> vrsfSets = RecordEnergyFigures();
+    ReportRun(tRunStart, tLibrary, vrsfSets);
+    JsonRun(vrsfSets);
     const std::time_t tRunEnd = ClockNow();
     std::cout << std::endl << "Program finished - " << ClockText(tRunEnd) << std::endl;
     std::cout << "Overall: " << std::difftime(tRunEnd, tRunStart) << " s" << std::endl;

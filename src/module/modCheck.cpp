@@ -510,7 +510,8 @@ static void KeepFailure(uint32_t uiStrand, const std::string& sStrand, const std
         return;
     }
     if (vcfFailures.size() < uiCheckFailuresKept)
-        vcfFailures.push_back({sSet, uiStrand, vsSetLabels[uiStrand - 1], sStrand, {sWhat}});
+        vcfFailures.push_back(
+            {sSet, uiStrand, vsSetLabels[uiStrand - 1], sStrand, {sWhat}, vuiSetMembers[uiStrand - 1]});
 }
 
 // Bases as a violation line shows them (see uiShownWhole): whole, or
@@ -530,6 +531,7 @@ static void Violation(CheckRule eRule, uint32_t uiStrand, const std::string& sSt
     sOutput += sSetPrefix + "strand " + vsSetLabels[uiStrand - 1] + " " +
                (sStrand.empty() ? "(empty)" : Shown(sStrand)) + ": " + sWhat + "\n";
     ++pcoOutcome->uiViolations;
+    ++pcoOutcome->vuiStrandViolations[vuiSetMembers[uiStrand - 1]];
     ++auiRuleViolations[eRule];
     KeepFailure(uiStrand, sStrand, sWhat);
     bStrandFailed = true;
@@ -970,6 +972,7 @@ CheckOutcome CheckSet(CheckRead crRead, std::ostream& os)
     ClearCheckState();
     CheckOutcome co;
     co.crRead = std::move(crRead);
+    co.vuiStrandViolations.assign(co.crRead.vsStrands.size(), 0);
     pcoOutcome = &co;
     posOutput = &os;
     PrepareCheck();

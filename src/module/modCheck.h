@@ -28,6 +28,7 @@ struct CheckFailure {
     std::string sLabel;              // its name from the file, else its number (CheckLabel)
     std::string sStrand;             // the strand as read
     std::vector<std::string> vsWhat; // its violations, as the violation lines end
+    size_t uiRead = 0;               // its index among the strands read (crRead.vsStrands)
 };
 
 // The energy figures of one set's strands, a strand with IUPAC codes as
@@ -52,6 +53,7 @@ struct CheckOutcome {
     std::vector<std::pair<std::string, uint64_t>> vTally; // rules broken and their violation lines, tally order
     uint64_t uiViolations = 0;                            // violation lines written
     uint64_t uiFailed = 0;                                // strands with at least one violation
+    std::vector<uint32_t> vuiStrandViolations;            // violation lines per strand read, in read order
     std::vector<CheckSetEnergy> vseEnergy;                // per set, when energies are in use; else empty
     int iStatus = 0;                                      // the check's exit status (RunCheck)
 };

@@ -183,8 +183,8 @@ bool PhysicalInUse()
 
 void PhysicalBegin()
 {
-    // The report's Tm plot is drawn at the conditions given too.
-    if (!PhysicalInUse() && sOptReport.empty()) return;
+    // The report's Tm plot and the Tm of the JSON file are at the conditions given too.
+    if (!PhysicalInUse() && sOptReport.empty() && sOptJson.empty()) return;
     EnergyConditions ec;
     ec.dTempC = dOptTempC;
     ec.dMonovalentMM = dOptMonovalentMM;

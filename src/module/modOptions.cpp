@@ -53,6 +53,7 @@ bool bOptStrict;
 bool bOptWalk;
 bool bOptEnergy;
 std::string sOptReport;
+std::string sOptJson;
 bool bOptBalancedEnds;
 double dOptTempC = dDefaultTempC; // before any reset too: --help shows them
 double dOptMonovalentMM = dDefaultMonovalentMM;
@@ -259,6 +260,28 @@ When
 .I FILE
 cannot be written, the message names it with the reason and the exit
 status is 3; the run's files are complete by then.
+)roff",
+     .iManualGroup = 1},
+    {.pcLong = "--json",
+     .pcMeta = "FILE",
+     .eKind = eOptionText,
+     .psValue = &sOptJson,
+     .pcUnit = "a file name",
+     .pcHelp = "also write FILE, the run's or the check's settings, sets,\n"
+               "per-strand figures and outcome as JSON (schema in\n"
+               "docs/varno-result.schema.json); refused as --report is\n",
+     .pcManual = R"roff(Also write
+.IR FILE ,
+the settings, the sets with the figures of each strand and the outcome
+of the run, or with
+.B \-\-check
+of the check, as one JSON object with a
+.B schema_version
+(see docs/json.md).
+The file is written whole or not at all, and refused before any work for
+the paths
+.B \-\-report
+refuses; when it cannot be written the exit status is 3.
 )roff",
      .iManualGroup = 1},
     {.pcLong = "--balanced-ends",
@@ -612,6 +635,7 @@ void ResetOptions()
     bOptWalk = false;
     bOptEnergy = false;
     sOptReport.clear();
+    sOptJson.clear();
     bOptBalancedEnds = false;
     dOptTempC = dDefaultTempC;
     dOptMonovalentMM = dDefaultMonovalentMM;

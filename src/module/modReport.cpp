@@ -637,9 +637,9 @@ static std::string PageTail(const std::string& sJson)
            sSafe + "</script>\n<script>" + pcScript + "</script>\n</body>\n</html>\n";
 }
 
-[[noreturn]] static void ReportWriteFailed(int iErrno)
+[[noreturn]] static void ReportWriteFailed(const std::string& sNoun, const std::string& sPath, int iErrno)
 {
-    std::cerr << "varno: cannot write the report '" << sOptReport
+    std::cerr << "varno: cannot write " << sNoun << " '" << sPath
               << "': " << (iErrno != 0 ? std::strerror(iErrno) : "the write failed") << std::endl;
     ExitProgram(3);
 }
@@ -653,29 +653,30 @@ static std::pair<std::string, std::string> DirectoryAndName(const std::string& s
     return {uiSlash == 0 ? "/" : sPath.substr(0, uiSlash), sPath.substr(uiSlash + 1)};
 }
 
-// Writes the page to a hidden file beside the report, forces it to disk
-// and renames it over the report, so that the report is the old file or
-// the whole new page, never a part; on failure the hidden file is removed
-// and the run ends with status 3. A signal caught meanwhile is acted on
-// once the page is whole: the run ends as an interrupted run.
-static void WritePage(const std::string& sPage)
+void ReportWriteWhole(const std::string& sPath, const std::string& sText, const std::string& sNoun)
 {
-    const auto [sDir, sName] = DirectoryAndName(sOptReport);
+    const auto [sDir, sName] = DirectoryAndName(sPath);
     const std::string sTemp = (sDir == "/" ? "/" : sDir + "/") + "." + sName + ".varno-" + std::to_string(getpid());
     errno = 0;
-    bool bOk = WriteFileChecked(sTemp, "w", sPage) && SyncFileChecked(sTemp);
-    if (bOk && std::rename(sTemp.c_str(), sOptReport.c_str()) != 0) bOk = false;
+    bool bOk = WriteFileChecked(sTemp, "w", sText) && SyncFileChecked(sTemp);
+    if (bOk && std::rename(sTemp.c_str(), sPath.c_str()) != 0) bOk = false;
     if (!bOk) {
         const int iErrno = errno;
         (void)unlink(sTemp.c_str());
-        ReportWriteFailed(iErrno);
+        ReportWriteFailed(sNoun, sPath, iErrno);
     }
     if (iInterruptSignal == 0) return;
     // Without the records (a check) nobody else says what was kept.
     if (pfnInterruptHook == nullptr)
-        std::cerr << "Interrupted by " << SignalName(iInterruptSignal) << ": the report '" << sOptReport
+        std::cerr << "Interrupted by " << SignalName(iInterruptSignal) << ": " << sNoun << " '" << sPath
                   << "' is whole." << std::endl;
     Interrupted();
+}
+
+// The page, written whole over the report (ReportWriteWhole).
+static void WritePage(const std::string& sPage)
+{
+    ReportWriteWhole(sOptReport, sPage, "the report");
 }
 
 // ------------------------------------------------------ the page's path
@@ -728,43 +729,66 @@ static bool Within(const std::string& sPath, const std::string& sDir)
     return ResolvedPath(sPath).compare(0, sRoot.size(), sRoot) == 0;
 }
 
-[[noreturn]] static void ReportPathRefused(const std::string& sWhy)
+// An output file of an option (--report, --json) as its messages name it.
+struct OutputFile {
+    const char* pcOption; // "--report"
+    const char* pcNoun;   // "the report"
+    std::string sPath;    // the file's path
+};
+
+[[noreturn]] static void ReportPathRefused(const OutputFile& of, const std::string& sWhy)
 {
-    std::cerr << "varno: --report '" << sOptReport << "' " << sWhy << "; choose another file for the report"
+    std::cerr << "varno: " << of.pcOption << " '" << of.sPath << "' " << sWhy << "; choose another file for "
+              << of.pcNoun << std::endl;
+    ExitProgram(2);
+}
+
+[[noreturn]] static void ReportDirectoryRefused(const OutputFile& of, const std::string& sDir, const std::string& sWhy)
+{
+    std::cerr << "varno: cannot write " << of.pcNoun << " '" << of.sPath << "': its directory '" << sDir << "' " << sWhy
               << std::endl;
     ExitProgram(2);
 }
 
-[[noreturn]] static void ReportDirectoryRefused(const std::string& sDir, const std::string& sWhy)
+// The refusals of ReportCheckPath for one output file.
+static void CheckOutputPath(const OutputFile& of, int argc, char** argv)
 {
-    std::cerr << "varno: cannot write the report '" << sOptReport << "': its directory '" << sDir << "' " << sWhy
-              << std::endl;
-    ExitProgram(2);
-}
-
-void ReportCheckPath(int argc, char** argv)
-{
-    if (sOptReport.empty()) return;
+    const std::string& sPath = of.sPath;
     std::vector<std::pair<std::string, std::string>> vInputs = {
         {"the configuration file", argc >= 2 ? argv[1] : "config.txt"}, {"the forbidden file", "forbidden.txt"}};
     if (bPredefinedUsed) vInputs.push_back({"the included file", FileName});
     if (bNeighboringsequences) vInputs.push_back({"the neighbouring file", cFileNameNeighboursequences});
     if (!sOptCheckFile.empty() && sOptCheckFile != "-") vInputs.push_back({"the file checked", sOptCheckFile});
     for (const auto& [sWhat, sFile] : vInputs)
-        if (!sFile.empty() && SameFile(sOptReport, sFile))
-            ReportPathRefused("is " + sWhat + " '" + sFile + "', which the run reads");
-    if (sOptCheckFile.empty() && !sOptOutputDir.empty() && SameFile(sOptReport, sOptOutputDir))
-        ReportPathRefused("is the output directory, which the run writes");
-    if (sOptCheckFile.empty() && !sOptOutputDir.empty() && Within(sOptReport, sOptOutputDir))
-        ReportPathRefused("lies in the output directory '" + sOptOutputDir + "', which the run writes");
-    const std::string sDir = DirectoryAndName(sOptReport).first;
+        if (!sFile.empty() && SameFile(sPath, sFile))
+            ReportPathRefused(of, "is " + sWhat + " '" + sFile + "', which the run reads");
+    if (sOptCheckFile.empty() && !sOptOutputDir.empty() && SameFile(sPath, sOptOutputDir))
+        ReportPathRefused(of, "is the output directory, which the run writes");
+    if (sOptCheckFile.empty() && !sOptOutputDir.empty() && Within(sPath, sOptOutputDir))
+        ReportPathRefused(of, "lies in the output directory '" + sOptOutputDir + "', which the run writes");
+    const std::string sDir = DirectoryAndName(sPath).first;
     struct stat st;
     if (stat(sDir.c_str(), &st) != 0)
-        ReportDirectoryRefused(sDir, std::string("cannot be used: ") + std::strerror(errno));
-    if (!S_ISDIR(st.st_mode)) ReportDirectoryRefused(sDir, "is not a directory");
+        ReportDirectoryRefused(of, sDir, std::string("cannot be used: ") + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) ReportDirectoryRefused(of, sDir, "is not a directory");
     if (access(sDir.c_str(), W_OK | X_OK) != 0)
-        ReportDirectoryRefused(sDir, std::string("cannot be written: ") + std::strerror(errno));
-    if (stat(sOptReport.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ReportPathRefused("is a directory");
+        ReportDirectoryRefused(of, sDir, std::string("cannot be written: ") + std::strerror(errno));
+    if (stat(sPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ReportPathRefused(of, "is a directory");
+}
+
+const std::string& ReportCommand()
+{
+    return sReportCommand;
+}
+
+void ReportCheckPath(int argc, char** argv)
+{
+    if (!sOptReport.empty()) CheckOutputPath({"--report", "the report", sOptReport}, argc, argv);
+    if (sOptJson.empty()) return;
+    const OutputFile ofJson = {"--json", "the JSON file", sOptJson};
+    CheckOutputPath(ofJson, argc, argv);
+    if (!sOptReport.empty() && SameFile(sOptJson, sOptReport))
+        ReportPathRefused(ofJson, "is the report '" + sOptReport + "', which the run writes");
 }
 
 // ------------------------------------------------------ the page's memory
