@@ -5,6 +5,7 @@
 
 #include "module/modBaseComb.h"
 #include "module/modConfig.h"
+#include "module/modConsole.h"
 #include "module/modGener.h"
 #include "module/modImprove.h"
 #include "module/modJson.h"
@@ -107,6 +108,8 @@ void FinalReport(std::time_t tRunStart, std::time_t tLibrary)
     ReportRun(tRunStart, tLibrary, vrsfSets);
     JsonRun(vrsfSets);
     const std::time_t tRunEnd = ClockNow();
+    // The closing summary is shown by a quiet run too.
+    ConsoleQuietEnd();
     std::cout << std::endl << "Program finished - " << ClockText(tRunEnd) << std::endl;
     std::cout << "Overall: " << std::difftime(tRunEnd, tRunStart) << " s" << std::endl;
     std::cout << "Create vectors: " << std::difftime(tLibrary, tRunStart) << " s" << std::endl;

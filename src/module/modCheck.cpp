@@ -1089,7 +1089,7 @@ CheckOutcome RunCheck(const std::string& sFile)
         ExitProgram(2);
     }
     if (ForbiddenFileBroken()) {
-        std::cerr << "Error reading <<forbidden.txt>>. Exit programm." << std::endl;
+        std::cerr << "Error reading <<" << ForbiddenFileName() << ">>. Exit programm." << std::endl;
         ExitProgram(3);
     }
     for (const std::string& sReport : cr.vsNotStrands) std::cout << sReport << "\n";

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "modConfig.h"
+#include "modConsole.h"
 #include "modEnergyWindows.h"
 #include "modOptions.h"
 #include "modRandom.h"
@@ -163,7 +164,7 @@ static void CreateParents(const std::string& sDir)
 {
     std::cout.flush();
     std::cerr << "varno: cannot write '" << Name << "log.txt': " << std::strerror(iFileError) << std::endl;
-    std::cout << "Error writing output-file" << std::endl << "Exit program with error 3." << std::flush;
+    ConsoleErrorOut() << "Error writing output-file" << std::endl << "Exit program with error 3." << std::flush;
     ExitProgram(3);
 }
 
@@ -308,6 +309,7 @@ static void LogFilesAndNotice(std::ostream& os)
     if (bOptWalk) os << "Generator: window walk (--walk)\n";
     if (bOptBalancedEnds) os << "End vectors: reshuffled with every strand (--balanced-ends)\n";
     os << WindowsLogText();
+    os << SettingSourcesLogText();
     os << "\n\n";
     for (int i = 0; i < 9; ++i) os << apcNotice[i] << "\n";
     std::string sLast = apcNotice[9];
