@@ -218,6 +218,80 @@ TEST_F(Check, DashReadsStandardInput)
     }
 }
 
+// The lines of a check's output that begin with sPrefix.
+std::vector<std::string> LinesStarting(const std::string& sOut, const std::string& sPrefix)
+{
+    std::vector<std::string> vsLines;
+    for (const std::string& sLine : SplitLines(sOut))
+        if (sLine.rfind(sPrefix, 0) == 0) vsLines.push_back(sLine);
+    return vsLines;
+}
+
+// A primer panel of 30 rows (names, one row without, IUPAC codes, lengths
+// of 17 to 55 bases, one row with a letter that is no base) checked with
+// --energy and no configuration file: no rule but those the options give
+// applies (not the length, not forbidden.txt, not the set rule), every line
+// names its primer, a degenerate primer gets a figure per expansion, and the
+// FASTA file of the same panel gives the same numbers and names.
+TEST_F(Check, PanelWithoutAConfigurationKeepsItsNames)
+{
+    const std::string sCsv = ReadTextFile(std::string(VARNO_TEST_DATA) + "/check/panel30.csv");
+    Write("panel.csv", sCsv);
+    std::string sFasta;
+    for (const std::string& sRow : SplitLines(sCsv)) {
+        const size_t uiComma = sRow.find(','), uiNext = sRow.find(',', uiComma + 1);
+        if (sRow.rfind("name,", 0) == 0 || uiComma == std::string::npos) continue;
+        sFasta += ">" + sRow.substr(0, uiComma) + "\n" + sRow.substr(uiComma + 1, uiNext - uiComma - 1) + "\n";
+    }
+    Write("panel.fa", sFasta);
+    const RunResult csv = RunVarno(sDir, {"--check", "panel.csv", "--energy"});
+    EXPECT_EQ(csv.iStatus, 6) << "one row is no strand: " << csv.sOut << csv.sErr;
+    EXPECT_TRUE(HasLine(csv.sOut, "panel.csv line 19: not a strand: 'GTGCCAGCXGCCGCGGTAA'")) << csv.sOut;
+    EXPECT_TRUE(HasLine(csv.sOut, "29 strands checked: 29 pass, 0 fail (0 violations); 1 line is not a strand"))
+        << csv.sOut;
+    const std::vector<std::string> vsEnergy = LinesStarting(csv.sOut, "energy strand ");
+    EXPECT_EQ(vsEnergy.size(), 101u) << "27F stands for 2 primers, 341F for 8, ...";
+    for (const std::string sStart : {"energy strand 27F AGAGTTTGATCATGGCTCAG: Tm 49.36 C, dG kcal/mol: ",
+                                     "energy strand 27F AGAGTTTGATCCTGGCTCAG: Tm 51.08 C, dG kcal/mol: ",
+                                     "energy strand 27 ACCTGCCTGCCGTATGAATTC: Tm ", "energy strand BGHrev "})
+        EXPECT_EQ(LinesStarting(csv.sOut, sStart).size(), 1u) << sStart << "\n" << csv.sOut;
+
+    const RunResult fasta = RunVarno(sDir, {"--check", "panel.fa", "--energy"});
+    EXPECT_EQ(ViolationLines(fasta.sOut),
+              std::vector<std::string>{"strand 515F-typo GTGCCAGCXGCCGCGGTAA: letter X at 9 is not a base"})
+        << fasta.sOut;
+    std::vector<std::string> vsFastaEnergy = LinesStarting(fasta.sOut, "energy strand ");
+    for (std::string& sLine : vsFastaEnergy)
+        if (sLine.rfind("energy strand 27 ", 0) == 0) sLine.replace(14, 2, "27");
+    EXPECT_EQ(vsFastaEnergy, vsEnergy) << "the same names and numbers in both formats";
+
+    // The rules the options give, each strand judged as its worst expansion.
+    const RunResult rules = RunVarno(sDir, {"--check", "panel.csv", "--dimer-min", "-9", "--length", "20"});
+    EXPECT_EQ(rules.iStatus, 6) << rules.sOut << rules.sErr;
+    for (const std::string sLine :
+         {"strand 27 ACCTGCCTGCCGTATGAATTC: length 21, not 20",
+          "strand 341F CCTACGGGNGGCWGCAG: dimer dG -11.31 kcal/mol with strand 515F GTGCCAGCAGCCGCGGTAA below -9",
+          "strand Nextera-341F TCGTCGGCAGCGTCAGATGTGTATAAGAGACAGCCTACGGGNGGCWGCAG: homodimer dG -12.43 kcal/mol "
+          "below -9",
+          "strand ITS3 GCATCGATGAAGAACGCAGC: dimer dG -20.00 kcal/mol with strand ITS2 GCTGCGTTCTTCATCGATGC below "
+          "-9"})
+        EXPECT_TRUE(HasLine(rules.sOut, sLine)) << sLine << "\n" << rules.sOut;
+    EXPECT_TRUE(LinesStarting(rules.sOut, "  also in").empty()) << "no set rule without --criton: " << rules.sOut;
+    // forbidden.txt is read only when --forbidden names it.
+    Write("forbidden.txt", "CATCGATG\n");
+    EXPECT_FALSE(Contains(RunVarno(sDir, {"--check", "panel.csv"}).sOut, "forbidden piece"));
+    EXPECT_TRUE(HasLine(RunVarno(sDir, {"--check", "panel.csv", "--forbidden", "forbidden.txt"}).sOut,
+                        "strand ITS3 GCATCGATGAAGAACGCAGC: forbidden piece CATCGATG at 2"));
+    const RunResult windows = RunVarno(sDir, {"--check", "panel.csv", "--criton", "8"});
+    EXPECT_TRUE(HasLine(windows.sOut, "strand U6-F CTCGCTTCGGCAGCACA: window CGGCAGCA at 8 also in strand 341F"))
+        << windows.sOut;
+    const RunResult percent = RunVarno(sDir, {"--check", "panel.csv", "--gc", "40-60%"});
+    EXPECT_EQ(percent.iStatus, 2);
+    EXPECT_TRUE(Contains(percent.sErr, "varno: option '--gc 40-60%' in a check without a configuration file needs "
+                                       "'--length' (a per-cent bound is of L_s)"))
+        << percent.sErr;
+}
+
 // GC ends hold at both ends also for strands of a single criton.
 TEST_F(Check, OneCritonStrandsNeedBothEnds)
 {
@@ -255,8 +329,9 @@ TEST_F(Check, BadInputEndsWithADefinedStatus)
     EXPECT_EQ(RunVarno(sDir, {"--check="}).iStatus, 2);
 
     // The configuration is read and validated as for a run, with no
-    // question asked: errors give 5, a missing config.txt 2, and nothing is
-    // created.
+    // question asked: errors give 5, and nothing is created; without a
+    // configuration file only the rules of the options apply (none here),
+    // and no config.txt is offered even to a "y" on standard input.
     Config broken = CheckConfig();
     SetKey(broken, "GC_min[bases]", "12");
     Write("broken.txt", ConfigText(broken));
@@ -268,7 +343,8 @@ TEST_F(Check, BadInputEndsWithADefinedStatus)
     RunOptions answerYes;
     answerYes.sStdin = "y\n";
     const RunResult noConfig = RunVarno(sBare, {"--check", "strands.txt"}, answerYes);
-    EXPECT_EQ(noConfig.iStatus, 2);
+    EXPECT_EQ(noConfig.iStatus, 0) << noConfig.sOut << noConfig.sErr;
+    EXPECT_EQ(noConfig.sOut, "1 strand checked: 1 pass, 0 fail (0 violations)\n");
     EXPECT_EQ(ListEntries(sBare), std::vector<std::string>{"strands.txt"});
     // A forbidden.txt that cannot be read ends the check as it ends a run.
     WriteTextFile(sBare, "config.txt", ConfigText(DefaultConfig()));

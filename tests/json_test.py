@@ -3,8 +3,9 @@
 
 Usage: json_test.py VARNO SOURCE_DIR
 
-Writes the JSON file of a small seeded run, of a check with energies of the
-30-primer panel in tests/data/check (names, IUPAC codes, mixed lengths) and of
+Writes the JSON file of a small seeded run, of a check with energies and no
+configuration file of the 30-primer panel in tests/data/check (names, IUPAC
+codes, mixed lengths) and of
 a check of a named FASTA file read from standard input, and validates each
 against the schema: with python3-jsonschema when it is installed, else with
 the small validator below, which knows the parts of JSON Schema the file
@@ -121,8 +122,7 @@ def main():
         shutil.copy(os.path.join(source, "tests", "data", "check", "panel30.csv"), work)
         cases = [
             ("run", ["--batch", "--seed", "3", "-o", "run", "config.txt", "--json", "run.json"], None, 0),
-            ("check with energies", ["--check", "panel30.csv", "config.txt", "--energy", "--json", "panel.json"],
-             None, 6),
+            ("check with energies", ["--check", "panel30.csv", "--energy", "--json", "panel.json"], None, 6),
             ("check of named FASTA from standard input", ["--check", "-", "config.txt", "--json", "fasta.json"],
              ">P1 first\nCCCTGAACTTTACGATACCACGAA\n>P2\nTAGCAACAAAGCATACGCAAGGGA\n", 0),
         ]
@@ -154,6 +154,8 @@ def main():
         expect([st["number"] for st in strands if st["name"] is None] == [27], "panel: the unnamed row is 27")
         expect(panel["outcome"]["not_strands"] == ["panel30.csv line 19: not a strand: 'GTGCCAGCXGCCGCGGTAA'"],
                f"panel: {panel['outcome']['not_strands']}")
+        expect(panel["settings"]["length"] is None and panel["settings"]["criton"] is None,
+               "panel: without a configuration file no length rule and no set rule")
         fasta = documents["check of named FASTA from standard input"]
         expect(fasta["file"] == "standard input", "stdin: file name")
         expect([st["name"] for st in fasta["sets"][0]["strands"]] == ["P1", "P2"], "stdin: FASTA ids")

@@ -120,6 +120,8 @@ static std::string sOutput;                     // violation lines not written y
 static std::ostream* posOutput;                 // where CheckSet writes them
 static bool bStrandFailed;                      // the strand being checked has a violation
 static CheckOutcome* pcoOutcome;                // what the running CheckSet finds, its strands among it
+static bool bCheckLength = true;                // the length rule applies (CheckRuleGiven)
+static bool bCheckWindows = true;               // the set rule of L_c windows applies (CheckRuleGiven)
 
 // Empties what one CheckSet builds and counts, the strands aside.
 static void ClearCheckState()
@@ -145,6 +147,8 @@ static void ClearCheckState()
     posOutput = nullptr;
     bStrandFailed = false;
     pcoOutcome = nullptr;
+    bCheckLength = true;
+    bCheckWindows = true;
 }
 
 void ResetCheck()
@@ -557,7 +561,7 @@ static bool OnlyGC(char c)
 // an end that some expansion does not end in G or C.
 static void CheckComposition(uint32_t uiNo, const std::string& s)
 {
-    if (s.size() != uiLength)
+    if (bCheckLength && s.size() != uiLength)
         Violation(eRuleLength, uiNo, s, "length " + std::to_string(s.size()) + ", not " + std::to_string(uiLength));
     uint32_t uiGCLeast = 0, uiGCMost = 0;
     for (char c : s) {
@@ -764,7 +768,7 @@ static void CheckSharedCoded(uint32_t uiNo, const std::string& s)
 static void CheckShared(uint32_t uiNo, const std::string& s, bool bCoded)
 {
     const size_t L = uiCriton;
-    if (s.size() < L) return;
+    if (!bCheckWindows || s.size() < L) return;
     if (bCoded) return CheckSharedCoded(uiNo, s);
     // Each window is looked up once: its code, way and owner are kept for
     // the report and for recording the strand's own windows afterwards.
@@ -975,6 +979,8 @@ CheckOutcome CheckSet(CheckRead crRead, std::ostream& os)
     co.vuiStrandViolations.assign(co.crRead.vsStrands.size(), 0);
     pcoOutcome = &co;
     posOutput = &os;
+    bCheckLength = CheckRuleGiven("L_s[bases]");
+    bCheckWindows = CheckRuleGiven("L_c[bases]");
     PrepareCheck();
     // The set rule holds within each set. The neighbour pieces are kept
     // from set to set, as a run keeps them: a strand avoids the pieces of

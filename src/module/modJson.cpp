@@ -107,23 +107,25 @@ static std::string EnergySettings()
 }
 
 // The settings in effect, by the names of the options that set them; a
-// rule that is switched off is null.
+// rule that is switched off is null, as is every rule no option gives in a
+// check without a configuration file, and there the search's settings.
 static std::string Settings()
 {
     std::string s = "{";
     bool bFirst = true;
-    Member(s, bFirst, "length", std::to_string(uiLength));
-    Member(s, bFirst, "criton", std::to_string(uiCriton));
+    const bool bSearch = !bRulesFromOptions;
+    Member(s, bFirst, "length", NumberOr(CheckRuleGiven("L_s[bases]"), uiLength));
+    Member(s, bFirst, "criton", NumberOr(CheckRuleGiven("L_c[bases]"), uiCriton));
     Member(s, bFirst, "hairpin_stem", NumberOr(bHairpin, uiStem));
     Member(s, bFirst, "self_complementary", NumberOr(bSelfCompl, uiSelfCompl));
     Member(s, bFirst, "gc_min", NumberOr(bGCCount, uiGCmin));
     Member(s, bFirst, "gc_max", NumberOr(bGCCount, uiGCmax));
     Member(s, bFirst, "repeat", NumberOr(bSliding, uiSlidingLength));
     Member(s, bFirst, "gc_ends", Bool(bFraying));
-    Member(s, bFirst, "count", std::to_string(uiSeqMax));
-    Member(s, bFirst, "sets", std::to_string(uiSetMax));
-    Member(s, bFirst, "max_attempt", std::to_string(uiMaxAttempt));
-    Member(s, bFirst, "termination_factor", std::to_string(uiTerminationFactor));
+    Member(s, bFirst, "count", NumberOr(bSearch, uiSeqMax));
+    Member(s, bFirst, "sets", NumberOr(bSearch, uiSetMax));
+    Member(s, bFirst, "max_attempt", NumberOr(bSearch, uiMaxAttempt));
+    Member(s, bFirst, "termination_factor", NumberOr(bSearch, uiTerminationFactor));
     Member(s, bFirst, "included", bPredefinedUsed ? JsonString(FileName) : pcNull);
     Member(s, bFirst, "neighbouring", bNeighboringsequences ? JsonString(cFileNameNeighboursequences) : pcNull);
     Member(s, bFirst, "neighbour_pieces", NumberOr(bNeighboringsequences, uiHairpinStartsequences));

@@ -568,14 +568,18 @@ Refused with
      .psValue = &sOptCheckFile,
      .pcUnit = "a file name",
      .pcHelp = "check the strands of FILE (a set file, FASTA, TSV or CSV\n"
-               "with a 'sequence' column, or one strand per line) against\n"
-               "the configuration instead of a run: one line per violation\n"
-               "and per line that is no strand, then a tally per rule and\n"
-               "a summary; implies --batch and creates nothing; status 0\n"
-               "when all pass, 6 otherwise\n",
+               "with a 'sequence' column, or one strand per line; - for\n"
+               "standard input) against the configuration instead of a\n"
+               "run, or without a configuration file against the rules\n"
+               "the options give: one line per violation and per line\n"
+               "that is no strand, then a tally per rule and a summary;\n"
+               "implies --batch and creates nothing; status 0 when all\n"
+               "pass, 6 otherwise\n",
      .pcManual = R"roff(Check the strands of
 .I FILE
-against the configuration instead of making sets (see
+(\fB\-\fP for standard input) against the configuration instead of making
+sets, or without a configuration file against only the rules the options
+give (see
 .BR CHECKING ).
 Implies
 .BR \-\-batch ;
