@@ -100,8 +100,12 @@ TEST_F(UnitCheckRead, NamesAndNumbersFollowTheEntries)
         {"TSV with an id column", "id\tsequence\nP1\tACGT\nP2\tGG CC\nP3\tTTTT\n", {"P1", "P3"}, {1, 3}},
         {"name before id", "id,name,sequence\n1,first,ACGT\n", {"first"}, {1}},
         {"FASTA ids", ">27F 16S forward\nAGAG\nTTTG\n>\nGGCC\n> R1\nTTTT\n", {"27F", "", "R1"}, {1, 2, 3}},
-        {"list", "ACGT\nACGTX\nGGCC\n", {"", ""}, {1, 3}},
-        {"numbers per set", "set,sequence\nA,ACGT\nB,GGCC\nA,XX\nA,TTTT\n", {"", "", ""}, {1, 1, 3}},
+        {"list", "ACGT\nACGTX\nGGCC\n", {}, {1, 3}},
+        {"numbers per set", "set,sequence\nA,ACGT\nB,GGCC\nA,XX\nA,TTTT\n", {}, {1, 1, 3}},
+        {"a name after the first rows",
+         "name,sequence\n,ACGT\n,GGCC\nP3,TTTT\n,AAAA\n",
+         {"", "", "P3", ""},
+         {1, 2, 3, 4}},
     };
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.pcName);

@@ -113,7 +113,6 @@ static std::vector<uint8_t> vuiStrandWays;      // the ways the strand holds the
 static std::vector<uint32_t> vuiStrandOwners;   // their owners before it, 0 for none
 static std::vector<uint8_t> vuiStrandOwnerWays; // the ways those owners hold them
 static std::vector<size_t> vuiSetMembers;       // strands of the set being checked, by index in the strands read
-static std::vector<std::string> vsSetLabels;    // how its lines name them (CheckLabel), by place in the set
 static std::string sSetPrefix;                  // "set NAME " before its violation lines; empty for one set
 static uint64_t auiRuleViolations[eRuleCount];  // violation lines per rule
 static std::string sOutput;                     // violation lines not written yet
@@ -140,7 +139,6 @@ static void ClearCheckState()
     vuiStrandOwners.clear();
     vuiStrandOwnerWays.clear();
     vuiSetMembers.clear();
-    vsSetLabels.clear();
     sSetPrefix.clear();
     for (uint64_t& uiCount : auiRuleViolations) uiCount = 0;
     sOutput.clear();
@@ -501,6 +499,14 @@ static void BeginSetTable()
     SizeWindowTable(std::min<uint64_t>(uiWindows, uint64_t(1) << (2 * uiCriton)));
 }
 
+// How the lines name the strand at place uiStrand (from 1) of the set being
+// checked (CheckLabel); made per line, so that a check of a million
+// strands holds no label per strand.
+static std::string Label(uint32_t uiStrand)
+{
+    return CheckLabel(pcoOutcome->crRead, vuiSetMembers[uiStrand - 1], uiStrand);
+}
+
 // Keeps a violation for the report while fewer than uiCheckFailuresKept
 // failing strands are held; the violations of a strand come one after
 // another.
@@ -514,8 +520,7 @@ static void KeepFailure(uint32_t uiStrand, const std::string& sStrand, const std
         return;
     }
     if (vcfFailures.size() < uiCheckFailuresKept)
-        vcfFailures.push_back(
-            {sSet, uiStrand, vsSetLabels[uiStrand - 1], sStrand, {sWhat}, vuiSetMembers[uiStrand - 1]});
+        vcfFailures.push_back({sSet, uiStrand, Label(uiStrand), sStrand, {sWhat}, vuiSetMembers[uiStrand - 1]});
 }
 
 // Bases as a violation line shows them (see uiShownWhole): whole, or
@@ -532,8 +537,8 @@ static std::string Shown(std::string_view svBases)
 // keeps it for the report.
 static void Violation(CheckRule eRule, uint32_t uiStrand, const std::string& sStrand, const std::string& sWhat)
 {
-    sOutput += sSetPrefix + "strand " + vsSetLabels[uiStrand - 1] + " " +
-               (sStrand.empty() ? "(empty)" : Shown(sStrand)) + ": " + sWhat + "\n";
+    sOutput += sSetPrefix + "strand " + Label(uiStrand) + " " + (sStrand.empty() ? "(empty)" : Shown(sStrand)) + ": " +
+               sWhat + "\n";
     ++pcoOutcome->uiViolations;
     ++pcoOutcome->vuiStrandViolations[vuiSetMembers[uiStrand - 1]];
     ++auiRuleViolations[eRule];
@@ -760,7 +765,7 @@ static void CheckSharedCoded(uint32_t uiNo, const std::string& s)
         });
     ReportWindows(
         uiNo, s, L, [&](size_t p) { return vFindings[p]; },
-        [](const Finding& finding) { return RuleText(finding) + " " + vsSetLabels[finding.uiWhat - 1]; });
+        [](const Finding& finding) { return RuleText(finding) + " " + Label(uint32_t(finding.uiWhat)); });
     for (const auto& [uiCode, uiWays] : vHeld) HoldWindow(uiCode, uiWays, uiNo);
 }
 
@@ -797,7 +802,7 @@ static void CheckShared(uint32_t uiNo, const std::string& s, bool bCoded)
             const bool bDirect = (vuiStrandOwnerWays[p] & vuiStrandWays[p]) != 0;
             return {bDirect ? eRuleShared : eRuleSharedReverse, uiOwner};
         },
-        [](const Finding& finding) { return RuleText(finding) + " " + vsSetLabels[finding.uiWhat - 1]; });
+        [](const Finding& finding) { return RuleText(finding) + " " + Label(uint32_t(finding.uiWhat)); });
     for (size_t p = 0; p < vuiStrandCodes.size(); ++p) HoldWindow(vuiStrandCodes[p], vuiStrandWays[p], uiNo);
 }
 
@@ -896,7 +901,7 @@ static void ComputeSetEnergy(CheckSetEnergy& se)
         std::string sText = CheckFirstExpansion(s);
         do {
             se.vsStrands.push_back(sText);
-            se.vsNames.push_back(vsSetLabels[j]);
+            se.vsNames.push_back(Label(uint32_t(j + 1)));
             ++se.vuiFigures[j];
         } while (CheckNextExpansion(s, sText));
     }
@@ -989,8 +994,6 @@ CheckOutcome CheckSet(CheckRead crRead, std::ostream& os)
     std::vector<std::vector<size_t>> vvuiMembers = SetMembers(cr);
     for (size_t uiSet = 0; uiSet < vvuiMembers.size(); ++uiSet) {
         vuiSetMembers.swap(vvuiMembers[uiSet]);
-        vsSetLabels.clear();
-        for (size_t k : vuiSetMembers) vsSetLabels.push_back(CheckLabel(cr, k, vsSetLabels.size() + 1));
         sSetPrefix = cr.vsSetNames.empty() ? "" : "set " + cr.vsSetNames[uiSet] + " ";
         BeginSetTable();
         if (PhysicalInUse()) {

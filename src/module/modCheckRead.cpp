@@ -96,8 +96,10 @@ static void NotStrand(CheckRead& cr, const std::string& sName, uint64_t uiLine, 
 static void TakeStrand(CheckRead& cr, std::string_view svStrand, std::string_view svNeighbour, uint32_t uiSet,
                        uint32_t uiNumber, std::string_view svName = {})
 {
+    // Names are kept from the first one on: a file without names costs none.
+    if (!svName.empty() && cr.vsNames.size() < cr.vsStrands.size()) cr.vsNames.resize(cr.vsStrands.size());
+    if (!svName.empty() || !cr.vsNames.empty()) cr.vsNames.emplace_back(svName);
     cr.vsStrands.push_back(Capitals(svStrand));
-    cr.vsNames.emplace_back(svName);
     cr.vuiNumbers.push_back(uiNumber);
     cr.vsNeighbours.push_back(Capitals(svNeighbour));
     cr.vuiSet.push_back(uiSet);

@@ -22,7 +22,8 @@
 // numbers in every format.
 struct CheckRead {
     std::vector<std::string> vsStrands;     // strands in file order, upper case
-    std::vector<std::string> vsNames;       // name of each strand (name or id column, FASTA id); empty when none
+    std::vector<std::string> vsNames;       // name of each strand (name or id column, FASTA id), "" for none;
+                                            // ends before the strands up to the first name (empty without)
     std::vector<uint32_t> vuiNumbers;       // number of each strand's entry in its set, from 1
     std::vector<std::string> vsNeighbours;  // neighbour written before each strand; empty when none
     std::vector<uint32_t> vuiSet;           // set of each strand, index into vsSetNames; 0 without
