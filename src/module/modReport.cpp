@@ -529,6 +529,17 @@ static std::string SetSection(const ReportSet& set, size_t uiNo, std::string& sJ
     }
     const SetFigures sf = ComputeFigures(set);
     sJson += FiguresJson(set.vsStrands, sf);
+    // The hover of the heatmap names the strands as the tables do.
+    bool bNamed = false;
+    for (size_t k = 0; k < set.vsLabels.size(); ++k) bNamed = bNamed || set.vsLabels[k] != std::to_string(k + 1);
+    if (bNamed && set.vsStrands.size() <= uiReportPerStrandMax) {
+        sJson += ",\"names\":[";
+        for (size_t k = 0; k < set.vsLabels.size(); ++k) {
+            if (k) sJson += ',';
+            sJson += JsonText(set.vsLabels[k]);
+        }
+        sJson += "]";
+    }
     s += "<div class=\"plots\">\n" + FiguresPlots(sId, sf);
     PhysicalFigures pfOwn;
     const PhysicalFigures* ppf = bOptEnergy ? &SetEnergy(set, pfOwn) : nullptr;
@@ -563,7 +574,8 @@ static const char* const pcScript =
     "x0=+g.dataset.x0,y0=+g.dataset.y0;g.addEventListener('mousemove',function(e){var r=g.getBoundingClientRect(),"
     "k=r.width/g.viewBox.baseVal.width,x=Math.floor(((e.clientX-r.left)/k-x0)/c),y=Math.floor(((e.clientY-r.top)/k-y0)/"
     "c);"
-    "o.textContent=(x>=0&&y>=0&&x<n&&y<n)?'strand '+(y+1)+' with strand '+(x+1)+': '+s.heatmap[y*n+x]+' kcal/mol':'';"
+    "var m=function(k){return s.names?s.names[k]:k+1;};"
+    "o.textContent=(x>=0&&y>=0&&x<n&&y<n)?'strand '+m(y)+' with strand '+m(x)+': '+s.heatmap[y*n+x]+' kcal/mol':'';"
     "});});})();";
 
 static std::string KeyValueTable(const std::vector<std::pair<std::string, std::string>>& vRows)
