@@ -285,6 +285,12 @@ TEST_F(Check, PanelWithoutAConfigurationKeepsItsNames)
     const RunResult windows = RunVarno(sDir, {"--check", "panel.csv", "--criton", "8"});
     EXPECT_TRUE(HasLine(windows.sOut, "strand U6-F CTCGCTTCGGCAGCACA: window CGGCAGCA at 8 also in strand 341F"))
         << windows.sOut;
+    // A config.txt in the directory is used as it always was, unless
+    // setting options are given.
+    Write("config.txt", ConfigText(CheckConfig()));
+    const RunResult withFile = RunVarno(sDir, {"--check", "panel.csv"});
+    EXPECT_TRUE(HasLine(withFile.sOut, "strand 27F AGAGTTTGATCMTGGCTCAG: length 20, not 16")) << withFile.sOut;
+    EXPECT_FALSE(Contains(RunVarno(sDir, {"--check", "panel.csv", "--tm-min", "30", "--length", "20"}).sOut, "not 16"));
     const RunResult percent = RunVarno(sDir, {"--check", "panel.csv", "--gc", "40-60%"});
     EXPECT_EQ(percent.iStatus, 2);
     EXPECT_TRUE(Contains(percent.sErr, "varno: option '--gc 40-60%' in a check without a configuration file needs "

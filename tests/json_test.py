@@ -118,12 +118,12 @@ def main():
     try:
         config = open(os.path.join(source, "examples", "default", "config.txt")).read()
         config = config.replace("SeqMax=1250", "SeqMax=4").replace("deltaG=n", "deltaG=y")
-        open(os.path.join(work, "config.txt"), "w").write(config)
+        open(os.path.join(work, "design.txt"), "w").write(config)
         shutil.copy(os.path.join(source, "tests", "data", "check", "panel30.csv"), work)
         cases = [
-            ("run", ["--batch", "--seed", "3", "-o", "run", "config.txt", "--json", "run.json"], None, 0),
+            ("run", ["--batch", "--seed", "3", "-o", "run", "design.txt", "--json", "run.json"], None, 0),
             ("check with energies", ["--check", "panel30.csv", "--energy", "--json", "panel.json"], None, 6),
-            ("check of named FASTA from standard input", ["--check", "-", "config.txt", "--json", "fasta.json"],
+            ("check of named FASTA from standard input", ["--check", "-", "design.txt", "--json", "fasta.json"],
              ">P1 first\nCCCTGAACTTTACGATACCACGAA\n>P2\nTAGCAACAAAGCATACGCAAGGGA\n", 0),
         ]
         documents = {}

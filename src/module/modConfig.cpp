@@ -868,7 +868,9 @@ void PrintConfigKeys(std::ostream& os)
 
 void CheckParameters(int argc, char** argv)
 {
-    if (argc == 1 && !sOptCheckFile.empty()) {
+    // A check without a configuration file named uses config.txt as it
+    // always has, unless setting options are given or there is none.
+    if (argc == 1 && !sOptCheckFile.empty() && (SettingOptionsGiven() || !std::ifstream("config.txt").is_open())) {
         ReadCheckRules();
     } else if (argc <= 2 && SettingOptionsGiven()) {
         ReadFileWithOptions(argc, argv);
