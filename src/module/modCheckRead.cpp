@@ -18,11 +18,6 @@ struct TableColumns {
     size_t uiName = std::string::npos;
 };
 
-static bool IsBase(char c)
-{
-    return c == 'A' || c == 'C' || c == 'G' || c == 'T';
-}
-
 // The letter a strand's byte reads as, as in the sequence files: bases and
 // IUPAC codes in either case as capitals, U as T; every other byte as it is.
 static char Capital(char c)
@@ -235,14 +230,6 @@ static void ReadTable(CheckRead& cr, std::istream& isText, const TableColumns& c
         }
         TakeStrand(cr, sStrand, Field(columns.uiNeighbour), uiSet, uiRow, Field(columns.uiName));
     }
-}
-
-bool CheckAllBases(std::string_view sv)
-{
-    if (sv.empty()) return false;
-    for (char c : sv)
-        if (!IsBase(Capital(c))) return false;
-    return true;
 }
 
 const char* CheckBasesOf(char c)

@@ -37,9 +37,6 @@ struct CheckRead {
 // file's entry with more is refused by the configuration.
 constexpr uint64_t uiCheckExpansionsMax = 4096;
 
-// True when sv is not empty and holds only A, C, G and T, in either case.
-bool CheckAllBases(std::string_view sv);
-
 // The bases a capital letter stands for, in the order A, C, G, T: a base
 // itself, an IUPAC code (N R Y S W K M B D H V) its bases; "" for any other
 // byte. The check's own copy: it judges the sequence files' reading too.
