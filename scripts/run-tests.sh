@@ -33,6 +33,8 @@ command -v chromium >/dev/null || optional+=(chromium)
 [ -e /usr/lib/cmake/pybind11/pybind11Config.cmake ] || optional+=(pybind11-dev python3-pybind11)
 /usr/bin/python3 -c 'import numpy' 2>/dev/null || optional+=(python3-numpy)
 /usr/bin/python3 -c 'import pytest' 2>/dev/null || optional+=(python3-pytest)
+# The schema validator of the JSON test (it has a small one of its own).
+/usr/bin/python3 -c 'import jsonschema' 2>/dev/null || optional+=(python3-jsonschema)
 # The workflow test, installed on its own below: it is the largest.
 workflow=()
 command -v snakemake >/dev/null || workflow+=(snakemake)

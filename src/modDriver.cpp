@@ -19,6 +19,7 @@
 #include "module/modImproveDeadlines.h"
 #include "module/modImproveMoves.h"
 #include "module/modImproveRules.h"
+#include "module/modJson.h"
 #include "module/modOptions.h"
 #include "module/modOutput.h"
 #include "module/modProbe.h"
@@ -146,7 +147,9 @@ void FinalReport(std::time_t tRunStart, std::time_t tLibrary)
     // the set files and the log are forced there first.
     CheckInterrupt();
     RecordRunEnd();
-    ReportRun(tRunStart, tLibrary, RecordEnergyFigures());
+    const std::vector<RecordSetFigures> vrsfSets = RecordEnergyFigures();
+    ReportRun(tRunStart, tLibrary, vrsfSets);
+    JsonRun(vrsfSets);
     const std::time_t tRunEnd = ClockNow();
     // The closing summary is shown by a quiet run too.
     ConsoleQuietEnd();
@@ -181,12 +184,13 @@ int RunCommandLine(int argc, char** argv, CheckOutcome* pcoCheck)
     // which ends the run on their errors too.
     CheckSequenceFiles();
     CheckValidConfigFile();
-    // The report's path is refused before any work, not after the run.
+    // The report's and the JSON file's paths are refused before any work, not after the run.
     ReportCheckPath(int(vpcArgs.size()), vpcArgs.data());
     PhysicalBegin();
     if (!sOptCheckFile.empty()) {
         const CheckOutcome coCheck = RunCheck(sOptCheckFile);
-        ReportCheck(coCheck, sOptCheckFile);
+        ReportCheck(coCheck, CheckFileName(sOptCheckFile));
+        JsonCheck(coCheck, CheckFileName(sOptCheckFile));
         if (pcoCheck != nullptr) *pcoCheck = coCheck;
         ExitProgram(coCheck.iStatus);
     }

@@ -130,6 +130,7 @@ bool bNeighboringsequences;
 std::string cFileNameNeighboursequences;
 uint32_t uiHairpinStartsequences;
 bool bPostProcess;
+bool bRulesFromOptions;
 bool bSeedGiven;
 uint32_t uiSeed;
 
@@ -197,6 +198,7 @@ void ResetConfig()
     cFileNameNeighboursequences.clear();
     uiHairpinStartsequences = 0;
     bPostProcess = false;
+    bRulesFromOptions = false;
     bSeedGiven = false;
     uiSeed = 0;
     puiLength = nullptr;
@@ -801,6 +803,36 @@ static void ReadFileWithOptions(int argc, char** argv)
     ReadWithOptions(vsLines, eSourceFile, argv[1]);
 }
 
+// The lines of a check without a configuration file: every rule off (a
+// blank line), L_s the longest allowed so that no value an option gives
+// conflicts with it; the options go over them. The length rule and the set
+// rule of L_c are off unless --length and --criton give them
+// (CheckRuleGiven); L_c 5 still cuts the files of --included and --avoid.
+static const char* const apcCheckLines[] = {
+    "L_s[bases]=10000", "L_c[bases]=5", "L_hp[base pairs]=", "L_sc[bases]=", "GC_min[bases]=", "GC_max[bases]=",
+    "L_sl[bases]=",     "GC_ends=n",    "SeqMax=1",          "SetMax=1",     "MaxAttempt=1",   "TerminationFactor=1",
+    "Included=",        "Neighboring=", "L_ni[base pairs]=", "deltaG=n"};
+
+// CheckParameters for a check without a configuration file. A per-cent GC
+// bound is of L_s, so it needs --length there.
+static void ReadCheckRules()
+{
+    bRulesFromOptions = true;
+    const SettingGiven* pGiven = OptionFor(iKeyGCmin);
+    if (pGiven != nullptr && pGiven->sValue.find('%') != std::string::npos && OptionFor(iKeyLength) == nullptr) {
+        std::cerr << "varno: option '" << pGiven->sGiven
+                  << "' in a check without a configuration file needs '--length' (a per-cent bound is of L_s)"
+                  << std::endl;
+        ExitProgram(2);
+    }
+    ReadWithOptions(std::vector<std::string>(std::begin(apcCheckLines), std::end(apcCheckLines)), eSourceNone, "");
+}
+
+bool CheckRuleGiven(const char* pcKey)
+{
+    return !bRulesFromOptions || SettingSourceOf(pcKey) == eSourceOption;
+}
+
 static void UseDefaultConfigFile()
 {
     std::cout << "Using config.txt for the settings. If you would like to use your own settings "
@@ -841,7 +873,11 @@ void PrintConfigKeys(std::ostream& os)
 
 void CheckParameters(int argc, char** argv)
 {
-    if (argc <= 2 && SettingOptionsGiven()) {
+    // A check without a configuration file named uses config.txt as it
+    // always has, unless setting options are given or there is none.
+    if (argc == 1 && !sOptCheckFile.empty() && (SettingOptionsGiven() || !std::ifstream("config.txt").is_open())) {
+        ReadCheckRules();
+    } else if (argc <= 2 && SettingOptionsGiven()) {
         ReadFileWithOptions(argc, argv);
     } else if (argc == 1) {
         UseDefaultConfigFile();

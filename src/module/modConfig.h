@@ -30,6 +30,8 @@ extern bool bNeighboringsequences;              // neighbouring file was read
 extern std::string cFileNameNeighboursequences; // name of the neighbouring file
 extern uint32_t uiHairpinStartsequences;        // L_ni, forbidden stem length with the neighbour
 extern bool bPostProcess;                       // deltaG wanted ("deltaG=y")
+extern bool bRulesFromOptions;                  // a --check without a configuration file: only the rules the
+                                                // options give apply (CheckRuleGiven)
 extern bool bSeedGiven;                         // a Seed line gave a number
 extern uint32_t uiSeed;                         // the seed given on the Seed line
 
@@ -65,6 +67,10 @@ std::string DefaultConfigText();
 // from, once CheckParameters has read the settings; eSourceNone for a key
 // no line gave and for an unknown key.
 SettingSource SettingSourceOf(const char* pcKey);
+
+// True when the rule of key pcKey is checked: always with a configuration,
+// in a check without one only when an option gave the key.
+bool CheckRuleGiven(const char* pcKey);
 
 // True when an option sets a design setting (a key, --avoid, --forbidden):
 // the settings are then the file's, or without a file the default ones,

@@ -57,6 +57,7 @@ bool bOptStrict;
 bool bOptWalk;
 bool bOptEnergy;
 std::string sOptReport;
+std::string sOptJson;
 bool bOptBalancedEnds;
 double dOptTempC = dDefaultTempC; // before any reset too: --help shows them
 double dOptMonovalentMM = dDefaultMonovalentMM;
@@ -508,6 +509,28 @@ cannot be written, the message names it with the reason and the exit
 status is 3; the run's files are complete by then.
 )roff",
      .iManualGroup = 1},
+    {.pcLong = "--json",
+     .pcMeta = "FILE",
+     .eKind = eOptionText,
+     .psValue = &sOptJson,
+     .pcUnit = "a file name",
+     .pcHelp = "also write FILE, the run's or the check's settings, sets,\n"
+               "per-strand figures and outcome as JSON (schema in\n"
+               "docs/varno-result.schema.json); refused as --report is\n",
+     .pcManual = R"roff(Also write
+.IR FILE ,
+the settings, the sets with the figures of each strand and the outcome
+of the run, or with
+.B \-\-check
+of the check, as one JSON object with a
+.B schema_version
+(see docs/json.md).
+The file is written whole or not at all, and refused before any work for
+the paths
+.B \-\-report
+refuses; when it cannot be written the exit status is 3.
+)roff",
+     .iManualGroup = 1},
     {.pcLong = "--balanced-ends",
      .pbGiven = &bOptBalancedEnds,
      .pcHelp = "reshuffle the first and last criton vectors before every\n"
@@ -545,14 +568,18 @@ Refused with
      .psValue = &sOptCheckFile,
      .pcUnit = "a file name",
      .pcHelp = "check the strands of FILE (a set file, FASTA, TSV or CSV\n"
-               "with a 'sequence' column, or one strand per line) against\n"
-               "the configuration instead of a run: one line per violation\n"
-               "and per line that is no strand, then a tally per rule and\n"
-               "a summary; implies --batch and creates nothing; status 0\n"
-               "when all pass, 6 otherwise\n",
+               "with a 'sequence' column, or one strand per line; - for\n"
+               "standard input) against the configuration instead of a\n"
+               "run, or without a configuration file against the rules\n"
+               "the options give: one line per violation and per line\n"
+               "that is no strand, then a tally per rule and a summary;\n"
+               "implies --batch and creates nothing; status 0 when all\n"
+               "pass, 6 otherwise\n",
      .pcManual = R"roff(Check the strands of
 .I FILE
-against the configuration instead of making sets (see
+(\fB\-\fP for standard input) against the configuration instead of making
+sets, or without a configuration file against only the rules the options
+give (see
 .BR CHECKING ).
 Implies
 .BR \-\-batch ;
@@ -863,6 +890,7 @@ void ResetOptions()
     bOptWalk = false;
     bOptEnergy = false;
     sOptReport.clear();
+    sOptJson.clear();
     bOptBalancedEnds = false;
     dOptTempC = dDefaultTempC;
     dOptMonovalentMM = dDefaultMonovalentMM;

@@ -94,6 +94,7 @@ extern bool bOptWalk;                          // --walk: large libraries from t
 extern bool bOptBalancedEnds;  // --balanced-ends: the search reshuffles its end vectors with every strand
 extern bool bOptEnergy;        // --energy: Tm, hairpin and dimer energies in the check and the table
 extern std::string sOptReport; // --report FILE: the HTML page of the run or check; empty for none
+extern std::string sOptJson;   // --json FILE: the run's or check's results as JSON; empty for none
 // Conditions of every energy (--temperature, --monovalent, --divalent, --dntp, --strand-conc, --ntthal-values).
 extern double dOptTempC;        // degrees C, 0..100 (37)
 extern double dOptMonovalentMM; // mM, 0..10000 (50)

@@ -610,6 +610,8 @@ static void LoadForbiddenFile()
 {
     if (bForbiddenLoaded) return;
     bForbiddenLoaded = true;
+    // A check without a configuration file reads only the file --forbidden names.
+    if (bRulesFromOptions && sOptForbiddenFile.empty()) return;
     const std::string sName = ForbiddenFileName();
     std::ifstream ifsForbidden(sName);
     bForbiddenFound = ifsForbidden.is_open();
