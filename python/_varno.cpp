@@ -182,7 +182,13 @@ static py::dict SetEnergyDict(const CheckSetEnergy& se)
     py::dict d;
     d["prefix"] = se.sPrefix;
     d["strands"] = se.vsStrands;
-    d["numbers"] = se.vuiNumbers;
+    // Figure k belongs to the member (1-based, in set order) whose first
+    // figure is at or before k; a member with codes has one per expansion.
+    std::vector<size_t> vuiMember(se.vsStrands.size(), 0);
+    for (size_t m = 0; m < se.vuiFigure.size(); ++m)
+        if (se.vuiFigure[m] != size_t(-1))
+            for (size_t j = 0; j < se.vuiFigures[m]; ++j) vuiMember[se.vuiFigure[m] + j] = m + 1;
+    d["numbers"] = vuiMember;
     d["tm"] = se.pf.vdTm;
     d["hairpin"] = se.pf.vdHairpin;
     d["homodimer"] = se.pf.vdHomodimer;

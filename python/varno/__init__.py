@@ -300,12 +300,17 @@ def _check_result(job, strands, names):
         match = _NOT_STRAND.match(report)
         if match:
             rejected[int(match.group(1)) - 1] = match.group(2)
+    # The check numbers every line but blank ones (those it takes for no
+    # strand too), so that a strand keeps its number in every format; its
+    # figures are in the order of the strands read.
     number_of = {}
+    label_of = {}
     for k, strand in enumerate(strands):
-        if k in rejected:
-            continue
         if not strand.strip():
             rejected[k] = "not a strand: ''"
+            continue
+        label_of[k] = len(label_of) + 1
+        if k in rejected:
             continue
         number_of[k] = len(number_of) + 1
     if len(number_of) != len(outcome["strands"]):
@@ -327,7 +332,7 @@ def _check_result(job, strands, names):
             results.append(StrandResult(name, strand, False, [rejected[k]], None, None, None, None, None))
             continue
         number = number_of[k]
-        what = violations.get(number, [])
+        what = violations.get(label_of[k], [])
         tm_, hp, homo, worst, partner = figures.get(number, (None,) * 5)
         if partner is not None:
             partner = index_of[partner]

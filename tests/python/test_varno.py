@@ -111,14 +111,14 @@ def test_output_directory_that_holds_a_file_is_an_os_error(tmp_path):
 def test_check_keeps_names_and_reports_each_strand():
     good = varno.design(count=3, sets=1, seed=42).sets[0]
     long_strand = "AC" * 60
-    strands = good + ["", "ACGN", "AAAA", long_strand, good[0]]
+    strands = good + ["", "ACGX", "AAAA", long_strand, good[0]]
     names = ["g1", "g2", "g3", "blank", "notbase", "short", "long", "again"]
-    result = varno.check(strands, names=names)
+    result = varno.check(strands, names=names, length=24, criton=5, gc=(11, 13))
     assert not result.passed
     by_name = {s.name: s for s in result.strands}
     assert [s.name for s in result.strands] == names and [s.strand for s in result.strands] == strands
     assert by_name["g2"].passed and by_name["g3"].passed and by_name["g2"].violations == []
-    assert by_name["notbase"].violations == ["not a strand: 'ACGN'"]
+    assert by_name["notbase"].violations == ["not a strand: 'ACGX'"]
     assert by_name["blank"].violations == ["not a strand: ''"]
     assert by_name["short"].violations[:2] == ["length 4, not 24", "GC content 0 outside 11..13"]
     assert by_name["long"].violations[0] == "length 120, not 24"
