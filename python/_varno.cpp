@@ -16,6 +16,7 @@
 #include <signal.h>
 
 #include <csignal>
+#include <cstdint>
 #include <exception>
 #include <iostream>
 #include <mutex>
@@ -176,58 +177,26 @@ static std::vector<char*> ArgPointers(std::vector<std::string>& vsArgs)
 
 // ------------------------------------------------------------ jobs
 
-// The figures of one set of a check, as Python lists.
-static py::dict SetEnergyDict(const CheckSetEnergy& se)
-{
-    py::dict d;
-    d["prefix"] = se.sPrefix;
-    d["strands"] = se.vsStrands;
-    // Figure k belongs to the member (1-based, in set order) whose first
-    // figure is at or before k; a member with codes has one per expansion.
-    std::vector<size_t> vuiMember(se.vsStrands.size(), 0);
-    for (size_t m = 0; m < se.vuiFigure.size(); ++m)
-        if (se.vuiFigure[m] != size_t(-1))
-            for (size_t j = 0; j < se.vuiFigures[m]; ++j) vuiMember[se.vuiFigure[m] + j] = m + 1;
-    d["numbers"] = vuiMember;
-    d["tm"] = se.pf.vdTm;
-    d["hairpin"] = se.pf.vdHairpin;
-    d["homodimer"] = se.pf.vdHomodimer;
-    d["worst_dimer"] = se.pf.vdWorstDimer;
-    d["partner"] = se.pf.vuiPartner;
-    return d;
-}
-
 // The job of argv (argv[0] the program name) in this process: status, the
-// console texts, the run's seed and, for a --check, its outcome.
-static py::dict Run(std::vector<std::string> vsArgs, bool bInterruptible)
+// console texts and the run's seed. With bAllFailures a check keeps the
+// violations of every failing strand (for its JSON file), not only those of
+// the first ones the report lists.
+static py::dict Run(std::vector<std::string> vsArgs, bool bInterruptible, bool bAllFailures)
 {
-    CheckOutcome co;
-    co.iStatus = -1;
     uint32_t uiRunSeed = 0;
     std::vector<char*> vpc = ArgPointers(vsArgs);
     const JobEnd je = RunJob(
-        bInterruptible, [&] { return RunCommandLine(int(vsArgs.size()), vpc.data(), &co); },
+        bInterruptible,
+        [&] {
+            if (bAllFailures) uiCheckFailuresHeld = SIZE_MAX;
+            return RunCommandLine(int(vsArgs.size()), vpc.data());
+        },
         [&] { uiRunSeed = uiSeedUsed; });
-    const bool bChecked = co.iStatus != -1;
     py::dict d;
     d["status"] = je.iStatus;
     d["out"] = je.sOut;
     d["err"] = je.sErr;
     d["seed"] = uiRunSeed;
-    if (bChecked) {
-        py::dict dCheck;
-        dCheck["strands"] = co.crRead.vsStrands;
-        dCheck["not_strands"] = co.crRead.vsNotStrands;
-        dCheck["violations"] = co.uiViolations;
-        dCheck["failed"] = co.uiFailed;
-        dCheck["tally"] = co.vTally;
-        py::list lEnergy;
-        for (const CheckSetEnergy& se : co.vseEnergy) lEnergy.append(SetEnergyDict(se));
-        dCheck["energy"] = lEnergy;
-        d["check"] = dCheck;
-    } else {
-        d["check"] = py::none();
-    }
     return d;
 }
 
@@ -480,7 +449,7 @@ PYBIND11_MODULE(_varno, m)
     m.def("options", &OptionTable);
     m.def("default_config", &DefaultConfigText);
     m.def("read_strands", &ReadStrands, py::arg("text"), py::arg("name"));
-    m.def("run", &Run, py::arg("args"), py::arg("interruptible"));
+    m.def("run", &Run, py::arg("args"), py::arg("interruptible"), py::arg("all_failures") = false);
     const auto aTemp = py::arg("temperature") = py::none();
     const auto aMono = py::arg("monovalent") = py::none();
     const auto aDi = py::arg("divalent") = py::none();

@@ -19,8 +19,8 @@ program refuses, ``OSError`` for files, ``MemoryError``, and
 """
 
 import collections
+import json
 import os
-import re
 import shutil
 import tempfile
 import threading
@@ -92,17 +92,24 @@ output and standard error; directory, the output directory when one was
 given (else None: the files were written to a temporary one, now gone)."""
 
 StrandResult = collections.namedtuple(
-    "StrandResult", "name strand passed violations tm hairpin homodimer worst_dimer partner"
+    "StrandResult",
+    "name strand passed violations tm hairpin homodimer worst_dimer partner number gc expansions gc_range tm_range",
 )
-StrandResult.__doc__ = """One strand of a check: its name (None without names), the strand,
-whether it passed, its violations (VARNO's texts), and with energies its
-Tm, hairpin, homodimer and worst heterodimer dG and the index of that
-partner (None where there are no figures or no partner)."""
+StrandResult.__doc__ = """One strand of a check: its name (None without names), the strand as
+given, whether it passed, and its violations (VARNO's texts); its Tm and GC
+count; with energies its hairpin, homodimer and worst heterodimer dG (0
+where none forms) and the index of that partner (None without one); number,
+its record's number, which names it in VARNO's lines when it has no name.
+A strand with IUPAC codes has expansions (the strands it stands for; 1
+without codes), gc_range and tm_range over them instead of gc and tm, and
+the energies of its worst expansion. Figures a strand cannot have (it holds
+a letter that is no base, or energies are off) are None."""
 
-CheckResult = collections.namedtuple("CheckResult", "passed strands tally summary output")
+CheckResult = collections.namedtuple("CheckResult", "passed strands tally summary output json")
 CheckResult.__doc__ = """A check: passed when every strand passes (the program's status 0);
 strands, a StrandResult per strand given, in order; tally, the violations
-per rule; summary, the check's summary line; output, all it printed."""
+per rule; summary, the check's summary line; output, all it printed; json,
+the check's JSON object (docs/json.md) as read."""
 
 
 def _message(text):
@@ -163,7 +170,7 @@ def _interruptible():
     return threading.current_thread() is threading.main_thread()
 
 
-def _run(args, config, setting, scratch):
+def _run(args, config, setting, scratch, all_failures=False):
     """Runs the job of args over the configuration file config; without
     one, over the defaults (given as a file when no option sets a design
     setting, since the program would otherwise read config.txt)."""
@@ -172,7 +179,7 @@ def _run(args, config, setting, scratch):
         with open(config, "w", encoding="utf-8") as handle:
             handle.write(_varno.default_config())
     files = ["--", os.fspath(config)] if config is not None else []
-    job = _varno.run(["varno", "--batch", "--no-progress"] + args + files, _interruptible())
+    job = _varno.run(["varno", "--batch", "--no-progress"] + args + files, _interruptible(), all_failures)
     _raise_for(job)
     return job
 
@@ -249,18 +256,17 @@ def improve(config=None, *, output=None, **settings):
     return design(config, output=output, improve=True, **settings)
 
 
-# A violation line of the check: "strand N BASES: what"; long strands are
-# shown as "first...last (N bases)".
-_VIOLATION = re.compile(r"^strand (\d+) (?:\(empty\)|[^ :]+(?: \(\d+ bases\))?): (.*)$")
-_NOT_STRAND = re.compile(r"^.* line (\d+): (not a strand: .*)$")
-
-
 def check(strands, names=None, config=None, **rules):
     """Checks a list of strands against the rules of the settings (the same
-    keywords as design: length=, gc=, tm_min=, energy=, ...), as
-    ``varno --check`` does with the strands one per line. names, when
-    given, are kept beside the strands in the results. Returns a
-    CheckResult; with energy=True each strand's figures are filled in.
+    keywords as design: length=, criton=, gc=, tm_min=, energy=, ...), as
+    ``varno --check`` checks a FASTA file of them: each strand a record,
+    named by its name in names (blanks in a name written as _), or without
+    one by its number from 1. VARNO's violation lines name the strands so.
+    Returns a CheckResult built from the check's JSON file (json= keeps it
+    at that path); each strand carries its GC and Tm, with energies also its
+    hairpin, homodimer and worst dimer, at two decimals as the check writes
+    them, and a strand with IUPAC codes the number of its expansions and
+    the ranges of GC and Tm over them.
 
     >>> result = varno.check(["TATTATCGTGACATTAGCAGGGGG", "AAAA"], names=["good", "short"])
     >>> result.passed
@@ -269,93 +275,112 @@ def check(strands, names=None, config=None, **rules):
     [('good', True), ('short', False)]
     >>> result.strands[1].violations[0]
     'length 4, not 24'
+    >>> result.strands[0].gc, result.strands[0].tm
+    (11, 54.05)
+    >>> primer = varno.check(["AGAGTTTGATCMTGGCTCAG"], names=["27F"], length=20, tm_min=48).strands[0]
+    >>> primer.passed, primer.expansions, primer.tm_range, primer.gc_range
+    (True, 2, (49.36, 51.08), (9, 10))
     """
     strands = [str(s) for s in strands]
     if names is not None:
         names = [str(n) for n in names]
         if len(names) != len(strands):
             raise SettingsError("%d names for %d strands" % (len(names), len(strands)), 2)
-    for strand in strands:
-        if "\n" in strand or "\r" in strand:
-            raise SettingsError("a strand holds a line break: %r" % strand, 2)
+    for what, texts in (("strand", strands), ("name", names or [])):
+        for text in texts:
+            if "\n" in text or "\r" in text:
+                raise SettingsError("a %s holds a line break: %r" % (what, text), 2)
+    json_path = rules.pop("json", None)
     args, setting = _arguments(rules)
     scratch = tempfile.mkdtemp(prefix="varno-")
     try:
-        path = os.path.join(scratch, "strands.txt")
+        path = os.path.join(scratch, "strands.fa")
         with open(path, "w", encoding="utf-8", errors="surrogateescape") as handle:
-            handle.write("".join(s + "\n" for s in strands))
-        job = _run(["--check=" + path] + args, config, setting, scratch)
+            handle.write(_fasta(strands, names))
+        result = os.fspath(json_path) if json_path is not None else os.path.join(scratch, "check.json")
+        job = _run(["--check=" + path, "--json=" + result] + args, config, setting, scratch, all_failures=True)
+        with open(result, "rb") as handle:
+            outcome = json.loads(handle.read().decode("utf-8", errors="surrogateescape"))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    return _check_result(job, strands, names)
+    return _check_result(job, outcome, strands, names)
 
 
-def _check_result(job, strands, names):
-    """The per-strand results of a check job, in the order of strands."""
-    outcome = job["check"] or {"strands": [], "not_strands": [], "tally": [], "energy": []}
-    # Lines the reader took for none keep their reason; blank lines are
-    # skipped by it; every other line is the next strand read.
-    rejected = {}
-    for report in outcome["not_strands"]:
-        match = _NOT_STRAND.match(report)
-        if match:
-            rejected[int(match.group(1)) - 1] = match.group(2)
-    # The check numbers every line but blank ones (those it takes for no
-    # strand too), so that a strand keeps its number in every format; its
-    # figures are in the order of the strands read.
-    number_of = {}
-    label_of = {}
+def _fasta(strands, names):
+    """The strands as FASTA records, each named by its name (blanks as _;
+    none for an empty name, so that the check numbers it). A strand line
+    that would begin a record or a comment starts with a blank, which the
+    reader drops."""
+    records = []
     for k, strand in enumerate(strands):
-        if not strand.strip():
-            rejected[k] = "not a strand: ''"
-            continue
-        label_of[k] = len(label_of) + 1
-        if k in rejected:
-            continue
-        number_of[k] = len(number_of) + 1
-    if len(number_of) != len(outcome["strands"]):
-        raise RuntimeError("the check read %d strands of %d" % (len(outcome["strands"]), len(strands)))
-    violations = collections.defaultdict(list)
-    summary = ""
-    for line in job["out"].splitlines():
-        match = _VIOLATION.match(line)
-        if match:
-            violations[int(match.group(1))].append(match.group(2))
-        elif " checked: " in line:
-            summary = line
-    figures = _energy_figures(outcome["energy"])
-    index_of = {number: k for k, number in number_of.items()}
+        name = "_".join(names[k].split()) if names is not None else ""
+        body = " " + strand if strand[:1] in (">", ";") else strand
+        records.append(">%s\n%s\n" % (name, body))
+    return "".join(records)
+
+
+def _figures(figures):
+    """(gc, tm, hairpin, homodimer, worst dimer, expansions, gc_range,
+    tm_range) of a strand's JSON figures; None where there is none."""
+    energy = "hairpin_dg" in figures
+    worst = figures.get("worst_dimer_dg")
+    pair = lambda key: tuple(figures[key]) if key in figures else None  # noqa: E731
+    return (
+        figures.get("gc"),
+        figures.get("tm"),
+        figures.get("hairpin_dg"),
+        figures.get("homodimer_dg"),
+        (0.0 if worst is None else worst) if energy else None,
+        figures.get("expansions", 1) if figures else None,
+        pair("gc_range"),
+        pair("tm_range"),
+    )
+
+
+def _check_result(job, outcome, strands, names):
+    """The per-strand results of a check from its JSON object, in the order
+    of strands: record k + 1 of the file is strands[k]."""
+    read = [strand for group in outcome["sets"] for strand in group["strands"]]
+    by_number = {strand["number"]: strand for strand in read}
+    if sorted(by_number) != list(range(1, len(strands) + 1)):
+        raise RuntimeError("the check read %d strands of %d" % (len(read), len(strands)))
+    # A partner is named as the check names it: by its name, else by its
+    # number; a name that several strands share names none of them.
+    index_of, shared = {}, set()
+    for k in range(len(strands)):
+        strand = by_number[k + 1]
+        label = strand["name"] if strand["name"] is not None else str(strand["number"])
+        if label in index_of:
+            shared.add(label)
+        index_of[label] = k
     results = []
     for k, strand in enumerate(strands):
-        name = names[k] if names is not None else None
-        if k in rejected:
-            results.append(StrandResult(name, strand, False, [rejected[k]], None, None, None, None, None))
-            continue
-        number = number_of[k]
-        what = violations.get(label_of[k], [])
-        tm_, hp, homo, worst, partner = figures.get(number, (None,) * 5)
-        if partner is not None:
-            partner = index_of[partner]
-        results.append(StrandResult(name, strand, not what, what, tm_, hp, homo, worst, partner))
-    return CheckResult(job["status"] == 0, results, dict(outcome["tally"]), summary, job["out"])
-
-
-def _energy_figures(sets):
-    """Strand number -> (tm, hairpin, homodimer, worst dimer, partner's
-    number or None) of a check of one set."""
-    figures = {}
-    for energy in sets[:1]:
-        numbers = energy["numbers"]
-        for k, number in enumerate(numbers):
-            partner = energy["partner"][k] if energy["partner"] else k
-            figures[number] = (
-                energy["tm"][k],
-                energy["hairpin"][k] if energy["hairpin"] else None,
-                energy["homodimer"][k] if energy["homodimer"] else None,
-                energy["worst_dimer"][k] if energy["worst_dimer"] else None,
-                numbers[partner] if partner != k else None,
+        found = by_number[k + 1]
+        gc, tm_, hp, homo, worst, expansions, gc_range, tm_range = _figures(found["figures"])
+        with_ = found["figures"].get("worst_dimer_with")
+        partner = index_of.get(with_) if with_ is not None and with_ not in shared else None
+        results.append(
+            StrandResult(
+                names[k] if names is not None else None,
+                strand,
+                found["pass"],
+                found["violation_lines"],
+                tm_,
+                hp,
+                homo,
+                worst,
+                partner,
+                k + 1,
+                gc,
+                expansions,
+                gc_range,
+                tm_range,
             )
-    return figures
+        )
+    summary = next((line for line in job["out"].splitlines() if " checked: " in line), "")
+    return CheckResult(
+        outcome["status"] == 0, results, dict(outcome["outcome"]["tally"]), summary, job["out"], outcome
+    )
 
 
 tm = _varno.tm

@@ -149,9 +149,12 @@ static void ClearCheckState()
     bCheckWindows = true;
 }
 
+size_t uiCheckFailuresHeld = uiCheckFailuresKept;
+
 void ResetCheck()
 {
     ClearCheckState();
+    uiCheckFailuresHeld = uiCheckFailuresKept;
 }
 
 static char Complement(char c)
@@ -507,7 +510,7 @@ static std::string Label(uint32_t uiStrand)
     return CheckLabel(pcoOutcome->crRead, vuiSetMembers[uiStrand - 1], uiStrand);
 }
 
-// Keeps a violation for the report while fewer than uiCheckFailuresKept
+// Keeps a violation for the report while fewer than uiCheckFailuresHeld
 // failing strands are held; the violations of a strand come one after
 // another.
 static void KeepFailure(uint32_t uiStrand, const std::string& sStrand, const std::string& sWhat)
@@ -519,7 +522,7 @@ static void KeepFailure(uint32_t uiStrand, const std::string& sStrand, const std
         if (cfLast.uiStrand == uiStrand && cfLast.sSet == sSet) cfLast.vsWhat.push_back(sWhat);
         return;
     }
-    if (vcfFailures.size() < uiCheckFailuresKept)
+    if (vcfFailures.size() < uiCheckFailuresHeld)
         vcfFailures.push_back({sSet, uiStrand, Label(uiStrand), sStrand, {sWhat}, vuiSetMembers[uiStrand - 1]});
 }
 

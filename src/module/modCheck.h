@@ -49,7 +49,7 @@ struct CheckSetEnergy {
 // written as they are found; the report reads this alone).
 struct CheckOutcome {
     CheckRead crRead;                                     // the strands by set and the lines that are none
-    std::vector<CheckFailure> vcfFailures;                // the first uiCheckFailuresKept failing strands
+    std::vector<CheckFailure> vcfFailures;                // the first uiCheckFailuresHeld failing strands
     std::vector<std::pair<std::string, uint64_t>> vTally; // rules broken and their violation lines, tally order
     uint64_t uiViolations = 0;                            // violation lines written
     uint64_t uiFailed = 0;                                // strands with at least one violation
@@ -59,6 +59,12 @@ struct CheckOutcome {
 };
 
 constexpr size_t uiCheckFailuresKept = 200; // failing strands kept for the report (the first ones)
+
+// Failing strands whose violations the outcome keeps: uiCheckFailuresKept,
+// or more for a caller that reads every strand's (the Python module, from
+// the JSON file); the report lists uiCheckFailuresKept at most either way.
+// ResetCheck puts it back.
+extern size_t uiCheckFailuresHeld;
 
 // Empties what the last CheckSet built and counted.
 void ResetCheck();

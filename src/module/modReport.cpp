@@ -950,7 +950,10 @@ static std::string CheckTally(const CheckOutcome& co)
 // are not strands.
 static std::string CheckFailures(const CheckOutcome& co)
 {
-    const std::vector<CheckFailure>& vcfFailures = co.vcfFailures;
+    // The page lists the first uiCheckFailuresKept, however many were kept.
+    const std::vector<CheckFailure> vcfFailures(
+        co.vcfFailures.begin(),
+        co.vcfFailures.begin() + std::ptrdiff_t(std::min(co.vcfFailures.size(), uiCheckFailuresKept)));
     const std::vector<std::string>& vsNotStrands = co.crRead.vsNotStrands;
     std::string s;
     bool bSets = false;

@@ -111,24 +111,53 @@ def test_output_directory_that_holds_a_file_is_an_os_error(tmp_path):
 def test_check_keeps_names_and_reports_each_strand():
     good = varno.design(count=3, sets=1, seed=42).sets[0]
     long_strand = "AC" * 60
-    strands = good + ["", "ACGX", "AAAA", long_strand, good[0]]
-    names = ["g1", "g2", "g3", "blank", "notbase", "short", "long", "again"]
+    strands = good + ["", "ACGX", "AAAA", long_strand, good[0], ">AC", "acgu"]
+    names = ["g1", "g2", "g3", "blank", "not base", "short", "long", "again", "head", "rna"]
     result = varno.check(strands, names=names, length=24, criton=5, gc=(11, 13))
     assert not result.passed
     by_name = {s.name: s for s in result.strands}
     assert [s.name for s in result.strands] == names and [s.strand for s in result.strands] == strands
+    assert [s.number for s in result.strands] == list(range(1, 11))
     assert by_name["g2"].passed and by_name["g3"].passed and by_name["g2"].violations == []
-    assert by_name["notbase"].violations == ["not a strand: 'ACGX'"]
-    assert by_name["blank"].violations == ["not a strand: ''"]
+    assert by_name["not base"].violations == ["letter X at 4 is not a base"]
+    assert by_name["head"].violations == ["letter > at 1 is not a base"]
+    assert by_name["blank"].violations[0] == "length 0, not 24"
     assert by_name["short"].violations[:2] == ["length 4, not 24", "GC content 0 outside 11..13"]
     assert by_name["long"].violations[0] == "length 120, not 24"
+    assert by_name["rna"].violations == ["length 4, not 24", "GC content 2 outside 11..13"]
     # The repeated strand shares its windows with the first, which is
     # blamed on the later one only.
     assert by_name["g1"].passed and not by_name["again"].passed
-    assert any("also in strand" in v for v in by_name["again"].violations)
-    assert result.tally["length"] == 2
-    assert result.summary.startswith("6 strands checked: 3 pass, 3 fail")
+    assert any("also in strand g1" in v for v in by_name["again"].violations)
+    # The names are the check's own: its lines carry them, blanks as _.
+    assert "strand not_base ACGX: letter X at 4 is not a base" in result.output.splitlines()
+    assert result.tally["length"] == 4 and result.json["outcome"]["fail"] == 7
+    assert result.summary.startswith("10 strands checked: 3 pass, 7 fail")
+    assert by_name["g1"].gc == sum(b in "GC" for b in good[0]) and by_name["short"].tm == -77.98
+    assert by_name["not base"].gc is by_name["not base"].tm is by_name["g1"].hairpin is None
     assert varno.check(good).passed
+
+
+def test_check_without_names_numbers_its_strands_and_keeps_every_failure(tmp_path):
+    # More failing strands than the report lists: each keeps its lines.
+    strands = ["A" * 10 + "C" * k for k in range(1, 251)]
+    result = varno.check(strands, criton=4, json=tmp_path / "kept.json", report=tmp_path / "page.html")
+    assert [s.name for s in result.strands] == [None] * 250
+    assert all(s.violations for s in result.strands[1:])
+    assert result.strands[249].violations[0] == "stretch AAAAAAAAAAC at 1 (8 windows of 4) also in strand 1"
+    assert "strand 250 " in result.output and (tmp_path / "kept.json").exists()
+    # The page lists the first ones, as the program's does.
+    assert "The first 200 of 249 failing strands" in (tmp_path / "page.html").read_text()
+
+
+def test_check_of_degenerate_strands_and_shared_names():
+    result = varno.check(["AGAGTTTGATCMTGGCTCAG", "CTCGCTTCGGCAGCACA", "CTCGCTTCGGCAGCACA", "GGTTACCTTGTTACGACTT"],
+                         names=["27F", "U6", "U6", "1492R"], energy=True, criton=8)
+    primer, u6, _, reverse = result.strands
+    assert (primer.expansions, primer.gc_range, primer.tm_range, primer.tm) == (2, (9, 10), (49.36, 51.08), None)
+    assert reverse.expansions == 1 and reverse.gc == 8 and reverse.tm == 46.54
+    # A partner named U6 is either of two strands: none is given.
+    assert primer.worst_dimer < 0 and [s.partner for s in result.strands] == [None, 0, 0, None]
 
 
 def test_check_energies_agree_with_all_pairs_and_the_single_calls():
@@ -139,13 +168,14 @@ def test_check_energies_agree_with_all_pairs_and_the_single_calls():
     assert matrix.shape == (12, 12) and matrix.dtype == numpy.float64
     assert numpy.array_equal(matrix, matrix.T)
     assert numpy.array_equal(matrix, varno.all_pairs(strands, jobs=1, **conditions))
+    # The check's figures are written with two decimals.
     for k, s in enumerate(result.strands):
         others = numpy.delete(matrix[k], k)
-        assert s.worst_dimer == pytest.approx(min(0.0, others.min()), abs=1e-9)
+        assert s.worst_dimer == round(min(0.0, others.min()), 2)
         assert s.partner == [j for j in range(12) if j != k][int(others.argmin())]
-        assert s.tm == varno.tm(s.strand, **conditions)
-        assert s.homodimer == matrix[k, k] == varno.homodimer(s.strand, **conditions).dg
-        assert s.hairpin == varno.hairpin(s.strand, **conditions).dg
+        assert s.tm == round(varno.tm(s.strand, **conditions), 2)
+        assert s.homodimer == round(matrix[k, k], 2) == round(varno.homodimer(s.strand, **conditions).dg, 2)
+        assert s.hairpin == round(varno.hairpin(s.strand, **conditions).dg, 2)
     a, b = strands[0], strands[1]
     assert varno.dimer(a, b, **conditions) == varno.dimer(b, a, **conditions)
     assert varno.dimer(a, b, **conditions).dg == matrix[0, 1]
