@@ -357,7 +357,8 @@ static void PairRows(const std::vector<std::string>& vs, size_t uiFirst, size_t 
 }
 
 // The n x n matrix of dimer dG of every pair of vsStrands, spread over
-// uiJobs threads (at most the usable cores), the GIL released.
+// uiJobs threads (at most the usable cores; 0 for all of them), the GIL
+// released.
 static py::array_t<double> AllPairs(std::vector<std::string> vsStrands, unsigned uiJobs, bool bInterruptible,
                                     VARNO_CONDITION_PARAMS)
 {
@@ -378,7 +379,8 @@ static py::array_t<double> AllPairs(std::vector<std::string> vsStrands, unsigned
             // After the reset of the preparation, which would make a
             // signal end the process at once.
             if (bInterruptible) CatchSignals(ss);
-            const unsigned uiThreads = std::max(1u, std::min<unsigned>(uiJobs, EnergyUsableCores()));
+            const unsigned uiCores = EnergyUsableCores();
+            const unsigned uiThreads = std::max(1u, uiJobs == 0 ? uiCores : std::min(uiJobs, uiCores));
             const unsigned uiParts = unsigned(std::min<size_t>(uiThreads, std::max<size_t>(n, 1)));
             RunThreadParts(uiParts, 0, [&](uint32_t t) { PairRows(vsStrands, t, uiParts, pd); });
         } catch (const EngineEnd& ee) {
@@ -478,6 +480,6 @@ bases: 0. A value out of its option's range raises ValueError.
     m.def("homodimer", &Homodimer, py::arg("seq"), py::kw_only(), aTemp, aMono, aDi, aDntp, aStrand, aNtthal, aPcr);
     m.def("hairpin", &Hairpin, py::arg("seq"), py::kw_only(), aTemp, aMono, aDi, aDntp, aStrand, aNtthal, aPcr);
     m.def("dimer", &Dimer, py::arg("a"), py::arg("b"), py::kw_only(), aTemp, aMono, aDi, aDntp, aStrand, aNtthal, aPcr);
-    m.def("all_pairs", &AllPairs, py::arg("strands"), py::kw_only(), py::arg("jobs") = 1u,
+    m.def("all_pairs", &AllPairs, py::arg("strands"), py::kw_only(), py::arg("jobs") = 0u,
           py::arg("interruptible") = false, aTemp, aMono, aDi, aDntp, aStrand, aNtthal, aPcr);
 }

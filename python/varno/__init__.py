@@ -419,11 +419,21 @@ def dimer(a, b, **conditions):
     return Structure(*_varno.dimer(a, b, **conditions))
 
 
-def all_pairs(strands, *, jobs=1, **conditions):
+def _threads(jobs):
+    """The threads of jobs= for the engine: None is every usable core (0)."""
+    if jobs is None:
+        return 0
+    if isinstance(jobs, bool) or not isinstance(jobs, int) or not 1 <= jobs <= 256:
+        raise SettingsError("jobs needs a whole number from 1 to 256 or None, not %r" % (jobs,), 2)
+    return jobs
+
+
+def all_pairs(strands, *, jobs=None, **conditions):
     """The dimer dG (kcal/mol) of every pair of strands as an n x n NumPy
     array of float64, symmetric, with each strand's homodimer on the
-    diagonal (0 where none forms), at the conditions of hairpin, computed
-    on jobs threads (the same figures for any number).
+    diagonal (0 where none forms), at the conditions of hairpin. Each pair
+    is aligned once, on jobs threads (None: one per usable core), with the
+    same figures for any number.
 
     >>> m = varno.all_pairs(["GCATTCACC", "GTGAAATGC", "AAAAAAAA"])
     >>> m.shape, m.dtype.name
@@ -431,7 +441,9 @@ def all_pairs(strands, *, jobs=1, **conditions):
     >>> round(m[0, 1], 2) == round(varno.dimer("GCATTCACC", "GTGAAATGC").dg, 2) == round(m[1, 0], 2)
     True
     """
-    return _varno.all_pairs([str(s) for s in strands], jobs=jobs, interruptible=_interruptible(), **conditions)
+    return _varno.all_pairs(
+        [str(s) for s in strands], jobs=_threads(jobs), interruptible=_interruptible(), **conditions
+    )
 
 
 # Calls of the capabilities still to come (distances, the code builder and

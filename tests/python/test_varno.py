@@ -168,6 +168,7 @@ def test_check_energies_agree_with_all_pairs_and_the_single_calls():
     assert matrix.shape == (12, 12) and matrix.dtype == numpy.float64
     assert numpy.array_equal(matrix, matrix.T)
     assert numpy.array_equal(matrix, varno.all_pairs(strands, jobs=1, **conditions))
+    assert numpy.array_equal(matrix, varno.all_pairs(strands, **conditions))
     # The check's figures are written with two decimals.
     for k, s in enumerate(result.strands):
         others = numpy.delete(matrix[k], k)
@@ -192,6 +193,9 @@ def test_conditions_are_refused_and_each_call_takes_its_own():
         with pytest.raises(ValueError) as raised:
             call()
         assert str(raised.value).startswith("varno: option '--")
+    for jobs in (0, -1, 2.5, 300):
+        with pytest.raises(ValueError, match="jobs needs a whole number from 1 to 256 or None"):
+            varno.all_pairs([seq], jobs=jobs)
     assert varno.tm(seq) == default
     assert varno.all_pairs([]).shape == (0, 0)
 
@@ -225,7 +229,7 @@ def test_threads_share_one_engine_with_the_gil_released():
 LONG_CALLS = {
     "improve": "varno.improve(length=12, criton=4, gc=(5, 7), count=40, sets=1, seed=2, improve_time=60, "
                "improve_patience=10**9, output=sys.argv[1])",
-    "all_pairs": "varno.all_pairs(['ACGT' * 25] * 1500)",
+    "all_pairs": "varno.all_pairs(['ACGT' * 25] * 1500, jobs=2)",
 }
 
 
