@@ -6,11 +6,15 @@ Usage: python_bench.py BUILD_DIR   (a build with -DVARNO_PYTHON=ON)
 1. Tm of one 24-mer per call, 10^5 calls: varno.tm against a bare C++ loop
    over EnergyTm (bench/python_tm_loop.cpp, compiled here against the
    build's varno_core with -O2).
-2. All pairs of 1,000 random 24-mers: varno.all_pairs against the energy
-   part of `varno --check FILE --energy` (the check with --energy less the
-   same check without it), both on JOBS threads (1 and 4). The check aligns
-   only the pairs that can change its figures; all_pairs aligns every one.
-3. All pairs of 150 random 24-mers, where `--check --energy --report`
+2. All pairs of 1,000 random 24-mers, every pair once: varno.all_pairs
+   against EnergyDimer of the same 500,500 pairs in a C++ loop
+   (`energy_bench pairs`, compiled here likewise), one thread each; then
+   all_pairs on 4 threads and on its default, one per usable core.
+3. The same strands against the energy part of `varno --check FILE
+   --energy` (the check with --energy less the same check without it), both
+   on JOBS threads (1 and 4). The check aligns only the pairs that can
+   change its figures; all_pairs aligns every one.
+4. All pairs of 150 random 24-mers, where `--check --energy --report`
    aligns every pair for the page's heatmap: the same work on both sides.
 Each figure is the best of three runs.
 """
@@ -44,6 +48,11 @@ loop = os.path.join(work, "python_tm_loop")
 subprocess.check_call(["g++", "-O2", "-std=c++20", "-I", os.path.join(source, "src"), "-I",
                        os.path.join(source, "src", "module"), os.path.join(source, "bench", "python_tm_loop.cpp"),
                        os.path.join(build, "libvarno_core.a"), "-lpthread", "-o", loop])
+energy_bench = os.path.join(work, "energy_bench")
+subprocess.check_call(["g++", "-O2", "-std=c++20", "-I", os.path.join(source, "src"), "-I",
+                       os.path.join(source, "src", "module"), "-I", os.path.join(source, "tests"),
+                       os.path.join(source, "bench", "energy_bench.cpp"), os.path.join(build, "libvarno_core.a"),
+                       "-lpthread", "-o", energy_bench])
 bare = min(float(subprocess.check_output([loop, STRAND, str(CALLS)]).split()[0]) for _ in range(3))
 tm = varno.tm
 python = best(lambda: [tm(STRAND) for _ in range(CALLS)]) / CALLS
@@ -66,6 +75,27 @@ program = os.path.join(build, "varno")
 def check(*extra, strands_file=path):
     subprocess.run([program, "--check", strands_file, *extra, config], stdout=subprocess.DEVNULL, check=False)
 
+
+pairs_file = os.path.join(work, "pairs.txt")
+with open(pairs_file, "w") as handle:
+    handle.write("".join("%s,%s\n" % (strands[i], strands[j]) for i in range(1000) for j in range(i, 1000)))
+
+
+def loop_seconds():
+    # "500500 pairs in 2.016 s: ..."
+    return float(subprocess.check_output([os.path.join(work, "energy_bench"), "pairs", pairs_file]).split()[3])
+
+
+cores = len(os.sched_getaffinity(0))
+loop_time = min(loop_seconds() for _ in range(3))
+print()
+print("| All pairs of 1,000 24-mers, every pair once | jobs | seconds | ratio |")
+print("|---|---|---|---|")
+print("| C++ loop, EnergyDimer of each pair (energy_bench pairs) | 1 | %.2f | 1.00 |" % loop_time)
+for jobs in (1, 4, None):
+    pairs = best(lambda: varno.all_pairs(strands, jobs=jobs))
+    print("| Python, varno.all_pairs%s | %d | %.2f | %.2f |"
+          % (" (default)" if jobs is None else "", jobs or cores, pairs, pairs / loop_time))
 
 print()
 print("| All pairs of 1,000 24-mers | jobs | seconds | ratio |")
