@@ -50,6 +50,8 @@ struct Figures {
     // The Tm of the hairpin and of the hottest dimer (with itself or another)
     // that form (dG below 0), no lower than 0: each Tm bound is at least 0.
     std::vector<double> vdHairpinTm, vdDimerTm;
+    // The dimers that pair a 3' end: with itself, and the most stable with another.
+    std::vector<double> vdHomodimer3, vdWorst3;
 };
 
 // The Tm of a structure as a Tm bound weighs it: 0 when it does not form.
@@ -66,7 +68,11 @@ Figures FiguresOf(const std::vector<std::string>& vsStrands, const EnergyConditi
     f.vvdPair.assign(n, std::vector<double>(n, 0));
     f.vdWorst.assign(n, 0);
     f.vdDimerTm.assign(n, 0);
+    f.vdWorst3.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
+        f.vdHomodimer3.push_back(std::min(0.0, EnergyDimer3End(vsStrands[i], vsStrands[i]).dDeltaG));
+        for (size_t j = 0; j < n; ++j)
+            if (j != i) f.vdWorst3[i] = std::min(f.vdWorst3[i], EnergyDimer3End(vsStrands[i], vsStrands[j]).dDeltaG);
         f.vdTm.push_back(EnergyTm(vsStrands[i]));
         // A structure above 0 does not form: its figure is 0.
         f.vdHairpin.push_back(std::min(0.0, EnergyHairpin(vsStrands[i]).dDeltaG));
@@ -124,6 +130,13 @@ const Window aWindows[] = {
     {"--dimer-min", "dimer dG", MostStableDimers, true},
     {"--hairpin-tm-max", "hairpin Tm", [](const Figures& f) { return f.vdHairpinTm; }, false},
     {"--dimer-tm-max", "dimer Tm", [](const Figures& f) { return f.vdDimerTm; }, false},
+    {"--dimer3-min", "3' dimer dG",
+     [](const Figures& f) {
+         std::vector<double> vd;
+         for (size_t i = 0; i < f.vdTm.size(); ++i) vd.push_back(std::min(f.vdHomodimer3[i], f.vdWorst3[i]));
+         return vd;
+     },
+     true},
 };
 
 class Energy : public E2eTest {
@@ -168,7 +181,7 @@ TEST_F(Energy, EveryWindowBindsItsSetsAndTheCheckAgrees)
         const double dBound = Halfway(vdPlain);
         const std::vector<std::string> vsWindow = {window.pcOption, Text(dBound)};
         for (const auto& [vsGenerator, pcGenerator] : aGenerators) {
-            if (std::string(pcGenerator) == "walk" && std::string(window.pcOption).rfind("--dimer-", 0) == 0) continue;
+            if (std::string(pcGenerator) == "walk" && std::string(window.pcOption).rfind("--dimer", 0) == 0) continue;
             SCOPED_TRACE(std::string(window.pcOption) + " " + Text(dBound) + " " + pcGenerator);
             std::vector<std::string> vsArgs = vsGenerator;
             vsArgs.insert(vsArgs.end(), vsWindow.begin(), vsWindow.end());
@@ -445,6 +458,17 @@ TEST_F(Energy, CheckReportShowsNoneAboveZeroAndHomodimersInTheList)
          {},
          {"energy most stable pair 1: ", "strand 1 GCGCGCGCGCGC with itself, structure Tm ",
           "energy most stable pair 2: ", "strand 3 GAATTCGAATTC with itself, structure Tm "}},
+        // The 3'-end dimers close the line with --dimer3: the most stable
+        // dimer of strands 1 and 2 pairs no 3' end, so their 3' dimers are
+        // others.
+        {"GGGCCCATTTTTTT\nTTTTGGGCCCTTTT\nTTTTTTTTGCGCGC\nAAAAAAAAA\n",
+         {"--dimer3"},
+         {"energy strand 1 GGGCCCATTTTTTT: ",
+          "; 3' dimer dG kcal/mol: homodimer none, heterodimer -3.16 with strand 4 AAAAAAAAA; 3' dimer Tm C: "
+          "homodimer none, heterodimer ",
+          "energy strand 2 TTTTGGGCCCTTTT: ", "; 3' dimer dG kcal/mol: homodimer none, heterodimer -2.07 with strand 3",
+          "energy strand 3 TTTTTTTTGCGCGC: ",
+          "; 3' dimer dG kcal/mol: homodimer -8.59, heterodimer -3.62 with strand 4"}},
     };
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.sStrands);
@@ -568,6 +592,10 @@ TEST_F(Energy, RefusalsEndWithStatus2AndMakeNothing)
          "--dimer-tm-max cannot be used with --walk (its sets are too large to compare every pair)"},
         {{"--walk", "--dimer-min", "-5"},
          "--dimer-min cannot be used with --walk (its sets are too large to compare every pair)"},
+        {{"--walk", "--dimer3-min", "-5"},
+         "--dimer3-min cannot be used with --walk (its sets are too large to compare every pair)"},
+        {{"--dimer3-min", "1"}, "option '--dimer3-min' " + sRange + "-100 to 0 (kcal/mol), not '1'"},
+        {{"--tsv", "--dimer3"}, "option '--dimer3' does nothing without '--energy'"},
         {{"--temperature", "30"}, "option '--temperature' does nothing without " + sUsers},
         {{"--energy"}, "option '--energy' does nothing without '--check', '--tsv' or '--report'"},
         {{"--ntthal-values"}, "option '--ntthal-values' does nothing without " + sUsers},
@@ -591,6 +619,19 @@ TEST_F(Energy, RefusalsEndWithStatus2AndMakeNothing)
     EXPECT_EQ(run.sErr, "varno: --energy and --dimer-min compare every pair of strands of a set, at most 5000 "
                         "strands; many.tsv holds 5001\n");
     EXPECT_EQ(run.sOut, "");
+    // The pair windows given are named.
+    for (const auto& [vsArgs, sNames] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--dimer3-min", "-5"}, "--dimer3-min compares"},
+             {{"--energy", "--dimer-tm-max", "50", "--dimer3-min", "-5"},
+              "--energy, --dimer-tm-max and --dimer3-min compare"}}) {
+        std::vector<std::string> vsRun = {"--check", "many.tsv"};
+        vsRun.insert(vsRun.end(), vsArgs.begin(), vsArgs.end());
+        vsRun.push_back("config.txt");
+        run = RunVarno(sDir, vsRun);
+        EXPECT_EQ(run.iStatus, 2);
+        EXPECT_EQ(run.sErr,
+                  "varno: " + sNames + " every pair of strands of a set, at most 5000 strands; many.tsv holds 5001\n");
+    }
     run = RunVarno(sDir, {"--batch", "--tsv", "--energy", "big.txt"});
     EXPECT_EQ(run.iStatus, 2);
     EXPECT_TRUE(Contains(run.sErr, "varno: --energy with --tsv compares every pair of strands of a set, at most "

@@ -53,6 +53,7 @@ enum CheckRule : size_t {
     eRuleDimerDG,
     eRuleHairpinTm,
     eRuleDimerTm,
+    eRuleDimer3DG,
     eRuleCount
 };
 
@@ -76,7 +77,8 @@ static const char* const apcRuleNames[eRuleCount] = {"not a base",
                                                      "hairpin dG",
                                                      "dimer dG",
                                                      "hairpin Tm",
-                                                     "dimer Tm"};
+                                                     "dimer Tm",
+                                                     "3' dimer dG"};
 
 // A finding of a window rule: the rule and what the window meets (the
 // strand or the neighbour, by number; 0 for a file), eRuleCount for none.
@@ -716,6 +718,24 @@ static void CheckEnergy(uint32_t uiNo, const std::string& s, const CheckSetEnerg
                       WindowsBoundText(dOptDimerMin));
 }
 
+// The window on dimers that pair a 3' end (--dimer3-min) on the figures of
+// strand k, as --dimer-min: the homodimer, and the most stable partner.
+static void CheckEnergy3End(uint32_t uiNo, const std::string& s, const CheckSetEnergy& se, size_t k)
+{
+    if (!bOptDimer3Min) return;
+    const PhysicalFigures& pf = se.pf;
+    if (WindowsBelow(pf.vdHomodimer3[k], dOptDimer3Min))
+        Violation(eRuleDimer3DG, uiNo, s,
+                  "3' homodimer dG " + PhysicalNumber(pf.vdHomodimer3[k]) + " kcal/mol below " +
+                      WindowsBoundText(dOptDimer3Min));
+    const size_t uiPartner = pf.vuiPartner3[k];
+    if (uiPartner != k && WindowsBelow(pf.vdWorstDimer3[k], dOptDimer3Min))
+        Violation(eRuleDimer3DG, uiNo, s,
+                  "3' dimer dG " + PhysicalNumber(pf.vdWorstDimer3[k]) + " kcal/mol with strand " +
+                      std::to_string(se.vuiNumbers[uiPartner]) + " " + Shown(se.vsStrands[uiPartner]) + " below " +
+                      WindowsBoundText(dOptDimer3Min));
+}
+
 // The Tm windows of structures (--hairpin-tm-max, --dimer-tm-max) on the
 // figures of strand k: each bound broken makes one line; a strand whose
 // hottest partner melts above the bound names that partner.
@@ -775,6 +795,7 @@ static void CheckStrand(uint32_t uiNo, const std::string& s, const std::string& 
     if (!vseEnergy.empty() && vseEnergy.back().vuiFigure[uiNo - 1] != std::string::npos) {
         CheckEnergy(uiNo, s, vseEnergy.back(), vseEnergy.back().vuiFigure[uiNo - 1]);
         CheckEnergyTm(uiNo, s, vseEnergy.back(), vseEnergy.back().vuiFigure[uiNo - 1]);
+        CheckEnergy3End(uiNo, s, vseEnergy.back(), vseEnergy.back().vuiFigure[uiNo - 1]);
     }
     if (bStrandFailed) ++pcoOutcome->uiFailed;
 }
@@ -853,6 +874,23 @@ static std::string NotStrandsNote(const CheckRead& cr)
     return "; " + std::to_string(n) + (n == 1 ? " line is not a strand" : " lines are not strands");
 }
 
+// The options given that compare every pair, as the refusal of a large set
+// names them: "--energy and --dimer-tm-max compare", "--dimer3-min
+// compares"; --energy alone "--energy and --dimer-min compare" (either
+// would).
+static std::string PairOptionsText()
+{
+    std::vector<std::string> vs;
+    if (bOptEnergy) vs.push_back("--energy");
+    if (bOptDimerMin) vs.push_back("--dimer-min");
+    if (bOptDimerTmMax) vs.push_back("--dimer-tm-max");
+    if (bOptDimer3Min) vs.push_back("--dimer3-min");
+    if (vs.size() == 1 && bOptEnergy) vs.push_back("--dimer-min");
+    std::string sText;
+    for (size_t k = 0; k < vs.size(); ++k) sText += (k == 0 ? "" : k + 1 == vs.size() ? " and " : ", ") + vs[k];
+    return sText + (vs.size() == 1 ? " compares" : " compare");
+}
+
 // Sets whose pairs would all be compared beyond uiPhysicalPairwiseMax
 // strands are refused before anything is checked (status 2).
 static void RefuseLargeSets(const CheckRead& cr, const std::string& sPath)
@@ -861,7 +899,7 @@ static void RefuseLargeSets(const CheckRead& cr, const std::string& sPath)
     const std::vector<std::vector<size_t>> vvuiMembers = SetMembers(cr);
     for (size_t uiSet = 0; uiSet < vvuiMembers.size(); ++uiSet) {
         if (vvuiMembers[uiSet].size() <= uiPhysicalPairwiseMax) continue;
-        std::cerr << "varno: --energy and --dimer-min compare every pair of strands of a set, at most "
+        std::cerr << "varno: " << PairOptionsText() << " every pair of strands of a set, at most "
                   << uiPhysicalPairwiseMax << " strands; "
                   << (cr.vsSetNames.empty() ? "" : "set " + cr.vsSetNames[uiSet] + " of ") << sPath << " holds "
                   << vvuiMembers[uiSet].size() << std::endl;

@@ -545,8 +545,13 @@ static inline void FoldRight(double* pdSweep, int c, double dG)
 // takes them) in cal/mol, in one pass over the pairs: every stack counts
 // with its own free energy, every loop at the lowest any loop can add, and
 // the ends at the lowest any end can add. The alignment reports the
-// energy of one such structure (or 0), so it never reports less.
-static double DimerFloor(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2)
+// energy of one such structure (or 0), so it never reports less. Where
+// asked, pdEndA gets that of the dimers that pair the last base of a (the
+// chains closed in the last row), in the same pass. With bFirstColumn the
+// floor of the dimers that pair the first base of b as aligned (the 3' end
+// of B): chains opened in its column only.
+template <bool bFirstColumn>
+static double DimerFloor(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2, double* pdEndA = nullptr)
 {
     const uint8_t* a = Pad(pcA, n1, vuiPadA, vdbA);
     const uint8_t* b = Pad(pcB, n2, vuiPadB, vdbB);
@@ -558,14 +563,14 @@ static double DimerFloor(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2)
     double* pdFloor = vdBehind.data(); // the lowest chain ending in each pair
     double* pdSweep = vdSweep.data();
     const double dLoop = dLoopFloor, dMismatchSalt = dTempK * dSaltS;
-    double dLowest = 0;
+    double dLowest = 0, dLowestA = 0;
     for (int i = 0; i < n1; ++i) {
         const int* piCols = viColumns.data() + size_t(3 - a[i]) * uiW;
         const int iCols = aiCount[3 - a[i]];
         for (int c = 0; c < iCols; ++c) {
             const int j = piCols[c];
             const size_t k = size_t(i) * uiW + size_t(j);
-            double dG = adEndFloor[b[j]][b[j - 1]][a[i - 1]];
+            double dG = !bFirstColumn || j == 0 ? adEndFloor[b[j]][b[j - 1]][a[i - 1]] : kdInf;
             if (Pairs(a[i - 1], b[j - 1])) {
                 dG = std::min(dG, pdFloor[k - uiW - 1] + adStackG[a[i - 1]][a[i]][b[j - 1]][b[j]]);
             } else if (Pairs(a[i - 2], b[j - 2])) {
@@ -580,7 +585,18 @@ static double DimerFloor(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2)
         }
         for (int c = 0; c < iCols; ++c) FoldLeft(pdSweep, n2, piCols[c], pdFloor[size_t(i) * uiW + size_t(piCols[c])]);
     }
-    return dLowest + kdInitH - dTempK * kdInitS - kdPruneSlack;
+    // The chains closed in the last row.
+    if (pdEndA != nullptr && n1 > 0) {
+        const int i = n1 - 1;
+        const int* piCols = viColumns.data() + size_t(3 - a[i]) * uiW;
+        for (int c = 0; c < aiCount[3 - a[i]]; ++c) {
+            const int j = piCols[c];
+            dLowestA = std::min(dLowestA, pdFloor[size_t(i) * uiW + size_t(j)] + adEndFloor[a[i]][a[i + 1]][b[j + 1]]);
+        }
+    }
+    const double dInit = kdInitH - dTempK * kdInitS - kdPruneSlack;
+    if (pdEndA != nullptr) *pdEndA = dLowestA + dInit;
+    return dLowest + dInit;
 }
 
 // For the pruning of one alignment (a and b padded, columns indexed): per
@@ -590,6 +606,9 @@ static double DimerFloor(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2)
 // dChooseK before the salt correction; and the free energy of the most
 // stable helix of stacks and single mismatches with its two ends, an upper
 // bound of the alignment's result (a structure that it weighs).
+// With bTopEnd only structures whose right end is the last base of a (the
+// 3' end of the top strand) count: a right end elsewhere adds kdInf.
+template <bool bTopEnd>
 static double AheadFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, const Partial* ppEnd,
                           const int (&aiCount)[4])
 {
@@ -615,7 +634,8 @@ static double AheadFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, co
         for (int c = 0; c < iCols; ++c) {
             const int j = piCols[c];
             const DimerBase& dbB = pdbB[j];
-            const double dEnd = ppEnd[iEndR + dbB.iEndR].dG; // the ends hold their dG at dChooseK
+            // The ends hold their dG at dChooseK.
+            const double dEnd = !bTopEnd || i + 1 == n1 ? ppEnd[iEndR + dbB.iEndR].dG : kdInf;
             double dHelix = dEnd;
             double dAhead = dEnd;
             if (Pairs(x1, b[j + 1])) {
@@ -904,7 +924,13 @@ static Partial ContinuePair(const uint8_t* a, const uint8_t* b, int i, int j, si
 // it aligns only the pairs that the floors leave, in the same order, and of
 // their predecessors only those that can lower what a pair holds
 // (ContinuePair), so it finds the same structure with the same values.
-static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2, bool bSelf)
+// With bTopEnd the structures that pair the last base of a, as
+// AlignDimerAs<eDimerTopEnd> finds them. dAbove (cal/mol, as the alignment
+// compares) bounds the structures wanted: the result is exact where it lies
+// at dAbove or below, and else some structure above dAbove, or none.
+template <bool bTopEnd>
+static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2, bool bSelf,
+                                        double dAbove = kdInf)
 {
     const uint8_t* a = Pad(pcA, n1, vuiPadA, vdbA);
     const uint8_t* b = Pad(pcB, n2, vuiPadB, vdbB);
@@ -914,9 +940,11 @@ static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_
     // The lowest closed structure found so far (at first the best helix)
     // bounds the result: a pair whose floors behind and ahead lie above it
     // cannot be part of the result and is not aligned.
-    double dBound = AheadFloors(a, n1, b, n2, ppEnd, aiCount);
-    const size_t uiCandidates = BehindFloors(a, n1, b, n2, ppEnd, aiCount, dBound);
     const double dInitG = kdInitH - dChooseK * kdInitS;
+    double dBound = std::min(AheadFloors<bTopEnd>(a, n1, b, n2, ppEnd, aiCount), dAbove - dInitG);
+    // No pair where a structure may close (with bTopEnd: none in the last row).
+    if (dBound == kdInf) return EnergyStructure();
+    const size_t uiCandidates = BehindFloors(a, n1, b, n2, ppEnd, aiCount, dBound);
     const size_t uiW = size_t(n2);
     const double* pdAhead = vdAhead.data();
     const DimerBase* pdbA = vdbA.data();
@@ -946,6 +974,8 @@ static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_
         // Its right end closes the structure; the closed structure of
         // lowest free energy (with the initiation) is the dimer, as in
         // AlignDimer.
+        if constexpr (bTopEnd)
+            if (i + 1 < n1) continue;
         const Partial& pEnd = ppEnd[pdbA[i].iEndR * 20 + pdbB[j].iEndR];
         Partial p = pCell;
         p.dH += pEnd.dH;
@@ -965,7 +995,16 @@ static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_
 static EnergyStructure AlignDimerBest(const uint8_t* a, int n1, const uint8_t* b, int n2, bool bSelf)
 {
     if (size_t(n1) * size_t(n2) > kuiPrunedCells) return AlignDimer(a, n1, b, n2, bSelf);
-    return AlignDimerPruned(a, n1, b, n2, bSelf);
+    return AlignDimerPruned<false>(a, n1, b, n2, bSelf);
+}
+
+// The dimer of a over b that pairs the last base of a, by the fastest
+// alignment for their lengths as AlignDimerBest, with the bound dAbove of
+// AlignDimerPruned (the literal alignment above kuiPrunedCells ignores it).
+static EnergyStructure AlignDimerTopEnd(const uint8_t* a, int n1, const uint8_t* b, int n2, bool bSelf, double dAbove)
+{
+    if (size_t(n1) * size_t(n2) > kuiPrunedCells) return AlignDimerAs<eDimerTopEnd>(a, n1, b, n2, bSelf, nullptr);
+    return AlignDimerPruned<true>(a, n1, b, n2, bSelf, dAbove);
 }
 
 // The hairpin loop closed by the pair i-j of s, its dG at dChooseK (the
@@ -1229,6 +1268,48 @@ EnergyStructure EnergyDimer(std::string_view svA, std::string_view svB)
                           svA == svB && SelfComplementary(svA));
 }
 
+// The lower of the two dimers that pair a 3' end (the last base of a over
+// b, then of b over a: the strands as top forward and as bottom reversed,
+// a in the order EnergyDimer takes it); a tie goes to the first. Exact
+// where the result lies at dAboveKcal or below (kcal/mol; with
+// bEnergyNtthalValues the bound is not used), else above it or none.
+// A side whose floor is known to lie above dAboveKcal (bEndA, bEndB false)
+// is not aligned.
+static EnergyStructure Dimer3EndCoded(const std::vector<uint8_t>& vuiATop, const std::vector<uint8_t>& vuiARev,
+                                      const std::vector<uint8_t>& vuiBTop, const std::vector<uint8_t>& vuiBRev,
+                                      bool bSame, bool bSelf, double dAboveKcal, bool bEndA = true, bool bEndB = true)
+{
+    // By default the alignment compares the reported free energy itself.
+    const double dAbove = bEnergyNtthalValues ? kdInf : dAboveKcal * 1000;
+    const int n1 = int(vuiATop.size()), n2 = int(vuiBTop.size());
+    const EnergyStructure esA =
+        bEndA ? AlignDimerTopEnd(vuiATop.data(), n1, vuiBRev.data(), n2, bSelf, dAbove) : EnergyStructure();
+    if (bSame) return esA;
+    const EnergyStructure esB =
+        bEndB ? AlignDimerTopEnd(vuiBTop.data(), n2, vuiARev.data(), n1, bSelf, dAbove) : EnergyStructure();
+    if (!esA.bFound) return esB;
+    return esB.bFound && esB.dDeltaG < esA.dDeltaG ? esB : esA;
+}
+
+// Per thread: the strands of EnergyDimer3EndBelow, forward and reversed.
+static thread_local std::vector<uint8_t> vuiTop3, vuiRev3, vuiTopB3, vuiRevB3;
+
+EnergyStructure EnergyDimer3EndBelow(std::string_view svA, std::string_view svB, double dAboveKcal)
+{
+    if (svB < svA) std::swap(svA, svB);
+    Encode(svA, vuiTop3, false);
+    Encode(svA, vuiRev3, true);
+    Encode(svB, vuiTopB3, false);
+    Encode(svB, vuiRevB3, true);
+    return Dimer3EndCoded(vuiTop3, vuiRev3, vuiTopB3, vuiRevB3, svA == svB, svA == svB && SelfComplementary(svA),
+                          dAboveKcal);
+}
+
+EnergyStructure EnergyDimer3End(std::string_view svA, std::string_view svB)
+{
+    return EnergyDimer3EndBelow(svA, svB, kdInf);
+}
+
 unsigned EnergyUsableCores()
 {
     cpu_set_t cs;
@@ -1246,15 +1327,19 @@ static bool MoreStable(const EnergyPair& x, const EnergyPair& y)
 
 // What one thread finds over its rows of the pair triangle.
 struct PairsPart {
-    std::vector<double> vdWorst;      // lowest dG per strand over the pairs of this part
-    std::vector<uint32_t> vuiPartner; // its partner, lowest index on ties
-    std::vector<EnergyPair> vepKeep;  // the most stable pairs of this part, a heap by MoreStable
+    std::vector<double> vdWorst;       // lowest dG per strand over the pairs of this part
+    std::vector<uint32_t> vuiPartner;  // its partner, lowest index on ties
+    std::vector<EnergyPair> vepKeep;   // the most stable pairs of this part, a heap by MoreStable
+    std::vector<double> vdWorst3;      // where asked: lowest dG of a dimer that pairs a 3' end, per strand
+    std::vector<uint32_t> vuiPartner3; // its partner, lowest index on ties
 };
 
-static void Note(PairsPart& pp, uint32_t uiX, uint32_t uiY, double dG)
+// Notes the dimer of strands uiX and uiY (dG) at uiX in vdWorst and
+// vuiPartner: a lower dG below 0, or the same with a partner of lower index.
+static void Note(std::vector<double>& vdWorst, std::vector<uint32_t>& vuiPartner, uint32_t uiX, uint32_t uiY, double dG)
 {
-    if (dG < pp.vdWorst[uiX] || (dG == pp.vdWorst[uiX] && dG < 0 && uiY < pp.vuiPartner[uiX]))
-        pp.vdWorst[uiX] = dG, pp.vuiPartner[uiX] = uiY;
+    if (dG < vdWorst[uiX] || (dG == vdWorst[uiX] && dG < 0 && uiY < vuiPartner[uiX]))
+        vdWorst[uiX] = dG, vuiPartner[uiX] = uiY;
 }
 
 static void KeepPair(std::vector<EnergyPair>& vep, size_t uiKeep, const EnergyPair& ep)
@@ -1270,15 +1355,18 @@ static void KeepPair(std::vector<EnergyPair>& vep, size_t uiKeep, const EnergyPa
     }
 }
 
-// Rows uiFirst, uiFirst + uiStep, ... of the triangle of pairs.
+// Rows uiFirst, uiFirst + uiStep, ... of the triangle of pairs; with b3End
+// also the dimers that pair a 3' end.
 static void PairsRows(const std::vector<std::string>& vsStrands, size_t uiFirst, size_t uiStep, size_t uiKeep,
-                      PairsPart& pp)
+                      bool b3End, PairsPart& pp)
 {
     const size_t n = vsStrands.size();
     pp.vdWorst.assign(n, 0);
     pp.vuiPartner.resize(n);
     for (size_t i = 0; i < n; ++i) pp.vuiPartner[i] = uint32_t(i);
     pp.vepKeep.clear();
+    pp.vdWorst3.assign(b3End ? n : 0, 0);
+    pp.vuiPartner3.assign(pp.vuiPartner.begin(), pp.vuiPartner.begin() + std::ptrdiff_t(pp.vdWorst3.size()));
     // Each strand forward (as the top) and reversed (as the bottom): a pair
     // is aligned in the order EnergyDimer takes it.
     std::vector<std::vector<uint8_t>> vvuiTop(n), vvuiBottom(n);
@@ -1286,46 +1374,87 @@ static void PairsRows(const std::vector<std::string>& vsStrands, size_t uiFirst,
     for (size_t i = uiFirst; i < n && !ThreadPartsStop(); i += uiStep) {
         for (size_t j = i + 1; j < n; ++j) {
             const bool bSwap = vsStrands[j] < vsStrands[i];
-            const std::vector<uint8_t>& vuiA = vvuiTop[bSwap ? j : i];
-            const std::vector<uint8_t>& vuiB = vvuiBottom[bSwap ? i : j];
+            const size_t uiA = bSwap ? j : i, uiB = bSwap ? i : j;
+            const std::vector<uint8_t>& vuiA = vvuiTop[uiA];
+            const std::vector<uint8_t>& vuiB = vvuiBottom[uiB];
+            // A floor under every dimer of the pair, computed once where asked
+            // (with b3End in the same pass that of the 3' end of the top).
+            const bool bFloor = vuiA.size() * vuiB.size() <= kuiPrunedCells;
+            double dFloor = kdInf, dFloorA = -kdInf;
+            const auto Floor = [&] {
+                if (dFloor != kdInf) return dFloor;
+                dFloor = std::min(0.0, DimerFloor<false>(vuiA.data(), int(vuiA.size()), vuiB.data(), int(vuiB.size()),
+                                                         b3End ? &dFloorA : nullptr) /
+                                           1000);
+                dFloorA = std::min(0.0, dFloorA / 1000);
+                return dFloor;
+            };
+            const bool bSelf = vsStrands[i] == vsStrands[j] && SelfComplementary(vsStrands[i]);
             // A pair whose floor lies above the worst partner of both its
             // strands and above the kept pairs cannot change the result.
-            if ((uiKeep == 0 || pp.vepKeep.size() == uiKeep) && vuiA.size() * vuiB.size() <= kuiPrunedCells) {
-                const double dFloor =
-                    std::min(0.0, DimerFloor(vuiA.data(), int(vuiA.size()), vuiB.data(), int(vuiB.size())) / 1000);
-                if (dFloor > pp.vdWorst[i] && dFloor > pp.vdWorst[j] &&
-                    (uiKeep == 0 || dFloor > pp.vepKeep.front().dDeltaG))
-                    continue;
+            const bool bSkip = (uiKeep == 0 || pp.vepKeep.size() == uiKeep) && bFloor && Floor() > pp.vdWorst[i] &&
+                               Floor() > pp.vdWorst[j] && (uiKeep == 0 || Floor() > pp.vepKeep.front().dDeltaG);
+            double dG = 0;
+            if (!bSkip) {
+                dG = AlignDimerBest(vuiA.data(), int(vuiA.size()), vuiB.data(), int(vuiB.size()), bSelf).dDeltaG;
+                Note(pp.vdWorst, pp.vuiPartner, uint32_t(i), uint32_t(j), dG);
+                Note(pp.vdWorst, pp.vuiPartner, uint32_t(j), uint32_t(i), dG);
+                KeepPair(pp.vepKeep, uiKeep, EnergyPair{uint32_t(i), uint32_t(j), dG});
             }
-            const bool bSelf = vsStrands[i] == vsStrands[j] && SelfComplementary(vsStrands[i]);
-            const double dG =
-                AlignDimerBest(vuiA.data(), int(vuiA.size()), vuiB.data(), int(vuiB.size()), bSelf).dDeltaG;
-            Note(pp, uint32_t(i), uint32_t(j), dG);
-            Note(pp, uint32_t(j), uint32_t(i), dG);
-            KeepPair(pp.vepKeep, uiKeep, EnergyPair{uint32_t(i), uint32_t(j), dG});
+            if (!b3End) continue;
+            // A structure that pairs a 3' end is a dimer of the pair: never
+            // below its floor, nor below the floor of the chains through that
+            // 3' end, nor (by default, where the dimer is the model's
+            // minimum) below the dimer. A pair whose lower bound lies above
+            // the 3' figures of both strands cannot change them (a 3' end
+            // whose floor does: that end is not aligned), and its alignment
+            // need not look above them.
+            const double dAbove = std::max(pp.vdWorst3[i], pp.vdWorst3[j]);
+            if (!bSkip && !bEnergyNtthalValues && std::min(0.0, dG) - 1e-9 > dAbove) continue;
+            if (bFloor && Floor() > dAbove) continue;
+            // The floor of the 3' end of the bottom takes a pass of its own.
+            const bool bEndA = dFloorA <= dAbove;
+            const bool bEndB =
+                !bFloor ||
+                std::min(0.0, DimerFloor<true>(vuiA.data(), int(vuiA.size()), vuiB.data(), int(vuiB.size())) / 1000) <=
+                    dAbove;
+            if (!bEndA && !bEndB) continue;
+            const double dG3 = Dimer3EndCoded(vuiA, vvuiBottom[uiA], vvuiTop[uiB], vuiB, vsStrands[i] == vsStrands[j],
+                                              bSelf, dAbove, bEndA, bEndB)
+                                   .dDeltaG;
+            Note(pp.vdWorst3, pp.vuiPartner3, uint32_t(i), uint32_t(j), dG3);
+            Note(pp.vdWorst3, pp.vuiPartner3, uint32_t(j), uint32_t(i), dG3);
         }
     }
 }
 
 void EnergyAllPairs(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeep,
-                    std::vector<double>& vdWorst, std::vector<uint32_t>& vuiPartner, std::vector<EnergyPair>& vepWorst)
+                    std::vector<double>& vdWorst, std::vector<uint32_t>& vuiPartner, std::vector<EnergyPair>& vepWorst,
+                    std::vector<double>* pvdWorst3, std::vector<uint32_t>* pvuiPartner3)
 {
     const size_t n = vsStrands.size();
+    const bool b3End = pvdWorst3 != nullptr && pvuiPartner3 != nullptr;
     uiJobs = std::min(uiJobs, EnergyUsableCores());
     const size_t uiThreads = std::max<size_t>(1, std::min<size_t>(uiJobs, std::max<size_t>(n, 1)));
     std::vector<PairsPart> vpp(uiThreads);
-    RunThreadParts(uint32_t(uiThreads), 0, [&](uint32_t t) { PairsRows(vsStrands, t, uiThreads, uiKeep, vpp[t]); });
+    RunThreadParts(uint32_t(uiThreads), 0,
+                   [&](uint32_t t) { PairsRows(vsStrands, t, uiThreads, uiKeep, b3End, vpp[t]); });
     // Merge in a fixed order, so the result does not depend on the threads.
     PairsPart& ppAll = vpp[0];
     for (size_t t = 1; t < uiThreads; ++t) {
-        for (size_t i = 0; i < n; ++i)
-            if (vpp[t].vdWorst[i] < 0) Note(ppAll, uint32_t(i), vpp[t].vuiPartner[i], vpp[t].vdWorst[i]);
+        for (size_t i = 0; i < n; ++i) {
+            if (vpp[t].vdWorst[i] < 0)
+                Note(ppAll.vdWorst, ppAll.vuiPartner, uint32_t(i), vpp[t].vuiPartner[i], vpp[t].vdWorst[i]);
+            if (b3End && vpp[t].vdWorst3[i] < 0)
+                Note(ppAll.vdWorst3, ppAll.vuiPartner3, uint32_t(i), vpp[t].vuiPartner3[i], vpp[t].vdWorst3[i]);
+        }
         for (const EnergyPair& ep : vpp[t].vepKeep) KeepPair(ppAll.vepKeep, uiKeep, ep);
     }
     std::sort(ppAll.vepKeep.begin(), ppAll.vepKeep.end(), MoreStable);
     vdWorst = std::move(ppAll.vdWorst);
     vuiPartner = std::move(ppAll.vuiPartner);
     vepWorst = std::move(ppAll.vepKeep);
+    if (b3End) *pvdWorst3 = std::move(ppAll.vdWorst3), *pvuiPartner3 = std::move(ppAll.vuiPartner3);
 }
 
 // The derived constants hold the default conditions from the start.
@@ -1338,6 +1467,23 @@ EnergyStructure EnergyDimerExhaustive(std::string_view svA, std::string_view svB
     Encode(svB, vuiBottom, true);
     return AlignDimer(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()),
                       svA == svB && SelfComplementary(svA));
+}
+
+EnergyStructure EnergyDimer3EndExhaustive(std::string_view svA, std::string_view svB)
+{
+    if (svB < svA) std::swap(svA, svB);
+    const bool bSelf = svA == svB && SelfComplementary(svA);
+    auto TopEnd = [&](std::string_view svTop, std::string_view svBottom) {
+        Encode(svTop, vuiTop, false);
+        Encode(svBottom, vuiBottom, true);
+        return AlignDimerAs<eDimerTopEnd>(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()),
+                                          bSelf, nullptr);
+    };
+    const EnergyStructure esA = TopEnd(svA, svB);
+    if (svA == svB) return esA;
+    const EnergyStructure esB = TopEnd(svB, svA);
+    if (!esA.bFound) return esB;
+    return esB.bFound && esB.dDeltaG < esA.dDeltaG ? esB : esA;
 }
 
 // ---- The pairs of the chosen structure, for drawing ----
@@ -1534,24 +1680,4 @@ EnergyStructure EnergyHairpinStructure(std::string_view svStrand, std::vector<En
     Encode(svStrand, vuiTop, false);
     if (!bEnergyNtthalValues) return LowestHairpinTrace(vuiTop.data(), int(vuiTop.size()), vbp);
     return AlignHairpinTrace(vuiTop.data(), int(vuiTop.size()), vbp);
-}
-
-// The dimer of svTop over svBottom whose structure pairs the 3' end of svTop.
-static EnergyStructure DimerTopEnd(std::string_view svTop, std::string_view svBottom, bool bSelf)
-{
-    Encode(svTop, vuiTop, false);
-    Encode(svBottom, vuiBottom, true);
-    return AlignDimerAs<eDimerTopEnd>(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()), bSelf,
-                                      nullptr);
-}
-
-EnergyStructure EnergyDimer3End(std::string_view svA, std::string_view svB)
-{
-    if (svB < svA) std::swap(svA, svB);
-    const bool bSelf = svA == svB && SelfComplementary(svA);
-    const EnergyStructure esA = DimerTopEnd(svA, svB, bSelf);
-    if (svA == svB) return esA;
-    const EnergyStructure esB = DimerTopEnd(svB, svA, bSelf);
-    if (!esA.bFound) return esB;
-    return esB.bFound && esB.dDeltaG < esA.dDeltaG ? esB : esA;
 }
