@@ -1356,17 +1356,18 @@ static void KeepPair(std::vector<EnergyPair>& vep, size_t uiKeep, const EnergyPa
 }
 
 // Rows uiFirst, uiFirst + uiStep, ... of the triangle of pairs; with b3End
-// also the dimers that pair a 3' end.
+// also the dimers that pair a 3' end, from the seeds vdSeed3 and vuiSeed3.
 static void PairsRows(const std::vector<std::string>& vsStrands, size_t uiFirst, size_t uiStep, size_t uiKeep,
-                      bool b3End, PairsPart& pp)
+                      bool b3End, const std::vector<double>& vdSeed3, const std::vector<uint32_t>& vuiSeed3,
+                      PairsPart& pp)
 {
     const size_t n = vsStrands.size();
     pp.vdWorst.assign(n, 0);
     pp.vuiPartner.resize(n);
     for (size_t i = 0; i < n; ++i) pp.vuiPartner[i] = uint32_t(i);
     pp.vepKeep.clear();
-    pp.vdWorst3.assign(b3End ? n : 0, 0);
-    pp.vuiPartner3.assign(pp.vuiPartner.begin(), pp.vuiPartner.begin() + std::ptrdiff_t(pp.vdWorst3.size()));
+    pp.vdWorst3 = vdSeed3;
+    pp.vuiPartner3 = vuiSeed3;
     // Each strand forward (as the top) and reversed (as the bottom): a pair
     // is aligned in the order EnergyDimer takes it.
     std::vector<std::vector<uint8_t>> vvuiTop(n), vvuiBottom(n);
@@ -1428,6 +1429,53 @@ static void PairsRows(const std::vector<std::string>& vsStrands, size_t uiFirst,
     }
 }
 
+// Length of the 3' end whose complement the seeds of the 3'-end figures
+// look for, and how many partners holding it each strand tries.
+constexpr size_t kuiSeedEnd = 6;
+constexpr size_t kuiSeedTries = 16;
+
+// First figures for the 3'-end dimers of all pairs (vdWorst3, vuiPartner3,
+// as Note keeps them), so that the pass over all pairs starts with bounds
+// near the final ones: each strand with the first partners (by index) that
+// hold the complement of its last kuiSeedEnd bases, where its 3' end can
+// pair fully. Each figure is that of a real pair, computed exactly where it
+// can matter, so the pass ends with the same figures; the same seeds for
+// any number of threads.
+static void Seed3End(const std::vector<std::string>& vsStrands, std::vector<double>& vdWorst3,
+                     std::vector<uint32_t>& vuiPartner3)
+{
+    const size_t n = vsStrands.size();
+    const auto Key = [](std::string_view sv) {
+        uint32_t uiKey = 0;
+        for (const char c : sv) uiKey = uiKey * 4 + uint32_t(Code(c));
+        return uiKey;
+    };
+    // The strands that hold each piece of kuiSeedEnd bases, by index.
+    std::vector<std::vector<uint32_t>> vvuiHolders(size_t(1) << (2 * kuiSeedEnd));
+    for (size_t j = 0; j < n; ++j) {
+        const std::string& s = vsStrands[j];
+        for (size_t p = 0; p + kuiSeedEnd <= s.size(); ++p) {
+            std::vector<uint32_t>& vui = vvuiHolders[Key(std::string_view(s).substr(p, kuiSeedEnd))];
+            if (vui.empty() || vui.back() != j) vui.push_back(uint32_t(j));
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const std::string& s = vsStrands[i];
+        if (s.size() < kuiSeedEnd) continue;
+        std::string sEnd(s.end() - std::ptrdiff_t(kuiSeedEnd), s.end());
+        std::reverse(sEnd.begin(), sEnd.end());
+        for (char& c : sEnd) c = "TGCA"[Code(c)];
+        size_t uiTried = 0;
+        for (const uint32_t j : vvuiHolders[Key(sEnd)]) {
+            if (j == i) continue;
+            if (++uiTried > kuiSeedTries) break;
+            const double dG = EnergyDimer3EndBelow(s, vsStrands[j], std::max(vdWorst3[i], vdWorst3[j])).dDeltaG;
+            Note(vdWorst3, vuiPartner3, uint32_t(i), j, dG);
+            Note(vdWorst3, vuiPartner3, j, uint32_t(i), dG);
+        }
+    }
+}
+
 void EnergyAllPairs(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeep,
                     std::vector<double>& vdWorst, std::vector<uint32_t>& vuiPartner, std::vector<EnergyPair>& vepWorst,
                     std::vector<double>* pvdWorst3, std::vector<uint32_t>* pvuiPartner3)
@@ -1437,8 +1485,12 @@ void EnergyAllPairs(const std::vector<std::string>& vsStrands, unsigned uiJobs, 
     uiJobs = std::min(uiJobs, EnergyUsableCores());
     const size_t uiThreads = std::max<size_t>(1, std::min<size_t>(uiJobs, std::max<size_t>(n, 1)));
     std::vector<PairsPart> vpp(uiThreads);
+    std::vector<double> vdSeed3(b3End ? n : 0, 0);
+    std::vector<uint32_t> vuiSeed3(vdSeed3.size());
+    for (size_t i = 0; i < vuiSeed3.size(); ++i) vuiSeed3[i] = uint32_t(i);
+    if (b3End) Seed3End(vsStrands, vdSeed3, vuiSeed3);
     RunThreadParts(uint32_t(uiThreads), 0,
-                   [&](uint32_t t) { PairsRows(vsStrands, t, uiThreads, uiKeep, b3End, vpp[t]); });
+                   [&](uint32_t t) { PairsRows(vsStrands, t, uiThreads, uiKeep, b3End, vdSeed3, vuiSeed3, vpp[t]); });
     // Merge in a fixed order, so the result does not depend on the threads.
     PairsPart& ppAll = vpp[0];
     for (size_t t = 1; t < uiThreads; ++t) {
