@@ -488,6 +488,32 @@ TEST_F(Energy, CheckReportShowsNoneAboveZeroAndHomodimersInTheList)
     }
 }
 
+// The report page of a check with --energy lists homodimers among the most
+// stable pairs, as the check's report does, and with --dimer3 the 3'-end
+// dimers of each strand in its table, the figures of the module.
+TEST_F(Energy, ReportPageListsHomodimersAndThreePrimeEndDimers)
+{
+    Write("config.txt", ConfigText(EnergyConfig()));
+    const std::vector<std::string> vsStrands = {"GCGCGCGCGCGC", "TTATTTAAGT", "GAATTCGAATTC", "TTTTTTTTGCGCGC"};
+    Write("strands.txt", vsStrands[0] + "\n" + vsStrands[1] + "\n" + vsStrands[2] + "\n" + vsStrands[3] + "\n");
+    const RunResult run = Check("strands.txt", {"--energy", "--dimer3", "--report", "page.html"});
+    ASSERT_EQ(run.iStatus, 6) << run.sErr;
+    const std::string sPage = ReadTextFile(sDir + "/page.html");
+    EnergySetConditions(EnergyConditions());
+    // Strand 1 with itself, the most stable structure of the set.
+    const std::string sRow = "<td class=\"num\">1</td><td class=\"sequence\">" + vsStrands[0] +
+                             "</td><td class=\"num\">itself</td><td class=\"sequence\">" + vsStrands[0] +
+                             "</td><td class=\"num\">" + Num(EnergyDimer(vsStrands[0], vsStrands[0]).dDeltaG) + "</td>";
+    EXPECT_TRUE(Contains(sPage, sRow)) << sPage;
+    EXPECT_TRUE(Contains(sPage, "<th>3' homodimer dG</th><th>3' worst dimer dG</th><th>with strand</th>"));
+    // Strand 4's 3' dimers: with itself, and with strand 1.
+    double dWorst3 = 0;
+    for (size_t j = 0; j < 3; ++j) dWorst3 = std::min(dWorst3, EnergyDimer3End(vsStrands[3], vsStrands[j]).dDeltaG);
+    EXPECT_TRUE(Contains(sPage, "<td class=\"num\">" + Num(EnergyDimer3End(vsStrands[3], vsStrands[3]).dDeltaG) +
+                                    "</td><td class=\"num\">" + Num(dWorst3) + "</td><td class=\"num\">1</td></tr>"))
+        << sPage;
+}
+
 // --pcr-buffer: the conditions of a PCR buffer, the same figures as the
 // four options that give them one by one, and the preset named on the
 // conditions line.

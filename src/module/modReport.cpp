@@ -265,8 +265,9 @@ static std::vector<Marker> BoundMarker(bool bGiven, double dBound, const std::st
     return {{dBound, sName + " " + WindowsBoundText(dBound), true}};
 }
 
-// The most stable pairs of the set, most stable first: those the energy
-// figures kept, else each strand's worst dimer once per pair.
+// The most stable pairs of the set and homodimers (uiA == uiB) that form,
+// most stable first: the pairs the energy figures kept, else each strand's
+// worst dimer once per pair, as the check's list of them.
 static std::vector<EnergyPair> WorstPairs(const PhysicalFigures& pf)
 {
     std::vector<EnergyPair> vep = pf.vepWorstPairs;
@@ -276,13 +277,16 @@ static std::vector<EnergyPair> WorstPairs(const PhysicalFigures& pf)
             if (j == i || (j < i && j < pf.vuiPartner.size() && pf.vuiPartner[j] == i)) continue;
             vep.push_back({uint32_t(std::min<size_t>(i, j)), uint32_t(std::max<size_t>(i, j)), pf.vdWorstDimer[i]});
         }
+    for (size_t k = 0; k < pf.vdHomodimer.size(); ++k)
+        if (pf.vdHomodimer[k] < 0) vep.push_back({uint32_t(k), uint32_t(k), pf.vdHomodimer[k]});
     std::stable_sort(vep.begin(), vep.end(),
                      [](const EnergyPair& x, const EnergyPair& y) { return x.dDeltaG < y.dDeltaG; });
     if (vep.size() > uiReportPairRows) vep.resize(uiReportPairRows);
     return vep;
 }
 
-// The table of the most stable pairs, with their sequences.
+// The table of the most stable pairs and homodimers, with their sequences
+// (a homodimer's partner is "itself").
 static std::string PairTable(const std::vector<std::string>& vsStrands, const std::vector<EnergyPair>& vep)
 {
     if (vep.empty()) return "";
@@ -290,9 +294,9 @@ static std::string PairTable(const std::vector<std::string>& vsStrands, const st
                     "<th>With strand</th><th>Sequence</th><th>dimer dG (kcal/mol)</th></tr>";
     for (const EnergyPair& ep : vep)
         s += "<tr><td class=\"num\">" + std::to_string(ep.uiA + 1) + "</td><td class=\"sequence\">" +
-             SvgHtml(vsStrands[ep.uiA]) + "</td><td class=\"num\">" + std::to_string(ep.uiB + 1) +
-             "</td><td class=\"sequence\">" + SvgHtml(vsStrands[ep.uiB]) + "</td><td class=\"num\">" +
-             PhysicalNumber(ep.dDeltaG) + "</td></tr>";
+             SvgHtml(vsStrands[ep.uiA]) + "</td><td class=\"num\">" +
+             (ep.uiA == ep.uiB ? std::string("itself") : std::to_string(ep.uiB + 1)) + "</td><td class=\"sequence\">" +
+             SvgHtml(vsStrands[ep.uiB]) + "</td><td class=\"num\">" + PhysicalNumber(ep.dDeltaG) + "</td></tr>";
     return s + "</table>\n";
 }
 
@@ -483,6 +487,10 @@ static std::string StrandTable(const ReportSet& set, const SetFigures& sf, const
     if (bPostProcess) s += "<th>deltaG</th>";
     if (ppf != nullptr) s += "<th>hairpin dG</th><th>homodimer dG</th>";
     if (bPairs) s += "<th>worst dimer dG</th><th>with strand</th>";
+    // The dimers that pair a 3' end, where they were computed (--dimer3).
+    const bool b3End =
+        bPairs && ppf->vdHomodimer3.size() == vsStrands.size() && ppf->vdWorstDimer3.size() == vsStrands.size();
+    if (b3End) s += "<th>3' homodimer dG</th><th>3' worst dimer dG</th><th>with strand</th>";
     s += "</tr>";
     for (size_t k = 0; k < vsStrands.size(); ++k) {
         s += "<tr><td class=\"num\">" + std::to_string(k + 1) + "</td><td class=\"sequence\">" + SvgHtml(vsStrands[k]) +
@@ -495,6 +503,10 @@ static std::string StrandTable(const ReportSet& set, const SetFigures& sf, const
         if (bPairs)
             s += "<td class=\"num\">" + PhysicalNumber(ppf->vdWorstDimer[k]) + "</td><td class=\"num\">" +
                  std::to_string(ppf->vuiPartner[k] + 1) + "</td>";
+        if (b3End)
+            s += "<td class=\"num\">" + PhysicalNumber(ppf->vdHomodimer3[k]) + "</td><td class=\"num\">" +
+                 PhysicalNumber(ppf->vdWorstDimer3[k]) + "</td><td class=\"num\">" +
+                 (ppf->vuiPartner3[k] == k ? std::string() : std::to_string(ppf->vuiPartner3[k] + 1)) + "</td>";
         s += "</tr>";
     }
     s += "</table>\n";
