@@ -755,6 +755,12 @@ static thread_local std::vector<int32_t> viTraceFrom;
 // position after it.
 static thread_local std::vector<int32_t> viTraceStem, viTraceNext;
 
+// The pairs of a stem from its outer pair (iAt = i * n + j) inwards.
+static void TraceStem(int32_t iAt, int n, std::vector<EnergyBasePair>& vbp)
+{
+    for (; iAt >= 0; iAt = viTraceFrom[size_t(iAt)]) vbp.push_back(EnergyBasePair{iAt / n, iAt % n});
+}
+
 // The pairs from the last one (uiLast) back to the first through
 // viTraceFrom, as positions of a (top) and of b (bottom, as aligned).
 static std::vector<EnergyBasePair> TracePairs(size_t uiLast, size_t uiW)
@@ -1044,9 +1050,11 @@ static Partial HairpinLoop(const uint8_t* s, int i, int j)
     return p;
 }
 
-// The hairpin of one strand s of n bases.
 // The stem closed by the pair i-j of s as ntthal chooses it, from the ring
-// vpCell of kiRingRows columns n high (the cell of i-j in column j).
+// vpCell of kiRingRows columns n high (the cell of i-j in column j). With
+// bTrace the pair it continued is noted in viTraceFrom (as LowestStem
+// notes it), for a drawing.
+template <bool bTrace>
 static Partial NtthalStem(const uint8_t* s, int n, int i, int j)
 {
     // What the pair closes, as ntthal chooses it, at 37 C (dChooseK)
@@ -1057,6 +1065,7 @@ static Partial NtthalStem(const uint8_t* s, int n, int i, int j)
     // and S positive ranks first; last the hairpin loop closed by
     // the pair, where its free energy is lower.
     Partial pByG{kdInf, 0, 0}, pByTm{kdInf, 0, 0};
+    [[maybe_unused]] int32_t iByG = -1, iByTm = -1;
     for (int iP = i + 1; iP < j && iP - i - 1 <= kiMaxLoop; ++iP)
         for (int iQ = j - 1; iQ > iP + kiMinHairpin && (iP - i - 1) + (j - iQ - 1) <= kiMaxLoop; --iQ) {
             const Partial& pIn = vpCell[size_t(iQ % kiRingRows) * size_t(n) + size_t(iP)];
@@ -1070,84 +1079,143 @@ static Partial NtthalStem(const uint8_t* s, int n, int i, int j)
             p.dG = p.dH - dChooseK * p.dS;
             const bool bByTm = (iL1 == 0) != (iL2 == 0) || (iL1 == 1 && iL2 == 1);
             if (!bByTm) {
-                if (p.dG < pByG.dG) pByG = p;
+                if (p.dG < pByG.dG) {
+                    pByG = p;
+                    if constexpr (bTrace) iByG = iP * n + iQ;
+                }
             } else if (pByTm.dG == kdInf || p.dH / p.dS > pByTm.dH / pByTm.dS) {
                 pByTm = p;
+                if constexpr (bTrace) iByTm = iP * n + iQ;
             }
         }
     Partial pCell = pByG;
-    if (pByTm.dG != kdInf && (pCell.dG == kdInf || pByTm.dH / pByTm.dS > pCell.dH / pCell.dS)) pCell = pByTm;
+    [[maybe_unused]] int32_t iFrom = iByG;
+    if (pByTm.dG != kdInf && (pCell.dG == kdInf || pByTm.dH / pByTm.dS > pCell.dH / pCell.dS)) {
+        pCell = pByTm;
+        if constexpr (bTrace) iFrom = iByTm;
+    }
     if (j - i - 1 <= kiMaxLoop) {
         const Partial pLoop = HairpinLoop(s, i, j);
-        if (pLoop.dG < pCell.dG) pCell = pLoop;
+        if (pLoop.dG < pCell.dG) {
+            pCell = pLoop;
+            if constexpr (bTrace) iFrom = -1;
+        }
     }
+    if constexpr (bTrace) viTraceFrom[size_t(i) * size_t(n) + size_t(j)] = iFrom;
     return pCell;
 }
 
-static EnergyStructure AlignHairpin(const uint8_t* s, int n)
+// The strand outside the hairpins up to base k (vpOuter[k + 1]), as ntthal
+// arranges it: the prefix up to base k either stays as it was before k,
+// or ends in a stem closed at k with nothing, a 5' dangling base, a 3'
+// dangling base or a terminal mismatch beyond it (the mismatches next to
+// loops, which hold also two bases that could pair, as beyond a pair that
+// the choice of the stem gave up; each of these the highest H/S over the
+// stem's start, after the prefix before it, and only where H and S are
+// negative). The highest H/S of the five is taken where it leaves the free
+// energy of the prefix below 0, even where the prefix as it was is more
+// stable: so ntthal arranges it. With bTrace the stem chosen (iFirst * n +
+// iLast) goes into viTraceStem[k] and the prefix before it into
+// viTraceNext[k]; -1 where the prefix stays as it was before k.
+template <bool bTrace>
+static Partial NtthalOuter(const uint8_t* s, int n, int k)
+{
+    auto OuterRank = [](const Partial& p) { return p.dS == 0 ? 0.0 : p.dH / p.dS; };
+    const Partial& pPrev = vpOuter[size_t(k)];
+    Partial pChoice = pPrev;
+    double dChoice = OuterRank(pPrev);
+    bool bStem = false;
+    if constexpr (bTrace) viTraceStem[size_t(k)] = -1;
+    for (int iKind = 0; iKind < 4; ++iKind) {
+        const bool b5 = iKind == 1 || iKind == 3, b3 = iKind == 2 || iKind == 3;
+        const int iLast = k - b3;
+        if (b3 && iLast < 0) continue;
+        Partial pKind{kdInf, 0, 0};
+        double dKind = -kdInf;
+        [[maybe_unused]] int32_t iStem = -1, iBefore = 0;
+        for (int i = 0; i + b5 + kiMinHairpin < iLast; ++i) {
+            const int iFirst = i + b5;
+            const Partial& pCell = vpCell[size_t(iLast % kiRingRows) * size_t(n) + size_t(iFirst)];
+            if (pCell.dG == kdInf) continue;
+            Partial p = vpOuter[size_t(i)];
+            p.dH += pCell.dH, p.dS += pCell.dS;
+            AddAt(p, s[iLast]);
+            if (b5 && b3) Add(p, kepTermLoop[s[iLast]][s[k]][s[iFirst]][s[i]]);
+            else if (b5) Add(p, kepDangle5[s[iLast]][s[iFirst]][s[i]]);
+            else if (b3) Add(p, kepDangle3[s[iLast]][s[k]][s[iFirst]]);
+            if (p.dH > 0 || p.dS > 0) continue;
+            // The salt correction counts the pairs of the stem but one,
+            // and one fewer where the stem ends at the 3' end of the strand.
+            p.dSalt += dSaltS * (pCell.iPairs - 1 - (iLast + 1 == n));
+            const double dRank = OuterRank(p);
+            if (dRank > dKind) {
+                pKind = p, dKind = dRank;
+                if constexpr (bTrace) iStem = iFirst * n + iLast, iBefore = i;
+            }
+        }
+        if (pKind.dG != kdInf && dKind > dChoice) {
+            pChoice = pKind, dChoice = dKind, bStem = true;
+            if constexpr (bTrace) viTraceStem[size_t(k)] = iStem, viTraceNext[size_t(k)] = iBefore;
+        }
+    }
+    if (bStem && pChoice.dH - dTempK * pChoice.dS >= 0) {
+        pChoice = pPrev;
+        if constexpr (bTrace) viTraceStem[size_t(k)] = -1;
+    }
+    return pChoice;
+}
+
+// The working arrays of a hairpin of n bases, empty; with bTrace those of
+// its trace too, and no pairs in *pvbp yet.
+template <bool bTrace>
+static void StartHairpin(int n, std::vector<EnergyBasePair>* pvbp)
+{
+    vpCell.assign(size_t(kiRingRows) * size_t(n), Partial{kdInf, 0, 0});
+    vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
+    if constexpr (bTrace) {
+        viTraceFrom.assign(size_t(n) * size_t(n), -1);
+        viTraceStem.assign(size_t(n) + 1, -1);
+        viTraceNext.assign(size_t(n) + 1, 0);
+        pvbp->clear();
+    }
+}
+
+// The hairpin of one strand s of n bases as ntthal (mode HAIRPIN) chooses
+// it; with bTrace its stems go into *pvbp (along the strand, each stem
+// outer pair first).
+template <bool bTrace>
+static EnergyStructure AlignHairpin(const uint8_t* s, int n, std::vector<EnergyBasePair>* pvbp = nullptr)
 {
     // The cells column by column (a cell reads the kiMaxLoop + 1 columns
     // before its own), in a ring of kiRingRows columns, and the strand
     // outside the stems with them: O(n^2) time, kiRingRows columns of memory.
-    vpCell.assign(size_t(kiRingRows) * size_t(n), Partial{kdInf, 0, 0});
-    Partial pBest{kdInf, 0, 0};
-    // The strand outside the hairpins, prefix by prefix, as the reference
-    // arranges it: the prefix up to base k either stays as it was before k,
-    // or ends in a stem closed at k with nothing, a 5' dangling base, a 3'
-    // dangling base or a terminal mismatch beyond it (the mismatches next
-    // to loops, which hold also two bases that could pair, as beyond a
-    // pair that the choice of the stem gave up; each of these the
-    // highest H/S over the stem's start, after the prefix before it, and
-    // only where H and S are negative). The highest H/S of the five is
-    // taken where it leaves the free energy of the prefix below 0, even
-    // where the prefix as it was is more stable: so ntthal arranges it.
-    vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
-    auto OuterRank = [](const Partial& p) { return p.dS == 0 ? 0.0 : p.dH / p.dS; };
+    StartHairpin<bTrace>(n, pvbp);
     for (int k = 0; k < n; ++k) {
         Partial* ppColumn = vpCell.data() + size_t(k % kiRingRows) * size_t(n);
         for (int i = 0; i < n; ++i) ppColumn[i] = Partial{kdInf, 0, 0};
         for (int i = k - kiMinHairpin - 1; i >= 0; --i)
-            if (Pairs(s[i], s[k])) ppColumn[i] = NtthalStem(s, n, i, k);
-        const Partial& pPrev = vpOuter[size_t(k)];
-        Partial pChoice = pPrev;
-        double dChoice = OuterRank(pPrev);
-        bool bStem = false;
-        for (int iKind = 0; iKind < 4; ++iKind) {
-            const bool b5 = iKind == 1 || iKind == 3, b3 = iKind == 2 || iKind == 3;
-            const int iLast = k - b3;
-            if (b3 && iLast < 0) continue;
-            Partial pKind{kdInf, 0, 0};
-            double dKind = -kdInf;
-            for (int i = 0; i + b5 + kiMinHairpin < iLast; ++i) {
-                const int iFirst = i + b5;
-                const Partial& pCell = vpCell[size_t(iLast % kiRingRows) * size_t(n) + size_t(iFirst)];
-                if (pCell.dG == kdInf) continue;
-                Partial p = vpOuter[size_t(i)];
-                p.dH += pCell.dH, p.dS += pCell.dS;
-                AddAt(p, s[iLast]);
-                if (b5 && b3) {
-                    Add(p, kepTermLoop[s[iLast]][s[k]][s[iFirst]][s[i]]);
-                } else if (b5) {
-                    Add(p, kepDangle5[s[iLast]][s[iFirst]][s[i]]);
-                } else if (b3) {
-                    Add(p, kepDangle3[s[iLast]][s[k]][s[iFirst]]);
-                }
-                if (p.dH > 0 || p.dS > 0) continue;
-                // The salt correction counts the pairs of the stem but one,
-                // and one fewer where the stem ends at the 3' end of the strand.
-                p.dSalt += dSaltS * (pCell.iPairs - 1 - (iLast + 1 == n));
-                const double dRank = OuterRank(p);
-                if (dRank > dKind) pKind = p, dKind = dRank;
-            }
-            if (pKind.dG != kdInf && dKind > dChoice) pChoice = pKind, dChoice = dKind, bStem = true;
-        }
-        if (bStem && pChoice.dH - dTempK * pChoice.dS >= 0) pChoice = pPrev;
-        vpOuter[size_t(k) + 1] = pChoice;
+            if (Pairs(s[i], s[k])) ppColumn[i] = NtthalStem<bTrace>(s, n, i, k);
+        vpOuter[size_t(k) + 1] = NtthalOuter<bTrace>(s, n, k);
     }
-    pBest = vpOuter[size_t(n)];
+    Partial pBest = vpOuter[size_t(n)];
     pBest.dG = pBest.dH - dTempK * pBest.dS;
     EnergyStructure es;
     if (pBest.dS == 0 || pBest.dG >= 0) return es;
+    if constexpr (bTrace) {
+        // The stems from the 3' end back, then in order along the strand.
+        std::vector<std::vector<EnergyBasePair>> vvbpStems;
+        for (int k = n - 1; k >= 0;) {
+            if (viTraceStem[size_t(k)] < 0) {
+                --k;
+                continue;
+            }
+            vvbpStems.emplace_back();
+            TraceStem(viTraceStem[size_t(k)], n, vvbpStems.back());
+            k = viTraceNext[size_t(k)] - 1;
+        }
+        for (auto it = vvbpStems.rbegin(); it != vvbpStems.rend(); ++it)
+            pvbp->insert(pvbp->end(), it->begin(), it->end());
+    }
     pBest.dS += pBest.dSalt;
     pBest.dG = pBest.dH - dTempK * pBest.dS;
     es.bFound = true;
@@ -1229,21 +1297,33 @@ static void OuterStem(const uint8_t* s, int n, int x, bool b5, bool b3, Partial&
 // The rows are filled from the 3' end on, each from the kiMaxLoop + 1 after
 // it, and the strand beyond each base (vpOuter) with them: O(n^2) time,
 // kiRingRows rows of memory.
-static EnergyStructure LowestHairpin(const uint8_t* s, int n)
+// With bTrace its stems go into *pvbp (along the strand, each stem outer
+// pair first).
+template <bool bTrace>
+static EnergyStructure LowestHairpin(const uint8_t* s, int n, std::vector<EnergyBasePair>* pvbp = nullptr)
 {
-    vpCell.assign(size_t(kiRingRows) * size_t(n), Partial{kdInf, 0, 0});
-    vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
+    StartHairpin<bTrace>(n, pvbp);
     for (int i = n - 1; i >= 0; --i) {
         Partial* ppRow = vpCell.data() + size_t(i % kiRingRows) * size_t(n);
         for (int j = 0; j < n; ++j)
-            ppRow[j] = j > i + kiMinHairpin && Pairs(s[i], s[j]) ? LowestStem<false>(s, n, i, j) : Partial{kdInf, 0, 0};
+            ppRow[j] =
+                j > i + kiMinHairpin && Pairs(s[i], s[j]) ? LowestStem<bTrace>(s, n, i, j) : Partial{kdInf, 0, 0};
         Partial pChoice = vpOuter[size_t(i) + 1];
-        for (int iKind = 0; iKind < 4; ++iKind) OuterStem<false>(s, n, i, iKind & 1, iKind & 2, pChoice);
+        for (int iKind = 0; iKind < 4; ++iKind) OuterStem<bTrace>(s, n, i, iKind & 1, iKind & 2, pChoice);
         vpOuter[size_t(i)] = pChoice;
     }
     const Partial& pBest = vpOuter[0];
     EnergyStructure es;
     if (pBest.dS == 0 || pBest.dG >= 0) return es;
+    if constexpr (bTrace)
+        for (int x = 0; x < n;) {
+            if (viTraceStem[size_t(x)] < 0) {
+                ++x;
+                continue;
+            }
+            TraceStem(viTraceStem[size_t(x)], n, *pvbp);
+            x = viTraceNext[size_t(x)];
+        }
     es.bFound = true;
     es.dDeltaG = pBest.dG / 1000;
     es.dTm = pBest.dH / pBest.dS - kdKelvin;
@@ -1253,8 +1333,8 @@ static EnergyStructure LowestHairpin(const uint8_t* s, int n)
 EnergyStructure EnergyHairpin(std::string_view svStrand)
 {
     Encode(svStrand, vuiTop, false);
-    if (!bEnergyNtthalValues) return LowestHairpin(vuiTop.data(), int(vuiTop.size()));
-    return AlignHairpin(vuiTop.data(), int(vuiTop.size()));
+    if (!bEnergyNtthalValues) return LowestHairpin<false>(vuiTop.data(), int(vuiTop.size()));
+    return AlignHairpin<false>(vuiTop.data(), int(vuiTop.size()));
 }
 
 EnergyStructure EnergyDimer(std::string_view svA, std::string_view svB)
@@ -1567,169 +1647,11 @@ EnergyStructure EnergyDimerStructure(std::string_view svA, std::string_view svB,
     return es;
 }
 
-// The pairs of a stem from its outer pair (iAt = i * n + j) inwards.
-static void TraceStem(int32_t iAt, int n, std::vector<EnergyBasePair>& vbp)
-{
-    for (; iAt >= 0; iAt = viTraceFrom[size_t(iAt)]) vbp.push_back(EnergyBasePair{iAt / n, iAt % n});
-}
-
-// LowestHairpin with its stems traced into vbp (along the strand, each
-// stem outer pair first).
-static EnergyStructure LowestHairpinTrace(const uint8_t* s, int n, std::vector<EnergyBasePair>& vbp)
-{
-    vpCell.assign(size_t(kiRingRows) * size_t(n), Partial{kdInf, 0, 0});
-    vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
-    viTraceFrom.assign(size_t(n) * size_t(n), -1);
-    viTraceStem.assign(size_t(n) + 1, -1);
-    viTraceNext.assign(size_t(n) + 1, 0);
-    for (int i = n - 1; i >= 0; --i) {
-        Partial* ppRow = vpCell.data() + size_t(i % kiRingRows) * size_t(n);
-        for (int j = 0; j < n; ++j)
-            ppRow[j] = j > i + kiMinHairpin && Pairs(s[i], s[j]) ? LowestStem<true>(s, n, i, j) : Partial{kdInf, 0, 0};
-        Partial pChoice = vpOuter[size_t(i) + 1];
-        for (int iKind = 0; iKind < 4; ++iKind) OuterStem<true>(s, n, i, iKind & 1, iKind & 2, pChoice);
-        vpOuter[size_t(i)] = pChoice;
-    }
-    const Partial& pBest = vpOuter[0];
-    EnergyStructure es;
-    vbp.clear();
-    if (pBest.dS == 0 || pBest.dG >= 0) return es;
-    for (int x = 0; x < n;) {
-        if (viTraceStem[size_t(x)] < 0) {
-            ++x;
-            continue;
-        }
-        TraceStem(viTraceStem[size_t(x)], n, vbp);
-        x = viTraceNext[size_t(x)];
-    }
-    es.bFound = true;
-    es.dDeltaG = pBest.dG / 1000;
-    es.dTm = pBest.dH / pBest.dS - kdKelvin;
-    return es;
-}
-
-// NtthalStem with the pair each stem continued noted in viTraceFrom (as
-// LowestStem<true> notes it).
-static Partial NtthalStemTrace(const uint8_t* s, int n, int i, int j)
-{
-    Partial pByG{kdInf, 0, 0}, pByTm{kdInf, 0, 0};
-    int32_t iByG = -1, iByTm = -1;
-    for (int iP = i + 1; iP < j && iP - i - 1 <= kiMaxLoop; ++iP)
-        for (int iQ = j - 1; iQ > iP + kiMinHairpin && (iP - i - 1) + (j - iQ - 1) <= kiMaxLoop; --iQ) {
-            const Partial& pIn = vpCell[size_t(iQ % kiRingRows) * size_t(n) + size_t(iP)];
-            if (pIn.dG == kdInf) continue;
-            const int iL1 = iP - i - 1, iL2 = j - iQ - 1;
-            Partial p = pIn;
-            p.iPairs += 1;
-            if (iL1 == 0 && iL2 == 0) Add(p, aepStack[s[i]][s[iP]][s[j]][s[iQ]]);
-            else if (!LoopTerm(iL1, iL2, s[i], s[i + 1], s[j], s[j - 1], s[iP - 1], s[iP], s[iQ + 1], s[iQ], p))
-                continue;
-            p.dG = p.dH - dChooseK * p.dS;
-            const bool bByTm = (iL1 == 0) != (iL2 == 0) || (iL1 == 1 && iL2 == 1);
-            if (!bByTm) {
-                if (p.dG < pByG.dG) pByG = p, iByG = iP * n + iQ;
-            } else if (pByTm.dG == kdInf || p.dH / p.dS > pByTm.dH / pByTm.dS) {
-                pByTm = p, iByTm = iP * n + iQ;
-            }
-        }
-    Partial pCell = pByG;
-    int32_t iFrom = iByG;
-    if (pByTm.dG != kdInf && (pCell.dG == kdInf || pByTm.dH / pByTm.dS > pCell.dH / pCell.dS))
-        pCell = pByTm, iFrom = iByTm;
-    if (j - i - 1 <= kiMaxLoop) {
-        const Partial pLoop = HairpinLoop(s, i, j);
-        if (pLoop.dG < pCell.dG) pCell = pLoop, iFrom = -1;
-    }
-    viTraceFrom[size_t(i) * size_t(n) + size_t(j)] = iFrom;
-    return pCell;
-}
-
-// The stem and the rest of the prefix AlignHairpin chose at base k: the
-// stem (iFirst * n + iLast) into viTraceStem[k], the prefix before it into
-// viTraceNext[k]; -1 where the prefix stays as it was before k.
-static Partial NtthalOuterTrace(const uint8_t* s, int n, int k)
-{
-    auto OuterRank = [](const Partial& p) { return p.dS == 0 ? 0.0 : p.dH / p.dS; };
-    const Partial& pPrev = vpOuter[size_t(k)];
-    Partial pChoice = pPrev;
-    double dChoice = OuterRank(pPrev);
-    bool bStem = false;
-    viTraceStem[size_t(k)] = -1;
-    for (int iKind = 0; iKind < 4; ++iKind) {
-        const bool b5 = iKind == 1 || iKind == 3, b3 = iKind == 2 || iKind == 3;
-        const int iLast = k - b3;
-        if (b3 && iLast < 0) continue;
-        Partial pKind{kdInf, 0, 0};
-        double dKind = -kdInf;
-        int32_t iStem = -1, iBefore = 0;
-        for (int i = 0; i + b5 + kiMinHairpin < iLast; ++i) {
-            const int iFirst = i + b5;
-            const Partial& pCell = vpCell[size_t(iLast % kiRingRows) * size_t(n) + size_t(iFirst)];
-            if (pCell.dG == kdInf) continue;
-            Partial p = vpOuter[size_t(i)];
-            p.dH += pCell.dH, p.dS += pCell.dS;
-            AddAt(p, s[iLast]);
-            if (b5 && b3) Add(p, kepTermLoop[s[iLast]][s[k]][s[iFirst]][s[i]]);
-            else if (b5) Add(p, kepDangle5[s[iLast]][s[iFirst]][s[i]]);
-            else if (b3) Add(p, kepDangle3[s[iLast]][s[k]][s[iFirst]]);
-            if (p.dH > 0 || p.dS > 0) continue;
-            p.dSalt += dSaltS * (pCell.iPairs - 1 - (iLast + 1 == n));
-            const double dRank = OuterRank(p);
-            if (dRank > dKind) pKind = p, dKind = dRank, iStem = iFirst * n + iLast, iBefore = i;
-        }
-        if (pKind.dG != kdInf && dKind > dChoice)
-            pChoice = pKind, dChoice = dKind, bStem = true, viTraceStem[size_t(k)] = iStem,
-            viTraceNext[size_t(k)] = iBefore;
-    }
-    if (bStem && pChoice.dH - dTempK * pChoice.dS >= 0) pChoice = pPrev, viTraceStem[size_t(k)] = -1;
-    return pChoice;
-}
-
-// AlignHairpin with its stems traced into vbp (along the strand, each stem
-// outer pair first).
-static EnergyStructure AlignHairpinTrace(const uint8_t* s, int n, std::vector<EnergyBasePair>& vbp)
-{
-    vpCell.assign(size_t(kiRingRows) * size_t(n), Partial{kdInf, 0, 0});
-    vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
-    viTraceFrom.assign(size_t(n) * size_t(n), -1);
-    viTraceStem.assign(size_t(n) + 1, -1);
-    viTraceNext.assign(size_t(n) + 1, 0);
-    for (int k = 0; k < n; ++k) {
-        Partial* ppColumn = vpCell.data() + size_t(k % kiRingRows) * size_t(n);
-        for (int i = 0; i < n; ++i) ppColumn[i] = Partial{kdInf, 0, 0};
-        for (int i = k - kiMinHairpin - 1; i >= 0; --i)
-            if (Pairs(s[i], s[k])) ppColumn[i] = NtthalStemTrace(s, n, i, k);
-        vpOuter[size_t(k) + 1] = NtthalOuterTrace(s, n, k);
-    }
-    Partial pBest = vpOuter[size_t(n)];
-    pBest.dG = pBest.dH - dTempK * pBest.dS;
-    EnergyStructure es;
-    vbp.clear();
-    if (pBest.dS == 0 || pBest.dG >= 0) return es;
-    std::vector<std::vector<EnergyBasePair>> vvbpStems;
-    for (int k = n - 1; k >= 0;) {
-        if (viTraceStem[size_t(k)] < 0) {
-            --k;
-            continue;
-        }
-        vvbpStems.emplace_back();
-        TraceStem(viTraceStem[size_t(k)], n, vvbpStems.back());
-        k = viTraceNext[size_t(k)] - 1;
-    }
-    for (auto it = vvbpStems.rbegin(); it != vvbpStems.rend(); ++it) vbp.insert(vbp.end(), it->begin(), it->end());
-    pBest.dS += pBest.dSalt;
-    pBest.dG = pBest.dH - dTempK * pBest.dS;
-    es.bFound = true;
-    es.dDeltaG = pBest.dG / 1000;
-    es.dTm = pBest.dH / pBest.dS - kdKelvin;
-    return es;
-}
-
 EnergyStructure EnergyHairpinStructure(std::string_view svStrand, std::vector<EnergyBasePair>& vbp)
 {
     vbp.clear();
     if (svStrand.size() * svStrand.size() > kuiDrawnCells) return EnergyStructure();
     Encode(svStrand, vuiTop, false);
-    if (!bEnergyNtthalValues) return LowestHairpinTrace(vuiTop.data(), int(vuiTop.size()), vbp);
-    return AlignHairpinTrace(vuiTop.data(), int(vuiTop.size()), vbp);
+    if (!bEnergyNtthalValues) return LowestHairpin<true>(vuiTop.data(), int(vuiTop.size()), &vbp);
+    return AlignHairpin<true>(vuiTop.data(), int(vuiTop.size()), &vbp);
 }
