@@ -207,7 +207,8 @@ bool PhysicalInUse()
 
 bool Physical3EndWanted()
 {
-    return (bOptDimer3 && bOptEnergy) || bOptDimer3Min;
+    // Shown only by the check's report and the report page.
+    return (bOptDimer3 && bOptEnergy && (!sOptCheckFile.empty() || !sOptReport.empty())) || bOptDimer3Min;
 }
 
 void PhysicalBegin()

@@ -511,8 +511,9 @@ one, with a dG below
 )roff"},
     {.pcLong = "--dimer3",
      .pbGiven = &bOptDimer3,
-     .pcHelp = "with --energy: each strand's 3'-end dimers too (with itself\n"
-               "and its most stable partner, dG and Tm)\n",
+     .pcHelp = "with --energy and --check or --report: each strand's\n"
+               "3'-end dimers too (with itself and its most stable\n"
+               "partner, dG and Tm)\n",
      .pcManual = R"roff(With
 .BR \-\-energy :
 the dimers of each strand that pair a 3\(aq end, with itself and with its
