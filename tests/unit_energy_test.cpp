@@ -277,13 +277,18 @@ TEST_F(UnitEnergy, KnownStructures)
         {"GCGAAAAAAAAAAAAAAAAACGC", nullptr, 0.314441, 33.6037},     // above 0 and still reported
         {"GCGCTTCGGCGC", nullptr, -3.44647, 68.8572},                // tetraloop bonus of enthalpy alone
         {"GGGTCTTGACCC", nullptr, -0.322863, 41.6194},               // no tetraloop with an entropy bonus
-        {"GCATCCTCCATGC", nullptr, -0.877847, 47.752},               // A-T stacked on the loop's A-T pair
-        {"GCATCTCCCATGC", nullptr, 0.0674545, 36.1047},              // ... lost to a bulge of H, S > 0
-        {"GCGATCTTCAGTTCGAGATCGC", nullptr, -2.93793, 56.3616},      // a stack lost to a bulge of higher H/S
-        {"ATGTCAGCCCGCACATAGT", nullptr, 0.85054, 26.0771},          // a stack kept over a loop of higher H/S
-        {"AAGGGTACCTC", nullptr, -1.09381, 70.5679},                 // 3' dangle over a more stable 5' one
-        {"TTGGCACAA", nullptr, -0.372194, 45.9293},                  // end mismatch of bases that could pair
-        {"ACTAAGAG", "ACTAAGAG", -1.35002, -79.9409},                // no 5'-TA-3' over 3'-AA-5' stack
+        // A pair that closes such a tetraloop by a bulge alone forms no
+        // other loop either (T-A on GCAGATAT: its A-T closes AGATAT), where
+        // the same stem closes a plain loop of eight.
+        {"CCGCGTGCAGATATACGCGG", nullptr, -3.7695, 65.3555},
+        {"CCGCGTGAAGATATACGCGG", nullptr, -4.81791, 69.1473},
+        {"GCATCCTCCATGC", nullptr, -0.877847, 47.752},          // A-T stacked on the loop's A-T pair
+        {"GCATCTCCCATGC", nullptr, 0.0674545, 36.1047},         // ... lost to a bulge of H, S > 0
+        {"GCGATCTTCAGTTCGAGATCGC", nullptr, -2.93793, 56.3616}, // a stack lost to a bulge of higher H/S
+        {"ATGTCAGCCCGCACATAGT", nullptr, 0.85054, 26.0771},     // a stack kept over a loop of higher H/S
+        {"AAGGGTACCTC", nullptr, -1.09381, 70.5679},            // 3' dangle over a more stable 5' one
+        {"TTGGCACAA", nullptr, -0.372194, 45.9293},             // end mismatch of bases that could pair
+        {"ACTAAGAG", "ACTAAGAG", -1.35002, -79.9409},           // no 5'-TA-3' over 3'-AA-5' stack
     };
     // The published values where primer3's files differ from them.
     const Case aPublished[] = {

@@ -53,6 +53,10 @@ constexpr double kdPruneSlack = 1e-6;
 // structures, whatever the conditions (--ntthal-values): it reports the
 // chosen structure's free energy at the stated temperature.
 constexpr double kdNtthalChooseK = 310.15;
+// Entropy above which a hairpin's part holds a barred tetraloop (--ntthal-
+// values, see HairpinLoop), cal/(K mol): no structure of the model comes
+// near it otherwise (entropies are below 0 but for a few loop terms).
+constexpr double kdBarredS = 500;
 
 // Unified nearest-neighbour parameters of 1998 for the Tm of a perfect
 // duplex, indexed [5' base][3' base] of the top strand: dH kcal/mol, dS cal/(K mol).
@@ -1016,11 +1020,14 @@ static EnergyStructure AlignDimerTopEnd(const uint8_t* a, int n1, const uint8_t*
 // The hairpin loop closed by the pair i-j of s, its dG at dChooseK (the
 // stated temperature by default, 37 C as ntthal compares the stems of a
 // hairpin); kdInf where it does not form.
-// A loop of four whose bonus has an entropy term does not form: the tables
-// installed with primer3 give these entropies in thousandths (1610 for 1.61
-// cal/(K mol)), which bars such a loop from every structure that ntthal
-// chooses, and VARNO chooses as ntthal does. Loops whose bonus is enthalpy
-// alone form with it.
+// With bEnergyNtthalValues a loop of four whose bonus has an entropy term
+// takes that entropy as the tables installed with primer3 hold it, in
+// thousandths (1610 for 1.61 cal/(K mol)): a structure of entropy above 0
+// (above kdBarredS), which never forms (the strand outside the stems takes
+// no stem whose entropy lies above 0), but which the stem closed around it
+// by a bulge or single mismatch can still choose, and so not form either
+// (see NtthalStem): so ntthal chooses. Loops whose bonus is enthalpy alone
+// form with it.
 static Partial HairpinLoop(const uint8_t* s, int i, int j)
 {
     const int iL = j - i - 1;
@@ -1038,10 +1045,9 @@ static Partial HairpinLoop(const uint8_t* s, int i, int j)
             for (int k = i; k <= j; ++k) iCode = iCode * 4 + s[k];
             if (aiTetra[iCode]) {
                 const EnergyLoopBonus& elb = kelbTetraloop[aiTetra[iCode] - 1];
-                // ntthal forms no tetraloop whose bonus has an entropy term
-                // (Debian's tetraloop.ds holds them a thousand times too large).
-                if (bEnergyNtthalValues && elb.dS != 0) return Partial{kdInf, 0, 0};
-                p.dH += elb.dH, p.dS += elb.dS;
+                // Debian's tetraloop.ds holds the entropies a thousand times
+                // too large: such a loop never forms (see above).
+                p.dH += elb.dH, p.dS += (bEnergyNtthalValues ? 1000 : 1) * elb.dS;
             }
         }
     }
@@ -1078,6 +1084,9 @@ static Partial NtthalStem(const uint8_t* s, int n, int i, int j)
                 continue;
             p.dG = p.dH - dChooseK * p.dS;
             const bool bByTm = (iL1 == 0) != (iL2 == 0) || (iL1 == 1 && iL2 == 1);
+            // A stack or internal loop never continues a barred tetraloop
+            // (HairpinLoop); a bulge or single mismatch may, ranked by its H/S.
+            if (!bByTm && pIn.dS > kdBarredS) continue;
             if (!bByTm) {
                 if (p.dG < pByG.dG) {
                     pByG = p;
