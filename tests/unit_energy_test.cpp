@@ -277,11 +277,14 @@ TEST_F(UnitEnergy, KnownStructures)
         {"GCGAAAAAAAAAAAAAAAAACGC", nullptr, 0.314441, 33.6037},     // above 0 and still reported
         {"GCGCTTCGGCGC", nullptr, -3.44647, 68.8572},                // tetraloop bonus of enthalpy alone
         {"GGGTCTTGACCC", nullptr, -0.322863, 41.6194},               // no tetraloop with an entropy bonus
-        // A pair that closes such a tetraloop by a bulge alone forms no
-        // other loop either (T-A on GCAGATAT: its A-T closes AGATAT), where
-        // the same stem closes a plain loop of eight.
+        // A pair that closes such a tetraloop by a bulge alone, of A-T
+        // penalties at both ends, forms no other loop either (T-A on
+        // GCAGATAT: its A-T closes AGATAT); the same stem closes a plain
+        // loop of eight, and so does the pair where a second bulge is
+        // open to it, or where one end of the bulge is G-C.
         {"CCGCGTGCAGATATACGCGG", nullptr, -3.7695, 65.3555},
         {"CCGCGTGAAGATATACGCGG", nullptr, -4.81791, 69.1473},
+        {"CCGCGCGCAGATATGCGCGG", nullptr, -5.96283, 76.6545},
         {"GCATCCTCCATGC", nullptr, -0.877847, 47.752},          // A-T stacked on the loop's A-T pair
         {"GCATCTCCCATGC", nullptr, 0.0674545, 36.1047},         // ... lost to a bulge of H, S > 0
         {"GCGATCTTCAGTTCGAGATCGC", nullptr, -2.93793, 56.3616}, // a stack lost to a bulge of higher H/S

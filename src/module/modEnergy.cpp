@@ -1024,10 +1024,10 @@ static EnergyStructure AlignDimerTopEnd(const uint8_t* a, int n1, const uint8_t*
 // takes that entropy as the tables installed with primer3 hold it, in
 // thousandths (1610 for 1.61 cal/(K mol)): a structure of entropy above 0
 // (above kdBarredS), which never forms (the strand outside the stems takes
-// no stem whose entropy lies above 0), but which the stem closed around it
-// by a bulge or single mismatch can still choose, and so not form either
-// (see NtthalStem): so ntthal chooses. Loops whose bonus is enthalpy alone
-// form with it.
+// no stem whose entropy lies above 0), but which the pair closed around it
+// by a bulge or single mismatch of positive enthalpy can still choose, and
+// so form no other loop either (see NtthalStem): so ntthal chooses. Loops
+// whose bonus is enthalpy alone form with it.
 static Partial HairpinLoop(const uint8_t* s, int i, int j)
 {
     const int iL = j - i - 1;
@@ -1085,8 +1085,9 @@ static Partial NtthalStem(const uint8_t* s, int n, int i, int j)
             p.dG = p.dH - dChooseK * p.dS;
             const bool bByTm = (iL1 == 0) != (iL2 == 0) || (iL1 == 1 && iL2 == 1);
             // A stack or internal loop never continues a barred tetraloop
-            // (HairpinLoop); a bulge or single mismatch may, ranked by its H/S.
-            if (!bByTm && pIn.dS > kdBarredS) continue;
+            // (HairpinLoop); a bulge or single mismatch may, ranked by its
+            // H/S, where its A-T penalties make its enthalpy positive too.
+            if (pIn.dS > kdBarredS && (!bByTm || p.dH <= 0)) continue;
             if (!bByTm) {
                 if (p.dG < pByG.dG) {
                     pByG = p;
