@@ -578,6 +578,48 @@ TEST_F(Energy, TsvColumnsHoldTheFiguresAndReadBack)
     }
 }
 
+// With --dimer3 strands.tsv gets three columns more: each strand's 3'-end
+// homodimer and its most stable 3'-end dimer with another strand of the set
+// (with that strand's index), the module's figures, after the improvement
+// too; the check reads the table as before.
+TEST_F(Energy, TsvColumnsHoldTheThreePrimeEndDimers)
+{
+    for (const std::vector<std::string>& vsExtra :
+         {std::vector<std::string>{}, std::vector<std::string>{"--improve", "--improve-patience", "60"}}) {
+        SCOPED_TRACE(vsExtra.empty() ? "search" : "improve");
+        const std::string sOut = vsExtra.empty() ? "tsv3" : "improved3";
+        std::vector<std::string> vsArgs = {"--tsv", "--energy", "--dimer3"};
+        vsArgs.insert(vsArgs.end(), vsExtra.begin(), vsExtra.end());
+        const std::vector<std::string> vsSet = MakeSet(sOut, vsArgs);
+        const std::vector<std::string> vsRows = SplitLines(ReadTextFile(sDir + "/" + sOut + "/strands.tsv"));
+        ASSERT_EQ(vsRows.size(), vsSet.size() + 2);
+        EXPECT_EQ(vsRows[0], "set\tindex\tsequence\tgc\tdeltaG\tneighbour\ttm\thairpin_dG\thomodimer_dG\t"
+                             "worst_dimer_dG\tworst_partner\thomodimer3_dG\tworst_dimer3_dG\tworst_partner3");
+        const Figures f = FiguresOf(vsSet);
+        for (size_t i = 0; i < vsSet.size(); ++i) {
+            std::vector<std::string> vsFields(1);
+            for (char c : vsRows[i + 1]) {
+                if (c == '\t') vsFields.emplace_back();
+                else vsFields.back() += c;
+            }
+            ASSERT_EQ(vsFields.size(), 14u) << vsRows[i + 1];
+            EXPECT_EQ(vsFields[11], Num(f.vdHomodimer3[i]));
+            EXPECT_EQ(vsFields[12], Num(f.vdWorst3[i]));
+            if (f.vdWorst3[i] < 0) {
+                const size_t uiPartner = std::stoul(vsFields[13]) - 1;
+                ASSERT_LT(uiPartner, vsSet.size());
+                EXPECT_EQ(Num(EnergyDimer3End(vsSet[i], vsSet[uiPartner]).dDeltaG), vsFields[12]);
+            } else {
+                EXPECT_EQ(vsFields[13], "");
+            }
+        }
+        const RunResult run = Check(sOut + "/strands.tsv", {"--energy"});
+        EXPECT_EQ(run.iStatus, 0) << run.sOut;
+        EXPECT_TRUE(Contains(ReadTextFile(sDir + "/" + sOut + "/log.txt"),
+                             ", homodimer3_dG, worst_dimer3_dG, worst_partner3\n"));
+    }
+}
+
 // Bad values, idle options and conflicts are refused before anything is
 // made, and so are sets beyond the pairwise limit (in a check, and in a run
 // whose table would get the pairwise columns).

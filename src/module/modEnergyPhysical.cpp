@@ -207,8 +207,7 @@ bool PhysicalInUse()
 
 bool Physical3EndWanted()
 {
-    // Shown only by the check's report and the report page.
-    return (bOptDimer3 && bOptEnergy && (!sOptCheckFile.empty() || !sOptReport.empty())) || bOptDimer3Min;
+    return (bOptDimer3 && bOptEnergy) || bOptDimer3Min;
 }
 
 void PhysicalBegin()

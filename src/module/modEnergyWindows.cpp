@@ -139,6 +139,8 @@ std::string WindowsLogText()
         sText += "Energy windows: " + sWindows + "\n";
     }
     if (bColumns)
-        sText += "Energy columns in strands.tsv: tm, hairpin_dG, homodimer_dG, worst_dimer_dG, worst_partner\n";
+        sText += std::string("Energy columns in strands.tsv: tm, hairpin_dG, homodimer_dG, worst_dimer_dG, "
+                             "worst_partner") +
+                 (bOptDimer3 ? ", homodimer3_dG, worst_dimer3_dG, worst_partner3" : "") + "\n";
     return sText + "Energy conditions and model: " + PhysicalConditionsText() + "\n";
 }

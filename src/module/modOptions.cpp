@@ -511,14 +511,15 @@ one, with a dG below
 )roff"},
     {.pcLong = "--dimer3",
      .pbGiven = &bOptDimer3,
-     .pcHelp = "with --energy and --check or --report: each strand's\n"
-               "3'-end dimers too (with itself and its most stable\n"
-               "partner, dG and Tm)\n",
+     .pcHelp = "with --energy: each strand's 3'-end dimers too (with itself\n"
+               "and its most stable partner) in the check's report, the\n"
+               "columns of strands.tsv and the report page\n",
      .pcManual = R"roff(With
 .BR \-\-energy :
 the dimers of each strand that pair a 3\(aq end, with itself and with its
-most stable partner in the set (dG and Tm), in the check\(aqs report and
-on the report page (see ENERGIES); also shown with
+most stable partner in the set, in the check\(aqs report (dG and Tm), the
+columns of strands.tsv and the report page (see ENERGIES); also shown
+with
 .BR \-\-dimer3\-min .
 )roff"},
     {.pcLong = "--temperature",
