@@ -54,6 +54,17 @@ struct Figures {
     std::vector<double> vdHomodimer3, vdWorst3;
 };
 
+// The fields of a row of strands.tsv.
+std::vector<std::string> TabFields(const std::string& sRow)
+{
+    std::vector<std::string> vs(1);
+    for (char c : sRow) {
+        if (c == '\t') vs.emplace_back();
+        else vs.back() += c;
+    }
+    return vs;
+}
+
 // The Tm of a structure as a Tm bound weighs it: 0 when it does not form.
 double BoundTm(const EnergyStructure& es)
 {
@@ -597,11 +608,7 @@ TEST_F(Energy, TsvColumnsHoldTheThreePrimeEndDimers)
                              "worst_dimer_dG\tworst_partner\thomodimer3_dG\tworst_dimer3_dG\tworst_partner3");
         const Figures f = FiguresOf(vsSet);
         for (size_t i = 0; i < vsSet.size(); ++i) {
-            std::vector<std::string> vsFields(1);
-            for (char c : vsRows[i + 1]) {
-                if (c == '\t') vsFields.emplace_back();
-                else vsFields.back() += c;
-            }
+            const std::vector<std::string> vsFields = TabFields(vsRows[i + 1]);
             ASSERT_EQ(vsFields.size(), 14u) << vsRows[i + 1];
             EXPECT_EQ(vsFields[11], Num(f.vdHomodimer3[i]));
             EXPECT_EQ(vsFields[12], Num(f.vdWorst3[i]));

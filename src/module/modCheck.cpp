@@ -687,6 +687,24 @@ static void CheckShared(uint32_t uiNo, const std::string& s)
     for (size_t p = 0; p < vuiStrandCodes.size(); ++p) HoldWindow(vuiStrandCodes[p], vuiStrandWays[p], uiNo);
 }
 
+// A lower bound on dimers of strand k (its homodimer dHomodimer, its most
+// stable partner uiPartner with dWorst), each broken one a line under
+// eRule: "homodimer dG ..." and "dimer dG ... with strand ..." after pcKind.
+static void CheckDimersBelow(CheckRule eRule, const char* pcKind, uint32_t uiNo, const std::string& s,
+                             const CheckSetEnergy& se, double dHomodimer, double dWorst, size_t uiPartner, size_t k,
+                             double dBound)
+{
+    if (WindowsBelow(dHomodimer, dBound))
+        Violation(eRule, uiNo, s,
+                  pcKind + std::string("homodimer dG ") + PhysicalNumber(dHomodimer) + " kcal/mol below " +
+                      WindowsBoundText(dBound));
+    if (uiPartner != k && WindowsBelow(dWorst, dBound))
+        Violation(eRule, uiNo, s,
+                  pcKind + std::string("dimer dG ") + PhysicalNumber(dWorst) + " kcal/mol with strand " +
+                      std::to_string(se.vuiNumbers[uiPartner]) + " " + Shown(se.vsStrands[uiPartner]) + " below " +
+                      WindowsBoundText(dBound));
+}
+
 // The energy windows, on the figures of the strand (k its index among the
 // set's figures): each bound broken makes one line; a strand whose most
 // stable partner pairs below --dimer-min names that partner.
@@ -705,35 +723,19 @@ static void CheckEnergy(uint32_t uiNo, const std::string& s, const CheckSetEnerg
         Violation(eRuleHairpinDG, uiNo, s,
                   "hairpin dG " + PhysicalNumber(pf.vdHairpin[k]) + " kcal/mol below " +
                       WindowsBoundText(dOptHairpinMin));
-    if (!bOptDimerMin) return;
-    if (WindowsBelow(pf.vdHomodimer[k], dOptDimerMin))
-        Violation(eRuleDimerDG, uiNo, s,
-                  "homodimer dG " + PhysicalNumber(pf.vdHomodimer[k]) + " kcal/mol below " +
-                      WindowsBoundText(dOptDimerMin));
-    const size_t uiPartner = pf.vuiPartner[k];
-    if (uiPartner != k && WindowsBelow(pf.vdWorstDimer[k], dOptDimerMin))
-        Violation(eRuleDimerDG, uiNo, s,
-                  "dimer dG " + PhysicalNumber(pf.vdWorstDimer[k]) + " kcal/mol with strand " +
-                      std::to_string(se.vuiNumbers[uiPartner]) + " " + Shown(se.vsStrands[uiPartner]) + " below " +
-                      WindowsBoundText(dOptDimerMin));
+    if (bOptDimerMin)
+        CheckDimersBelow(eRuleDimerDG, "", uiNo, s, se, pf.vdHomodimer[k], pf.vdWorstDimer[k], pf.vuiPartner[k], k,
+                         dOptDimerMin);
 }
 
 // The window on dimers that pair a 3' end (--dimer3-min) on the figures of
 // strand k, as --dimer-min: the homodimer, and the most stable partner.
 static void CheckEnergy3End(uint32_t uiNo, const std::string& s, const CheckSetEnergy& se, size_t k)
 {
-    if (!bOptDimer3Min) return;
     const PhysicalFigures& pf = se.pf;
-    if (WindowsBelow(pf.vdHomodimer3[k], dOptDimer3Min))
-        Violation(eRuleDimer3DG, uiNo, s,
-                  "3' homodimer dG " + PhysicalNumber(pf.vdHomodimer3[k]) + " kcal/mol below " +
-                      WindowsBoundText(dOptDimer3Min));
-    const size_t uiPartner = pf.vuiPartner3[k];
-    if (uiPartner != k && WindowsBelow(pf.vdWorstDimer3[k], dOptDimer3Min))
-        Violation(eRuleDimer3DG, uiNo, s,
-                  "3' dimer dG " + PhysicalNumber(pf.vdWorstDimer3[k]) + " kcal/mol with strand " +
-                      std::to_string(se.vuiNumbers[uiPartner]) + " " + Shown(se.vsStrands[uiPartner]) + " below " +
-                      WindowsBoundText(dOptDimer3Min));
+    if (bOptDimer3Min)
+        CheckDimersBelow(eRuleDimer3DG, "3' ", uiNo, s, se, pf.vdHomodimer3[k], pf.vdWorstDimer3[k], pf.vuiPartner3[k],
+                         k, dOptDimer3Min);
 }
 
 // The Tm windows of structures (--hairpin-tm-max, --dimer-tm-max) on the
