@@ -7,7 +7,9 @@
 //   energy_bench allpairs N LENGTH JOBS [SEED]       EnergyAllPairs of N random strands
 //
 // With VARNO_NTTHAL_VALUES=1 in the environment: the parameter values as
-// primer3's files hold them (varno --ntthal-values).
+// primer3's files hold them (varno --ntthal-values); with VARNO_3END=1
+// allpairs also finds each strand's most stable 3'-end dimer (varno
+// --dimer3).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -71,17 +73,26 @@ static int AllPairs(int n, int iLength, unsigned uiJobs, unsigned uiSeed)
     std::vector<std::string> vs(size_t(n), std::string(size_t(iLength), 'A'));
     for (std::string& s : vs)
         for (char& c : s) c = "ACGT"[rng() % 4];
+    const bool bNtthal = bEnergyNtthalValues;
     ResetEnergy();
-    std::vector<double> vdWorst;
-    std::vector<uint32_t> vuiPartner;
+    bEnergyNtthalValues = bNtthal;
+    EnergySetConditions(ecEnergy);
+    const char* pc3End = std::getenv("VARNO_3END");
+    const bool b3End = pc3End && std::string(pc3End) == "1";
+    std::vector<double> vdWorst, vdWorst3;
+    std::vector<uint32_t> vuiPartner, vuiPartner3;
     std::vector<EnergyPair> vep;
     const auto tp = std::chrono::steady_clock::now();
-    EnergyAllPairs(vs, uiJobs, 10, vdWorst, vuiPartner, vep);
+    EnergyAllPairs(vs, uiJobs, 10, vdWorst, vuiPartner, vep, b3End ? &vdWorst3 : nullptr,
+                   b3End ? &vuiPartner3 : nullptr);
     const double dSeconds = Seconds(tp);
+    double dSum3 = 0;
+    for (double d : vdWorst3) dSum3 += d;
     const double dPairs = double(n) * (n - 1) / 2;
     std::printf("%d strands of %d, %.0f pairs, %u jobs: %.3f s, %.0f pairs/s; worst pair %u-%u %.4f\n", n, iLength,
                 dPairs, uiJobs, dSeconds, dPairs / dSeconds, vep.empty() ? 0 : vep[0].uiA, vep.empty() ? 0 : vep[0].uiB,
                 vep.empty() ? 0.0 : vep[0].dDeltaG);
+    if (b3End) std::printf("3'-end dimers: sum of the strands' lowest %.4f\n", dSum3);
     return 0;
 }
 

@@ -46,10 +46,11 @@ def cond_args(cond):
     return [] if cond is None else ["-t", cond[0], "-mv", cond[1], "-dv", cond[2], "-n", cond[3], "-d", cond[4]]
 
 
-def ntthal_batch(pairs, cond=None):
-    """dG in kcal/mol of each pair (0 where none forms), through ntthal -i."""
+def ntthal_batch(pairs, cond=None, mode=None):
+    """dG in kcal/mol of each pair (0 where none forms), through ntthal -i (mode ANY, or -a MODE)."""
     text = "".join("%s,%s\n%s,%s\n" % (a, b, MARK_A, MARK_B) for a, b in pairs)
-    out = subprocess.run(["ntthal", "-i"] + cond_args(cond), input=text, capture_output=True, text=True).stdout
+    out = subprocess.run(["ntthal", "-i"] + ([] if mode is None else ["-a", mode]) + cond_args(cond), input=text,
+                         capture_output=True, text=True).stdout
     values = [float(m.group(3)) / 1000 for m in RESULT.finditer(out)]
     mark = values[-1]
     result, pending = [], None

@@ -12,7 +12,8 @@ reports them, so they bite for any energy model: the Tm window is the middle
 half of the plain Tm values (and, tighter, their middle fifth), the hairpin and dimer
 bounds are their medians (the median of each strand's most stable dimer, with
 itself or a partner; tighter, its upper quartile, which three quarters of the
-plain strands break), each widened by half of the last digit shown.
+plain strands break; likewise for the 3'-end dimers of --dimer3-min), each
+widened by half of the last digit shown.
 
     python3 bench/energy_windows.py build/varno [SEEDS]    # default 5 seeds
 
@@ -21,7 +22,8 @@ With --ntthal, the same windows at three condition sets (ntthal's defaults;
 bounds taken from the plain sets at those conditions, and every set made
 with a window checked with primer3 at the same conditions: each strand's Tm
 with oligotm -tp 1 -sc 1, each hairpin with ntthal -a HAIRPIN, each
-homodimer and pair with ntthal (mode ANY). A strand or pair is a violation
+homodimer and pair with ntthal (mode ANY), and for --dimer3-min with the
+lower of ntthal's modes END1 and END2. A strand or pair is a violation
 when primer3's figure lies beyond the bound; the margin is primer3's figure
 less the bound (kcal/mol, or C for Tm: negative is a violation). Strands and
 pairs beyond their bound by more than 0.1 are named below the table.
@@ -45,6 +47,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CONFIG = os.path.join(ROOT, "examples", "default", "config.txt")
 LINE = re.compile(r"^energy strand \d+ \S+: Tm (\S+) C, dG kcal/mol: hairpin (\S+), homodimer (\S+), "
                   r"heterodimer (\S+)")
+END3 = re.compile(r"; 3' dimer dG kcal/mol: homodimer (\S+), heterodimer (\S+)")
 
 
 def run(varno, work, out, args):
@@ -61,8 +64,8 @@ def strands(work, out, n):
 
 
 def check(varno, work, path, args):
-    p = subprocess.run([varno, "--check", path, "--energy"] + args + [CONFIG], cwd=work, capture_output=True,
-                       text=True)
+    p = subprocess.run([varno, "--check", path, "--energy", "--dimer3"] + args + [CONFIG], cwd=work,
+                       capture_output=True, text=True)
     return p.returncode, p.stdout
 
 
@@ -71,9 +74,9 @@ def figures(stdout):
     for line in stdout.splitlines():
         m = LINE.match(line)
         if m:
-            het = m.group(4)
-            rows.append((float(m.group(1)), float(m.group(2)), float(m.group(3)),
-                         0.0 if het == "none" else float(het)))
+            e = END3.search(line)
+            num = [0.0 if v == "none" else float(v) for v in m.groups() + e.groups()]
+            rows.append((num[0], num[1], num[2], num[3], min(num[4], num[5])))
     return rows
 
 
@@ -87,11 +90,14 @@ def bounds(rows):
     dimer, dimer_q3 = statistics.median(dimers), statistics.quantiles(dimers, n=4)[2]
     low, high, hp, dm = f"{q[0] - 0.005:.3f}", f"{q[2] + 0.005:.3f}", f"{hairpin - 0.005:.3f}", f"{dimer - 0.005:.3f}"
     mid_low, mid_high, dq3 = f"{deciles[3] - 0.005:.3f}", f"{deciles[5] + 0.005:.3f}", f"{dimer_q3 - 0.005:.3f}"
+    end3 = [r[4] for r in rows]
+    d3, d3q3 = f"{statistics.median(end3) - 0.005:.3f}", f"{statistics.quantiles(end3, n=4)[2] - 0.005:.3f}"
     return [(f"--tm-min {mid_low} --tm-max {mid_high} (middle fifth)", ["--tm-min", mid_low, "--tm-max", mid_high]),
             (f"--dimer-min {dq3} (upper quartile)", ["--dimer-min", dq3]),
             (f"--tm-min {low} --tm-max {high}", ["--tm-min", low, "--tm-max", high]),
             (f"--tm-min {low}", ["--tm-min", low]), (f"--tm-max {high}", ["--tm-max", high]),
-            (f"--hairpin-min {hp}", ["--hairpin-min", hp]), (f"--dimer-min {dm}", ["--dimer-min", dm])]
+            (f"--hairpin-min {hp}", ["--hairpin-min", hp]), (f"--dimer-min {dm}", ["--dimer-min", dm]),
+            (f"--dimer3-min {d3}", ["--dimer3-min", d3]), (f"--dimer3-min {d3q3} (upper quartile)", ["--dimer3-min", d3q3])]
 
 
 def oligotm(strands, cond):
@@ -119,6 +125,13 @@ def primer3_margins(strands, window, cond):
         pairs = [(a, strands[j]) for i, a in enumerate(strands) for j in range(i, len(strands))]
         for (a, b), dg in zip(pairs, energy_compare.ntthal_batch(pairs, cond)):
             items.append((f"dimer {a} + {b} {dg:.2f}", dg - opts["--dimer-min"]))
+    if "--dimer3-min" in opts:
+        # The 3'-end dimer of a pair: the lower of ntthal's modes END1 and END2.
+        pairs = [(a, strands[j]) for i, a in enumerate(strands) for j in range(i, len(strands))]
+        ends = zip(energy_compare.ntthal_batch(pairs, cond, "END1"), energy_compare.ntthal_batch(pairs, cond, "END2"))
+        for (a, b), (dg1, dg2) in zip(pairs, ends):
+            dg = min(dg1, dg2)
+            items.append((f"3' dimer {a} + {b} {dg:.2f}", dg - opts["--dimer3-min"]))
     return items
 
 

@@ -50,7 +50,20 @@ struct Figures {
     // The Tm of the hairpin and of the hottest dimer (with itself or another)
     // that form (dG below 0), no lower than 0: each Tm bound is at least 0.
     std::vector<double> vdHairpinTm, vdDimerTm;
+    // The dimers that pair a 3' end: with itself, and the most stable with another.
+    std::vector<double> vdHomodimer3, vdWorst3;
 };
+
+// The fields of a row of strands.tsv.
+std::vector<std::string> TabFields(const std::string& sRow)
+{
+    std::vector<std::string> vs(1);
+    for (char c : sRow) {
+        if (c == '\t') vs.emplace_back();
+        else vs.back() += c;
+    }
+    return vs;
+}
 
 // The Tm of a structure as a Tm bound weighs it: 0 when it does not form.
 double BoundTm(const EnergyStructure& es)
@@ -66,7 +79,11 @@ Figures FiguresOf(const std::vector<std::string>& vsStrands, const EnergyConditi
     f.vvdPair.assign(n, std::vector<double>(n, 0));
     f.vdWorst.assign(n, 0);
     f.vdDimerTm.assign(n, 0);
+    f.vdWorst3.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
+        f.vdHomodimer3.push_back(std::min(0.0, EnergyDimer3End(vsStrands[i], vsStrands[i]).dDeltaG));
+        for (size_t j = 0; j < n; ++j)
+            if (j != i) f.vdWorst3[i] = std::min(f.vdWorst3[i], EnergyDimer3End(vsStrands[i], vsStrands[j]).dDeltaG);
         f.vdTm.push_back(EnergyTm(vsStrands[i]));
         // A structure above 0 does not form: its figure is 0.
         f.vdHairpin.push_back(std::min(0.0, EnergyHairpin(vsStrands[i]).dDeltaG));
@@ -124,6 +141,13 @@ const Window aWindows[] = {
     {"--dimer-min", "dimer dG", MostStableDimers, true},
     {"--hairpin-tm-max", "hairpin Tm", [](const Figures& f) { return f.vdHairpinTm; }, false},
     {"--dimer-tm-max", "dimer Tm", [](const Figures& f) { return f.vdDimerTm; }, false},
+    {"--dimer3-min", "3' dimer dG",
+     [](const Figures& f) {
+         std::vector<double> vd;
+         for (size_t i = 0; i < f.vdTm.size(); ++i) vd.push_back(std::min(f.vdHomodimer3[i], f.vdWorst3[i]));
+         return vd;
+     },
+     true},
 };
 
 class Energy : public E2eTest {
@@ -168,7 +192,7 @@ TEST_F(Energy, EveryWindowBindsItsSetsAndTheCheckAgrees)
         const double dBound = Halfway(vdPlain);
         const std::vector<std::string> vsWindow = {window.pcOption, Text(dBound)};
         for (const auto& [vsGenerator, pcGenerator] : aGenerators) {
-            if (std::string(pcGenerator) == "walk" && std::string(window.pcOption).rfind("--dimer-", 0) == 0) continue;
+            if (std::string(pcGenerator) == "walk" && std::string(window.pcOption).rfind("--dimer", 0) == 0) continue;
             SCOPED_TRACE(std::string(window.pcOption) + " " + Text(dBound) + " " + pcGenerator);
             std::vector<std::string> vsArgs = vsGenerator;
             vsArgs.insert(vsArgs.end(), vsWindow.begin(), vsWindow.end());
@@ -448,6 +472,17 @@ TEST_F(Energy, CheckReportShowsNoneAboveZeroAndHomodimersInTheList)
          {},
          {"energy most stable pair 1: ", "strand 1 GCGCGCGCGCGC with itself, structure Tm ",
           "energy most stable pair 2: ", "strand 3 GAATTCGAATTC with itself, structure Tm "}},
+        // The 3'-end dimers close the line with --dimer3: the most stable
+        // dimer of strands 1 and 2 pairs no 3' end, so their 3' dimers are
+        // others.
+        {"GGGCCCATTTTTTT\nTTTTGGGCCCTTTT\nTTTTTTTTGCGCGC\nAAAAAAAAA\n",
+         {"--dimer3"},
+         {"energy strand 1 GGGCCCATTTTTTT: ",
+          "; 3' dimer dG kcal/mol: homodimer none, heterodimer -3.16 with strand 4 AAAAAAAAA; 3' dimer Tm C: "
+          "homodimer none, heterodimer ",
+          "energy strand 2 TTTTGGGCCCTTTT: ", "; 3' dimer dG kcal/mol: homodimer none, heterodimer -2.07 with strand 3",
+          "energy strand 3 TTTTTTTTGCGCGC: ",
+          "; 3' dimer dG kcal/mol: homodimer -8.59, heterodimer -3.62 with strand 4"}},
     };
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.sStrands);
@@ -465,6 +500,32 @@ TEST_F(Energy, CheckReportShowsNoneAboveZeroAndHomodimersInTheList)
             else EXPECT_EQ(sLine.substr(0, c.vsLines[k].size()), c.vsLines[k]);
         }
     }
+}
+
+// The report page of a check with --energy lists homodimers among the most
+// stable pairs, as the check's report does, and with --dimer3 the 3'-end
+// dimers of each strand in its table, the figures of the module.
+TEST_F(Energy, ReportPageListsHomodimersAndThreePrimeEndDimers)
+{
+    Write("config.txt", ConfigText(EnergyConfig()));
+    const std::vector<std::string> vsStrands = {"GCGCGCGCGCGC", "TTATTTAAGT", "GAATTCGAATTC", "TTTTTTTTGCGCGC"};
+    Write("strands.txt", vsStrands[0] + "\n" + vsStrands[1] + "\n" + vsStrands[2] + "\n" + vsStrands[3] + "\n");
+    const RunResult run = Check("strands.txt", {"--energy", "--dimer3", "--report", "page.html"});
+    ASSERT_EQ(run.iStatus, 6) << run.sErr;
+    const std::string sPage = ReadTextFile(sDir + "/page.html");
+    EnergySetConditions(EnergyConditions());
+    // Strand 1 with itself, the most stable structure of the set.
+    const std::string sRow = "<td class=\"num\">1</td><td class=\"sequence\">" + vsStrands[0] +
+                             "</td><td class=\"num\">itself</td><td class=\"sequence\">" + vsStrands[0] +
+                             "</td><td class=\"num\">" + Num(EnergyDimer(vsStrands[0], vsStrands[0]).dDeltaG) + "</td>";
+    EXPECT_TRUE(Contains(sPage, sRow)) << sPage;
+    EXPECT_TRUE(Contains(sPage, "<th>3' homodimer dG</th><th>3' worst dimer dG</th><th>with strand</th>"));
+    // Strand 4's 3' dimers: with itself, and with strand 1.
+    double dWorst3 = 0;
+    for (size_t j = 0; j < 3; ++j) dWorst3 = std::min(dWorst3, EnergyDimer3End(vsStrands[3], vsStrands[j]).dDeltaG);
+    EXPECT_TRUE(Contains(sPage, "<td class=\"num\">" + Num(EnergyDimer3End(vsStrands[3], vsStrands[3]).dDeltaG) +
+                                    "</td><td class=\"num\">" + Num(dWorst3) + "</td><td class=\"num\">1</td></tr>"))
+        << sPage;
 }
 
 // --pcr-buffer: the conditions of a PCR buffer, the same figures as the
@@ -531,6 +592,44 @@ TEST_F(Energy, TsvColumnsHoldTheFiguresAndReadBack)
     }
 }
 
+// With --dimer3 strands.tsv gets three columns more: each strand's 3'-end
+// homodimer and its most stable 3'-end dimer with another strand of the set
+// (with that strand's index), the module's figures, after the improvement
+// too; the check reads the table as before.
+TEST_F(Energy, TsvColumnsHoldTheThreePrimeEndDimers)
+{
+    for (const std::vector<std::string>& vsExtra :
+         {std::vector<std::string>{}, std::vector<std::string>{"--improve", "--improve-patience", "60"}}) {
+        SCOPED_TRACE(vsExtra.empty() ? "search" : "improve");
+        const std::string sOut = vsExtra.empty() ? "tsv3" : "improved3";
+        std::vector<std::string> vsArgs = {"--tsv", "--energy", "--dimer3"};
+        vsArgs.insert(vsArgs.end(), vsExtra.begin(), vsExtra.end());
+        const std::vector<std::string> vsSet = MakeSet(sOut, vsArgs);
+        const std::vector<std::string> vsRows = SplitLines(ReadTextFile(sDir + "/" + sOut + "/strands.tsv"));
+        ASSERT_EQ(vsRows.size(), vsSet.size() + 2);
+        EXPECT_EQ(vsRows[0], "set\tindex\tsequence\tgc\tdeltaG\tneighbour\ttm\thairpin_dG\thomodimer_dG\t"
+                             "worst_dimer_dG\tworst_partner\thomodimer3_dG\tworst_dimer3_dG\tworst_partner3");
+        const Figures f = FiguresOf(vsSet);
+        for (size_t i = 0; i < vsSet.size(); ++i) {
+            const std::vector<std::string> vsFields = TabFields(vsRows[i + 1]);
+            ASSERT_EQ(vsFields.size(), 14u) << vsRows[i + 1];
+            EXPECT_EQ(vsFields[11], Num(f.vdHomodimer3[i]));
+            EXPECT_EQ(vsFields[12], Num(f.vdWorst3[i]));
+            if (f.vdWorst3[i] < 0) {
+                const size_t uiPartner = std::stoul(vsFields[13]) - 1;
+                ASSERT_LT(uiPartner, vsSet.size());
+                EXPECT_EQ(Num(EnergyDimer3End(vsSet[i], vsSet[uiPartner]).dDeltaG), vsFields[12]);
+            } else {
+                EXPECT_EQ(vsFields[13], "");
+            }
+        }
+        const RunResult run = Check(sOut + "/strands.tsv", {"--energy"});
+        EXPECT_EQ(run.iStatus, 0) << run.sOut;
+        EXPECT_TRUE(Contains(ReadTextFile(sDir + "/" + sOut + "/log.txt"),
+                             ", homodimer3_dG, worst_dimer3_dG, worst_partner3\n"));
+    }
+}
+
 // Bad values, idle options and conflicts are refused before anything is
 // made, and so are sets beyond the pairwise limit (in a check, and in a run
 // whose table would get the pairwise columns).
@@ -571,6 +670,10 @@ TEST_F(Energy, RefusalsEndWithStatus2AndMakeNothing)
          "--dimer-tm-max cannot be used with --walk (its sets are too large to compare every pair)"},
         {{"--walk", "--dimer-min", "-5"},
          "--dimer-min cannot be used with --walk (its sets are too large to compare every pair)"},
+        {{"--walk", "--dimer3-min", "-5"},
+         "--dimer3-min cannot be used with --walk (its sets are too large to compare every pair)"},
+        {{"--dimer3-min", "1"}, "option '--dimer3-min' " + sRange + "-100 to 0 (kcal/mol), not '1'"},
+        {{"--tsv", "--dimer3"}, "option '--dimer3' does nothing without '--energy'"},
         {{"--temperature", "30"}, "option '--temperature' does nothing without " + sUsers},
         {{"--energy"}, "option '--energy' does nothing without '--check', '--tsv' or '--report'"},
         {{"--ntthal-values"}, "option '--ntthal-values' does nothing without " + sUsers},
@@ -594,6 +697,19 @@ TEST_F(Energy, RefusalsEndWithStatus2AndMakeNothing)
     EXPECT_EQ(run.sErr, "varno: --energy and --dimer-min compare every pair of strands of a set, at most 5000 "
                         "strands; many.tsv holds 5001\n");
     EXPECT_EQ(run.sOut, "");
+    // The pair windows given are named.
+    for (const auto& [vsArgs, sNames] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--dimer3-min", "-5"}, "--dimer3-min compares"},
+             {{"--energy", "--dimer-tm-max", "50", "--dimer3-min", "-5"},
+              "--energy, --dimer-tm-max and --dimer3-min compare"}}) {
+        std::vector<std::string> vsRun = {"--check", "many.tsv"};
+        vsRun.insert(vsRun.end(), vsArgs.begin(), vsArgs.end());
+        vsRun.push_back("config.txt");
+        run = RunVarno(sDir, vsRun);
+        EXPECT_EQ(run.iStatus, 2);
+        EXPECT_EQ(run.sErr,
+                  "varno: " + sNames + " every pair of strands of a set, at most 5000 strands; many.tsv holds 5001\n");
+    }
     run = RunVarno(sDir, {"--batch", "--tsv", "--energy", "big.txt"});
     EXPECT_EQ(run.iStatus, 2);
     EXPECT_TRUE(Contains(run.sErr, "varno: --energy with --tsv compares every pair of strands of a set, at most "

@@ -151,20 +151,15 @@ uint64_t CgroupMemoryLeft();
 
 // ------------------------------------------------------------ modEnergy
 
-// The most stable dimer of two strands whose structure pairs the last base
-// of a 3' end (of either strand; a polymerase could extend it): the model
-// and the choice of EnergyDimer, with the pair at the 3' end required
-// (ntthal's modes END1 and END2, the lower of the two). The same figure for
-// either order; a strand with itself gives its 3' homodimer. Not found (all
-// 0) when no such dimer lies below 0 (by default). Time O(n1 n2) with at
-// most 31 rows of predecessors per pair, twice.
-EnergyStructure EnergyDimer3End(std::string_view svA, std::string_view svB);
-
 extern EnergyConditions ecEnergy; // conditions in force; set by EnergySetConditions
 
 // EnergyDimer without its pruning of loops that cannot stay stable: the
 // literal alignment, which the tests compare with the fast one.
 EnergyStructure EnergyDimerExhaustive(std::string_view svA, std::string_view svB);
+
+// EnergyDimer3End by the literal alignment, which the tests compare with
+// the pruned one.
+EnergyStructure EnergyDimer3EndExhaustive(std::string_view svA, std::string_view svB);
 
 // ------------------------------------------------------------ modEnergyPhysical
 

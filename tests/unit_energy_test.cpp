@@ -277,13 +277,21 @@ TEST_F(UnitEnergy, KnownStructures)
         {"GCGAAAAAAAAAAAAAAAAACGC", nullptr, 0.314441, 33.6037},     // above 0 and still reported
         {"GCGCTTCGGCGC", nullptr, -3.44647, 68.8572},                // tetraloop bonus of enthalpy alone
         {"GGGTCTTGACCC", nullptr, -0.322863, 41.6194},               // no tetraloop with an entropy bonus
-        {"GCATCCTCCATGC", nullptr, -0.877847, 47.752},               // A-T stacked on the loop's A-T pair
-        {"GCATCTCCCATGC", nullptr, 0.0674545, 36.1047},              // ... lost to a bulge of H, S > 0
-        {"GCGATCTTCAGTTCGAGATCGC", nullptr, -2.93793, 56.3616},      // a stack lost to a bulge of higher H/S
-        {"ATGTCAGCCCGCACATAGT", nullptr, 0.85054, 26.0771},          // a stack kept over a loop of higher H/S
-        {"AAGGGTACCTC", nullptr, -1.09381, 70.5679},                 // 3' dangle over a more stable 5' one
-        {"TTGGCACAA", nullptr, -0.372194, 45.9293},                  // end mismatch of bases that could pair
-        {"ACTAAGAG", "ACTAAGAG", -1.35002, -79.9409},                // no 5'-TA-3' over 3'-AA-5' stack
+        // A pair that closes such a tetraloop by a bulge alone, of A-T
+        // penalties at both ends, forms no other loop either (T-A on
+        // GCAGATAT: its A-T closes AGATAT); the same stem closes a plain
+        // loop of eight, and so does the pair where a second bulge is
+        // open to it, or where one end of the bulge is G-C.
+        {"CCGCGTGCAGATATACGCGG", nullptr, -3.7695, 65.3555},
+        {"CCGCGTGAAGATATACGCGG", nullptr, -4.81791, 69.1473},
+        {"CCGCGCGCAGATATGCGCGG", nullptr, -5.96283, 76.6545},
+        {"GCATCCTCCATGC", nullptr, -0.877847, 47.752},          // A-T stacked on the loop's A-T pair
+        {"GCATCTCCCATGC", nullptr, 0.0674545, 36.1047},         // ... lost to a bulge of H, S > 0
+        {"GCGATCTTCAGTTCGAGATCGC", nullptr, -2.93793, 56.3616}, // a stack lost to a bulge of higher H/S
+        {"ATGTCAGCCCGCACATAGT", nullptr, 0.85054, 26.0771},     // a stack kept over a loop of higher H/S
+        {"AAGGGTACCTC", nullptr, -1.09381, 70.5679},            // 3' dangle over a more stable 5' one
+        {"TTGGCACAA", nullptr, -0.372194, 45.9293},             // end mismatch of bases that could pair
+        {"ACTAAGAG", "ACTAAGAG", -1.35002, -79.9409},           // no 5'-TA-3' over 3'-AA-5' stack
     };
     // The published values where primer3's files differ from them.
     const Case aPublished[] = {
@@ -470,6 +478,48 @@ TEST_F(UnitEnergy, AllPairsEqualsAPlainLoopForAnyNumberOfThreads)
     }
 }
 
+// The 3'-end figures of all pairs: the lowest EnergyDimer3End of each
+// strand with another, by the literal alignment in a plain loop (the lowest
+// partner on ties), in both modes, for any number of threads; sets of
+// unrelated strands, of close relatives and of repeated strands, whose 3'
+// dimers tie.
+TEST_F(UnitEnergy, AllPairsThreePrimeEndEqualsAPlainLoopForAnyNumberOfThreads)
+{
+    std::mt19937 rng(12);
+    for (const bool bNtthal : {false, true}) {
+        bEnergyNtthalValues = bNtthal;
+        EnergySetConditions(ecEnergy);
+        for (int iSet = 0; iSet < 3; ++iSet) {
+            std::vector<std::string> vs;
+            const std::string sCore = RandomStrand(rng, 20, 20);
+            for (int k = 0; k < 40; ++k) {
+                std::string s = iSet == 0 ? RandomStrand(rng, 12, 30) : sCore;
+                if (iSet == 1) s[rng() % s.size()] = "ACGT"[rng() % 4];
+                if (iSet == 2 && k % 3 == 0) s = RandomStrand(rng, 12, 30);
+                vs.push_back(s);
+            }
+            const size_t n = vs.size();
+            std::vector<double> vdPlain(n, 0);
+            std::vector<uint32_t> vuiPlain(n);
+            for (size_t i = 0; i < n; ++i) vuiPlain[i] = uint32_t(i);
+            for (size_t i = 0; i < n; ++i)
+                for (size_t j = i + 1; j < n; ++j) {
+                    const double dG = EnergyDimer3EndExhaustive(vs[i], vs[j]).dDeltaG;
+                    if (dG < vdPlain[i]) vdPlain[i] = dG, vuiPlain[i] = uint32_t(j);
+                    if (dG < vdPlain[j]) vdPlain[j] = dG, vuiPlain[j] = uint32_t(i);
+                }
+            for (const unsigned uiJobs : {1u, 2u, 7u}) {
+                std::vector<double> vdWorst, vdWorst3;
+                std::vector<uint32_t> vuiPartner, vuiPartner3;
+                std::vector<EnergyPair> vep;
+                EnergyAllPairs(vs, uiJobs, 10, vdWorst, vuiPartner, vep, &vdWorst3, &vuiPartner3);
+                EXPECT_EQ(vdWorst3, vdPlain) << uiJobs << " jobs, set " << iSet << ", ntthal " << bNtthal;
+                EXPECT_EQ(vuiPartner3, vuiPlain) << uiJobs << " jobs, set " << iSet << ", ntthal " << bNtthal;
+            }
+        }
+    }
+}
+
 TEST_F(UnitEnergy, AllPairsOfTinySets)
 {
     std::vector<double> vdWorst;
@@ -539,6 +589,35 @@ TEST_F(UnitEnergy, ThreePrimeEndDimerIsBoundedByTheDimer)
             EXPECT_EQ(es.dDeltaG, EnergyDimer3End(sB, sA).dDeltaG) << sA << " " << sB;
             if (!bNtthal) {
                 EXPECT_GE(es.dDeltaG, esAny.dDeltaG - 1e-9) << sA << " " << sB;
+            }
+        }
+        // The pruned alignment gives what the literal one gives; bounded,
+        // the same wherever the figure lies at the bound or below.
+        for (int t = 0; t < 300; ++t) {
+            std::string sA = RandomStrand(rng, 5, 60), sB = RandomStrand(rng, 5, 60);
+            if (t % 3 == 0) {
+                // A piece of the complement of A's 3' end in B, with a
+                // mismatch now and then, so that 3'-end helices with loops
+                // occur.
+                std::string sC = sA.substr(sA.size() - std::min<size_t>(sA.size(), 4 + rng() % 12));
+                std::reverse(sC.begin(), sC.end());
+                for (char& c : sC) c = "TGCA"[std::string("ACGT").find(c)];
+                if (t % 2) sC[rng() % sC.size()] = "ACGT"[rng() % 4];
+                sB.insert(rng() % (sB.size() + 1), sC);
+            }
+            if (t % 7 == 0) sB = sA;
+            const EnergyStructure es = EnergyDimer3End(sA, sB), esPlain = EnergyDimer3EndExhaustive(sA, sB);
+            ASSERT_EQ(es.dDeltaG, esPlain.dDeltaG) << sA << " " << sB;
+            ASSERT_EQ(es.dTm, esPlain.dTm) << sA << " " << sB;
+            ASSERT_EQ(es.bFound, esPlain.bFound) << sA << " " << sB;
+            for (const double dAbove : {esPlain.dDeltaG, esPlain.dDeltaG + 0.5, -1.0, 0.0}) {
+                const EnergyStructure esBelow = EnergyDimer3EndBelow(sA, sB, dAbove);
+                if (esPlain.bFound && esPlain.dDeltaG <= dAbove) {
+                    ASSERT_EQ(esBelow.dDeltaG, esPlain.dDeltaG) << sA << " " << sB << " " << dAbove;
+                    ASSERT_EQ(esBelow.dTm, esPlain.dTm) << sA << " " << sB << " " << dAbove;
+                } else if (esBelow.bFound) {
+                    ASSERT_GT(esBelow.dDeltaG, dAbove) << sA << " " << sB;
+                }
             }
         }
         std::string sComplement = "ACGTTGCAAGGCTTAC";

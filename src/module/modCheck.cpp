@@ -55,6 +55,7 @@ enum CheckRule : size_t {
     eRuleDimerDG,
     eRuleHairpinTm,
     eRuleDimerTm,
+    eRuleDimer3DG,
     eRuleCount
 };
 
@@ -79,7 +80,8 @@ static const char* const apcRuleNames[eRuleCount] = {"not a base",
                                                      "hairpin dG",
                                                      "dimer dG",
                                                      "hairpin Tm",
-                                                     "dimer Tm"};
+                                                     "dimer Tm",
+                                                     "3' dimer dG"};
 
 // A finding of a window rule: the rule and what the window meets (the
 // strand or the neighbour, by number; 0 for a file), eRuleCount for none.
@@ -823,6 +825,31 @@ static size_t WorstIndex(const std::vector<double>& vd, size_t k0, size_t n, boo
     return uiBest;
 }
 
+// A lower bound on dimers of the strand (its figures at k0, n of them: one,
+// or one per expansion of its codes, the worst of which is judged): its
+// homodimers vdHomodimer and its most stable partner (vdWorst, vuiPartner),
+// each broken one a line under eRule: "homodimer dG ..." and "dimer dG ...
+// with strand ..." after pcKind.
+static void CheckDimersBelow(CheckRule eRule, const char* pcKind, uint32_t uiNo, const std::string& s,
+                             const CheckSetEnergy& se, const std::vector<double>& vdHomodimer,
+                             const std::vector<double>& vdWorst, const std::vector<uint32_t>& vuiPartner, size_t k0,
+                             size_t n, double dBound)
+{
+    const double dHomodimer = vdHomodimer[WorstIndex(vdHomodimer, k0, n, true)];
+    if (WindowsBelow(dHomodimer, dBound))
+        Violation(eRule, uiNo, s,
+                  pcKind + std::string("homodimer dG ") + PhysicalNumber(dHomodimer) + " kcal/mol below " +
+                      WindowsBoundText(dBound));
+    const size_t k = WorstIndex(vdWorst, k0, n, true, &vuiPartner);
+    if (k == std::string::npos) return;
+    const size_t uiPartner = vuiPartner[k];
+    if (WindowsBelow(vdWorst[k], dBound))
+        Violation(eRule, uiNo, s,
+                  pcKind + std::string("dimer dG ") + PhysicalNumber(vdWorst[k]) + " kcal/mol with strand " +
+                      se.vsNames[uiPartner] + " " + Shown(se.vsStrands[uiPartner]) + " below " +
+                      WindowsBoundText(dBound));
+}
+
 // The energy windows, on the figures of the strand (at k0, n of them: one,
 // or one per expansion of its codes, the worst of which is judged): each
 // bound broken makes one line; a strand whose most stable partner pairs
@@ -844,18 +871,19 @@ static void CheckEnergy(uint32_t uiNo, const std::string& s, const CheckSetEnerg
     if (bOptHairpinMin && WindowsBelow(dHairpin, dOptHairpinMin))
         Violation(eRuleHairpinDG, uiNo, s,
                   "hairpin dG " + PhysicalNumber(dHairpin) + " kcal/mol below " + WindowsBoundText(dOptHairpinMin));
-    if (!bOptDimerMin) return;
-    const double dHomodimer = pf.vdHomodimer[WorstIndex(pf.vdHomodimer, k0, n, true)];
-    if (WindowsBelow(dHomodimer, dOptDimerMin))
-        Violation(eRuleDimerDG, uiNo, s,
-                  "homodimer dG " + PhysicalNumber(dHomodimer) + " kcal/mol below " + WindowsBoundText(dOptDimerMin));
-    const size_t k = WorstIndex(pf.vdWorstDimer, k0, n, true, &pf.vuiPartner);
-    if (k == std::string::npos) return;
-    const size_t uiPartner = pf.vuiPartner[k];
-    if (WindowsBelow(pf.vdWorstDimer[k], dOptDimerMin))
-        Violation(eRuleDimerDG, uiNo, s,
-                  "dimer dG " + PhysicalNumber(pf.vdWorstDimer[k]) + " kcal/mol with strand " + se.vsNames[uiPartner] +
-                      " " + Shown(se.vsStrands[uiPartner]) + " below " + WindowsBoundText(dOptDimerMin));
+    if (bOptDimerMin)
+        CheckDimersBelow(eRuleDimerDG, "", uiNo, s, se, pf.vdHomodimer, pf.vdWorstDimer, pf.vuiPartner, k0, n,
+                         dOptDimerMin);
+}
+
+// The window on dimers that pair a 3' end (--dimer3-min) on the figures of
+// the strand, as --dimer-min: the homodimer, and the most stable partner.
+static void CheckEnergy3End(uint32_t uiNo, const std::string& s, const CheckSetEnergy& se, size_t k0, size_t n)
+{
+    const PhysicalFigures& pf = se.pf;
+    if (bOptDimer3Min)
+        CheckDimersBelow(eRuleDimer3DG, "3' ", uiNo, s, se, pf.vdHomodimer3, pf.vdWorstDimer3, pf.vuiPartner3, k0, n,
+                         dOptDimer3Min);
 }
 
 // The Tm windows of structures (--hairpin-tm-max, --dimer-tm-max) on the
@@ -953,6 +981,7 @@ static void CheckStrand(uint32_t uiNo, const std::string& s, const std::string& 
         const CheckSetEnergy& se = vseEnergy.back();
         CheckEnergy(uiNo, s, se, se.vuiFigure[uiNo - 1], se.vuiFigures[uiNo - 1]);
         CheckEnergyTm(uiNo, s, se, se.vuiFigure[uiNo - 1], se.vuiFigures[uiNo - 1]);
+        CheckEnergy3End(uiNo, s, se, se.vuiFigure[uiNo - 1], se.vuiFigures[uiNo - 1]);
     }
     if (bStrandFailed) ++pcoOutcome->uiFailed;
 }
@@ -1034,6 +1063,23 @@ static std::string NotStrandsNote(const CheckRead& cr)
     return "; " + std::to_string(n) + (n == 1 ? " line is not a strand" : " lines are not strands");
 }
 
+// The options given that compare every pair, as the refusal of a large set
+// names them: "--energy and --dimer-tm-max compare", "--dimer3-min
+// compares"; --energy alone "--energy and --dimer-min compare" (either
+// would).
+static std::string PairOptionsText()
+{
+    std::vector<std::string> vs;
+    if (bOptEnergy) vs.push_back("--energy");
+    if (bOptDimerMin) vs.push_back("--dimer-min");
+    if (bOptDimerTmMax) vs.push_back("--dimer-tm-max");
+    if (bOptDimer3Min) vs.push_back("--dimer3-min");
+    if (vs.size() == 1 && bOptEnergy) vs.push_back("--dimer-min");
+    std::string sText;
+    for (size_t k = 0; k < vs.size(); ++k) sText += (k == 0 ? "" : k + 1 == vs.size() ? " and " : ", ") + vs[k];
+    return sText + (vs.size() == 1 ? " compares" : " compare");
+}
+
 // Sets whose pairs would all be compared beyond uiPhysicalPairwiseMax
 // strands are refused before anything is checked (status 2).
 static void RefuseLargeSets(const CheckRead& cr, const std::string& sPath)
@@ -1049,7 +1095,7 @@ static void RefuseLargeSets(const CheckRead& cr, const std::string& sPath)
         }
         if (uiFigures <= uiPhysicalPairwiseMax) continue;
         const size_t n = vvuiMembers[uiSet].size();
-        std::cerr << "varno: --energy and --dimer-min compare every pair of strands of a set, at most "
+        std::cerr << "varno: " << PairOptionsText() << " every pair of strands of a set, at most "
                   << uiPhysicalPairwiseMax << " strands; "
                   << (cr.vsSetNames.empty() ? "" : "set " + cr.vsSetNames[uiSet] + " of ") << sPath << " holds " << n
                   << (uiFigures == n ? ""

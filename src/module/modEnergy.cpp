@@ -53,6 +53,10 @@ constexpr double kdPruneSlack = 1e-6;
 // structures, whatever the conditions (--ntthal-values): it reports the
 // chosen structure's free energy at the stated temperature.
 constexpr double kdNtthalChooseK = 310.15;
+// Entropy above which a hairpin's part holds a barred tetraloop (--ntthal-
+// values, see HairpinLoop), cal/(K mol): no structure of the model comes
+// near it otherwise (entropies are below 0 but for a few loop terms).
+constexpr double kdBarredS = 500;
 
 // Unified nearest-neighbour parameters of 1998 for the Tm of a perfect
 // duplex, indexed [5' base][3' base] of the top strand: dH kcal/mol, dS cal/(K mol).
@@ -545,8 +549,13 @@ static inline void FoldRight(double* pdSweep, int c, double dG)
 // takes them) in cal/mol, in one pass over the pairs: every stack counts
 // with its own free energy, every loop at the lowest any loop can add, and
 // the ends at the lowest any end can add. The alignment reports the
-// energy of one such structure (or 0), so it never reports less.
-static double DimerFloor(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2)
+// energy of one such structure (or 0), so it never reports less. Where
+// asked, pdEndA gets that of the dimers that pair the last base of a (the
+// chains closed in the last row), in the same pass. With bFirstColumn the
+// floor of the dimers that pair the first base of b as aligned (the 3' end
+// of B): chains opened in its column only.
+template <bool bFirstColumn>
+static double DimerFloor(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2, double* pdEndA = nullptr)
 {
     const uint8_t* a = Pad(pcA, n1, vuiPadA, vdbA);
     const uint8_t* b = Pad(pcB, n2, vuiPadB, vdbB);
@@ -558,14 +567,14 @@ static double DimerFloor(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2)
     double* pdFloor = vdBehind.data(); // the lowest chain ending in each pair
     double* pdSweep = vdSweep.data();
     const double dLoop = dLoopFloor, dMismatchSalt = dTempK * dSaltS;
-    double dLowest = 0;
+    double dLowest = 0, dLowestA = 0;
     for (int i = 0; i < n1; ++i) {
         const int* piCols = viColumns.data() + size_t(3 - a[i]) * uiW;
         const int iCols = aiCount[3 - a[i]];
         for (int c = 0; c < iCols; ++c) {
             const int j = piCols[c];
             const size_t k = size_t(i) * uiW + size_t(j);
-            double dG = adEndFloor[b[j]][b[j - 1]][a[i - 1]];
+            double dG = !bFirstColumn || j == 0 ? adEndFloor[b[j]][b[j - 1]][a[i - 1]] : kdInf;
             if (Pairs(a[i - 1], b[j - 1])) {
                 dG = std::min(dG, pdFloor[k - uiW - 1] + adStackG[a[i - 1]][a[i]][b[j - 1]][b[j]]);
             } else if (Pairs(a[i - 2], b[j - 2])) {
@@ -580,7 +589,18 @@ static double DimerFloor(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2)
         }
         for (int c = 0; c < iCols; ++c) FoldLeft(pdSweep, n2, piCols[c], pdFloor[size_t(i) * uiW + size_t(piCols[c])]);
     }
-    return dLowest + kdInitH - dTempK * kdInitS - kdPruneSlack;
+    // The chains closed in the last row.
+    if (pdEndA != nullptr && n1 > 0) {
+        const int i = n1 - 1;
+        const int* piCols = viColumns.data() + size_t(3 - a[i]) * uiW;
+        for (int c = 0; c < aiCount[3 - a[i]]; ++c) {
+            const int j = piCols[c];
+            dLowestA = std::min(dLowestA, pdFloor[size_t(i) * uiW + size_t(j)] + adEndFloor[a[i]][a[i + 1]][b[j + 1]]);
+        }
+    }
+    const double dInit = kdInitH - dTempK * kdInitS - kdPruneSlack;
+    if (pdEndA != nullptr) *pdEndA = dLowestA + dInit;
+    return dLowest + dInit;
 }
 
 // For the pruning of one alignment (a and b padded, columns indexed): per
@@ -590,6 +610,9 @@ static double DimerFloor(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2)
 // dChooseK before the salt correction; and the free energy of the most
 // stable helix of stacks and single mismatches with its two ends, an upper
 // bound of the alignment's result (a structure that it weighs).
+// With bTopEnd only structures whose right end is the last base of a (the
+// 3' end of the top strand) count: a right end elsewhere adds kdInf.
+template <bool bTopEnd>
 static double AheadFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, const Partial* ppEnd,
                           const int (&aiCount)[4])
 {
@@ -615,7 +638,8 @@ static double AheadFloors(const uint8_t* a, int n1, const uint8_t* b, int n2, co
         for (int c = 0; c < iCols; ++c) {
             const int j = piCols[c];
             const DimerBase& dbB = pdbB[j];
-            const double dEnd = ppEnd[iEndR + dbB.iEndR].dG; // the ends hold their dG at dChooseK
+            // The ends hold their dG at dChooseK.
+            const double dEnd = !bTopEnd || i + 1 == n1 ? ppEnd[iEndR + dbB.iEndR].dG : kdInf;
             double dHelix = dEnd;
             double dAhead = dEnd;
             if (Pairs(x1, b[j + 1])) {
@@ -734,6 +758,12 @@ static thread_local std::vector<int32_t> viTraceFrom;
 // (iFirst * n + iLast; -1: none, the strand goes on at x + 1) and the
 // position after it.
 static thread_local std::vector<int32_t> viTraceStem, viTraceNext;
+
+// The pairs of a stem from its outer pair (iAt = i * n + j) inwards.
+static void TraceStem(int32_t iAt, int n, std::vector<EnergyBasePair>& vbp)
+{
+    for (; iAt >= 0; iAt = viTraceFrom[size_t(iAt)]) vbp.push_back(EnergyBasePair{iAt / n, iAt % n});
+}
 
 // The pairs from the last one (uiLast) back to the first through
 // viTraceFrom, as positions of a (top) and of b (bottom, as aligned).
@@ -904,7 +934,13 @@ static Partial ContinuePair(const uint8_t* a, const uint8_t* b, int i, int j, si
 // it aligns only the pairs that the floors leave, in the same order, and of
 // their predecessors only those that can lower what a pair holds
 // (ContinuePair), so it finds the same structure with the same values.
-static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2, bool bSelf)
+// With bTopEnd the structures that pair the last base of a, as
+// AlignDimerAs<eDimerTopEnd> finds them. dAbove (cal/mol, as the alignment
+// compares) bounds the structures wanted: the result is exact where it lies
+// at dAbove or below, and else some structure above dAbove, or none.
+template <bool bTopEnd>
+static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_t* pcB, int n2, bool bSelf,
+                                        double dAbove = kdInf)
 {
     const uint8_t* a = Pad(pcA, n1, vuiPadA, vdbA);
     const uint8_t* b = Pad(pcB, n2, vuiPadB, vdbB);
@@ -914,9 +950,11 @@ static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_
     // The lowest closed structure found so far (at first the best helix)
     // bounds the result: a pair whose floors behind and ahead lie above it
     // cannot be part of the result and is not aligned.
-    double dBound = AheadFloors(a, n1, b, n2, ppEnd, aiCount);
-    const size_t uiCandidates = BehindFloors(a, n1, b, n2, ppEnd, aiCount, dBound);
     const double dInitG = kdInitH - dChooseK * kdInitS;
+    double dBound = std::min(AheadFloors<bTopEnd>(a, n1, b, n2, ppEnd, aiCount), dAbove - dInitG);
+    // No pair where a structure may close (with bTopEnd: none in the last row).
+    if (dBound == kdInf) return EnergyStructure();
+    const size_t uiCandidates = BehindFloors(a, n1, b, n2, ppEnd, aiCount, dBound);
     const size_t uiW = size_t(n2);
     const double* pdAhead = vdAhead.data();
     const DimerBase* pdbA = vdbA.data();
@@ -946,6 +984,8 @@ static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_
         // Its right end closes the structure; the closed structure of
         // lowest free energy (with the initiation) is the dimer, as in
         // AlignDimer.
+        if constexpr (bTopEnd)
+            if (i + 1 < n1) continue;
         const Partial& pEnd = ppEnd[pdbA[i].iEndR * 20 + pdbB[j].iEndR];
         Partial p = pCell;
         p.dH += pEnd.dH;
@@ -965,17 +1005,29 @@ static EnergyStructure AlignDimerPruned(const uint8_t* pcA, int n1, const uint8_
 static EnergyStructure AlignDimerBest(const uint8_t* a, int n1, const uint8_t* b, int n2, bool bSelf)
 {
     if (size_t(n1) * size_t(n2) > kuiPrunedCells) return AlignDimer(a, n1, b, n2, bSelf);
-    return AlignDimerPruned(a, n1, b, n2, bSelf);
+    return AlignDimerPruned<false>(a, n1, b, n2, bSelf);
+}
+
+// The dimer of a over b that pairs the last base of a, by the fastest
+// alignment for their lengths as AlignDimerBest, with the bound dAbove of
+// AlignDimerPruned (the literal alignment above kuiPrunedCells ignores it).
+static EnergyStructure AlignDimerTopEnd(const uint8_t* a, int n1, const uint8_t* b, int n2, bool bSelf, double dAbove)
+{
+    if (size_t(n1) * size_t(n2) > kuiPrunedCells) return AlignDimerAs<eDimerTopEnd>(a, n1, b, n2, bSelf, nullptr);
+    return AlignDimerPruned<true>(a, n1, b, n2, bSelf, dAbove);
 }
 
 // The hairpin loop closed by the pair i-j of s, its dG at dChooseK (the
 // stated temperature by default, 37 C as ntthal compares the stems of a
 // hairpin); kdInf where it does not form.
-// A loop of four whose bonus has an entropy term does not form: the tables
-// installed with primer3 give these entropies in thousandths (1610 for 1.61
-// cal/(K mol)), which bars such a loop from every structure that ntthal
-// chooses, and VARNO chooses as ntthal does. Loops whose bonus is enthalpy
-// alone form with it.
+// With bEnergyNtthalValues a loop of four whose bonus has an entropy term
+// takes that entropy as the tables installed with primer3 hold it, in
+// thousandths (1610 for 1.61 cal/(K mol)): a structure of entropy above 0
+// (above kdBarredS), which never forms (the strand outside the stems takes
+// no stem whose entropy lies above 0), but which the pair closed around it
+// by a bulge or single mismatch of positive enthalpy can still choose, and
+// so form no other loop either (see NtthalStem): so ntthal chooses. Loops
+// whose bonus is enthalpy alone form with it.
 static Partial HairpinLoop(const uint8_t* s, int i, int j)
 {
     const int iL = j - i - 1;
@@ -993,10 +1045,9 @@ static Partial HairpinLoop(const uint8_t* s, int i, int j)
             for (int k = i; k <= j; ++k) iCode = iCode * 4 + s[k];
             if (aiTetra[iCode]) {
                 const EnergyLoopBonus& elb = kelbTetraloop[aiTetra[iCode] - 1];
-                // ntthal forms no tetraloop whose bonus has an entropy term
-                // (Debian's tetraloop.ds holds them a thousand times too large).
-                if (bEnergyNtthalValues && elb.dS != 0) return Partial{kdInf, 0, 0};
-                p.dH += elb.dH, p.dS += elb.dS;
+                // Debian's tetraloop.ds holds the entropies a thousand times
+                // too large: such a loop never forms (see above).
+                p.dH += elb.dH, p.dS += (bEnergyNtthalValues ? 1000 : 1) * elb.dS;
             }
         }
     }
@@ -1005,9 +1056,11 @@ static Partial HairpinLoop(const uint8_t* s, int i, int j)
     return p;
 }
 
-// The hairpin of one strand s of n bases.
 // The stem closed by the pair i-j of s as ntthal chooses it, from the ring
-// vpCell of kiRingRows columns n high (the cell of i-j in column j).
+// vpCell of kiRingRows columns n high (the cell of i-j in column j). With
+// bTrace the pair it continued is noted in viTraceFrom (as LowestStem
+// notes it), for a drawing.
+template <bool bTrace>
 static Partial NtthalStem(const uint8_t* s, int n, int i, int j)
 {
     // What the pair closes, as ntthal chooses it, at 37 C (dChooseK)
@@ -1018,6 +1071,7 @@ static Partial NtthalStem(const uint8_t* s, int n, int i, int j)
     // and S positive ranks first; last the hairpin loop closed by
     // the pair, where its free energy is lower.
     Partial pByG{kdInf, 0, 0}, pByTm{kdInf, 0, 0};
+    [[maybe_unused]] int32_t iByG = -1, iByTm = -1;
     for (int iP = i + 1; iP < j && iP - i - 1 <= kiMaxLoop; ++iP)
         for (int iQ = j - 1; iQ > iP + kiMinHairpin && (iP - i - 1) + (j - iQ - 1) <= kiMaxLoop; --iQ) {
             const Partial& pIn = vpCell[size_t(iQ % kiRingRows) * size_t(n) + size_t(iP)];
@@ -1030,85 +1084,148 @@ static Partial NtthalStem(const uint8_t* s, int n, int i, int j)
                 continue;
             p.dG = p.dH - dChooseK * p.dS;
             const bool bByTm = (iL1 == 0) != (iL2 == 0) || (iL1 == 1 && iL2 == 1);
+            // A stack or internal loop never continues a barred tetraloop
+            // (HairpinLoop); a bulge or single mismatch may, ranked by its
+            // H/S, where its A-T penalties make its enthalpy positive too.
+            if (pIn.dS > kdBarredS && (!bByTm || p.dH <= 0)) continue;
             if (!bByTm) {
-                if (p.dG < pByG.dG) pByG = p;
+                if (p.dG < pByG.dG) {
+                    pByG = p;
+                    if constexpr (bTrace) iByG = iP * n + iQ;
+                }
             } else if (pByTm.dG == kdInf || p.dH / p.dS > pByTm.dH / pByTm.dS) {
                 pByTm = p;
+                if constexpr (bTrace) iByTm = iP * n + iQ;
             }
         }
     Partial pCell = pByG;
-    if (pByTm.dG != kdInf && (pCell.dG == kdInf || pByTm.dH / pByTm.dS > pCell.dH / pCell.dS)) pCell = pByTm;
+    [[maybe_unused]] int32_t iFrom = iByG;
+    if (pByTm.dG != kdInf && (pCell.dG == kdInf || pByTm.dH / pByTm.dS > pCell.dH / pCell.dS)) {
+        pCell = pByTm;
+        if constexpr (bTrace) iFrom = iByTm;
+    }
     if (j - i - 1 <= kiMaxLoop) {
         const Partial pLoop = HairpinLoop(s, i, j);
-        if (pLoop.dG < pCell.dG) pCell = pLoop;
+        if (pLoop.dG < pCell.dG) {
+            pCell = pLoop;
+            if constexpr (bTrace) iFrom = -1;
+        }
     }
+    if constexpr (bTrace) viTraceFrom[size_t(i) * size_t(n) + size_t(j)] = iFrom;
     return pCell;
 }
 
-static EnergyStructure AlignHairpin(const uint8_t* s, int n)
+// The strand outside the hairpins up to base k (vpOuter[k + 1]), as ntthal
+// arranges it: the prefix up to base k either stays as it was before k,
+// or ends in a stem closed at k with nothing, a 5' dangling base, a 3'
+// dangling base or a terminal mismatch beyond it (the mismatches next to
+// loops, which hold also two bases that could pair, as beyond a pair that
+// the choice of the stem gave up; each of these the highest H/S over the
+// stem's start, after the prefix before it, and only where H and S are
+// negative). The highest H/S of the five is taken where it leaves the free
+// energy of the prefix below 0, even where the prefix as it was is more
+// stable: so ntthal arranges it. With bTrace the stem chosen (iFirst * n +
+// iLast) goes into viTraceStem[k] and the prefix before it into
+// viTraceNext[k]; -1 where the prefix stays as it was before k.
+template <bool bTrace>
+static Partial NtthalOuter(const uint8_t* s, int n, int k)
+{
+    auto OuterRank = [](const Partial& p) { return p.dS == 0 ? 0.0 : p.dH / p.dS; };
+    const Partial& pPrev = vpOuter[size_t(k)];
+    Partial pChoice = pPrev;
+    double dChoice = OuterRank(pPrev);
+    bool bStem = false;
+    if constexpr (bTrace) viTraceStem[size_t(k)] = -1;
+    for (int iKind = 0; iKind < 4; ++iKind) {
+        const bool b5 = iKind == 1 || iKind == 3, b3 = iKind == 2 || iKind == 3;
+        const int iLast = k - b3;
+        if (b3 && iLast < 0) continue;
+        Partial pKind{kdInf, 0, 0};
+        double dKind = -kdInf;
+        [[maybe_unused]] int32_t iStem = -1, iBefore = 0;
+        for (int i = 0; i + b5 + kiMinHairpin < iLast; ++i) {
+            const int iFirst = i + b5;
+            const Partial& pCell = vpCell[size_t(iLast % kiRingRows) * size_t(n) + size_t(iFirst)];
+            if (pCell.dG == kdInf) continue;
+            Partial p = vpOuter[size_t(i)];
+            p.dH += pCell.dH, p.dS += pCell.dS;
+            AddAt(p, s[iLast]);
+            if (b5 && b3) Add(p, kepTermLoop[s[iLast]][s[k]][s[iFirst]][s[i]]);
+            else if (b5) Add(p, kepDangle5[s[iLast]][s[iFirst]][s[i]]);
+            else if (b3) Add(p, kepDangle3[s[iLast]][s[k]][s[iFirst]]);
+            if (p.dH > 0 || p.dS > 0) continue;
+            // The salt correction counts the pairs of the stem but one,
+            // and one fewer where the stem ends at the 3' end of the strand.
+            p.dSalt += dSaltS * (pCell.iPairs - 1 - (iLast + 1 == n));
+            const double dRank = OuterRank(p);
+            if (dRank > dKind) {
+                pKind = p, dKind = dRank;
+                if constexpr (bTrace) iStem = iFirst * n + iLast, iBefore = i;
+            }
+        }
+        if (pKind.dG != kdInf && dKind > dChoice) {
+            pChoice = pKind, dChoice = dKind, bStem = true;
+            if constexpr (bTrace) viTraceStem[size_t(k)] = iStem, viTraceNext[size_t(k)] = iBefore;
+        }
+    }
+    if (bStem && pChoice.dH - dTempK * pChoice.dS >= 0) {
+        pChoice = pPrev;
+        if constexpr (bTrace) viTraceStem[size_t(k)] = -1;
+    }
+    return pChoice;
+}
+
+// The working arrays of a hairpin of n bases, empty; with bTrace those of
+// its trace too, and no pairs in *pvbp yet.
+template <bool bTrace>
+static void StartHairpin(int n, std::vector<EnergyBasePair>* pvbp)
+{
+    vpCell.assign(size_t(kiRingRows) * size_t(n), Partial{kdInf, 0, 0});
+    vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
+    if constexpr (bTrace) {
+        viTraceFrom.assign(size_t(n) * size_t(n), -1);
+        viTraceStem.assign(size_t(n) + 1, -1);
+        viTraceNext.assign(size_t(n) + 1, 0);
+        pvbp->clear();
+    }
+}
+
+// The hairpin of one strand s of n bases as ntthal (mode HAIRPIN) chooses
+// it; with bTrace its stems go into *pvbp (along the strand, each stem
+// outer pair first).
+template <bool bTrace>
+static EnergyStructure AlignHairpin(const uint8_t* s, int n, std::vector<EnergyBasePair>* pvbp = nullptr)
 {
     // The cells column by column (a cell reads the kiMaxLoop + 1 columns
     // before its own), in a ring of kiRingRows columns, and the strand
     // outside the stems with them: O(n^2) time, kiRingRows columns of memory.
-    vpCell.assign(size_t(kiRingRows) * size_t(n), Partial{kdInf, 0, 0});
-    Partial pBest{kdInf, 0, 0};
-    // The strand outside the hairpins, prefix by prefix, as the reference
-    // arranges it: the prefix up to base k either stays as it was before k,
-    // or ends in a stem closed at k with nothing, a 5' dangling base, a 3'
-    // dangling base or a terminal mismatch beyond it (the mismatches next
-    // to loops, which hold also two bases that could pair, as beyond a
-    // pair that the choice of the stem gave up; each of these the
-    // highest H/S over the stem's start, after the prefix before it, and
-    // only where H and S are negative). The highest H/S of the five is
-    // taken where it leaves the free energy of the prefix below 0, even
-    // where the prefix as it was is more stable: so ntthal arranges it.
-    vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
-    auto OuterRank = [](const Partial& p) { return p.dS == 0 ? 0.0 : p.dH / p.dS; };
+    StartHairpin<bTrace>(n, pvbp);
     for (int k = 0; k < n; ++k) {
         Partial* ppColumn = vpCell.data() + size_t(k % kiRingRows) * size_t(n);
         for (int i = 0; i < n; ++i) ppColumn[i] = Partial{kdInf, 0, 0};
         for (int i = k - kiMinHairpin - 1; i >= 0; --i)
-            if (Pairs(s[i], s[k])) ppColumn[i] = NtthalStem(s, n, i, k);
-        const Partial& pPrev = vpOuter[size_t(k)];
-        Partial pChoice = pPrev;
-        double dChoice = OuterRank(pPrev);
-        bool bStem = false;
-        for (int iKind = 0; iKind < 4; ++iKind) {
-            const bool b5 = iKind == 1 || iKind == 3, b3 = iKind == 2 || iKind == 3;
-            const int iLast = k - b3;
-            if (b3 && iLast < 0) continue;
-            Partial pKind{kdInf, 0, 0};
-            double dKind = -kdInf;
-            for (int i = 0; i + b5 + kiMinHairpin < iLast; ++i) {
-                const int iFirst = i + b5;
-                const Partial& pCell = vpCell[size_t(iLast % kiRingRows) * size_t(n) + size_t(iFirst)];
-                if (pCell.dG == kdInf) continue;
-                Partial p = vpOuter[size_t(i)];
-                p.dH += pCell.dH, p.dS += pCell.dS;
-                AddAt(p, s[iLast]);
-                if (b5 && b3) {
-                    Add(p, kepTermLoop[s[iLast]][s[k]][s[iFirst]][s[i]]);
-                } else if (b5) {
-                    Add(p, kepDangle5[s[iLast]][s[iFirst]][s[i]]);
-                } else if (b3) {
-                    Add(p, kepDangle3[s[iLast]][s[k]][s[iFirst]]);
-                }
-                if (p.dH > 0 || p.dS > 0) continue;
-                // The salt correction counts the pairs of the stem but one,
-                // and one fewer where the stem ends at the 3' end of the strand.
-                p.dSalt += dSaltS * (pCell.iPairs - 1 - (iLast + 1 == n));
-                const double dRank = OuterRank(p);
-                if (dRank > dKind) pKind = p, dKind = dRank;
-            }
-            if (pKind.dG != kdInf && dKind > dChoice) pChoice = pKind, dChoice = dKind, bStem = true;
-        }
-        if (bStem && pChoice.dH - dTempK * pChoice.dS >= 0) pChoice = pPrev;
-        vpOuter[size_t(k) + 1] = pChoice;
+            if (Pairs(s[i], s[k])) ppColumn[i] = NtthalStem<bTrace>(s, n, i, k);
+        vpOuter[size_t(k) + 1] = NtthalOuter<bTrace>(s, n, k);
     }
-    pBest = vpOuter[size_t(n)];
+    Partial pBest = vpOuter[size_t(n)];
     pBest.dG = pBest.dH - dTempK * pBest.dS;
     EnergyStructure es;
     if (pBest.dS == 0 || pBest.dG >= 0) return es;
+    if constexpr (bTrace) {
+        // The stems from the 3' end back, then in order along the strand.
+        std::vector<std::vector<EnergyBasePair>> vvbpStems;
+        for (int k = n - 1; k >= 0;) {
+            if (viTraceStem[size_t(k)] < 0) {
+                --k;
+                continue;
+            }
+            vvbpStems.emplace_back();
+            TraceStem(viTraceStem[size_t(k)], n, vvbpStems.back());
+            k = viTraceNext[size_t(k)] - 1;
+        }
+        for (auto it = vvbpStems.rbegin(); it != vvbpStems.rend(); ++it)
+            pvbp->insert(pvbp->end(), it->begin(), it->end());
+    }
     pBest.dS += pBest.dSalt;
     pBest.dG = pBest.dH - dTempK * pBest.dS;
     es.bFound = true;
@@ -1190,21 +1307,33 @@ static void OuterStem(const uint8_t* s, int n, int x, bool b5, bool b3, Partial&
 // The rows are filled from the 3' end on, each from the kiMaxLoop + 1 after
 // it, and the strand beyond each base (vpOuter) with them: O(n^2) time,
 // kiRingRows rows of memory.
-static EnergyStructure LowestHairpin(const uint8_t* s, int n)
+// With bTrace its stems go into *pvbp (along the strand, each stem outer
+// pair first).
+template <bool bTrace>
+static EnergyStructure LowestHairpin(const uint8_t* s, int n, std::vector<EnergyBasePair>* pvbp = nullptr)
 {
-    vpCell.assign(size_t(kiRingRows) * size_t(n), Partial{kdInf, 0, 0});
-    vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
+    StartHairpin<bTrace>(n, pvbp);
     for (int i = n - 1; i >= 0; --i) {
         Partial* ppRow = vpCell.data() + size_t(i % kiRingRows) * size_t(n);
         for (int j = 0; j < n; ++j)
-            ppRow[j] = j > i + kiMinHairpin && Pairs(s[i], s[j]) ? LowestStem<false>(s, n, i, j) : Partial{kdInf, 0, 0};
+            ppRow[j] =
+                j > i + kiMinHairpin && Pairs(s[i], s[j]) ? LowestStem<bTrace>(s, n, i, j) : Partial{kdInf, 0, 0};
         Partial pChoice = vpOuter[size_t(i) + 1];
-        for (int iKind = 0; iKind < 4; ++iKind) OuterStem<false>(s, n, i, iKind & 1, iKind & 2, pChoice);
+        for (int iKind = 0; iKind < 4; ++iKind) OuterStem<bTrace>(s, n, i, iKind & 1, iKind & 2, pChoice);
         vpOuter[size_t(i)] = pChoice;
     }
     const Partial& pBest = vpOuter[0];
     EnergyStructure es;
     if (pBest.dS == 0 || pBest.dG >= 0) return es;
+    if constexpr (bTrace)
+        for (int x = 0; x < n;) {
+            if (viTraceStem[size_t(x)] < 0) {
+                ++x;
+                continue;
+            }
+            TraceStem(viTraceStem[size_t(x)], n, *pvbp);
+            x = viTraceNext[size_t(x)];
+        }
     es.bFound = true;
     es.dDeltaG = pBest.dG / 1000;
     es.dTm = pBest.dH / pBest.dS - kdKelvin;
@@ -1214,8 +1343,8 @@ static EnergyStructure LowestHairpin(const uint8_t* s, int n)
 EnergyStructure EnergyHairpin(std::string_view svStrand)
 {
     Encode(svStrand, vuiTop, false);
-    if (!bEnergyNtthalValues) return LowestHairpin(vuiTop.data(), int(vuiTop.size()));
-    return AlignHairpin(vuiTop.data(), int(vuiTop.size()));
+    if (!bEnergyNtthalValues) return LowestHairpin<false>(vuiTop.data(), int(vuiTop.size()));
+    return AlignHairpin<false>(vuiTop.data(), int(vuiTop.size()));
 }
 
 EnergyStructure EnergyDimer(std::string_view svA, std::string_view svB)
@@ -1227,6 +1356,48 @@ EnergyStructure EnergyDimer(std::string_view svA, std::string_view svB)
     Encode(svB, vuiBottom, true);
     return AlignDimerBest(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()),
                           svA == svB && SelfComplementary(svA));
+}
+
+// The lower of the two dimers that pair a 3' end (the last base of a over
+// b, then of b over a: the strands as top forward and as bottom reversed,
+// a in the order EnergyDimer takes it); a tie goes to the first. Exact
+// where the result lies at dAboveKcal or below (kcal/mol; with
+// bEnergyNtthalValues the bound is not used), else above it or none.
+// A side whose floor is known to lie above dAboveKcal (bEndA, bEndB false)
+// is not aligned.
+static EnergyStructure Dimer3EndCoded(const std::vector<uint8_t>& vuiATop, const std::vector<uint8_t>& vuiARev,
+                                      const std::vector<uint8_t>& vuiBTop, const std::vector<uint8_t>& vuiBRev,
+                                      bool bSame, bool bSelf, double dAboveKcal, bool bEndA = true, bool bEndB = true)
+{
+    // By default the alignment compares the reported free energy itself.
+    const double dAbove = bEnergyNtthalValues ? kdInf : dAboveKcal * 1000;
+    const int n1 = int(vuiATop.size()), n2 = int(vuiBTop.size());
+    const EnergyStructure esA =
+        bEndA ? AlignDimerTopEnd(vuiATop.data(), n1, vuiBRev.data(), n2, bSelf, dAbove) : EnergyStructure();
+    if (bSame) return esA;
+    const EnergyStructure esB =
+        bEndB ? AlignDimerTopEnd(vuiBTop.data(), n2, vuiARev.data(), n1, bSelf, dAbove) : EnergyStructure();
+    if (!esA.bFound) return esB;
+    return esB.bFound && esB.dDeltaG < esA.dDeltaG ? esB : esA;
+}
+
+// Per thread: the strands of EnergyDimer3EndBelow, forward and reversed.
+static thread_local std::vector<uint8_t> vuiTop3, vuiRev3, vuiTopB3, vuiRevB3;
+
+EnergyStructure EnergyDimer3EndBelow(std::string_view svA, std::string_view svB, double dAboveKcal)
+{
+    if (svB < svA) std::swap(svA, svB);
+    Encode(svA, vuiTop3, false);
+    Encode(svA, vuiRev3, true);
+    Encode(svB, vuiTopB3, false);
+    Encode(svB, vuiRevB3, true);
+    return Dimer3EndCoded(vuiTop3, vuiRev3, vuiTopB3, vuiRevB3, svA == svB, svA == svB && SelfComplementary(svA),
+                          dAboveKcal);
+}
+
+EnergyStructure EnergyDimer3End(std::string_view svA, std::string_view svB)
+{
+    return EnergyDimer3EndBelow(svA, svB, kdInf);
 }
 
 unsigned EnergyUsableCores()
@@ -1246,15 +1417,19 @@ static bool MoreStable(const EnergyPair& x, const EnergyPair& y)
 
 // What one thread finds over its rows of the pair triangle.
 struct PairsPart {
-    std::vector<double> vdWorst;      // lowest dG per strand over the pairs of this part
-    std::vector<uint32_t> vuiPartner; // its partner, lowest index on ties
-    std::vector<EnergyPair> vepKeep;  // the most stable pairs of this part, a heap by MoreStable
+    std::vector<double> vdWorst;       // lowest dG per strand over the pairs of this part
+    std::vector<uint32_t> vuiPartner;  // its partner, lowest index on ties
+    std::vector<EnergyPair> vepKeep;   // the most stable pairs of this part, a heap by MoreStable
+    std::vector<double> vdWorst3;      // where asked: lowest dG of a dimer that pairs a 3' end, per strand
+    std::vector<uint32_t> vuiPartner3; // its partner, lowest index on ties
 };
 
-static void Note(PairsPart& pp, uint32_t uiX, uint32_t uiY, double dG)
+// Notes the dimer of strands uiX and uiY (dG) at uiX in vdWorst and
+// vuiPartner: a lower dG below 0, or the same with a partner of lower index.
+static void Note(std::vector<double>& vdWorst, std::vector<uint32_t>& vuiPartner, uint32_t uiX, uint32_t uiY, double dG)
 {
-    if (dG < pp.vdWorst[uiX] || (dG == pp.vdWorst[uiX] && dG < 0 && uiY < pp.vuiPartner[uiX]))
-        pp.vdWorst[uiX] = dG, pp.vuiPartner[uiX] = uiY;
+    if (dG < vdWorst[uiX] || (dG == vdWorst[uiX] && dG < 0 && uiY < vuiPartner[uiX]))
+        vdWorst[uiX] = dG, vuiPartner[uiX] = uiY;
 }
 
 static void KeepPair(std::vector<EnergyPair>& vep, size_t uiKeep, const EnergyPair& ep)
@@ -1270,8 +1445,10 @@ static void KeepPair(std::vector<EnergyPair>& vep, size_t uiKeep, const EnergyPa
     }
 }
 
-// Rows uiFirst, uiFirst + uiStep, ... of the triangle of pairs.
+// Rows uiFirst, uiFirst + uiStep, ... of the triangle of pairs; with b3End
+// also the dimers that pair a 3' end, from the seeds vdSeed3 and vuiSeed3.
 static void PairsRows(const std::vector<std::string>& vsStrands, size_t uiFirst, size_t uiStep, size_t uiKeep,
+                      bool b3End, const std::vector<double>& vdSeed3, const std::vector<uint32_t>& vuiSeed3,
                       PairsPart& pp)
 {
     const size_t n = vsStrands.size();
@@ -1279,6 +1456,8 @@ static void PairsRows(const std::vector<std::string>& vsStrands, size_t uiFirst,
     pp.vuiPartner.resize(n);
     for (size_t i = 0; i < n; ++i) pp.vuiPartner[i] = uint32_t(i);
     pp.vepKeep.clear();
+    pp.vdWorst3 = vdSeed3;
+    pp.vuiPartner3 = vuiSeed3;
     // Each strand forward (as the top) and reversed (as the bottom): a pair
     // is aligned in the order EnergyDimer takes it.
     std::vector<std::vector<uint8_t>> vvuiTop(n), vvuiBottom(n);
@@ -1286,46 +1465,138 @@ static void PairsRows(const std::vector<std::string>& vsStrands, size_t uiFirst,
     for (size_t i = uiFirst; i < n && !ThreadPartsStop(); i += uiStep) {
         for (size_t j = i + 1; j < n; ++j) {
             const bool bSwap = vsStrands[j] < vsStrands[i];
-            const std::vector<uint8_t>& vuiA = vvuiTop[bSwap ? j : i];
-            const std::vector<uint8_t>& vuiB = vvuiBottom[bSwap ? i : j];
+            const size_t uiA = bSwap ? j : i, uiB = bSwap ? i : j;
+            const std::vector<uint8_t>& vuiA = vvuiTop[uiA];
+            const std::vector<uint8_t>& vuiB = vvuiBottom[uiB];
+            // A floor under every dimer of the pair, computed once where asked
+            // (with b3End in the same pass that of the 3' end of the top).
+            const bool bFloor = vuiA.size() * vuiB.size() <= kuiPrunedCells;
+            double dFloor = kdInf, dFloorA = -kdInf;
+            const auto Floor = [&] {
+                if (dFloor != kdInf) return dFloor;
+                dFloor = std::min(0.0, DimerFloor<false>(vuiA.data(), int(vuiA.size()), vuiB.data(), int(vuiB.size()),
+                                                         b3End ? &dFloorA : nullptr) /
+                                           1000);
+                dFloorA = std::min(0.0, dFloorA / 1000);
+                return dFloor;
+            };
+            const bool bSelf = vsStrands[i] == vsStrands[j] && SelfComplementary(vsStrands[i]);
             // A pair whose floor lies above the worst partner of both its
             // strands and above the kept pairs cannot change the result.
-            if ((uiKeep == 0 || pp.vepKeep.size() == uiKeep) && vuiA.size() * vuiB.size() <= kuiPrunedCells) {
-                const double dFloor =
-                    std::min(0.0, DimerFloor(vuiA.data(), int(vuiA.size()), vuiB.data(), int(vuiB.size())) / 1000);
-                if (dFloor > pp.vdWorst[i] && dFloor > pp.vdWorst[j] &&
-                    (uiKeep == 0 || dFloor > pp.vepKeep.front().dDeltaG))
-                    continue;
+            const bool bSkip = (uiKeep == 0 || pp.vepKeep.size() == uiKeep) && bFloor && Floor() > pp.vdWorst[i] &&
+                               Floor() > pp.vdWorst[j] && (uiKeep == 0 || Floor() > pp.vepKeep.front().dDeltaG);
+            double dG = 0;
+            if (!bSkip) {
+                dG = AlignDimerBest(vuiA.data(), int(vuiA.size()), vuiB.data(), int(vuiB.size()), bSelf).dDeltaG;
+                Note(pp.vdWorst, pp.vuiPartner, uint32_t(i), uint32_t(j), dG);
+                Note(pp.vdWorst, pp.vuiPartner, uint32_t(j), uint32_t(i), dG);
+                KeepPair(pp.vepKeep, uiKeep, EnergyPair{uint32_t(i), uint32_t(j), dG});
             }
-            const bool bSelf = vsStrands[i] == vsStrands[j] && SelfComplementary(vsStrands[i]);
-            const double dG =
-                AlignDimerBest(vuiA.data(), int(vuiA.size()), vuiB.data(), int(vuiB.size()), bSelf).dDeltaG;
-            Note(pp, uint32_t(i), uint32_t(j), dG);
-            Note(pp, uint32_t(j), uint32_t(i), dG);
-            KeepPair(pp.vepKeep, uiKeep, EnergyPair{uint32_t(i), uint32_t(j), dG});
+            if (!b3End) continue;
+            // A structure that pairs a 3' end is a dimer of the pair: never
+            // below its floor, nor below the floor of the chains through that
+            // 3' end, nor (by default, where the dimer is the model's
+            // minimum) below the dimer. A pair whose lower bound lies above
+            // the 3' figures of both strands cannot change them (a 3' end
+            // whose floor does: that end is not aligned), and its alignment
+            // need not look above them.
+            const double dAbove = std::max(pp.vdWorst3[i], pp.vdWorst3[j]);
+            if (!bSkip && !bEnergyNtthalValues && std::min(0.0, dG) - 1e-9 > dAbove) continue;
+            if (bFloor && Floor() > dAbove) continue;
+            // The floor of the 3' end of the bottom takes a pass of its own.
+            const bool bEndA = dFloorA <= dAbove;
+            const bool bEndB =
+                !bFloor ||
+                std::min(0.0, DimerFloor<true>(vuiA.data(), int(vuiA.size()), vuiB.data(), int(vuiB.size())) / 1000) <=
+                    dAbove;
+            if (!bEndA && !bEndB) continue;
+            const double dG3 = Dimer3EndCoded(vuiA, vvuiBottom[uiA], vvuiTop[uiB], vuiB, vsStrands[i] == vsStrands[j],
+                                              bSelf, dAbove, bEndA, bEndB)
+                                   .dDeltaG;
+            Note(pp.vdWorst3, pp.vuiPartner3, uint32_t(i), uint32_t(j), dG3);
+            Note(pp.vdWorst3, pp.vuiPartner3, uint32_t(j), uint32_t(i), dG3);
+        }
+    }
+}
+
+// Length of the 3' end whose complement the seeds of the 3'-end figures
+// look for, and how many partners holding it each strand tries.
+constexpr size_t kuiSeedEnd = 6;
+constexpr size_t kuiSeedTries = 16;
+
+// First figures for the 3'-end dimers of all pairs (vdWorst3, vuiPartner3,
+// as Note keeps them), so that the pass over all pairs starts with bounds
+// near the final ones: each strand with the first partners (by index) that
+// hold the complement of its last kuiSeedEnd bases, where its 3' end can
+// pair fully. Each figure is that of a real pair, computed exactly where it
+// can matter, so the pass ends with the same figures; the same seeds for
+// any number of threads.
+static void Seed3End(const std::vector<std::string>& vsStrands, std::vector<double>& vdWorst3,
+                     std::vector<uint32_t>& vuiPartner3)
+{
+    const size_t n = vsStrands.size();
+    const auto Key = [](std::string_view sv) {
+        uint32_t uiKey = 0;
+        for (const char c : sv) uiKey = uiKey * 4 + uint32_t(Code(c));
+        return uiKey;
+    };
+    // The strands that hold each piece of kuiSeedEnd bases, by index.
+    std::vector<std::vector<uint32_t>> vvuiHolders(size_t(1) << (2 * kuiSeedEnd));
+    for (size_t j = 0; j < n; ++j) {
+        const std::string& s = vsStrands[j];
+        for (size_t p = 0; p + kuiSeedEnd <= s.size(); ++p) {
+            std::vector<uint32_t>& vui = vvuiHolders[Key(std::string_view(s).substr(p, kuiSeedEnd))];
+            if (vui.empty() || vui.back() != j) vui.push_back(uint32_t(j));
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const std::string& s = vsStrands[i];
+        if (s.size() < kuiSeedEnd) continue;
+        std::string sEnd(s.end() - std::ptrdiff_t(kuiSeedEnd), s.end());
+        std::reverse(sEnd.begin(), sEnd.end());
+        for (char& c : sEnd) c = "TGCA"[Code(c)];
+        size_t uiTried = 0;
+        for (const uint32_t j : vvuiHolders[Key(sEnd)]) {
+            if (j == i) continue;
+            if (++uiTried > kuiSeedTries) break;
+            const double dG = EnergyDimer3EndBelow(s, vsStrands[j], std::max(vdWorst3[i], vdWorst3[j])).dDeltaG;
+            Note(vdWorst3, vuiPartner3, uint32_t(i), j, dG);
+            Note(vdWorst3, vuiPartner3, j, uint32_t(i), dG);
         }
     }
 }
 
 void EnergyAllPairs(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeep,
-                    std::vector<double>& vdWorst, std::vector<uint32_t>& vuiPartner, std::vector<EnergyPair>& vepWorst)
+                    std::vector<double>& vdWorst, std::vector<uint32_t>& vuiPartner, std::vector<EnergyPair>& vepWorst,
+                    std::vector<double>* pvdWorst3, std::vector<uint32_t>* pvuiPartner3)
 {
     const size_t n = vsStrands.size();
+    const bool b3End = pvdWorst3 != nullptr && pvuiPartner3 != nullptr;
     uiJobs = std::min(uiJobs, EnergyUsableCores());
     const size_t uiThreads = std::max<size_t>(1, std::min<size_t>(uiJobs, std::max<size_t>(n, 1)));
     std::vector<PairsPart> vpp(uiThreads);
-    RunThreadParts(uint32_t(uiThreads), 0, [&](uint32_t t) { PairsRows(vsStrands, t, uiThreads, uiKeep, vpp[t]); });
+    std::vector<double> vdSeed3(b3End ? n : 0, 0);
+    std::vector<uint32_t> vuiSeed3(vdSeed3.size());
+    for (size_t i = 0; i < vuiSeed3.size(); ++i) vuiSeed3[i] = uint32_t(i);
+    if (b3End) Seed3End(vsStrands, vdSeed3, vuiSeed3);
+    RunThreadParts(uint32_t(uiThreads), 0,
+                   [&](uint32_t t) { PairsRows(vsStrands, t, uiThreads, uiKeep, b3End, vdSeed3, vuiSeed3, vpp[t]); });
     // Merge in a fixed order, so the result does not depend on the threads.
     PairsPart& ppAll = vpp[0];
     for (size_t t = 1; t < uiThreads; ++t) {
-        for (size_t i = 0; i < n; ++i)
-            if (vpp[t].vdWorst[i] < 0) Note(ppAll, uint32_t(i), vpp[t].vuiPartner[i], vpp[t].vdWorst[i]);
+        for (size_t i = 0; i < n; ++i) {
+            if (vpp[t].vdWorst[i] < 0)
+                Note(ppAll.vdWorst, ppAll.vuiPartner, uint32_t(i), vpp[t].vuiPartner[i], vpp[t].vdWorst[i]);
+            if (b3End && vpp[t].vdWorst3[i] < 0)
+                Note(ppAll.vdWorst3, ppAll.vuiPartner3, uint32_t(i), vpp[t].vuiPartner3[i], vpp[t].vdWorst3[i]);
+        }
         for (const EnergyPair& ep : vpp[t].vepKeep) KeepPair(ppAll.vepKeep, uiKeep, ep);
     }
     std::sort(ppAll.vepKeep.begin(), ppAll.vepKeep.end(), MoreStable);
     vdWorst = std::move(ppAll.vdWorst);
     vuiPartner = std::move(ppAll.vuiPartner);
     vepWorst = std::move(ppAll.vepKeep);
+    if (b3End) *pvdWorst3 = std::move(ppAll.vdWorst3), *pvuiPartner3 = std::move(ppAll.vuiPartner3);
 }
 
 // The derived constants hold the default conditions from the start.
@@ -1338,6 +1609,23 @@ EnergyStructure EnergyDimerExhaustive(std::string_view svA, std::string_view svB
     Encode(svB, vuiBottom, true);
     return AlignDimer(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()),
                       svA == svB && SelfComplementary(svA));
+}
+
+EnergyStructure EnergyDimer3EndExhaustive(std::string_view svA, std::string_view svB)
+{
+    if (svB < svA) std::swap(svA, svB);
+    const bool bSelf = svA == svB && SelfComplementary(svA);
+    auto TopEnd = [&](std::string_view svTop, std::string_view svBottom) {
+        Encode(svTop, vuiTop, false);
+        Encode(svBottom, vuiBottom, true);
+        return AlignDimerAs<eDimerTopEnd>(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()),
+                                          bSelf, nullptr);
+    };
+    const EnergyStructure esA = TopEnd(svA, svB);
+    if (svA == svB) return esA;
+    const EnergyStructure esB = TopEnd(svB, svA);
+    if (!esA.bFound) return esB;
+    return esB.bFound && esB.dDeltaG < esA.dDeltaG ? esB : esA;
 }
 
 // ---- The pairs of the chosen structure, for drawing ----
@@ -1369,189 +1657,11 @@ EnergyStructure EnergyDimerStructure(std::string_view svA, std::string_view svB,
     return es;
 }
 
-// The pairs of a stem from its outer pair (iAt = i * n + j) inwards.
-static void TraceStem(int32_t iAt, int n, std::vector<EnergyBasePair>& vbp)
-{
-    for (; iAt >= 0; iAt = viTraceFrom[size_t(iAt)]) vbp.push_back(EnergyBasePair{iAt / n, iAt % n});
-}
-
-// LowestHairpin with its stems traced into vbp (along the strand, each
-// stem outer pair first).
-static EnergyStructure LowestHairpinTrace(const uint8_t* s, int n, std::vector<EnergyBasePair>& vbp)
-{
-    vpCell.assign(size_t(kiRingRows) * size_t(n), Partial{kdInf, 0, 0});
-    vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
-    viTraceFrom.assign(size_t(n) * size_t(n), -1);
-    viTraceStem.assign(size_t(n) + 1, -1);
-    viTraceNext.assign(size_t(n) + 1, 0);
-    for (int i = n - 1; i >= 0; --i) {
-        Partial* ppRow = vpCell.data() + size_t(i % kiRingRows) * size_t(n);
-        for (int j = 0; j < n; ++j)
-            ppRow[j] = j > i + kiMinHairpin && Pairs(s[i], s[j]) ? LowestStem<true>(s, n, i, j) : Partial{kdInf, 0, 0};
-        Partial pChoice = vpOuter[size_t(i) + 1];
-        for (int iKind = 0; iKind < 4; ++iKind) OuterStem<true>(s, n, i, iKind & 1, iKind & 2, pChoice);
-        vpOuter[size_t(i)] = pChoice;
-    }
-    const Partial& pBest = vpOuter[0];
-    EnergyStructure es;
-    vbp.clear();
-    if (pBest.dS == 0 || pBest.dG >= 0) return es;
-    for (int x = 0; x < n;) {
-        if (viTraceStem[size_t(x)] < 0) {
-            ++x;
-            continue;
-        }
-        TraceStem(viTraceStem[size_t(x)], n, vbp);
-        x = viTraceNext[size_t(x)];
-    }
-    es.bFound = true;
-    es.dDeltaG = pBest.dG / 1000;
-    es.dTm = pBest.dH / pBest.dS - kdKelvin;
-    return es;
-}
-
-// NtthalStem with the pair each stem continued noted in viTraceFrom (as
-// LowestStem<true> notes it).
-static Partial NtthalStemTrace(const uint8_t* s, int n, int i, int j)
-{
-    Partial pByG{kdInf, 0, 0}, pByTm{kdInf, 0, 0};
-    int32_t iByG = -1, iByTm = -1;
-    for (int iP = i + 1; iP < j && iP - i - 1 <= kiMaxLoop; ++iP)
-        for (int iQ = j - 1; iQ > iP + kiMinHairpin && (iP - i - 1) + (j - iQ - 1) <= kiMaxLoop; --iQ) {
-            const Partial& pIn = vpCell[size_t(iQ % kiRingRows) * size_t(n) + size_t(iP)];
-            if (pIn.dG == kdInf) continue;
-            const int iL1 = iP - i - 1, iL2 = j - iQ - 1;
-            Partial p = pIn;
-            p.iPairs += 1;
-            if (iL1 == 0 && iL2 == 0) Add(p, aepStack[s[i]][s[iP]][s[j]][s[iQ]]);
-            else if (!LoopTerm(iL1, iL2, s[i], s[i + 1], s[j], s[j - 1], s[iP - 1], s[iP], s[iQ + 1], s[iQ], p))
-                continue;
-            p.dG = p.dH - dChooseK * p.dS;
-            const bool bByTm = (iL1 == 0) != (iL2 == 0) || (iL1 == 1 && iL2 == 1);
-            if (!bByTm) {
-                if (p.dG < pByG.dG) pByG = p, iByG = iP * n + iQ;
-            } else if (pByTm.dG == kdInf || p.dH / p.dS > pByTm.dH / pByTm.dS) {
-                pByTm = p, iByTm = iP * n + iQ;
-            }
-        }
-    Partial pCell = pByG;
-    int32_t iFrom = iByG;
-    if (pByTm.dG != kdInf && (pCell.dG == kdInf || pByTm.dH / pByTm.dS > pCell.dH / pCell.dS))
-        pCell = pByTm, iFrom = iByTm;
-    if (j - i - 1 <= kiMaxLoop) {
-        const Partial pLoop = HairpinLoop(s, i, j);
-        if (pLoop.dG < pCell.dG) pCell = pLoop, iFrom = -1;
-    }
-    viTraceFrom[size_t(i) * size_t(n) + size_t(j)] = iFrom;
-    return pCell;
-}
-
-// The stem and the rest of the prefix AlignHairpin chose at base k: the
-// stem (iFirst * n + iLast) into viTraceStem[k], the prefix before it into
-// viTraceNext[k]; -1 where the prefix stays as it was before k.
-static Partial NtthalOuterTrace(const uint8_t* s, int n, int k)
-{
-    auto OuterRank = [](const Partial& p) { return p.dS == 0 ? 0.0 : p.dH / p.dS; };
-    const Partial& pPrev = vpOuter[size_t(k)];
-    Partial pChoice = pPrev;
-    double dChoice = OuterRank(pPrev);
-    bool bStem = false;
-    viTraceStem[size_t(k)] = -1;
-    for (int iKind = 0; iKind < 4; ++iKind) {
-        const bool b5 = iKind == 1 || iKind == 3, b3 = iKind == 2 || iKind == 3;
-        const int iLast = k - b3;
-        if (b3 && iLast < 0) continue;
-        Partial pKind{kdInf, 0, 0};
-        double dKind = -kdInf;
-        int32_t iStem = -1, iBefore = 0;
-        for (int i = 0; i + b5 + kiMinHairpin < iLast; ++i) {
-            const int iFirst = i + b5;
-            const Partial& pCell = vpCell[size_t(iLast % kiRingRows) * size_t(n) + size_t(iFirst)];
-            if (pCell.dG == kdInf) continue;
-            Partial p = vpOuter[size_t(i)];
-            p.dH += pCell.dH, p.dS += pCell.dS;
-            AddAt(p, s[iLast]);
-            if (b5 && b3) Add(p, kepTermLoop[s[iLast]][s[k]][s[iFirst]][s[i]]);
-            else if (b5) Add(p, kepDangle5[s[iLast]][s[iFirst]][s[i]]);
-            else if (b3) Add(p, kepDangle3[s[iLast]][s[k]][s[iFirst]]);
-            if (p.dH > 0 || p.dS > 0) continue;
-            p.dSalt += dSaltS * (pCell.iPairs - 1 - (iLast + 1 == n));
-            const double dRank = OuterRank(p);
-            if (dRank > dKind) pKind = p, dKind = dRank, iStem = iFirst * n + iLast, iBefore = i;
-        }
-        if (pKind.dG != kdInf && dKind > dChoice)
-            pChoice = pKind, dChoice = dKind, bStem = true, viTraceStem[size_t(k)] = iStem,
-            viTraceNext[size_t(k)] = iBefore;
-    }
-    if (bStem && pChoice.dH - dTempK * pChoice.dS >= 0) pChoice = pPrev, viTraceStem[size_t(k)] = -1;
-    return pChoice;
-}
-
-// AlignHairpin with its stems traced into vbp (along the strand, each stem
-// outer pair first).
-static EnergyStructure AlignHairpinTrace(const uint8_t* s, int n, std::vector<EnergyBasePair>& vbp)
-{
-    vpCell.assign(size_t(kiRingRows) * size_t(n), Partial{kdInf, 0, 0});
-    vpOuter.assign(size_t(n) + 1, Partial{0, 0, 0});
-    viTraceFrom.assign(size_t(n) * size_t(n), -1);
-    viTraceStem.assign(size_t(n) + 1, -1);
-    viTraceNext.assign(size_t(n) + 1, 0);
-    for (int k = 0; k < n; ++k) {
-        Partial* ppColumn = vpCell.data() + size_t(k % kiRingRows) * size_t(n);
-        for (int i = 0; i < n; ++i) ppColumn[i] = Partial{kdInf, 0, 0};
-        for (int i = k - kiMinHairpin - 1; i >= 0; --i)
-            if (Pairs(s[i], s[k])) ppColumn[i] = NtthalStemTrace(s, n, i, k);
-        vpOuter[size_t(k) + 1] = NtthalOuterTrace(s, n, k);
-    }
-    Partial pBest = vpOuter[size_t(n)];
-    pBest.dG = pBest.dH - dTempK * pBest.dS;
-    EnergyStructure es;
-    vbp.clear();
-    if (pBest.dS == 0 || pBest.dG >= 0) return es;
-    std::vector<std::vector<EnergyBasePair>> vvbpStems;
-    for (int k = n - 1; k >= 0;) {
-        if (viTraceStem[size_t(k)] < 0) {
-            --k;
-            continue;
-        }
-        vvbpStems.emplace_back();
-        TraceStem(viTraceStem[size_t(k)], n, vvbpStems.back());
-        k = viTraceNext[size_t(k)] - 1;
-    }
-    for (auto it = vvbpStems.rbegin(); it != vvbpStems.rend(); ++it) vbp.insert(vbp.end(), it->begin(), it->end());
-    pBest.dS += pBest.dSalt;
-    pBest.dG = pBest.dH - dTempK * pBest.dS;
-    es.bFound = true;
-    es.dDeltaG = pBest.dG / 1000;
-    es.dTm = pBest.dH / pBest.dS - kdKelvin;
-    return es;
-}
-
 EnergyStructure EnergyHairpinStructure(std::string_view svStrand, std::vector<EnergyBasePair>& vbp)
 {
     vbp.clear();
     if (svStrand.size() * svStrand.size() > kuiDrawnCells) return EnergyStructure();
     Encode(svStrand, vuiTop, false);
-    if (!bEnergyNtthalValues) return LowestHairpinTrace(vuiTop.data(), int(vuiTop.size()), vbp);
-    return AlignHairpinTrace(vuiTop.data(), int(vuiTop.size()), vbp);
-}
-
-// The dimer of svTop over svBottom whose structure pairs the 3' end of svTop.
-static EnergyStructure DimerTopEnd(std::string_view svTop, std::string_view svBottom, bool bSelf)
-{
-    Encode(svTop, vuiTop, false);
-    Encode(svBottom, vuiBottom, true);
-    return AlignDimerAs<eDimerTopEnd>(vuiTop.data(), int(vuiTop.size()), vuiBottom.data(), int(vuiBottom.size()), bSelf,
-                                      nullptr);
-}
-
-EnergyStructure EnergyDimer3End(std::string_view svA, std::string_view svB)
-{
-    if (svB < svA) std::swap(svA, svB);
-    const bool bSelf = svA == svB && SelfComplementary(svA);
-    const EnergyStructure esA = DimerTopEnd(svA, svB, bSelf);
-    if (svA == svB) return esA;
-    const EnergyStructure esB = DimerTopEnd(svB, svA, bSelf);
-    if (!esA.bFound) return esB;
-    return esB.bFound && esB.dDeltaG < esA.dDeltaG ? esB : esA;
+    if (!bEnergyNtthalValues) return LowestHairpin<true>(vuiTop.data(), int(vuiTop.size()), &vbp);
+    return AlignHairpin<true>(vuiTop.data(), int(vuiTop.size()), &vbp);
 }

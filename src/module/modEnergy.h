@@ -100,15 +100,35 @@ EnergyStructure EnergyDimer(std::string_view svA, std::string_view svB);
 // threads than these only share them.
 unsigned EnergyUsableCores();
 
+// The most stable dimer of two strands whose structure pairs the last base
+// of a 3' end (of either strand; a polymerase could extend it): the model
+// and the choice of EnergyDimer, with the pair at the 3' end required
+// (ntthal's modes END1 and END2, the lower of the two). The same figure for
+// either order; a strand with itself gives its 3' homodimer. Never below
+// the floor of EnergyDimer's structures, and by default never more stable
+// than EnergyDimer. Not found (all 0) when none lies below 0 (by default).
+// Time at most O(n1 n2) with 31 rows of predecessors per pair, twice.
+EnergyStructure EnergyDimer3End(std::string_view svA, std::string_view svB);
+
+// EnergyDimer3End where only a figure at dAboveKcal or below matters (a
+// window, the most stable partner so far): exact there, else some figure
+// above dAboveKcal or not found; by default the alignment leaves out what
+// cannot come down to the bound (with bEnergyNtthalValues it is exact).
+EnergyStructure EnergyDimer3EndBelow(std::string_view svA, std::string_view svB, double dAboveKcal);
+
 // Every pair of distinct strands once, spread over uiJobs threads (at most
 // EnergyUsableCores) with the
 // same result for any number: per strand the lowest heterodimer dG and its
 // partner (vdWorst, vuiPartner; 0 and the strand itself without a partner
 // below 0; the lowest index on ties), and the uiKeep most stable pairs, most
 // stable first (ties by indexes). Pairs that provably cannot change these
-// results (a floor on their dG lies above them) are not aligned.
+// results (a floor on their dG lies above them) are not aligned. Given
+// pvdWorst3 and pvuiPartner3, likewise the lowest EnergyDimer3End per
+// strand and its partner, aligned only for pairs whose floor (by default:
+// whose dimer) does not lie above both strands' figures so far.
 void EnergyAllPairs(const std::vector<std::string>& vsStrands, unsigned uiJobs, size_t uiKeep,
-                    std::vector<double>& vdWorst, std::vector<uint32_t>& vuiPartner, std::vector<EnergyPair>& vepWorst);
+                    std::vector<double>& vdWorst, std::vector<uint32_t>& vuiPartner, std::vector<EnergyPair>& vepWorst,
+                    std::vector<double>* pvdWorst3 = nullptr, std::vector<uint32_t>* pvuiPartner3 = nullptr);
 
 // A base pair of a drawn structure: its bases as positions from the 5' end
 // (0 first) of the first strand and of the second (of a hairpin: both of

@@ -103,6 +103,16 @@ void PhysicalComputeStrands(const std::vector<std::string>& vsStrands, PhysicalF
         if (esHairpin.dDeltaG < 0) pf.vdHairpinTm[i] = esHairpin.dTm;
         if (esHomodimer.dDeltaG < 0) pf.vdHomodimerTm[i] = esHomodimer.dTm;
     }
+    pf.vdHomodimer3.clear();
+    pf.vdHomodimer3Tm.clear();
+    if (Physical3EndWanted())
+        for (const std::string& s : vsStrands) {
+            const EnergyStructure es = EnergyDimer3End(s, s);
+            pf.vdHomodimer3.push_back(std::min(0.0, es.dDeltaG));
+            pf.vdHomodimer3Tm.push_back(es.dDeltaG < 0 ? es.dTm : dPhysicalNoTm);
+        }
+    pf.vdWorstDimer3.clear();
+    pf.vuiPartner3.clear();
     pf.vdHottestDimer.clear();
     pf.vuiHotPartner.clear();
     pf.vdWorstDimer.clear();
@@ -172,13 +182,32 @@ void PhysicalComputePairs(const std::vector<std::string>& vsStrands, unsigned ui
                           PhysicalFigures& pf)
 {
     if (bOptDimerTmMax) ComputeHottest(vsStrands, uiJobs, pf);
-    if (PhysicalMatrixWanted(vsStrands.size())) return ComputeMatrix(vsStrands, uiJobs, uiKeepPairs, pf);
-    EnergyAllPairs(vsStrands, uiJobs, uiKeepPairs, pf.vdWorstDimer, pf.vuiPartner, pf.vepWorstPairs);
+    std::vector<double>* pvdWorst3 = Physical3EndWanted() ? &pf.vdWorstDimer3 : nullptr;
+    std::vector<uint32_t>* pvuiPartner3 = Physical3EndWanted() ? &pf.vuiPartner3 : nullptr;
+    if (PhysicalMatrixWanted(vsStrands.size())) {
+        ComputeMatrix(vsStrands, uiJobs, uiKeepPairs, pf);
+        // The 3' figures by the pass over all pairs (the same figures): the
+        // matrix sets are small.
+        if (pvdWorst3 != nullptr) {
+            PhysicalFigures pfPairs;
+            EnergyAllPairs(vsStrands, uiJobs, 0, pfPairs.vdWorstDimer, pfPairs.vuiPartner, pfPairs.vepWorstPairs,
+                           pvdWorst3, pvuiPartner3);
+        }
+        return;
+    }
+    EnergyAllPairs(vsStrands, uiJobs, uiKeepPairs, pf.vdWorstDimer, pf.vuiPartner, pf.vepWorstPairs, pvdWorst3,
+                   pvuiPartner3);
 }
 
 bool PhysicalInUse()
 {
-    return bOptEnergy || bOptTmMin || bOptTmMax || bOptHairpinMin || bOptDimerMin || bOptHairpinTmMax || bOptDimerTmMax;
+    return bOptEnergy || bOptTmMin || bOptTmMax || bOptHairpinMin || bOptDimerMin || bOptHairpinTmMax ||
+           bOptDimerTmMax || bOptDimer3Min;
+}
+
+bool Physical3EndWanted()
+{
+    return (bOptDimer3 && bOptEnergy) || bOptDimer3Min;
 }
 
 void PhysicalBegin()
@@ -241,8 +270,26 @@ static EnergyStructure PairStructure(const std::vector<std::string>& vsStrands, 
     return EnergyDimer(vsStrands[std::min(i, j)], vsStrands[std::max(i, j)]);
 }
 
+// The dimers of strand k that pair a 3' end, where they were computed:
+// "; 3' dimer dG kcal/mol: homodimer -1.20, heterodimer -3.40 with strand 2
+// ACGT...; 3' dimer Tm C: homodimer 10.50, heterodimer 21.30".
+static void Report3End(std::ostream& os, const std::vector<std::string>& vsStrands,
+                       const std::vector<std::string>& vsNames, const PhysicalFigures& pf, size_t k)
+{
+    if (k >= pf.vdHomodimer3.size() || k >= pf.vdWorstDimer3.size()) return;
+    const size_t uiPartner = pf.vuiPartner3[k];
+    const bool bPartner = uiPartner != k && pf.vdWorstDimer3[k] < 0;
+    os << "; 3' dimer dG kcal/mol: homodimer " << PhysicalFormed(pf.vdHomodimer3[k]) << ", heterodimer ";
+    if (bPartner) os << PhysicalNumber(pf.vdWorstDimer3[k]) << " with " << StrandName(vsStrands, vsNames, uiPartner);
+    else os << "none";
+    os << "; 3' dimer Tm C: homodimer " << StructureTm(pf.vdHomodimer3[k], pf.vdHomodimer3Tm[k]) << ", heterodimer "
+       << StructureTm(bPartner ? pf.vdWorstDimer3[k] : 0,
+                      bPartner ? EnergyDimer3End(vsStrands[k], vsStrands[uiPartner]).dTm : 0);
+}
+
 // The line of strand k: its Tm, the dG of its hairpin, homodimer and most
-// stable heterodimer (with the partner), then the Tm of each structure.
+// stable heterodimer (with the partner), then the Tm of each structure, and
+// where they were computed its dimers that pair a 3' end.
 static void ReportStrand(std::ostream& os, const std::vector<std::string>& vsStrands,
                          const std::vector<std::string>& vsNames, const PhysicalFigures& pf, size_t k)
 {
@@ -254,8 +301,9 @@ static void ReportStrand(std::ostream& os, const std::vector<std::string>& vsStr
     else os << "none";
     os << "; structure Tm C: hairpin " << StructureTm(pf.vdHairpin[k], pf.vdHairpinTm[k]) << ", homodimer "
        << StructureTm(pf.vdHomodimer[k], pf.vdHomodimerTm[k]) << ", heterodimer "
-       << StructureTm(bPartner ? pf.vdWorstDimer[k] : 0, bPartner ? PairStructure(vsStrands, k, uiPartner).dTm : 0)
-       << "\n";
+       << StructureTm(bPartner ? pf.vdWorstDimer[k] : 0, bPartner ? PairStructure(vsStrands, k, uiPartner).dTm : 0);
+    Report3End(os, vsStrands, vsNames, pf, k);
+    os << "\n";
 }
 
 std::vector<EnergyPair> PhysicalMostStable(const PhysicalFigures& pf, size_t uiKeep)

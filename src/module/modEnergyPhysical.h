@@ -46,6 +46,11 @@ struct PhysicalFigures {
     std::vector<double> vdHottestDimer;    // with --dimer-tm-max: the highest Tm of a dimer that forms with
                                            // another strand of the set (dPhysicalNoTm: none); else empty
     std::vector<uint32_t> vuiHotPartner;   // that other strand; the strand itself when none
+    std::vector<double> vdHomodimer3;      // where Physical3EndWanted: dG of the most stable dimer with itself
+                                           // that pairs a 3' end, kcal/mol (0: none); else empty
+    std::vector<double> vdHomodimer3Tm;    // its Tm where it forms (dPhysicalNoTm: none)
+    std::vector<double> vdWorstDimer3;     // likewise with another strand of the set (0: none), with the pairs
+    std::vector<uint32_t> vuiPartner3;     // that other strand; the strand itself when none
 };
 
 // The Tm of a structure that does not form, below every bound.
@@ -75,6 +80,10 @@ void PhysicalComputePairs(const std::vector<std::string>& vsStrands, unsigned ui
 
 // True when some option computes energies (--energy or a window).
 bool PhysicalInUse();
+
+// True when the dimers that pair a 3' end are computed: shown (--dimer3)
+// or bounded (--dimer3-min); else those figures stay empty.
+bool Physical3EndWanted();
 
 // Before any energy: sets the conditions of the options with
 // EnergySetConditions when energies are in use. A run whose strands.tsv

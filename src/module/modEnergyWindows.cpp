@@ -20,12 +20,13 @@ void ResetWindows()
 
 bool WindowsGiven()
 {
-    return bOptTmMin || bOptTmMax || bOptHairpinMin || bOptDimerMin || bOptHairpinTmMax || bOptDimerTmMax;
+    return bOptTmMin || bOptTmMax || bOptHairpinMin || bOptDimerMin || bOptHairpinTmMax || bOptDimerTmMax ||
+           bOptDimer3Min;
 }
 
 bool WindowsPairGiven()
 {
-    return bOptDimerMin || bOptDimerTmMax;
+    return bOptDimerMin || bOptDimerTmMax || bOptDimer3Min;
 }
 
 bool WindowsTmAbove(double dDeltaG, double dTm, double dTmMax)
@@ -33,11 +34,17 @@ bool WindowsTmAbove(double dDeltaG, double dTm, double dTmMax)
     return dDeltaG < 0 && WindowsBelow(-dTm, -dTmMax);
 }
 
-// The dimer tests of one structure: its dG and, when it forms, its Tm.
-static bool DimerPasses(const EnergyStructure& es)
+// The dimer tests of two strands (or a strand with itself): the dG of
+// their dimer and, when it forms, its Tm; the dG of their dimer that pairs
+// a 3' end, aligned only as far as the bound needs.
+static bool DimerPasses(std::string_view svA, std::string_view svB)
 {
-    if (bOptDimerMin && WindowsBelow(es.dDeltaG, dOptDimerMin)) return false;
-    return !bOptDimerTmMax || !WindowsTmAbove(es.dDeltaG, es.dTm, dOptDimerTmMax);
+    if (bOptDimerMin || bOptDimerTmMax) {
+        const EnergyStructure es = EnergyDimer(svA, svB);
+        if (bOptDimerMin && WindowsBelow(es.dDeltaG, dOptDimerMin)) return false;
+        if (bOptDimerTmMax && WindowsTmAbove(es.dDeltaG, es.dTm, dOptDimerTmMax)) return false;
+    }
+    return !bOptDimer3Min || !WindowsBelow(EnergyDimer3EndBelow(svA, svB, dOptDimer3Min).dDeltaG, dOptDimer3Min);
 }
 
 bool WindowsBelow(double dValue, double dBound)
@@ -57,12 +64,12 @@ bool WindowsStrandPasses(std::string_view svStrand)
         if (bOptHairpinMin && WindowsBelow(es.dDeltaG, dOptHairpinMin)) return false;
         if (bOptHairpinTmMax && WindowsTmAbove(es.dDeltaG, es.dTm, dOptHairpinTmMax)) return false;
     }
-    return !WindowsPairGiven() || DimerPasses(EnergyDimer(svStrand, svStrand));
+    return !WindowsPairGiven() || DimerPasses(svStrand, svStrand);
 }
 
 bool WindowsPairPasses(std::string_view svEarlier, std::string_view svLater)
 {
-    return !WindowsPairGiven() || DimerPasses(EnergyDimer(svEarlier, svLater));
+    return !WindowsPairGiven() || DimerPasses(svEarlier, svLater);
 }
 
 bool WindowsAdmit(uint32_t uiSet, const std::string& sStrand)
@@ -127,9 +134,13 @@ std::string WindowsLogText()
         if (bOptDimerMin) Add("homodimer and dimer dG at least " + WindowsBoundText(dOptDimerMin) + " kcal/mol");
         if (bOptHairpinTmMax) Add("hairpin Tm at most " + WindowsBoundText(dOptHairpinTmMax) + " C");
         if (bOptDimerTmMax) Add("homodimer and dimer Tm at most " + WindowsBoundText(dOptDimerTmMax) + " C");
+        if (bOptDimer3Min)
+            Add("3'-end homodimer and dimer dG at least " + WindowsBoundText(dOptDimer3Min) + " kcal/mol");
         sText += "Energy windows: " + sWindows + "\n";
     }
     if (bColumns)
-        sText += "Energy columns in strands.tsv: tm, hairpin_dG, homodimer_dG, worst_dimer_dG, worst_partner\n";
+        sText += std::string("Energy columns in strands.tsv: tm, hairpin_dG, homodimer_dG, worst_dimer_dG, "
+                             "worst_partner") +
+                 (bOptDimer3 ? ", homodimer3_dG, worst_dimer3_dG, worst_partner3" : "") + "\n";
     return sText + "Energy conditions and model: " + PhysicalConditionsText() + "\n";
 }

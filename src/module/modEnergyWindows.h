@@ -1,8 +1,7 @@
 // Energy windows of new sets (--tm-min, --tm-max, --hairpin-min,
-// --dimer-min): the tests a finished strand must pass, alone and with the
-// strands of its set, as the search, the improvement and the walk apply
-// them, and their bounds as the log and the check state them. Without a
-// window every test passes at once and nothing is computed.
+// --dimer-min, --hairpin-tm-max, --dimer-tm-max, --dimer3-min): the tests a finished strand must pass, alone and with
+// the strands of its set, as the search, the improvement and the walk apply them, and their bounds as the log and the
+// check state them. Without a window every test passes at once and nothing is computed.
 //
 // Kept in step with: the check's window rules (modCheck), which judge the
 // same figures with the same comparison (WindowsBelow).
@@ -24,7 +23,7 @@ void ResetWindows();
 // True when some window is given.
 bool WindowsGiven();
 
-// True when a window on pairs is given (--dimer-min, --dimer-tm-max).
+// True when a window on pairs is given (--dimer-min, --dimer-tm-max, --dimer3-min).
 bool WindowsPairGiven();
 
 // True when a structure (dG, Tm) breaks the Tm bound dTmMax: it forms (dG
@@ -40,9 +39,10 @@ bool WindowsBelow(double dValue, double dBound);
 // dG, highest hairpin and homodimer Tm.
 bool WindowsStrandPasses(std::string_view svStrand);
 
-// The pair tests (--dimer-min, --dimer-tm-max): the dimer of the earlier
-// and the later strand is not more stable than the bound, nor melts above
-// its Tm bound.
+// The pair tests (--dimer-min, --dimer-tm-max, --dimer3-min): the dimer of
+// the earlier and the later strand is not more stable than the bound, nor
+// melts above its Tm bound, nor is their dimer that pairs a 3' end more
+// stable than its bound.
 bool WindowsPairPasses(std::string_view svEarlier, std::string_view svLater);
 
 // The search's test of finished strand sStrand of set uiSet: alone and with

@@ -74,6 +74,9 @@ bool bOptHairpinTmMax;
 double dOptHairpinTmMax;
 bool bOptDimerTmMax;
 double dOptDimerTmMax;
+bool bOptDimer3;
+bool bOptDimer3Min;
+double dOptDimer3Min;
 bool bOptHairpinMin;
 double dOptHairpinMin;
 bool bOptDimerMin;
@@ -762,6 +765,37 @@ of a set form one, with a Tm above
 (degrees C, 0 to 100). Refused with
 .BR \-\-walk .
 )roff"},
+    {.pcLong = "--dimer3-min",
+     .pcMeta = "KCAL",
+     .eKind = eOptionDecimal,
+     .pbGiven = &bOptDimer3Min,
+     .pdValue = &dOptDimer3Min,
+     .dLeast = -100,
+     .dMost = 0,
+     .pcUnit = "kcal/mol",
+     .pcHelp = "no new strand forms a dimer that pairs a 3' end, with itself\n"
+               "or another strand of its set, with dG below KCAL (not with\n"
+               "--walk)\n",
+     .pcManual = R"roff(No new strand forms a dimer that pairs the last base of a 3\(aq end (one a
+polymerase could extend) with itself, and no two strands of a set form
+one, with a dG below
+.I KCAL
+(kcal/mol, \-100 to 0). Refused with
+.BR \-\-walk .
+)roff"},
+    {.pcLong = "--dimer3",
+     .pbGiven = &bOptDimer3,
+     .pcHelp = "with --energy: each strand's 3'-end dimers too (with itself\n"
+               "and its most stable partner) in the check's report, the\n"
+               "columns of strands.tsv and the report page\n",
+     .pcManual = R"roff(With
+.BR \-\-energy :
+the dimers of each strand that pair a 3\(aq end, with itself and with its
+most stable partner in the set, in the check\(aqs report (dG and Tm), the
+columns of strands.tsv and the report page (see ENERGIES); also shown
+with
+.BR \-\-dimer3\-min .
+)roff"},
     {.pcLong = "--temperature",
      .pcMeta = "C",
      .eKind = eOptionDecimal,
@@ -911,6 +945,9 @@ void ResetOptions()
     dOptHairpinTmMax = 0;
     bOptDimerTmMax = false;
     dOptDimerTmMax = 0;
+    bOptDimer3 = false;
+    bOptDimer3Min = false;
+    dOptDimer3Min = 0;
 }
 
 [[noreturn]] static void RefuseArgument(const std::string& sWhat)
@@ -976,7 +1013,8 @@ static bool EnergyUserGiven(const std::vector<std::string>& vsGiven)
 {
     for (const char* pcName : apcEnergyUsers)
         if (Given(vsGiven, pcName)) return true;
-    return false;
+    // The window on 3'-end dimers computes energies too.
+    return Given(vsGiven, "--dimer3-min");
 }
 
 // The options of apcEnergyUsers as a message lists them: "'--a', '--b' or '--c'".
@@ -1002,12 +1040,14 @@ static void RefuseIdleOptions(const std::vector<std::string>& vsGiven)
             if (sName == pcName && !bOptImprove)
                 RefuseArgument("option '" + sName + "' does nothing without '--improve'");
         // Threads share the improvement's moves and the pairwise energies.
-        if (sName == "--jobs" && !bOptImprove && !bOptEnergy && !(bCheck && (bOptDimerMin || bOptDimerTmMax)))
+        if (sName == "--jobs" && !bOptImprove && !bOptEnergy &&
+            !(bCheck && (bOptDimerMin || bOptDimerTmMax || bOptDimer3Min)))
             RefuseArgument("option '--jobs' does nothing without '--improve', '--energy' or '--check' with "
                            "'--dimer-min'");
         for (const char* pcName : apcConditions)
             if (sName == pcName && !EnergyUserGiven(vsGiven))
                 RefuseArgument("option '" + sName + "' does nothing without " + EnergyUserNames());
+        if (sName == "--dimer3" && !bOptEnergy) RefuseArgument("option '--dimer3' does nothing without '--energy'");
         if (sName == "--energy" && !bCheck && !bOptTsv && sOptReport.empty())
             RefuseArgument("option '--energy' does nothing without '--check', '--tsv' or '--report'");
     }
@@ -1065,6 +1105,8 @@ static void RefuseEnergyConflicts()
         RefuseArgument("--dimer-min cannot be used with --walk (its sets are too large to compare every pair)");
     if (bOptWalk && bOptDimerTmMax)
         RefuseArgument("--dimer-tm-max cannot be used with --walk (its sets are too large to compare every pair)");
+    if (bOptWalk && bOptDimer3Min)
+        RefuseArgument("--dimer3-min cannot be used with --walk (its sets are too large to compare every pair)");
 }
 
 // The row of the option named sName ("--name" or "-n"); nullptr for an

@@ -116,6 +116,9 @@ extern bool bOptHairpinTmMax;   // --hairpin-tm-max C was given
 extern double dOptHairpinTmMax; // highest Tm of a hairpin that forms (dG below 0), degrees C, 0..100
 extern bool bOptDimerTmMax;     // --dimer-tm-max C was given
 extern double dOptDimerTmMax;   // highest Tm of a homo- or heterodimer that forms, degrees C, 0..100
+extern bool bOptDimer3;         // --dimer3: with --energy, the dimers that pair a 3' end shown too
+extern bool bOptDimer3Min;      // --dimer3-min KCAL was given
+extern double dOptDimer3Min;    // lowest dG of a homo- or heterodimer that pairs a 3' end, kcal/mol, -100..0
 
 // Gives every option its initial value (no option given).
 void ResetOptions();

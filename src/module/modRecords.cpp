@@ -37,6 +37,14 @@ static const char* const pcTsvHeader = "set\tindex\tsequence\tgc\tdeltaG\tneighb
 // The energy columns (--energy) after those: the pairwise two are filled
 // when the set is complete.
 static const char* const pcTsvEnergyHeader = "\ttm\thairpin_dG\thomodimer_dG\tworst_dimer_dG\tworst_partner";
+// With --dimer3 the 3'-end dimers follow: with itself, and the most stable with another strand of the set.
+static const char* const pcTsvEnd3Header = "\thomodimer3_dG\tworst_dimer3_dG\tworst_partner3";
+
+// True when strands.tsv gets the columns of the 3'-end dimers.
+static bool TsvEnd3()
+{
+    return bOptTsv && bOptEnergy && bOptDimer3;
+}
 static const size_t uiTsvPlainColumns = 6;
 static const char* const pcTsvName = "strands.tsv";
 // The sibling directory in which an improved set's files are built, and
@@ -64,10 +72,10 @@ static std::vector<RecordSetFigures> vrsfFigures; // by set - 1: the energy figu
 static uint32_t uiStoppedSet;                     // set whose improvement a signal stopped, 0 when none
 static std::string sStoppedWhy;                   // "improvement stopped by SIGINT after 33 s"
 static uint32_t uiStoppedStrands;                 // strands of that set as kept
-// The strand's own energy figures (Tm, hairpin, homodimer) of the rows of
-// the set being written, by strand: the complete set's figures and a
-// replaced set's rows reuse them.
-static std::unordered_map<std::string, std::array<double, 3>> mapStrandFigures;
+// The strand's own energy figures (Tm, hairpin, homodimer, 3'-end
+// homodimer or 0) of the rows of the set being written, by strand: the
+// complete set's figures and a replaced set's rows reuse them.
+static std::unordered_map<std::string, std::array<double, 4>> mapStrandFigures;
 
 void ResetRecords()
 {
@@ -269,12 +277,15 @@ static std::string FastaRecord(uint32_t uiSet, uint32_t uiIndex, const std::stri
 // the worst heterodimer and the index of that partner (sPartner), empty
 // while the set is not complete.
 static std::string TsvEnergyFields(const PhysicalFigures& pf, size_t k, const std::string& sWorst,
-                                   const std::string& sPartner)
+                                   const std::string& sPartner, const std::string& sWorst3 = "",
+                                   const std::string& sPartner3 = "")
 {
     // Built step by step: g++ 12 warns falsely about "\t" + std::string.
     std::string sFields;
-    for (const std::string& sField : {PhysicalNumber(pf.vdTm[k]), PhysicalNumber(pf.vdHairpin[k]),
-                                      PhysicalNumber(pf.vdHomodimer[k]), sWorst, sPartner}) {
+    std::vector<std::string> vsFields = {PhysicalNumber(pf.vdTm[k]), PhysicalNumber(pf.vdHairpin[k]),
+                                         PhysicalNumber(pf.vdHomodimer[k]), sWorst, sPartner};
+    if (TsvEnd3()) vsFields.insert(vsFields.end(), {PhysicalNumber(pf.vdHomodimer3[k]), sWorst3, sPartner3});
+    for (const std::string& sField : vsFields) {
         sFields += '\t';
         sFields += sField;
     }
@@ -289,13 +300,16 @@ static void StrandFigures(const std::vector<std::string>& vsStrands, PhysicalFig
         auto it = mapStrandFigures.find(sStrand);
         if (it == mapStrandFigures.end()) {
             PhysicalComputeStrands({sStrand}, pfNew);
+            const double dHomodimer3 = pfNew.vdHomodimer3.empty() ? 0 : pfNew.vdHomodimer3[0];
             it = mapStrandFigures
-                     .emplace(sStrand, std::array<double, 3>{pfNew.vdTm[0], pfNew.vdHairpin[0], pfNew.vdHomodimer[0]})
+                     .emplace(sStrand, std::array<double, 4>{pfNew.vdTm[0], pfNew.vdHairpin[0], pfNew.vdHomodimer[0],
+                                                             dHomodimer3})
                      .first;
         }
         pf.vdTm.push_back(it->second[0]);
         pf.vdHairpin.push_back(it->second[1]);
         pf.vdHomodimer.push_back(it->second[2]);
+        if (Physical3EndWanted()) pf.vdHomodimer3.push_back(it->second[3]);
     }
 }
 
@@ -401,7 +415,8 @@ void RecordRunStart()
 {
     if (bOptTsv && !bOptEnergy) AppendRecord(pcTsvName, pcTsvHeader);
     if (bOptTsv && bOptEnergy)
-        AppendRecord(pcTsvName, std::string(pcTsvHeader, std::strlen(pcTsvHeader) - 1) + pcTsvEnergyHeader + "\n");
+        AppendRecord(pcTsvName, std::string(pcTsvHeader, std::strlen(pcTsvHeader) - 1) + pcTsvEnergyHeader +
+                                    (TsvEnd3() ? pcTsvEnd3Header : "") + "\n");
     pfnInterruptHook = &RecordInterrupted;
     CheckInterrupt();
 }
@@ -566,8 +581,12 @@ static void CompleteTsvEnergy(uint32_t uiSet)
             const std::vector<std::string> vsFields = TabFields(vsRows[k]);
             for (size_t f = 0; f < uiTsvPlainColumns; ++f) sText += (f == 0 ? "" : "\t") + vsFields[f];
             const bool bAlone = pf.vuiPartner[j] == j;
+            // The 3'-end partner, where the 3'-end columns are written.
+            const bool bAlone3 = !TsvEnd3() || pf.vuiPartner3[j] == j;
             sText += TsvEnergyFields(pf, j, PhysicalNumber(bAlone ? 0.0 : pf.vdWorstDimer[j]),
-                                     bAlone ? "" : TabFields(vsRows[vuiSetRows[pf.vuiPartner[j]]])[1]) +
+                                     bAlone ? "" : TabFields(vsRows[vuiSetRows[pf.vuiPartner[j]]])[1],
+                                     PhysicalNumber(bAlone3 ? 0.0 : pf.vdWorstDimer3[j]),
+                                     bAlone3 ? "" : TabFields(vsRows[vuiSetRows[pf.vuiPartner3[j]]])[1]) +
                      "\n";
             ++j;
         } else {

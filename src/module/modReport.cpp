@@ -267,8 +267,9 @@ static std::vector<Marker> BoundMarker(bool bGiven, double dBound, const std::st
     return {{dBound, sName + " " + WindowsBoundText(dBound), true}};
 }
 
-// The most stable pairs of the set, most stable first: those the energy
-// figures kept, else each strand's worst dimer once per pair.
+// The most stable pairs of the set and homodimers (uiA == uiB) that form,
+// most stable first: the pairs the energy figures kept, else each strand's
+// worst dimer once per pair, as the check's list of them.
 static std::vector<EnergyPair> WorstPairs(const PhysicalFigures& pf)
 {
     std::vector<EnergyPair> vep = pf.vepWorstPairs;
@@ -278,6 +279,8 @@ static std::vector<EnergyPair> WorstPairs(const PhysicalFigures& pf)
             if (j == i || (j < i && j < pf.vuiPartner.size() && pf.vuiPartner[j] == i)) continue;
             vep.push_back({uint32_t(std::min<size_t>(i, j)), uint32_t(std::max<size_t>(i, j)), pf.vdWorstDimer[i]});
         }
+    for (size_t k = 0; k < pf.vdHomodimer.size(); ++k)
+        if (pf.vdHomodimer[k] < 0) vep.push_back({uint32_t(k), uint32_t(k), pf.vdHomodimer[k]});
     std::stable_sort(vep.begin(), vep.end(),
                      [](const EnergyPair& x, const EnergyPair& y) { return x.dDeltaG < y.dDeltaG; });
     if (vep.size() > uiReportPairRows) vep.resize(uiReportPairRows);
@@ -291,7 +294,8 @@ static std::string StrandLabel(const ReportSet& set, size_t k)
     return k < set.vsLabels.size() ? set.vsLabels[k] : std::to_string(k + 1);
 }
 
-// The table of the most stable pairs, with their sequences.
+// The table of the most stable pairs and homodimers, with their sequences
+// (a homodimer's partner is "itself").
 static std::string PairTable(const ReportSet& set, const std::vector<EnergyPair>& vep)
 {
     const std::vector<std::string>& vsStrands = set.vsStrands;
@@ -300,7 +304,8 @@ static std::string PairTable(const ReportSet& set, const std::vector<EnergyPair>
                     "<th>With strand</th><th>Sequence</th><th>dimer dG (kcal/mol)</th></tr>";
     for (const EnergyPair& ep : vep)
         s += "<tr><td class=\"num\">" + SvgHtml(StrandLabel(set, ep.uiA)) + "</td><td class=\"sequence\">" +
-             SvgHtml(vsStrands[ep.uiA]) + "</td><td class=\"num\">" + SvgHtml(StrandLabel(set, ep.uiB)) +
+             SvgHtml(vsStrands[ep.uiA]) + "</td><td class=\"num\">" +
+             (ep.uiA == ep.uiB ? std::string("itself") : SvgHtml(StrandLabel(set, ep.uiB))) +
              "</td><td class=\"sequence\">" + SvgHtml(vsStrands[ep.uiB]) + "</td><td class=\"num\">" +
              PhysicalNumber(ep.dDeltaG) + "</td></tr>";
     return s + "</table>\n";
@@ -493,6 +498,10 @@ static std::string StrandTable(const ReportSet& set, const SetFigures& sf, const
     if (bPostProcess) s += "<th>deltaG</th>";
     if (ppf != nullptr) s += "<th>hairpin dG</th><th>homodimer dG</th>";
     if (bPairs) s += "<th>worst dimer dG</th><th>with strand</th>";
+    // The dimers that pair a 3' end, where they were computed (--dimer3).
+    const bool b3End =
+        bPairs && ppf->vdHomodimer3.size() == vsStrands.size() && ppf->vdWorstDimer3.size() == vsStrands.size();
+    if (b3End) s += "<th>3' homodimer dG</th><th>3' worst dimer dG</th><th>with strand</th>";
     s += "</tr>";
     for (size_t k = 0; k < vsStrands.size(); ++k) {
         s += "<tr><td class=\"num\">" + SvgHtml(StrandLabel(set, k)) + "</td><td class=\"sequence\">" +
@@ -505,6 +514,10 @@ static std::string StrandTable(const ReportSet& set, const SetFigures& sf, const
         if (bPairs)
             s += "<td class=\"num\">" + PhysicalNumber(ppf->vdWorstDimer[k]) + "</td><td class=\"num\">" +
                  SvgHtml(StrandLabel(set, ppf->vuiPartner[k])) + "</td>";
+        if (b3End)
+            s += "<td class=\"num\">" + PhysicalNumber(ppf->vdHomodimer3[k]) + "</td><td class=\"num\">" +
+                 PhysicalNumber(ppf->vdWorstDimer3[k]) + "</td><td class=\"num\">" +
+                 (ppf->vuiPartner3[k] == k ? std::string() : SvgHtml(StrandLabel(set, ppf->vuiPartner3[k]))) + "</td>";
         s += "</tr>";
     }
     s += "</table>\n";
