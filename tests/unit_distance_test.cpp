@@ -110,7 +110,7 @@ TEST(UnitDistance, LongStrandsTakeTheirRowsFromTheHeap)
         const std::string a = RandomStrand(rng, 300, 2);
         std::string b = a;
         b.erase(rng() % b.size(), 1);
-        b.insert(rng() % b.size(), "T");
+        b.insert(b.begin() + long(rng() % b.size()), 'T');
         b[rng() % b.size()] = 'G';
         for (DistanceKind eKind : {dkEdit, dkSeqLev}) {
             ASSERT_EQ(DistanceOf(eKind, a, b), Literal(eKind, a, b));

@@ -35,12 +35,14 @@ static uint32_t BandedTable(std::string_view svA, std::string_view svB, uint32_t
         // The next row reads one cell right of this row's band.
         if (hi < m) puiCur[hi + 1] = uiBound;
         if (bFreeEnd && hi == m) uiBest = std::min(uiBest, puiCur[m]);
+        if (bFreeEnd && i == n) uiBest = std::min(uiBest, uiRowMin);
         if (uiRowMin >= (bFreeEnd ? uiBest : uiBound)) return bFreeEnd ? uiBest : uiBound;
         std::swap(puiPrev, puiCur);
     }
     if (!bFreeEnd) return std::min(puiPrev[m], uiBound);
-    for (size_t j = 0; j <= m; ++j) uiBest = std::min(uiBest, puiPrev[j]);
-    return uiBest;
+    // The last row's cells outside its band are not written: its minimum
+    // was taken in the loop (row 0 is the last row of an empty a).
+    return n == 0 ? 0 : uiBest;
 }
 
 // The banded table with its rows on the stack or the heap.
