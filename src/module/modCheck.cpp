@@ -890,6 +890,22 @@ static void CheckStrand(uint32_t uiNo, const std::string& s, const std::string& 
     if (bStrandFailed) ++pcoOutcome->uiFailed;
 }
 
+// The distance figures of the set being checked, of its strands of A, C,
+// G, T; bWindowKept: none of them shares a window with another.
+static void MeasureSetDistances(CheckOutcome& co, bool bWindowKept)
+{
+    std::vector<std::string> vsStrands;
+    std::vector<uint32_t> vuiNumbers;
+    for (size_t j = 0; j < vuiSetMembers.size(); ++j) {
+        const std::string& s = co.crRead.vsStrands[vuiSetMembers[j]];
+        if (!CheckAllBases(s)) continue;
+        vsStrands.push_back(s);
+        vuiNumbers.push_back(uint32_t(j + 1));
+    }
+    const uint32_t uiLeftOut = uint32_t(vuiSetMembers.size() - vsStrands.size());
+    co.vsdDistances.push_back({sSetPrefix, DistanceReportOf(vsStrands, vuiNumbers, uiLeftOut, bWindowKept, uiCriton)});
+}
+
 // The strands of each set, in file order; strands without a set entry
 // belong to the first.
 static std::vector<std::vector<size_t>> SetMembers(const CheckRead& cr)
@@ -933,10 +949,14 @@ CheckOutcome CheckSet(CheckRead crRead, std::ostream& os)
             co.vseEnergy.emplace_back();
             ComputeSetEnergy(co.vseEnergy.back());
         }
+        const uint64_t uiSharedBefore = auiRuleViolations[eRuleShared] + auiRuleViolations[eRuleSharedReverse];
         for (size_t j = 0; j < vuiSetMembers.size(); ++j) {
             const size_t k = vuiSetMembers[j];
             CheckStrand(uint32_t(j + 1), cr.vsStrands[k], cr.vsNeighbours[k]);
         }
+        if (DistanceReportWanted())
+            MeasureSetDistances(co, auiRuleViolations[eRuleShared] + auiRuleViolations[eRuleSharedReverse] ==
+                                        uiSharedBefore);
     }
     os << sOutput;
     sOutput.clear();
@@ -1039,6 +1059,7 @@ CheckOutcome RunCheck(const std::string& sPath)
     std::cout << " checked: " << uiTotal - co.uiFailed << " pass, " << co.uiFailed << " fail (" << co.uiViolations
               << (co.uiViolations == 1 ? " violation)" : " violations)") << NotStrandsNote(co.crRead) << std::endl;
     WriteEnergyReport(std::cout, co);
+    for (const CheckSetDistances& sd : co.vsdDistances) std::cout << DistanceReportText(sd.dsr, sd.sPrefix);
     co.iStatus = co.uiFailed == 0 && co.crRead.vsNotStrands.empty() ? 0 : iCheckFailedStatus;
     return co;
 }
