@@ -251,6 +251,18 @@ TEST(UnitDistanceSets, FiguresEqualThoseOfEveryPair)
             }
         }
     }
+    // Edit distances of sets large enough for the deletion index, among the
+    // strands and to the reverse complements.
+    for (const auto& [n, uiLen, bRc] :
+         {std::tuple{size_t(2000), size_t(14), false}, std::tuple{size_t(2000), size_t(9), true}}) {
+        SCOPED_TRACE(std::to_string(uiLen) + " edit" + (bRc ? " rc" : ""));
+        const std::vector<std::string> vs = ClusteredSet(rng, n, uiLen, true);
+        const DistanceFigures dfFast = DistanceMeasure(vs, dkEdit, bRc);
+        const DistanceFigures dfPlain = LiteralFigures(vs, dkEdit, bRc);
+        ASSERT_EQ(dfFast.vuiNearest, dfPlain.vuiNearest);
+        ASSERT_EQ(dfFast.uiMin, dfPlain.uiMin);
+        ASSERT_EQ(dfFast.uiPairsAtMin, dfPlain.uiPairsAtMin);
+    }
     // One strand has no partner but its own reverse complement.
     EXPECT_TRUE(DistanceMeasure({"ACGT"}, dkEdit, false).vuiNearest.empty());
     EXPECT_EQ(DistanceMeasure({"ACGT"}, dkHamming, true).uiMin, 0u);

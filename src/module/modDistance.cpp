@@ -192,6 +192,11 @@ uint32_t LongestRun(std::string_view svStrand)
 }
 
 // ------------------------------------------------------------ sets
+
+// Sets of fewer strands compare every pair for the edit distance: the
+// indexes cost more than they save there.
+static constexpr size_t uiEditIndexLeast = 2000;
+
 //
 // Hamming index. Every strand (all of one length L, packed) is filed twice,
 // by its first h = L / 2 letters (block 0) and by the other L - h (block 1),
@@ -277,19 +282,22 @@ static double RingSize(uint32_t uiLen, uint32_t r)
 }
 
 // The nearest strands to code uiQuery other than strand uiSkip (UINT32_MAX
-// for none): their distance, and their indexes in vuiAt (each once).
-static uint32_t HammingNearest(const HammingIndex& hi, uint64_t uiQuery, uint32_t uiSkip, std::vector<uint32_t>& vuiAt)
+// for none): their distance, and their indexes in vuiAt (each once). With a
+// radius (not UINT32_MAX) instead every strand within it, and the radius.
+static uint32_t HammingNearest(const HammingIndex& hi, uint64_t uiQuery, uint32_t uiSkip, std::vector<uint32_t>& vuiAt,
+                               uint32_t uiRadius = UINT32_MAX)
 {
-    uint32_t uiBest = UINT32_MAX;
+    const bool bRadius = uiRadius != UINT32_MAX;
+    uint32_t uiBest = bRadius ? uiRadius : UINT32_MAX;
     vuiAt.clear();
     const auto Consider = [&](uint32_t uiId) {
         if (uiId == uiSkip) return;
         const uint32_t d = HammingPacked(hi.vuiCode[uiId], uiQuery);
-        if (d < uiBest) {
+        if (d < uiBest && !bRadius) {
             uiBest = d;
             vuiAt.clear();
         }
-        if (d == uiBest) vuiAt.push_back(uiId);
+        if (d <= uiBest && (bRadius || d == uiBest)) vuiAt.push_back(uiId);
     };
     int aiRing[2] = {-1, -1};
     for (int b = 0;; b ^= 1) {
@@ -297,7 +305,7 @@ static uint32_t HammingNearest(const HammingIndex& hi, uint64_t uiQuery, uint32_
         const uint32_t r = uint32_t(aiRing[b] + 1);
         if (RingSize(hi.auiBlockLen[b], r) * 4 > double(hi.vuiCode.size())) {
             vuiAt.clear();
-            uiBest = UINT32_MAX;
+            uiBest = bRadius ? uiRadius : UINT32_MAX;
             for (uint32_t i = 0; i < hi.vuiCode.size(); ++i) Consider(i);
             break;
         }
@@ -316,6 +324,120 @@ static uint32_t HammingNearest(const HammingIndex& hi, uint64_t uiQuery, uint32_
     std::sort(vuiAt.begin(), vuiAt.end());
     vuiAt.erase(std::unique(vuiAt.begin(), vuiAt.end()), vuiAt.end());
     return uiBest;
+}
+
+// Edit index. For strands of one length, a pair at edit distance e whose
+// alignment holds s substitutions and g insertion-deletion pairs (s + 2g =
+// e) keeps a common subsequence of L - (s + g) letters: deleting s + g
+// letters of each strand gives the same text. With g = 0 the pair is at
+// Hamming distance e, which the Hamming index finds. A strand whose
+// nearest Hamming partner lies at k has an edit partner below k only with
+// g >= 1, so with s + g <= k - 2 deletions: none for k <= 2; for k = 3 one
+// deletion, found by filing every strand under its texts less one letter;
+// for k = 4 two, found by taking each text of the strand less two letters,
+// putting one letter back anywhere and looking the result up in the same
+// file (a text less two letters of the partner is one less a letter of a
+// text less one letter of it). Strands whose nearest Hamming partner lies
+// farther are compared with every strand, each bounded as it goes; in sets
+// of a million random 16-mers there are none.
+
+// Code of the uiLen-letter code uiCode without its letter p (from the first).
+static uint64_t DeleteLetter(uint64_t uiCode, uint32_t uiLen, uint32_t p)
+{
+    const uint32_t uiBelow = 2 * (uiLen - 1 - p);
+    const uint64_t uiLow = uiBelow == 0 ? 0 : uiCode & (~0ULL >> (64 - uiBelow));
+    const uint64_t uiHigh = p == 0 ? 0 : uiCode >> (uiBelow + 2);
+    return (uiHigh << uiBelow) | uiLow;
+}
+
+// Code of the uiLen-letter code uiCode with letter x put before its letter p.
+static uint64_t InsertLetter(uint64_t uiCode, uint32_t uiLen, uint32_t p, uint64_t x)
+{
+    const uint32_t uiBelow = 2 * (uiLen - p);
+    const uint64_t uiLow = uiBelow == 0 ? 0 : uiCode & (~0ULL >> (64 - uiBelow));
+    const uint64_t uiHigh = p == 0 ? 0 : uiCode >> uiBelow;
+    return (((uiHigh << 2) | x) << uiBelow) | uiLow;
+}
+
+// The distinct codes of a strand less one letter.
+static void LessOne(uint64_t uiCode, uint32_t uiLen, std::vector<uint64_t>& vuiOut)
+{
+    vuiOut.clear();
+    for (uint32_t p = 0; p < uiLen; ++p) vuiOut.push_back(DeleteLetter(uiCode, uiLen, p));
+    std::sort(vuiOut.begin(), vuiOut.end());
+    vuiOut.erase(std::unique(vuiOut.begin(), vuiOut.end()), vuiOut.end());
+}
+
+// Every strand filed under each of its texts less one letter.
+struct DeletionIndex {
+    uint32_t uiBits = 0;
+    std::vector<uint32_t> vuiStart; // by bucket of the text's hash
+    std::vector<uint64_t> vuiText;  // the texts, in bucket order
+    std::vector<uint32_t> vuiId;    // their strands
+};
+
+static uint32_t DeletionBucket(const DeletionIndex& di, uint64_t uiText)
+{
+    return di.uiBits == 0 ? 0 : uint32_t(((uiText + 1) * 0x9E3779B97F4A7C15ULL) >> (64 - di.uiBits));
+}
+
+static DeletionIndex BuildDeletionIndex(const std::vector<uint64_t>& vuiCodes, uint32_t uiLen)
+{
+    DeletionIndex di;
+    std::vector<std::pair<uint64_t, uint32_t>> vEntries;
+    std::vector<uint64_t> vuiLess;
+    for (size_t i = 0; i < vuiCodes.size(); ++i) {
+        LessOne(vuiCodes[i], uiLen, vuiLess);
+        for (uint64_t uiText : vuiLess) vEntries.emplace_back(uiText, uint32_t(i));
+    }
+    while ((uint64_t(1) << di.uiBits) < vEntries.size()) ++di.uiBits;
+    di.vuiStart.assign((size_t(1) << di.uiBits) + 1, 0);
+    for (const auto& [uiText, uiId] : vEntries) ++di.vuiStart[DeletionBucket(di, uiText) + 1];
+    for (size_t k = 1; k < di.vuiStart.size(); ++k) di.vuiStart[k] += di.vuiStart[k - 1];
+    std::vector<uint32_t> vuiFill(di.vuiStart.begin(), di.vuiStart.end() - 1);
+    di.vuiText.resize(vEntries.size());
+    di.vuiId.resize(vEntries.size());
+    for (const auto& [uiText, uiId] : vEntries) {
+        const uint32_t k = vuiFill[DeletionBucket(di, uiText)]++;
+        di.vuiText[k] = uiText;
+        di.vuiId[k] = uiId;
+    }
+    return di;
+}
+
+// Adds to vuiOut the strands filed under text uiText.
+static void DeletionLookUp(const DeletionIndex& di, uint64_t uiText, std::vector<uint32_t>& vuiOut)
+{
+    const uint32_t uiBucket = DeletionBucket(di, uiText);
+    for (uint32_t k = di.vuiStart[uiBucket]; k < di.vuiStart[uiBucket + 1]; ++k)
+        if (di.vuiText[k] == uiText) vuiOut.push_back(di.vuiId[k]);
+}
+
+// The strands that share a text less uiLess letters (1 or 2) with the
+// strand of code uiCode (uiLen letters), each once.
+static void DeletionCandidates(const DeletionIndex& di, uint64_t uiCode, uint32_t uiLen, uint32_t uiLess,
+                               std::vector<uint32_t>& vuiOut)
+{
+    vuiOut.clear();
+    std::vector<uint64_t> vuiOne, vuiTexts;
+    LessOne(uiCode, uiLen, vuiOne);
+    if (uiLess == 1) {
+        vuiTexts = vuiOne;
+    } else {
+        std::vector<uint64_t> vuiTwo;
+        for (uint64_t uiOne : vuiOne)
+            for (uint32_t p = 0; p + 1 < uiLen; ++p) vuiTwo.push_back(DeleteLetter(uiOne, uiLen - 1, p));
+        std::sort(vuiTwo.begin(), vuiTwo.end());
+        vuiTwo.erase(std::unique(vuiTwo.begin(), vuiTwo.end()), vuiTwo.end());
+        for (uint64_t uiTwo : vuiTwo)
+            for (uint32_t p = 0; p + 1 < uiLen; ++p)
+                for (uint64_t x = 0; x < 4; ++x) vuiTexts.push_back(InsertLetter(uiTwo, uiLen - 2, p, x));
+        std::sort(vuiTexts.begin(), vuiTexts.end());
+        vuiTexts.erase(std::unique(vuiTexts.begin(), vuiTexts.end()), vuiTexts.end());
+    }
+    for (uint64_t uiText : vuiTexts) DeletionLookUp(di, uiText, vuiOut);
+    std::sort(vuiOut.begin(), vuiOut.end());
+    vuiOut.erase(std::unique(vuiOut.begin(), vuiOut.end()), vuiOut.end());
 }
 
 // The distance of a pair as the figures count it (see DistanceFigures),
@@ -360,6 +482,57 @@ static void MeasureIndexed(const std::vector<std::string>& vsSet, bool bRc, Dist
                 if (bRc ? i <= j : i < j) KeepPair(df, i, j);
 }
 
+// Edit distances of strands of one length that pack, through the Hamming
+// and the deletion index (see above); df.vuiNearest holds the nearest
+// Hamming distances. The pairs at the least distance e are looked for
+// among the Hamming partners within e and, for e <= 4, the strands that
+// share a text less e - 1 letters (e - 1 <= 2) or, beyond, all strands.
+static void MeasureEditIndexed(const std::vector<std::string>& vsSet, bool bRc, DistanceFigures& df)
+{
+    const size_t n = vsSet.size();
+    const uint32_t uiLen = uint32_t(vsSet[0].size());
+    const HammingIndex hi = BuildHammingIndex(vsSet);
+    const DeletionIndex di = BuildDeletionIndex(hi.vuiCode, uiLen);
+    std::vector<std::string> vsQuery;
+    for (const std::string& s : vsSet) vsQuery.push_back(bRc ? DistanceRevComp(s) : s);
+    const auto Skip = [&](size_t i) { return bRc ? UINT32_MAX : uint32_t(i); };
+    const auto Code = [&](size_t i) { return bRc ? DistancePackedRevComp(hi.vuiCode[i], uiLen) : hi.vuiCode[i]; };
+    std::vector<uint32_t> vuiCand;
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t& uiNear = df.vuiNearest[i];
+        if (uiNear <= 2) continue;
+        if (uiNear <= 4) {
+            DeletionCandidates(di, Code(i), uiLen, uiNear - 2, vuiCand);
+        } else {
+            vuiCand.resize(n);
+            for (size_t j = 0; j < n; ++j) vuiCand[j] = uint32_t(j);
+        }
+        for (uint32_t j : vuiCand)
+            if (j != Skip(i)) uiNear = std::min(uiNear, EditWithin(vsQuery[i], vsSet[j], uiNear));
+    }
+    df.uiMin = *std::min_element(df.vuiNearest.begin(), df.vuiNearest.end());
+    std::vector<uint32_t> vuiHamming;
+    for (size_t i = 0; i < n; ++i) {
+        if (df.vuiNearest[i] != df.uiMin) continue;
+        HammingNearest(hi, Code(i), Skip(i), vuiHamming, df.uiMin);
+        // At distance 1 a pair of one length differs in one letter.
+        if (df.uiMin >= 2 && df.uiMin <= 3) {
+            DeletionCandidates(di, Code(i), uiLen, df.uiMin - 1, vuiCand);
+        } else if (df.uiMin > 3) {
+            vuiCand.resize(n);
+            for (size_t j = 0; j < n; ++j) vuiCand[j] = uint32_t(j);
+        } else {
+            vuiCand.clear();
+        }
+        vuiCand.insert(vuiCand.end(), vuiHamming.begin(), vuiHamming.end());
+        std::sort(vuiCand.begin(), vuiCand.end());
+        vuiCand.erase(std::unique(vuiCand.begin(), vuiCand.end()), vuiCand.end());
+        for (uint32_t j : vuiCand)
+            if ((bRc ? i <= j : i < j) && EditWithin(vsQuery[i], vsSet[j], df.uiMin + 1) == df.uiMin)
+                KeepPair(df, uint32_t(i), j);
+    }
+}
+
 // The nearest distances by all pairs, each bounded by the larger of the two
 // strands' nearest distances so far (below it the pair changes neither),
 // and the pairs at the least in a second pass over its strands.
@@ -402,6 +575,9 @@ DistanceFigures DistanceMeasure(const std::vector<std::string>& vsSet, DistanceK
     df.vuiNearest.assign(n, uint32_t(uiLongest + 1));
     if (eKind == dkHamming && bPacked && !vsSet[0].empty()) {
         MeasureIndexed(vsSet, bRc, df);
+    } else if (eKind == dkEdit && bPacked && vsSet[0].size() >= 3 && n >= uiEditIndexLeast) {
+        df.vuiNearest = DistanceMeasure(vsSet, dkHamming, bRc).vuiNearest;
+        MeasureEditIndexed(vsSet, bRc, df);
     } else {
         // Every distance here is at most the Hamming distance, whose
         // nearest values the index finds fast: they start the bounds.
