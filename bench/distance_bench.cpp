@@ -18,16 +18,23 @@ static double Seconds(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-static void Time(const std::vector<std::string>& vs, DistanceKind eKind, bool bRc)
+// Measures one kind (after the Hamming figures pdfHamming when given) and
+// prints its time and figures.
+static DistanceFigures Time(const std::vector<std::string>& vs, DistanceKind eKind, bool bRc,
+                            const DistanceFigures* pdfHamming, double& dTotal)
 {
     const auto t0 = std::chrono::steady_clock::now();
-    const DistanceFigures df = DistanceMeasure(vs, eKind, bRc);
+    const DistanceFigures df =
+        pdfHamming != nullptr ? DistanceMeasureAfter(vs, eKind, *pdfHamming) : DistanceMeasure(vs, eKind, bRc);
+    const double dSeconds = Seconds(t0);
+    dTotal += dSeconds;
     std::printf("%zu\t%s%s\t%.2f s\tleast %u\tpairs %llu\thistogram", vs.size(), DistanceKindName(eKind),
-                bRc ? " rc" : "", Seconds(t0), df.uiMin, (unsigned long long)df.uiPairsAtMin);
+                bRc ? " rc" : "", dSeconds, df.uiMin, (unsigned long long)df.uiPairsAtMin);
     for (size_t d = 0; d < df.vuiHistogram.size(); ++d)
         if (df.vuiHistogram[d] != 0) std::printf(" %zu:%llu", d, (unsigned long long)df.vuiHistogram[d]);
     std::printf("\n");
     std::fflush(stdout);
+    return df;
 }
 
 int main(int argc, char** argv)
@@ -51,12 +58,16 @@ int main(int argc, char** argv)
         std::vector<std::string> vs(n, std::string(uiLen, 'A'));
         for (std::string& s : vs)
             for (char& c : s) c = "ACGT"[rng() & 3];
-        Time(vs, dkHamming, false);
-        Time(vs, dkHamming, true);
+        // As the reports measure: Hamming first, its nearest distances the
+        // start of the edit distances' bounds.
+        double dTotal = 0;
+        const DistanceFigures dfAmong = Time(vs, dkHamming, false, nullptr, dTotal);
+        const DistanceFigures dfRc = Time(vs, dkHamming, true, nullptr, dTotal);
         if (bEdit) {
-            Time(vs, dkEdit, false);
-            Time(vs, dkEdit, true);
+            Time(vs, dkEdit, false, &dfAmong, dTotal);
+            Time(vs, dkEdit, true, &dfRc, dTotal);
         }
+        std::printf("%zu\tall\t%.2f s\n", n, dTotal);
     }
     return 0;
 }

@@ -262,6 +262,9 @@ TEST(UnitDistanceSets, FiguresEqualThoseOfEveryPair)
         ASSERT_EQ(dfFast.vuiNearest, dfPlain.vuiNearest);
         ASSERT_EQ(dfFast.uiMin, dfPlain.uiMin);
         ASSERT_EQ(dfFast.uiPairsAtMin, dfPlain.uiPairsAtMin);
+        const DistanceFigures dfAfter = DistanceMeasureAfter(vs, dkEdit, DistanceMeasure(vs, dkHamming, bRc));
+        ASSERT_EQ(dfAfter.vuiNearest, dfPlain.vuiNearest);
+        ASSERT_EQ(dfAfter.uiPairsAtMin, dfPlain.uiPairsAtMin);
     }
     // One strand has no partner but its own reverse complement.
     EXPECT_TRUE(DistanceMeasure({"ACGT"}, dkEdit, false).vuiNearest.empty());

@@ -222,7 +222,8 @@ struct HammingIndex {
     uint32_t uiBits = 0;           // buckets: 2^uiBits
     std::vector<uint64_t> vuiCode; // the strands' codes, by index
     std::vector<uint32_t> avuiStart[2];
-    std::vector<uint32_t> avuiId[2]; // strand indexes by bucket
+    std::vector<uint32_t> avuiId[2];   // strand indexes by bucket
+    std::vector<uint64_t> avuiCode[2]; // their codes, beside them: one memory fetch per bucket, not one per strand
 };
 
 static uint64_t BlockKey(const HammingIndex& hi, int b, uint64_t uiCode)
@@ -254,8 +255,12 @@ static HammingIndex BuildHammingIndex(const std::vector<std::string>& vsSet)
         for (size_t k = 1; k <= uiBuckets; ++k) vuiStart[k] += vuiStart[k - 1];
         std::vector<uint32_t> vuiFill(vuiStart.begin(), vuiStart.end() - 1);
         hi.avuiId[b].resize(hi.vuiCode.size());
-        for (size_t i = 0; i < hi.vuiCode.size(); ++i)
-            hi.avuiId[b][vuiFill[BucketOf(hi, BlockKey(hi, b, hi.vuiCode[i]))]++] = uint32_t(i);
+        hi.avuiCode[b].resize(hi.vuiCode.size());
+        for (size_t i = 0; i < hi.vuiCode.size(); ++i) {
+            const uint32_t k = vuiFill[BucketOf(hi, BlockKey(hi, b, hi.vuiCode[i]))]++;
+            hi.avuiId[b][k] = uint32_t(i);
+            hi.avuiCode[b][k] = hi.vuiCode[i];
+        }
     }
     return hi;
 }
@@ -290,9 +295,9 @@ static uint32_t HammingNearest(const HammingIndex& hi, uint64_t uiQuery, uint32_
     const bool bRadius = uiRadius != UINT32_MAX;
     uint32_t uiBest = bRadius ? uiRadius : UINT32_MAX;
     vuiAt.clear();
-    const auto Consider = [&](uint32_t uiId) {
+    const auto Consider = [&](uint32_t uiId, uint64_t uiCode) {
         if (uiId == uiSkip) return;
-        const uint32_t d = HammingPacked(hi.vuiCode[uiId], uiQuery);
+        const uint32_t d = HammingPacked(uiCode, uiQuery);
         if (d < uiBest && !bRadius) {
             uiBest = d;
             vuiAt.clear();
@@ -306,17 +311,15 @@ static uint32_t HammingNearest(const HammingIndex& hi, uint64_t uiQuery, uint32_
         if (RingSize(hi.auiBlockLen[b], r) * 4 > double(hi.vuiCode.size())) {
             vuiAt.clear();
             uiBest = bRadius ? uiRadius : UINT32_MAX;
-            for (uint32_t i = 0; i < hi.vuiCode.size(); ++i) Consider(i);
+            for (uint32_t i = 0; i < hi.vuiCode.size(); ++i) Consider(i, hi.vuiCode[i]);
             break;
         }
         aiRing[b] = int(r);
         const uint64_t uiHome = BlockKey(hi, b, uiQuery);
         const auto Visit = [&](uint64_t uiKey) {
             const uint32_t uiBucket = BucketOf(hi, uiKey);
-            for (uint32_t k = hi.avuiStart[b][uiBucket]; k < hi.avuiStart[b][uiBucket + 1]; ++k) {
-                const uint32_t uiId = hi.avuiId[b][k];
-                if (BlockKey(hi, b, hi.vuiCode[uiId]) == uiKey) Consider(uiId);
-            }
+            for (uint32_t k = hi.avuiStart[b][uiBucket]; k < hi.avuiStart[b][uiBucket + 1]; ++k)
+                if (BlockKey(hi, b, hi.avuiCode[b][k]) == uiKey) Consider(hi.avuiId[b][k], hi.avuiCode[b][k]);
         };
         RingKeys(uiHome, hi.auiBlockLen[b], r, 0, Visit);
         if (uiBest != UINT32_MAX && int64_t(uiBest) <= int64_t(aiRing[0]) + aiRing[1] + 1) break;
@@ -558,7 +561,10 @@ static void MeasureAllPairs(const std::vector<std::string>& vsSet, DistanceKind 
     }
 }
 
-DistanceFigures DistanceMeasure(const std::vector<std::string>& vsSet, DistanceKind eKind, bool bRc)
+// The figures; pdfHamming, when given, the Hamming figures of the same
+// strands and bRc.
+static DistanceFigures MeasureFrom(const std::vector<std::string>& vsSet, DistanceKind eKind, bool bRc,
+                                   const DistanceFigures* pdfHamming)
 {
     DistanceFigures df;
     df.eKind = eKind;
@@ -575,17 +581,28 @@ DistanceFigures DistanceMeasure(const std::vector<std::string>& vsSet, DistanceK
     df.vuiNearest.assign(n, uint32_t(uiLongest + 1));
     if (eKind == dkHamming && bPacked && !vsSet[0].empty()) {
         MeasureIndexed(vsSet, bRc, df);
-    } else if (eKind == dkEdit && bPacked && vsSet[0].size() >= 3 && n >= uiEditIndexLeast) {
-        df.vuiNearest = DistanceMeasure(vsSet, dkHamming, bRc).vuiNearest;
-        MeasureEditIndexed(vsSet, bRc, df);
     } else {
         // Every distance here is at most the Hamming distance, whose
         // nearest values the index finds fast: they start the bounds.
-        if (eKind != dkHamming && bPacked && !vsSet[0].empty())
-            df.vuiNearest = DistanceMeasure(vsSet, dkHamming, bRc).vuiNearest;
-        MeasureAllPairs(vsSet, eKind, bRc, df);
+        if (bPacked && !vsSet[0].empty())
+            df.vuiNearest =
+                pdfHamming != nullptr ? pdfHamming->vuiNearest : DistanceMeasure(vsSet, dkHamming, bRc).vuiNearest;
+        if (eKind == dkEdit && bPacked && vsSet[0].size() >= 3 && n >= uiEditIndexLeast)
+            MeasureEditIndexed(vsSet, bRc, df);
+        else MeasureAllPairs(vsSet, eKind, bRc, df);
     }
     df.vuiHistogram.assign(*std::max_element(df.vuiNearest.begin(), df.vuiNearest.end()) + 1, 0);
     for (uint32_t d : df.vuiNearest) ++df.vuiHistogram[d];
     return df;
+}
+
+DistanceFigures DistanceMeasure(const std::vector<std::string>& vsSet, DistanceKind eKind, bool bRc)
+{
+    return MeasureFrom(vsSet, eKind, bRc, nullptr);
+}
+
+DistanceFigures DistanceMeasureAfter(const std::vector<std::string>& vsSet, DistanceKind eKind,
+                                     const DistanceFigures& dfHamming)
+{
+    return MeasureFrom(vsSet, eKind, dfHamming.bRc, eKind == dkHamming ? nullptr : &dfHamming);
 }

@@ -25,9 +25,12 @@ DistanceSetReport DistanceReportOf(const std::vector<std::string>& vsStrands, co
     dsr.uiWindow = uiWindow;
     dsr.uiLength = vsStrands.empty() ? 0 : uint32_t(vsStrands[0].size());
     for (const std::string& s : vsStrands) dsr.uiLength = std::min(dsr.uiLength, uint32_t(s.size()));
+    // Hamming comes first: its nearest distances bound the others.
     for (DistanceKind eKind : DistanceKindsReported()) {
-        dsr.vdfAmong.push_back(DistanceMeasure(vsStrands, eKind, false));
-        dsr.vdfRc.push_back(DistanceMeasure(vsStrands, eKind, true));
+        dsr.vdfAmong.push_back(eKind == dkHamming ? DistanceMeasure(vsStrands, eKind, false)
+                                                  : DistanceMeasureAfter(vsStrands, eKind, dsr.vdfAmong[0]));
+        dsr.vdfRc.push_back(eKind == dkHamming ? DistanceMeasure(vsStrands, eKind, true)
+                                               : DistanceMeasureAfter(vsStrands, eKind, dsr.vdfRc[0]));
     }
     return dsr;
 }
