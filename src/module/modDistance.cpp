@@ -485,6 +485,42 @@ static void MeasureIndexed(const std::vector<std::string>& vsSet, bool bRc, Dist
                 if (bRc ? i <= j : i < j) KeepPair(df, i, j);
 }
 
+// The edit distance of two packed strands of uiLen letters by the bit
+// columns of the edit table (one machine word holds a column of up to 64
+// cells): auiPeq[c] marks the letters of the first strand that equal c,
+// the second strand is read letter by letter, and the last cell of the
+// column follows the vertical differences as they are updated. It costs a
+// few word operations a letter and no branch, about a tenth of the
+// banded table when every strand is compared with a strand.
+static uint32_t ColumnEdit(const uint64_t auiPeq[4], uint32_t uiLen, uint64_t uiText)
+{
+    const uint64_t uiTop = uint64_t(1) << (uiLen - 1);
+    uint64_t uiPv = uiLen == 64 ? ~0ULL : (uiTop << 1) - 1, uiMv = 0;
+    uint32_t uiScore = uiLen;
+    for (uint32_t j = uiLen; j-- > 0;) {
+        const uint64_t uiEq = auiPeq[(uiText >> (2 * j)) & 3];
+        const uint64_t uiXv = uiEq | uiMv;
+        const uint64_t uiXh = (((uiEq & uiPv) + uiPv) ^ uiPv) | uiEq;
+        uint64_t uiPh = uiMv | ~(uiXh | uiPv);
+        uint64_t uiMh = uiPv & uiXh;
+        uiScore += (uiPh & uiTop) ? 1 : 0;
+        uiScore -= (uiMh & uiTop) ? 1 : 0;
+        uiPh = (uiPh << 1) | 1;
+        uiMh <<= 1;
+        uiPv = uiMh | ~(uiXv | uiPh);
+        uiMv = uiPh & uiXv;
+    }
+    return uiScore;
+}
+
+// The letter masks of a packed strand for ColumnEdit: bit i of auiPeq[c]
+// is set when letter i (from the first) is c.
+static void ColumnMasks(uint64_t uiCode, uint32_t uiLen, uint64_t auiPeq[4])
+{
+    for (int c = 0; c < 4; ++c) auiPeq[c] = 0;
+    for (uint32_t i = 0; i < uiLen; ++i) auiPeq[(uiCode >> (2 * (uiLen - 1 - i))) & 3] |= uint64_t(1) << i;
+}
+
 // Edit distances of strands of one length that pack, through the Hamming
 // and the deletion index (see above); df.vuiNearest holds the nearest
 // Hamming distances. The pairs at the least distance e are looked for
@@ -501,9 +537,11 @@ static void MeasureEditIndexed(const std::vector<std::string>& vsSet, bool bRc, 
     const auto Skip = [&](size_t i) { return bRc ? UINT32_MAX : uint32_t(i); };
     const auto Code = [&](size_t i) { return bRc ? DistancePackedRevComp(hi.vuiCode[i], uiLen) : hi.vuiCode[i]; };
     std::vector<uint32_t> vuiCand;
+    uint64_t auiPeq[4];
     for (size_t i = 0; i < n; ++i) {
         uint32_t& uiNear = df.vuiNearest[i];
         if (uiNear <= 2) continue;
+        ColumnMasks(Code(i), uiLen, auiPeq);
         if (uiNear <= 4) {
             DeletionCandidates(di, Code(i), uiLen, uiNear - 2, vuiCand);
         } else {
@@ -511,7 +549,7 @@ static void MeasureEditIndexed(const std::vector<std::string>& vsSet, bool bRc, 
             for (size_t j = 0; j < n; ++j) vuiCand[j] = uint32_t(j);
         }
         for (uint32_t j : vuiCand)
-            if (j != Skip(i)) uiNear = std::min(uiNear, EditWithin(vsQuery[i], vsSet[j], uiNear));
+            if (j != Skip(i)) uiNear = std::min(uiNear, ColumnEdit(auiPeq, uiLen, hi.vuiCode[j]));
     }
     df.uiMin = *std::min_element(df.vuiNearest.begin(), df.vuiNearest.end());
     std::vector<uint32_t> vuiHamming;
