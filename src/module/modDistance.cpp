@@ -197,6 +197,10 @@ uint32_t LongestRun(std::string_view svStrand)
 // indexes cost more than they save there.
 static constexpr size_t uiEditIndexLeast = 2000;
 
+// From this many strands on, a strand far from every Hamming partner looks
+// up its edit candidates before it is compared with every strand.
+static constexpr size_t uiEditLookUpFirst = 30000;
+
 //
 // Hamming index. Every strand (all of one length L, packed) is filed twice,
 // by its first h = L / 2 letters (block 0) and by the other L - h (block 1),
@@ -340,9 +344,10 @@ static uint32_t HammingNearest(const HammingIndex& hi, uint64_t uiQuery, uint32_
 // for k = 4 two, found by taking each text of the strand less two letters,
 // putting one letter back anywhere and looking the result up in the same
 // file (a text less two letters of the partner is one less a letter of a
-// text less one letter of it). Strands whose nearest Hamming partner lies
-// farther are compared with every strand, each bounded as it goes; in sets
-// of a million random 16-mers there are none.
+// text less one letter of it). A strand whose nearest Hamming partner lies
+// farther looks up its candidates of two letters less too; unless they
+// hold a partner within 4 edits it is compared with every strand (in sets
+// of a million random 16-mers there are none such).
 
 // Code of the uiLen-letter code uiCode without its letter p (from the first).
 static uint64_t DeleteLetter(uint64_t uiCode, uint32_t uiLen, uint32_t p)
@@ -542,14 +547,22 @@ static void MeasureEditIndexed(const std::vector<std::string>& vsSet, bool bRc, 
         uint32_t& uiNear = df.vuiNearest[i];
         if (uiNear <= 2) continue;
         ColumnMasks(Code(i), uiLen, auiPeq);
-        if (uiNear <= 4) {
-            DeletionCandidates(di, Code(i), uiLen, uiNear - 2, vuiCand);
-        } else {
-            vuiCand.resize(n);
-            for (size_t j = 0; j < n; ++j) vuiCand[j] = uint32_t(j);
+        const auto Measure = [&] {
+            for (uint32_t j : vuiCand)
+                if (j != Skip(i)) uiNear = std::min(uiNear, ColumnEdit(auiPeq, uiLen, hi.vuiCode[j]));
+        };
+        // The candidates of two letters less hold every partner within 3
+        // edits: a strand farther from every Hamming partner whose nearest
+        // among them is at most 4 edits away needs nothing more. (In small
+        // sets comparing with every strand costs less than looking them up.)
+        if (uiNear <= 4 || n >= uiEditLookUpFirst) {
+            DeletionCandidates(di, Code(i), uiLen, std::min<uint32_t>(uiNear - 2, 2), vuiCand);
+            Measure();
+            if (uiNear <= 4) continue;
         }
-        for (uint32_t j : vuiCand)
-            if (j != Skip(i)) uiNear = std::min(uiNear, ColumnEdit(auiPeq, uiLen, hi.vuiCode[j]));
+        vuiCand.resize(n);
+        for (size_t j = 0; j < n; ++j) vuiCand[j] = uint32_t(j);
+        Measure();
     }
     df.uiMin = *std::min_element(df.vuiNearest.begin(), df.vuiNearest.end());
     std::vector<uint32_t> vuiHamming;
