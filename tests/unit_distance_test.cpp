@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "modDistance.h"
+#include "test_hooks.h"
 
 namespace {
 
@@ -254,15 +255,24 @@ TEST(UnitDistanceSets, FiguresEqualThoseOfEveryPair)
     // Edit distances of sets large enough for the deletion index, among the
     // strands and to the reverse complements.
     for (const auto& [n, uiLen, bRc] :
-         {std::tuple{size_t(2000), size_t(14), false}, std::tuple{size_t(2000), size_t(9), true}}) {
+         {std::tuple{size_t(2000), size_t(14), false}, std::tuple{size_t(2000), size_t(13), true}}) {
         SCOPED_TRACE(std::to_string(uiLen) + " edit" + (bRc ? " rc" : ""));
-        const std::vector<std::string> vs = ClusteredSet(rng, n, uiLen, true);
+        // Clustered strands, and uniformly random ones, whose nearest Hamming
+        // partners lie 4 to 6 apart.
+        std::vector<std::string> vs = ClusteredSet(rng, n, uiLen, true);
+        if (bRc)
+            for (std::string& s : vs) s = RandomStrand(rng, uiLen, 4);
         const DistanceFigures dfFast = DistanceMeasure(vs, dkEdit, bRc);
         const DistanceFigures dfPlain = LiteralFigures(vs, dkEdit, bRc);
         ASSERT_EQ(dfFast.vuiNearest, dfPlain.vuiNearest);
         ASSERT_EQ(dfFast.uiMin, dfPlain.uiMin);
         ASSERT_EQ(dfFast.uiPairsAtMin, dfPlain.uiPairsAtMin);
+        // Also with the candidates of far strands looked up first, as in
+        // sets of tens of thousands.
+        const size_t uiLookUpFirst = uiEditLookUpFirst;
+        uiEditLookUpFirst = 0;
         const DistanceFigures dfAfter = DistanceMeasureAfter(vs, dkEdit, DistanceMeasure(vs, dkHamming, bRc));
+        uiEditLookUpFirst = uiLookUpFirst;
         ASSERT_EQ(dfAfter.vuiNearest, dfPlain.vuiNearest);
         ASSERT_EQ(dfAfter.uiPairsAtMin, dfPlain.uiPairsAtMin);
     }

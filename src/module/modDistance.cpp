@@ -198,8 +198,9 @@ uint32_t LongestRun(std::string_view svStrand)
 static constexpr size_t uiEditIndexLeast = 2000;
 
 // From this many strands on, a strand far from every Hamming partner looks
-// up its edit candidates before it is compared with every strand.
-static constexpr size_t uiEditLookUpFirst = 30000;
+// up its edit candidates before it is compared with every strand. Not
+// constant: a test lowers it to try that way on small sets.
+size_t uiEditLookUpFirst = 30000;
 
 //
 // Hamming index. Every strand (all of one length L, packed) is filed twice,
