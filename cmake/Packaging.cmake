@@ -34,4 +34,26 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
 endif()
 
+# With the Python module the build makes two packages: varno (every install
+# rule without a component of its own) and python3-varno (the module in
+# Debian's dist-packages). Without it the one package stays as it was.
+if(VARNO_PYTHON)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL Unspecified python)
+  set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME "varno")
+  set(CPACK_COMPONENT_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME "python3-varno")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION "python")
+  set(CPACK_COMPONENT_PYTHON_DESCRIPTION "VARNO from Python: the module varno
+The design of non-hybridising DNA strand sets, their check and the
+energies of strands and pairs (Tm, hairpins, dimers, all pairs as a NumPy
+array) from Python, over the same engine as the program varno.")
+  # The interpreter and NumPy beside the libraries the module links against.
+  if(VARNO_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3, python3-numpy")
+  else()
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3, python3-numpy, libc6, libstdc++6, libgcc-s1")
+  endif()
+endif()
+
 include(CPack)

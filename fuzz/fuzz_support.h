@@ -20,6 +20,7 @@
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modDiagnostics.h"
+#include "modDriver.h"
 #include "modEnergy.h"
 #include "modEnergyWindows.h"
 #include "modGener.h"
@@ -50,29 +51,7 @@
 // Every module back at its program-start state, the exit hook in place.
 inline void FuzzResetAll()
 {
-    ResetConfig();
-    ResetDiagnostics();
-    ResetSeqFiles();
-    ResetShared();
-    ResetOutput();
-    ResetCriton();
-    ResetBaseComb();
-    ResetProbe();
-    ResetGener();
-    ResetRandom();
-    ResetThermo();
-    ResetOptions();
-    ResetProgress();
-    ResetRecords();
-    ResetCheck();
-    ResetImprove();
-    ResetImproveRules();
-    ResetDeadlines();
-    ResetMoves();
-    ResetWalk();
-    ResetWindows();
-    ResetEnergy();
-    ResetReport();
+    ResetProgram();
     pfnExitHook = &FuzzThrowExit;
 }
 

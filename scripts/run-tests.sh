@@ -28,6 +28,13 @@ command -v groff >/dev/null || optional+=(groff-base)
 # browser of the report test; their tests skip with a message without them.
 command -v ntthal >/dev/null || optional+=(primer3)
 command -v chromium >/dev/null || optional+=(chromium)
+# The Python module and its tests (Debian's pybind11, NumPy and pytest);
+# without them the module is not built and its tests are left out.
+[ -e /usr/lib/cmake/pybind11/pybind11Config.cmake ] || optional+=(pybind11-dev python3-pybind11)
+/usr/bin/python3 -c 'import numpy' 2>/dev/null || optional+=(python3-numpy)
+/usr/bin/python3 -c 'import pytest' 2>/dev/null || optional+=(python3-pytest)
+# The schema validator of the JSON test (it has a small one of its own).
+/usr/bin/python3 -c 'import jsonschema' 2>/dev/null || optional+=(python3-jsonschema)
 # The workflow test, installed on its own below: it is the largest.
 workflow=()
 command -v snakemake >/dev/null || workflow+=(snakemake)
@@ -80,16 +87,23 @@ run_ctest() {
 # The sources keep the layout of .clang-format; a change that breaks it
 # fails here, before anything is built.
 echo "=== format check (clang-format)"
-find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
+find src tests bench fuzz python \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
   xargs -0 clang-format --style=file --dry-run -Werror
 
 jobs=$(nproc 2>/dev/null || echo 2)
+# Both builds make the Python module where its tools are installed.
+python=-DVARNO_PYTHON=OFF
+if [ -e /usr/lib/cmake/pybind11/pybind11Config.cmake ] && /usr/bin/python3 -c 'import numpy, pytest' 2>/dev/null; then
+  python=-DVARNO_PYTHON=ON
+else
+  echo "skip: pybind11, NumPy or pytest not installed: the Python module and its tests are left out"
+fi
 for variant in release asan; do
   dir=build
-  flags=(-DCMAKE_BUILD_TYPE=Release)
+  flags=(-DCMAKE_BUILD_TYPE=Release "$python")
   if [ "$variant" = asan ]; then
     dir=build-asan
-    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNO_SANITIZE=ON)
+    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNO_SANITIZE=ON "$python")
   fi
   echo "=== $variant build ($dir)"
   cmake -S . -B "$dir" -DVARNO_WERROR=ON "${flags[@]}" >/dev/null

@@ -2,17 +2,35 @@
 
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "modRandom.h"
 #include "module/modBaseComb.h"
+#include "module/modCheck.h"
 #include "module/modConfig.h"
+#include "module/modConsole.h"
+#include "module/modCriton.h"
+#include "module/modDiagnostics.h"
+#include "module/modDistanceRules.h"
+#include "module/modEnergy.h"
+#include "module/modEnergyPhysical.h"
+#include "module/modEnergyWindows.h"
 #include "module/modGener.h"
 #include "module/modImprove.h"
+#include "module/modImproveDeadlines.h"
+#include "module/modImproveMoves.h"
+#include "module/modImproveRules.h"
+#include "module/modJson.h"
 #include "module/modOptions.h"
 #include "module/modOutput.h"
+#include "module/modProbe.h"
 #include "module/modProgress.h"
 #include "module/modRecords.h"
 #include "module/modReport.h"
+#include "module/modSeqFiles.h"
 #include "module/modShared.h"
+#include "module/modThermo.h"
+#include "module/modUsage.h"
 #include "module/modWalk.h"
 
 // Width of the banner box, asterisks included.
@@ -24,6 +42,35 @@ static std::string Framed(const std::string& sText)
     std::string sLine = "*" + sText;
     if (sLine.size() < uiBannerWidth - 1) sLine.append(uiBannerWidth - 1 - sLine.size(), ' ');
     return sLine + "*";
+}
+
+void ResetProgram()
+{
+    ResetShared();
+    ResetConsole();
+    ResetConfig();
+    ResetDiagnostics();
+    ResetSeqFiles();
+    ResetCriton();
+    ResetGener();
+    ResetBaseComb();
+    ResetProbe();
+    ResetThermo();
+    ResetOutput();
+    ResetRandom();
+    ResetOptions();
+    ResetProgress();
+    ResetRecords();
+    ResetCheck();
+    ResetImprove();
+    ResetImproveRules();
+    ResetDeadlines();
+    ResetMoves();
+    ResetWalk();
+    ResetWindows();
+    ResetDistanceRules();
+    ResetEnergy();
+    ResetReport();
 }
 
 void Intro()
@@ -102,12 +149,79 @@ void FinalReport(std::time_t tRunStart, std::time_t tLibrary)
     // the set files and the log are forced there first.
     CheckInterrupt();
     RecordRunEnd();
-    ReportRun(tRunStart, tLibrary, RecordEnergyFigures());
+    const std::vector<RecordSetFigures> vrsfSets = RecordEnergyFigures();
+    ReportRun(tRunStart, tLibrary, vrsfSets);
+    JsonRun(vrsfSets);
     const std::time_t tRunEnd = ClockNow();
+    // The closing summary is shown by a quiet run too.
+    ConsoleQuietEnd();
     std::cout << std::endl << "Program finished - " << ClockText(tRunEnd) << std::endl;
     std::cout << "Overall: " << std::difftime(tRunEnd, tRunStart) << " s" << std::endl;
     std::cout << "Create vectors: " << std::difftime(tLibrary, tRunStart) << " s" << std::endl;
     std::cout << "Create sequences: " << std::difftime(tRunEnd, tLibrary) << " s" << std::endl;
     // On a terminal only, after everything scripts read.
     ProgressSummary(Name, RecordSetSummaries());
+}
+
+int RunCommandLine(int argc, char** argv, CheckOutcome* pcoCheck)
+{
+    // Options, usage and version are handled first, without the banner.
+    std::vector<char*> vpcArgs = ParseOptions(argc, argv);
+    ReportCommandLine(argc, argv);
+    if (bOptHelp || bOptVersion) {
+        if (bOptHelp) PrintUsage();
+        else PrintVersion();
+        ExitProgram(0);
+    }
+    // A quiet run shows only errors and the closing summary; a check's
+    // output is its result and stays.
+    if (bOptQuiet && sOptCheckFile.empty()) ConsoleQuietBegin();
+    ProgressInit();
+    FillPostProcessVectors();
+    SeedGenerator();
+    // A check prints no banner: its output is meant for scripts.
+    if (sOptCheckFile.empty()) Intro();
+    CheckParameters(int(vpcArgs.size()), vpcArgs.data());
+    // forbidden.txt and the neighbour pieces are checked before validation,
+    // which ends the run on their errors too.
+    CheckSequenceFiles();
+    CheckValidConfigFile();
+    // The report's and the JSON file's paths are refused before any work, not after the run.
+    ReportCheckPath(int(vpcArgs.size()), vpcArgs.data());
+    PhysicalBegin();
+    if (!sOptCheckFile.empty()) {
+        const CheckOutcome coCheck = RunCheck(sOptCheckFile);
+        ReportCheck(coCheck, CheckFileName(sOptCheckFile));
+        JsonCheck(coCheck, CheckFileName(sOptCheckFile));
+        if (pcoCheck != nullptr) *pcoCheck = coCheck;
+        ExitProgram(coCheck.iStatus);
+    }
+    // The walk keeps a bitmap of windows instead of the criton library.
+    if (bOptWalk) {
+        CheckWalkImproveLimit();
+        CheckWalkMemory();
+    } else {
+        CheckLibraryMemory();
+        BoundDeadEnds();
+    }
+    // A seed from the command line or the configuration replaces the clock
+    // seed; no number has been drawn yet, so the draws are exactly those of
+    // srand(seed).
+    if (bOptSeedGiven) SeedRandom(uiOptSeed);
+    else if (bSeedGiven) SeedRandom(uiSeed);
+    // The clock is checked before the directory named after it is made.
+    const std::time_t tRunStart = ClockNow();
+    // From here on a signal leaves the files marked and whole: it is acted
+    // on between records.
+    DeferInterrupts();
+    CreateOutputDirectory();
+    WriteLog();
+    RecordRunStart();
+    Read();
+    if (bOptWalk) WalkAnnounce();
+    else BasisSeq();
+    const std::time_t tLibrary = ClockNow();
+    RunSets();
+    FinalReport(tRunStart, tLibrary);
+    return 0;
 }

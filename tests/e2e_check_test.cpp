@@ -127,7 +127,7 @@ TEST_F(Check, PlantedFaultsFailWithStatus6)
          "strand 2 CTGTGACCTAACTCTG: window TAAC at 9 also in strand 1"},
         {"shared with the reverse complement", false, s0 + "\nGGATGTCTGGTAGTGC\n",
          "strand 2 GGATGTCTGGTAGTGC: window CTGG at 7 also in the reverse complement of strand 1"},
-        {"letter in FASTA", false, ">a\nCCAGGAAANTAACGAC\n", "strand 1 CCAGGAAANTAACGAC: letter N at 9 is not a base"},
+        {"letter in FASTA", false, ">a\nCCAGGAAAXTAACGAC\n", "strand a CCAGGAAAXTAACGAC: letter X at 9 is not a base"},
         {"neighbouring file", true, "GTGATGTA CTGTGACCTAACTCTG\n",
          "strand 1 CTGTGACCTAACTCTG: window GTGA at 3 from the neighbouring file"},
         {"neighbour piece", true, "GTGATGTA CTCAAGTAAGTCCTCG\n",
@@ -142,6 +142,160 @@ TEST_F(Check, PlantedFaultsFailWithStatus6)
         EXPECT_EQ(ViolationLines(run.sOut), std::vector<std::string>{fault.sLine}) << run.sOut;
         EXPECT_TRUE(Contains(run.sOut, " pass, 1 fail (1 violation)\n")) << run.sOut;
     }
+}
+
+// A strand with IUPAC codes is judged as every strand it stands for: each
+// rule is broken when one expansion breaks it, shown with the bases that do;
+// beyond 4096 expansions the strand is refused with their count.
+TEST_F(Check, DegenerateStrandsAreJudgedAsEveryExpansion)
+{
+    const std::string s0 = apcValid[0];
+    struct Case {
+        const char* pcRule;
+        std::string sFile;
+        std::vector<std::string> vsLines;
+    };
+    const Case aCases[] = {
+        {"GC window and structure",
+         "CCAGGSSAGTAACGAC\n",
+         {"strand 1 CCAGGSSAGTAACGAC: GC content 10 outside 7..9",
+          "strand 1 CCAGGSSAGTAACGAC: window GGCC at 4 is self-complementary"}},
+        {"last base", "ccaggaaagtaacgan\n", {"strand 1 CCAGGAAAGTAACGAN: last base N is not G or C"}},
+        {"hairpin of one expansion",
+         "GGCWTTTCTGGATGGC\n",
+         {"strand 1 GGCWTTTCTGGATGGC: hairpin stem CAT at 3 pairs with ATG at 12"}},
+        {"forbidden entry",
+         "CTACAAGAKTACCGAG\n",
+         {"strand 1 CTACAAGAKTACCGAG: window GTAC at 9 is self-complementary",
+          "strand 1 CTACAAGAKTACCGAG: hairpin stem TAC at 2 pairs with GTA at 9",
+          "strand 1 CTACAAGAKTACCGAG: forbidden piece GATTAC at 7"}},
+        {"included file",
+         "GCTTTKTGTCTCCCAG\n",
+         {"strand 1 GCTTTKTGTCTCCCAG: window TTTK at 3 from the included file",
+          "strand 1 GCTTTKTGTCTCCCAG: window TKTG at 5 from the included file"}},
+        {"set rule both ways",
+         s0 + "\nCTGTGACCTRACTCTG\n",
+         {"strand 2 CTGTGACCTRACTCTG: window CCTR at 7 also in the reverse complement of strand 1",
+          "strand 2 CTGTGACCTRACTCTG: window TRAC at 9 also in strand 1"}},
+        {"too many expansions",
+         "CCNNNNNNNTAACGAC\n",
+         {"strand 1 CCNNNNNNNTAACGAC: its IUPAC codes stand for 16384 strands; at most 4096 are checked"}},
+        {"far too many",
+         std::string(40, 'N') + "\n",
+         {"strand 1 " + std::string(40, 'N') +
+          ": its IUPAC codes stand for more than 10^19 strands; at most 4096 "
+          "are checked"}},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pcRule);
+        const RunResult run = RunCheck(CheckConfig(), c.sFile);
+        EXPECT_EQ(run.iStatus, 6) << run.sOut << run.sErr;
+        EXPECT_EQ(ViolationLines(run.sOut), c.vsLines) << run.sOut;
+    }
+    const RunResult run = RunCheck(CheckConfig(), s0 + "\nGTATGGGTAGTTCTCS\n");
+    EXPECT_EQ(run.iStatus, 0) << "an S at an end is G or C: " << run.sOut;
+}
+
+// "-" reads the file from standard input, its format sniffed as for a file:
+// the output is that of the file, which is named "standard input".
+TEST_F(Check, DashReadsStandardInput)
+{
+    const std::string s0 = apcValid[0];
+    for (const std::string& sText : {"name,sequence\nP1," + s0 + "\nP2,ACGTJ\nP3,CTGTGACCTAACTCTG\n",
+                                     ">P1\n" + s0 + "\n>P3\nCTGTGACCTAACTCTG\n", std::string("\n")}) {
+        const RunResult runFile = RunCheck(CheckConfig(), sText);
+        RunOptions options;
+        options.sStdin = sText;
+        const RunResult runStdin = RunVarno(sDir, {"--check", "-", "config.txt"}, options);
+        EXPECT_EQ(runStdin.iStatus, runFile.iStatus) << runStdin.sOut << runStdin.sErr;
+        std::string sExpected = runFile.sOut;
+        for (size_t uiAt; (uiAt = sExpected.find("strands.txt")) != std::string::npos;)
+            sExpected.replace(uiAt, 11, "standard input");
+        EXPECT_EQ(runStdin.sOut, sExpected);
+        EXPECT_TRUE(Contains(runStdin.sOut, "strand P3 CTGTGACCTAACTCTG: window TAAC at 9 also in strand P1") ||
+                    Contains(runStdin.sOut, "no strands found in standard input"))
+            << runStdin.sOut;
+    }
+}
+
+// The lines of a check's output that begin with sPrefix.
+std::vector<std::string> LinesStarting(const std::string& sOut, const std::string& sPrefix)
+{
+    std::vector<std::string> vsLines;
+    for (const std::string& sLine : SplitLines(sOut))
+        if (sLine.rfind(sPrefix, 0) == 0) vsLines.push_back(sLine);
+    return vsLines;
+}
+
+// A primer panel of 30 rows (names, one row without, IUPAC codes, lengths
+// of 17 to 55 bases, one row with a letter that is no base) checked with
+// --energy and no configuration file: no rule but those the options give
+// applies (not the length, not forbidden.txt, not the set rule), every line
+// names its primer, a degenerate primer gets a figure per expansion, and the
+// FASTA file of the same panel gives the same numbers and names.
+TEST_F(Check, PanelWithoutAConfigurationKeepsItsNames)
+{
+    const std::string sCsv = ReadTextFile(std::string(VARNO_TEST_DATA) + "/check/panel30.csv");
+    Write("panel.csv", sCsv);
+    std::string sFasta;
+    for (const std::string& sRow : SplitLines(sCsv)) {
+        const size_t uiComma = sRow.find(','), uiNext = sRow.find(',', uiComma + 1);
+        if (sRow.rfind("name,", 0) == 0 || uiComma == std::string::npos) continue;
+        sFasta += ">" + sRow.substr(0, uiComma) + "\n" + sRow.substr(uiComma + 1, uiNext - uiComma - 1) + "\n";
+    }
+    Write("panel.fa", sFasta);
+    const RunResult csv = RunVarno(sDir, {"--check", "panel.csv", "--energy"});
+    EXPECT_EQ(csv.iStatus, 6) << "one row is no strand: " << csv.sOut << csv.sErr;
+    EXPECT_TRUE(HasLine(csv.sOut, "panel.csv line 19: not a strand: 'GTGCCAGCXGCCGCGGTAA'")) << csv.sOut;
+    EXPECT_TRUE(HasLine(csv.sOut, "29 strands checked: 29 pass, 0 fail (0 violations); 1 line is not a strand"))
+        << csv.sOut;
+    const std::vector<std::string> vsEnergy = LinesStarting(csv.sOut, "energy strand ");
+    EXPECT_EQ(vsEnergy.size(), 101u) << "27F stands for 2 primers, 341F for 8, ...";
+    for (const std::string sStart : {"energy strand 27F AGAGTTTGATCATGGCTCAG: Tm 49.36 C, dG kcal/mol: ",
+                                     "energy strand 27F AGAGTTTGATCCTGGCTCAG: Tm 51.08 C, dG kcal/mol: ",
+                                     "energy strand 27 ACCTGCCTGCCGTATGAATTC: Tm ", "energy strand BGHrev "})
+        EXPECT_EQ(LinesStarting(csv.sOut, sStart).size(), 1u) << sStart << "\n" << csv.sOut;
+
+    const RunResult fasta = RunVarno(sDir, {"--check", "panel.fa", "--energy"});
+    EXPECT_EQ(ViolationLines(fasta.sOut),
+              std::vector<std::string>{"strand 515F-typo GTGCCAGCXGCCGCGGTAA: letter X at 9 is not a base"})
+        << fasta.sOut;
+    std::vector<std::string> vsFastaEnergy = LinesStarting(fasta.sOut, "energy strand ");
+    for (std::string& sLine : vsFastaEnergy)
+        if (sLine.rfind("energy strand 27 ", 0) == 0) sLine.replace(14, 2, "27");
+    EXPECT_EQ(vsFastaEnergy, vsEnergy) << "the same names and numbers in both formats";
+
+    // The rules the options give, each strand judged as its worst expansion.
+    const RunResult rules = RunVarno(sDir, {"--check", "panel.csv", "--dimer-min", "-9", "--length", "20"});
+    EXPECT_EQ(rules.iStatus, 6) << rules.sOut << rules.sErr;
+    for (const std::string sLine :
+         {"strand 27 ACCTGCCTGCCGTATGAATTC: length 21, not 20",
+          "strand 341F CCTACGGGNGGCWGCAG: dimer dG -11.31 kcal/mol with strand 515F GTGCCAGCAGCCGCGGTAA below -9",
+          "strand Nextera-341F TCGTCGGCAGCGTCAGATGTGTATAAGAGACAGCCTACGGGNGGCWGCAG: homodimer dG -12.43 kcal/mol "
+          "below -9",
+          "strand ITS3 GCATCGATGAAGAACGCAGC: dimer dG -20.00 kcal/mol with strand ITS2 GCTGCGTTCTTCATCGATGC below "
+          "-9"})
+        EXPECT_TRUE(HasLine(rules.sOut, sLine)) << sLine << "\n" << rules.sOut;
+    EXPECT_TRUE(LinesStarting(rules.sOut, "  also in").empty()) << "no set rule without --criton: " << rules.sOut;
+    // forbidden.txt is read only when --forbidden names it.
+    Write("forbidden.txt", "CATCGATG\n");
+    EXPECT_FALSE(Contains(RunVarno(sDir, {"--check", "panel.csv"}).sOut, "forbidden piece"));
+    EXPECT_TRUE(HasLine(RunVarno(sDir, {"--check", "panel.csv", "--forbidden", "forbidden.txt"}).sOut,
+                        "strand ITS3 GCATCGATGAAGAACGCAGC: forbidden piece CATCGATG at 2"));
+    const RunResult windows = RunVarno(sDir, {"--check", "panel.csv", "--criton", "8"});
+    EXPECT_TRUE(HasLine(windows.sOut, "strand U6-F CTCGCTTCGGCAGCACA: window CGGCAGCA at 8 also in strand 341F"))
+        << windows.sOut;
+    // A config.txt in the directory is used as it always was, unless
+    // setting options are given.
+    Write("config.txt", ConfigText(CheckConfig()));
+    const RunResult withFile = RunVarno(sDir, {"--check", "panel.csv"});
+    EXPECT_TRUE(HasLine(withFile.sOut, "strand 27F AGAGTTTGATCMTGGCTCAG: length 20, not 16")) << withFile.sOut;
+    EXPECT_FALSE(Contains(RunVarno(sDir, {"--check", "panel.csv", "--tm-min", "30", "--length", "20"}).sOut, "not 16"));
+    const RunResult percent = RunVarno(sDir, {"--check", "panel.csv", "--gc", "40-60%"});
+    EXPECT_EQ(percent.iStatus, 2);
+    EXPECT_TRUE(Contains(percent.sErr, "varno: option '--gc 40-60%' in a check without a configuration file needs "
+                                       "'--length' (a per-cent bound is of L_s)"))
+        << percent.sErr;
 }
 
 // GC ends hold at both ends also for strands of a single criton.
@@ -181,8 +335,9 @@ TEST_F(Check, BadInputEndsWithADefinedStatus)
     EXPECT_EQ(RunVarno(sDir, {"--check="}).iStatus, 2);
 
     // The configuration is read and validated as for a run, with no
-    // question asked: errors give 5, a missing config.txt 2, and nothing is
-    // created.
+    // question asked: errors give 5, and nothing is created; without a
+    // configuration file only the rules of the options apply (none here),
+    // and no config.txt is offered even to a "y" on standard input.
     Config broken = CheckConfig();
     SetKey(broken, "GC_min[bases]", "12");
     Write("broken.txt", ConfigText(broken));
@@ -194,7 +349,8 @@ TEST_F(Check, BadInputEndsWithADefinedStatus)
     RunOptions answerYes;
     answerYes.sStdin = "y\n";
     const RunResult noConfig = RunVarno(sBare, {"--check", "strands.txt"}, answerYes);
-    EXPECT_EQ(noConfig.iStatus, 2);
+    EXPECT_EQ(noConfig.iStatus, 0) << noConfig.sOut << noConfig.sErr;
+    EXPECT_EQ(noConfig.sOut, "1 strand checked: 1 pass, 0 fail (0 violations)\n");
     EXPECT_EQ(ListEntries(sBare), std::vector<std::string>{"strands.txt"});
     // A forbidden.txt that cannot be read ends the check as it ends a run.
     WriteTextFile(sBare, "config.txt", ConfigText(DefaultConfig()));
@@ -230,22 +386,22 @@ TEST_F(Check, LinesThatAreNotStrandsAreReported)
     };
     const Case aCases[] = {
         {"list",
-         s0 + "\nACGUN\n\n# a note\n" + s1 + "\nGTGATGTA " + s1 + " x\n",
-         {"strands.txt line 2: not a strand: 'ACGUN'", "strands.txt line 6: not a strand: 'GTGATGTA " + s1 + " x'"},
+         s0 + "\nACGUX\n\n# a note\n" + s1 + "\nGTGATGTA " + s1 + " x\n",
+         {"strands.txt line 2: not a strand: 'ACGUX'", "strands.txt line 6: not a strand: 'GTGATGTA " + s1 + " x'"},
          "2 strands checked: 2 pass, 0 fail (0 violations); 2 lines are not strands"},
         {"set file",
          "Set Number 1 - Fri Dec 18 10:09:37 2026\n\n" + s0 +
-             "\n# deltaG=-20.5 kcal/mol\nccaggaaagtaacgau\n\n"
+             "\n# deltaG=-20.5 kcal/mol\nccaggaaagtaacgaj\n\n"
              "1 sequences generated.\n\nTime needed to generate set takes 0 seconds\n\n",
-         {"strands.txt line 5: not a strand: 'ccaggaaagtaacgau'"},
+         {"strands.txt line 5: not a strand: 'ccaggaaagtaacgaj'"},
          "1 strand checked: 1 pass, 0 fail (0 violations); 1 line is not a strand"},
         {"table",
-         "set\tsequence\n1\t" + s0 + "\n1\tCCAGGNAAGTAACGAC\n\n2\n",
-         {"strands.txt line 3: not a strand: 'CCAGGNAAGTAACGAC'", "strands.txt line 5: not a strand: ''"},
+         "set\tsequence\n1\t" + s0 + "\n1\tCCAGGJAAGTAACGAC\n\n2\n",
+         {"strands.txt line 3: not a strand: 'CCAGGJAAGTAACGAC'", "strands.txt line 5: not a strand: ''"},
          "1 strand in 1 set checked: 1 pass, 0 fail (0 violations); 2 lines are not strands"},
         {"nothing else",
-         "ACGUN\n",
-         {"strands.txt line 1: not a strand: 'ACGUN'"},
+         "ACGUX\n",
+         {"strands.txt line 1: not a strand: 'ACGUX'"},
          "0 strands checked: no strands found in strands.txt; 1 line is not a strand"},
     };
     for (const Case& c : aCases) {
@@ -291,7 +447,7 @@ TEST_F(Check, TablesAreReadAsTheirSets)
 TEST_F(Check, TallyPerRule)
 {
     const RunResult run = RunCheck(CheckConfig(), "CCAGGAAAGTAACGAC\nCCAGGAAAGTAACGAC\nCTACAAGATTACCGAG\n"
-                                                  "CTACACTAACTTGAAC\nCCAGGAAANTAACGAC\n");
+                                                  "CTACACTAACTTGAAC\nCCAGGAAAJTAACGAC\n");
     EXPECT_EQ(run.iStatus, 6) << run.sOut << run.sErr;
     EXPECT_EQ(TallyAndSummary(run.sOut), "violations by rule:\n"
                                          "  GC content: 1\n"

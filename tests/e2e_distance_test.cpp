@@ -199,6 +199,18 @@ TEST_F(Distance, CheckAndTableReportTheDistances)
         << runSeqLev.sOut;
     // Without the options the check prints what it printed before.
     EXPECT_FALSE(Contains(Check("set.txt", {}).sOut, "distance"));
+    // A panel with names and no configuration: the lines name the strands,
+    // and no window rule was checked.
+    fs::create_directory(sDir + "/panel");
+    Write("panel/p.csv", "name,sequence\nP1,ACGTTGCAACGGTACC\nP2,ACGTTGCAACGGTACG\n");
+    const RunResult runPanel = RunVarno(sDir + "/panel", {"--check", "p.csv", "--min-hamming", "3"});
+    EXPECT_EQ(runPanel.iStatus, 6) << runPanel.sOut << runPanel.sErr;
+    EXPECT_TRUE(Contains(runPanel.sOut, "strand P2 ACGTTGCAACGGTACG: Hamming distance 1 to strand P1 "
+                                        "ACGTTGCAACGGTACC below 3\n"))
+        << runPanel.sOut;
+    EXPECT_TRUE(Contains(runPanel.sOut, "distance Hamming: least 1 (1 pair: P1 and P2)\n")) << runPanel.sOut;
+    EXPECT_TRUE(Contains(runPanel.sOut, "distance window rule: not checked, so it guarantees no distance\n"))
+        << runPanel.sOut;
 
     const std::vector<std::string> vsSet = MakeSet("run", {"--tsv", "--distances"});
     uint32_t uiHamming = 99, uiEdit = 99;

@@ -406,11 +406,14 @@ TEST_F(Energy, WindowsCatchTheStructuresMostStableAtTheConditions)
 TEST_F(Energy, CheckReportKeepsTheSetsOfATable)
 {
     Write("config.txt", ConfigText(EnergyConfig()));
-    Write("strands.fa", ">a\nCAGAGTCTACTATGAA\n>b\nGGATCCGGANCCAACG\n");
+    Write("strands.fa", ">a\nCAGAGTCTACTATGAA\n>b\nGGATCCGGAXCCAACG\n");
     RunResult run = Check("strands.fa", {"--energy"});
     EXPECT_EQ(run.iStatus, 6) << run.sOut;
-    EXPECT_TRUE(HasLine(run.sOut, "energy 1 strand has no figures (letters other than A, C, G, T)")) << run.sOut;
-    EXPECT_TRUE(Contains(run.sOut, "\nenergy strand 1 CAGAGTCTACTATGAA: Tm ")) << run.sOut;
+    EXPECT_TRUE(HasLine(
+        run.sOut,
+        "energy 1 strand has no figures (letters other than bases and IUPAC codes, or more than 4096 expansions)"))
+        << run.sOut;
+    EXPECT_TRUE(Contains(run.sOut, "\nenergy strand a CAGAGTCTACTATGAA: Tm ")) << run.sOut;
     Write("strands.tsv", "set\tsequence\nA\tCAGAGTCTACTATGAA\nB\tTGTCCGTGCTTAATGA\nA\tTTCATAGTAGACTCTG\n");
     run = Check("strands.tsv", {"--energy"});
     EXPECT_EQ(run.iStatus, 6) << "strand 3 is the reverse complement of strand 1: " << run.sOut;

@@ -717,6 +717,13 @@ TEST_F(FaultFiles, ThreadsUnderMemoryAndProcessLimits)
         for (int iTrial = 0; iTrial < 3; ++iTrial) {
             fs::remove_all(pathWork / "r");
             const Outcome out = RunVarno(pathWork, vsArgs, opt);
+            // The process limit counts every process of the user: when other
+            // runs as that user hold it, the wrapper itself cannot start and
+            // the program never ran.
+            if (out.iStatus == 125 && out.sErr.find("timeout: fork system call failed") != std::string::npos) {
+                std::cout << "trial skipped, the wrapper could not start under the limit: " << c.pcName << std::endl;
+                continue;
+            }
             ExpectCleanEnd(out);
             EXPECT_EQ(out.sErr.find("terminate called"), std::string::npos) << out.sErr;
             if (bSpace && out.iStatus == 4) {

@@ -45,7 +45,7 @@ status=0
   cat "$scratch/cpack.log"
   fail "cpack failed"
 }
-deb=$(ls "$scratch"/pkg/*.deb 2>/dev/null | head -n 1)
+deb=$(ls "$scratch"/pkg/varno_*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "cpack wrote no .deb"
 contents=$(dpkg-deb -c "$deb")
 grep -Eq ' \./usr/bin/varno$' <<<"$contents" || fail "package lacks usr/bin/varno:"$'\n'"$contents"
@@ -67,3 +67,13 @@ status=0
 [ "$status" = 2 ] || fail "packaged varno exited with $status for two arguments, expected 2"
 
 echo "ok: installed and packaged $(basename "$deb") (Depends: $depends)"
+
+# A build with the Python module packages it beside the program.
+if grep -q '^VARNO_PYTHON:BOOL=ON' "$build/CMakeCache.txt"; then
+  pydeb=$(ls "$scratch"/pkg/python3-varno_*.deb 2>/dev/null | head -n 1)
+  [ -n "$pydeb" ] || fail "cpack wrote no python3-varno package"
+  pycontents=$(dpkg-deb -c "$pydeb")
+  grep -Eq ' \./usr/lib/python3/dist-packages/varno/__init__\.py$' <<<"$pycontents" || fail "python3-varno lacks the package"
+  grep -Eq ' \./usr/lib/python3/dist-packages/varno/_varno\..*\.so$' <<<"$pycontents" || fail "python3-varno lacks _varno"
+  grep -q 'python3-numpy' <<<"$(dpkg-deb -f "$pydeb" Depends)" || fail "python3-varno does not depend on python3-numpy"
+fi

@@ -20,6 +20,7 @@ foreach(entry
     "UnitCheckScans.FirstPlacesAgreeWithThePairScans 17"
     "Energy.EveryWindowBindsItsSetsAndTheCheckAgrees 16"
     "Improve.ExportsAndDeltaGFollowTheFinalSet 12"
+    "python.module 10"
     "Records.RunsStartedTogetherIntoOneDirectory 9"
     "Walk.TrailCoverComesToTheBound 8"
     "Check.StrandsTsvOfARunPasses 8"

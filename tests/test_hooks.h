@@ -269,10 +269,6 @@ void cut(const std::string& sSequence);
 
 // ------------------------------------------------------------ modShared
 
-// Exit hook: when set, ExitProgram calls it instead of ending the process
-// (tests and fuzz harnesses use it to carry on); null ends the process.
-extern void (*pfnExitHook)(int iStatus);
-
 // Countdown for fault injection in tests: when positive, it is decreased at
 // every checked file operation and the operation at which it reaches 0 fails.
 // 0 (the default) disables injection.

@@ -20,7 +20,7 @@
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modDiagnostics.h"
-#include "modDistanceRules.h"
+#include "modDriver.h"
 #include "modEnergy.h"
 #include "modEnergyWindows.h"
 #include "modGener.h"
@@ -147,30 +147,7 @@ inline std::vector<std::string> SplitLines(const std::string& sText)
 // Gives every module its program-start state.
 inline void ResetAllModules()
 {
-    ResetShared();
-    ResetConfig();
-    ResetDiagnostics();
-    ResetSeqFiles();
-    ResetCriton();
-    ResetGener();
-    ResetBaseComb();
-    ResetProbe();
-    ResetThermo();
-    ResetOutput();
-    ResetRandom();
-    ResetOptions();
-    ResetProgress();
-    ResetRecords();
-    ResetCheck();
-    ResetImprove();
-    ResetImproveRules();
-    ResetDeadlines();
-    ResetMoves();
-    ResetWalk();
-    ResetWindows();
-    ResetDistanceRules();
-    ResetEnergy();
-    ResetReport();
+    ResetProgram();
 }
 
 // Every test starts from the program-start state and leaves it behind.

@@ -228,6 +228,43 @@ void WindowLines(std::string& sOut, uint32_t uiNo, const std::string& s, size_t 
 // but the neighbour pieces and the set rule: an owner is the first earlier
 // strand that holds the window or its reverse complement anywhere, a
 // neighbour's pieces are taken in the order the neighbours are first met.
+// Every text of bases s stands for, each IUPAC code as each of its bases.
+std::vector<std::string> Texts(const std::string& s)
+{
+    std::vector<std::string> vs = {""};
+    for (char c : s) {
+        const std::string sBases = c == 'N' ? "ACGT" : std::string(1, c);
+        std::vector<std::string> vsLonger;
+        for (const std::string& sText : vs)
+            for (char b : sBases) vsLonger.push_back(sText + b);
+        vs.swap(vsLonger);
+    }
+    return vs;
+}
+
+// True when some text of sHolder holds some text of w.
+bool HoldsAny(const std::string& sHolder, const std::string& w)
+{
+    for (const std::string& sText : Texts(sHolder))
+        for (const std::string& sWindow : Texts(w))
+            if (sText.find(sWindow) != std::string::npos) return true;
+    return false;
+}
+
+// True when some text of sHolder holds the reverse complement of some text of w.
+bool HoldsAnyReverse(const std::string& sHolder, const std::string& w)
+{
+    for (const std::string& sText : Texts(sHolder))
+        for (const std::string& sWindow : Texts(w))
+            if (sText.find(Comp(sWindow)) != std::string::npos) return true;
+    return false;
+}
+
+// What the check writes for strands of one set with every strand rule off
+// but the neighbour pieces and the set rule: an owner is the first earlier
+// strand that holds the window or its reverse complement anywhere, a
+// neighbour's pieces are taken in the order the neighbours are first met; a
+// strand with N is judged as each of its texts.
 std::string NeighbourAndSetLines(const std::vector<std::string>& vsStrands,
                                  const std::vector<std::string>& vsNeighbours)
 {
@@ -236,12 +273,6 @@ std::string NeighbourAndSetLines(const std::vector<std::string>& vsStrands,
     for (size_t j = 0; j < vsStrands.size(); ++j) {
         const std::string& s = vsStrands[j];
         const uint32_t uiNo = uint32_t(j + 1);
-        if (s.find_first_not_of("ACGT") != std::string::npos) {
-            const size_t p = s.find_first_not_of("ACGT");
-            sOut += "strand " + std::to_string(uiNo) + " " + s + ": letter " + s[p] + " at " + std::to_string(p + 1) +
-                    " is not a base\n";
-            continue;
-        }
         const std::string& sNeighbour = vsNeighbours[j];
         if (!sNeighbour.empty()) {
             if (std::find(vsStartsequences.begin(), vsStartsequences.end(), sNeighbour) == vsStartsequences.end())
@@ -250,17 +281,17 @@ std::string NeighbourAndSetLines(const std::vector<std::string>& vsStrands,
             if (std::find(vsMet.begin(), vsMet.end(), sNeighbour) == vsMet.end()) vsMet.push_back(sNeighbour);
         }
         WindowLines(sOut, uiNo, s, uiHairpinStartsequences, [&](const std::string& w) -> std::string {
+            // The neighbour's own letters are taken as they stand.
             for (const std::string& sMet : vsMet)
-                if (Comp(sMet).find(w) != std::string::npos) return "pairs with neighbour " + sMet;
+                for (const std::string& sWindow : Texts(w))
+                    if (Comp(sMet).find(sWindow) != std::string::npos) return "pairs with neighbour " + sMet;
             return "";
         });
         WindowLines(sOut, uiNo, s, uiCriton, [&](const std::string& w) -> std::string {
             for (size_t k = 0; k < j; ++k) {
                 const std::string& sOwner = vsStrands[k];
-                if (sOwner.find_first_not_of("ACGT") != std::string::npos) continue;
-                const bool bDirect = sOwner.find(w) != std::string::npos;
-                if (bDirect) return "also in strand " + std::to_string(k + 1);
-                if (sOwner.find(Comp(w)) != std::string::npos)
+                if (HoldsAny(sOwner, w)) return "also in strand " + std::to_string(k + 1);
+                if (HoldsAnyReverse(sOwner, w))
                     return "also in the reverse complement of strand " + std::to_string(k + 1);
             }
             return "";

@@ -110,14 +110,16 @@ TEST_F(UnitReportDir, CheckPageIsDrawnFromTheOutcomeAlone)
     co.crRead.vsNeighbours.assign(3, "");
     co.crRead.vuiSet.assign(3, 0);
     co.crRead.vsNotStrands = {"mine.txt line 4: not a strand: 'xyz'"};
-    co.vcfFailures = {{"", 3, "ACGNACGTAC", {"letter N at 4 is not a base"}}};
+    co.crRead.vsNames = {"fw", "", "probe"};
+    co.crRead.vuiNumbers = {1, 2, 5};
+    co.vcfFailures = {{"", 3, "probe", "ACGNACGTAC", {"letter N at 4 is not a base"}}};
     co.vTally = {{"not a base", 1}};
     co.uiViolations = 1;
     co.uiFailed = 1;
     co.iStatus = 6;
     CheckSetEnergy& se = co.vseEnergy.emplace_back();
     se.vsStrands = {"ACGTACGTAC", "TTGGCCAATT"};
-    se.vuiNumbers = {1, 2};
+    se.vsNames = {"1", "2"};
     se.vuiFigure = {0, 1, std::string::npos};
     se.pf.vdTm = {11.11, 22.22};
     se.pf.vdHairpin = {-1.23, 0};
@@ -135,7 +137,9 @@ TEST_F(UnitReportDir, CheckPageIsDrawnFromTheOutcomeAlone)
           "\"hairpin\":[-1.23,0.00]", "\"homodimer\":[-4.56,-7.89]", "\"worst_dimer\":[-3.21,-3.21]",
           "\"heatmap\":[-4.56,-3.21,-3.21,-7.89]", "<th>Strands</th><td>3: 2 pass, 1 fail (1 violation)</td>",
           "<th>Other strands, not plotted</th><td>1</td>", "letter N at 4 is not a base",
-          "mine.txt line 4: not a strand: 'xyz'"})
+          "mine.txt line 4: not a strand: 'xyz'", "\"names\":[\"fw\",\"2\"]",
+          "<td class=\"num\">fw</td><td class=\"sequence\">ACGTACGTAC</td>",
+          "<td class=\"num\">probe</td><td class=\"seq\">ACGNACGTAC</td>"})
         EXPECT_NE(sPage.find(pcPart), std::string::npos) << pcPart;
 }
 

@@ -1,6 +1,7 @@
 #include "modCheck.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -34,6 +35,7 @@ static const size_t uiShownEnd = 20;
 // The rules a violation line can name, in the order of the tally.
 enum CheckRule : size_t {
     eRuleNotBase,
+    eRuleExpansions,
     eRuleLength,
     eRuleGC,
     eRuleFirstBase,
@@ -62,6 +64,7 @@ enum CheckRule : size_t {
 
 // Each rule as its violation lines name it.
 static const char* const apcRuleNames[eRuleCount] = {"not a base",
+                                                     "too many expansions",
                                                      "length",
                                                      "GC content",
                                                      "first base",
@@ -124,6 +127,8 @@ static std::string sOutput;                     // violation lines not written y
 static std::ostream* posOutput;                 // where CheckSet writes them
 static bool bStrandFailed;                      // the strand being checked has a violation
 static CheckOutcome* pcoOutcome;                // what the running CheckSet finds, its strands among it
+static bool bCheckLength = true;                // the length rule applies (CheckRuleGiven)
+static bool bCheckWindows = true;               // the set rule of L_c windows applies (CheckRuleGiven)
 static std::vector<std::string> vsCheckedRc;    // reverse complements of the set's strands checked so far
 
 // Empties what one CheckSet builds and counts, the strands aside.
@@ -149,6 +154,8 @@ static void ClearCheckState()
     posOutput = nullptr;
     bStrandFailed = false;
     pcoOutcome = nullptr;
+    bCheckLength = true;
+    bCheckWindows = true;
     vsCheckedRc.clear();
 }
 
@@ -502,6 +509,14 @@ static void BeginSetTable()
     SizeWindowTable(std::min<uint64_t>(uiWindows, uint64_t(1) << (2 * uiCriton)));
 }
 
+// How the lines name the strand at place uiStrand (from 1) of the set being
+// checked (CheckLabel); made per line, so that a check of a million
+// strands holds no label per strand.
+static std::string Label(uint32_t uiStrand)
+{
+    return CheckLabel(pcoOutcome->crRead, vuiSetMembers[uiStrand - 1], uiStrand);
+}
+
 // Keeps a violation for the report while fewer than uiCheckFailuresKept
 // failing strands are held; the violations of a strand come one after
 // another.
@@ -514,7 +529,8 @@ static void KeepFailure(uint32_t uiStrand, const std::string& sStrand, const std
         if (cfLast.uiStrand == uiStrand && cfLast.sSet == sSet) cfLast.vsWhat.push_back(sWhat);
         return;
     }
-    if (vcfFailures.size() < uiCheckFailuresKept) vcfFailures.push_back({sSet, uiStrand, sStrand, {sWhat}});
+    if (vcfFailures.size() < uiCheckFailuresKept)
+        vcfFailures.push_back({sSet, uiStrand, Label(uiStrand), sStrand, {sWhat}, vuiSetMembers[uiStrand - 1]});
 }
 
 // Bases as a violation line shows them (see uiShownWhole): whole, or
@@ -526,14 +542,15 @@ static std::string Shown(std::string_view svBases)
            std::string(svBases.substr(svBases.size() - uiShownEnd)) + " (" + std::to_string(svBases.size()) + " bases)";
 }
 
-// Writes one violation line of strand uiStrand (named by its number and its
-// bases as Shown gives them), counts it under eRule and keeps it for the
-// report.
+// Writes one violation line of strand uiStrand (its place in the set, named
+// by its label and its bases as Shown gives them), counts it under eRule and
+// keeps it for the report.
 static void Violation(CheckRule eRule, uint32_t uiStrand, const std::string& sStrand, const std::string& sWhat)
 {
-    sOutput += sSetPrefix + "strand " + std::to_string(uiStrand) + " " +
-               (sStrand.empty() ? "(empty)" : Shown(sStrand)) + ": " + sWhat + "\n";
+    sOutput += sSetPrefix + "strand " + Label(uiStrand) + " " + (sStrand.empty() ? "(empty)" : Shown(sStrand)) + ": " +
+               sWhat + "\n";
     ++pcoOutcome->uiViolations;
+    ++pcoOutcome->vuiStrandViolations[vuiSetMembers[uiStrand - 1]];
     ++auiRuleViolations[eRule];
     KeepFailure(uiStrand, sStrand, sWhat);
     bStrandFailed = true;
@@ -548,36 +565,80 @@ static std::string At(size_t uiPos)
     return " at " + std::to_string(uiPos + 1);
 }
 
-// Length, GC window and GC ends.
-static void CheckComposition(uint32_t uiNo, const std::string& s)
+// True when every base the letter stands for is G or C.
+static bool OnlyGC(char c)
 {
-    if (s.size() != uiLength)
-        Violation(eRuleLength, uiNo, s, "length " + std::to_string(s.size()) + ", not " + std::to_string(uiLength));
-    const uint32_t uiGC = VerifyGCCount(s);
-    if (bGCCount && (uiGC < uiGCmin || uiGC > uiGCmax))
-        Violation(eRuleGC, uiNo, s,
-                  "GC content " + std::to_string(uiGC) + " outside " + std::to_string(uiGCmin) + ".." +
-                      std::to_string(uiGCmax));
-    if (!bFraying || s.empty()) return;
-    if (!IsGC(s.front())) Violation(eRuleFirstBase, uiNo, s, std::string("first base ") + s.front() + " is not G or C");
-    if (!IsGC(s.back())) Violation(eRuleLastBase, uiNo, s, std::string("last base ") + s.back() + " is not G or C");
+    return std::strcspn(CheckBasesOf(c), "GC") == 0 && std::strpbrk(CheckBasesOf(c), "AT") == nullptr;
 }
 
-// Self-complementarity, hairpin and repeats, each at its first place.
-static void CheckStructure(uint32_t uiNo, const std::string& s)
+// Length, GC window and GC ends; for a strand with codes those of its
+// worst expansion: the fewest and the most G and C any of them holds, and
+// an end that some expansion does not end in G or C.
+static void CheckComposition(uint32_t uiNo, const std::string& s)
 {
-    const size_t uiSelf = FindSelfComplementary(s);
-    if (uiSelf != std::string::npos)
-        Violation(eRuleSelfCompl, uiNo, s,
+    if (bCheckLength && s.size() != uiLength)
+        Violation(eRuleLength, uiNo, s, "length " + std::to_string(s.size()) + ", not " + std::to_string(uiLength));
+    uint32_t uiGCLeast = 0, uiGCMost = 0;
+    for (char c : s) {
+        uiGCLeast += OnlyGC(c) ? 1 : 0;
+        uiGCMost += std::strpbrk(CheckBasesOf(c), "GC") != nullptr ? 1 : 0;
+    }
+    if (bGCCount && (uiGCLeast < uiGCmin || uiGCMost > uiGCmax))
+        Violation(eRuleGC, uiNo, s,
+                  "GC content " + std::to_string(uiGCMost > uiGCmax ? uiGCMost : uiGCLeast) + " outside " +
+                      std::to_string(uiGCmin) + ".." + std::to_string(uiGCmax));
+    if (!bFraying || s.empty()) return;
+    if (!OnlyGC(s.front()))
+        Violation(eRuleFirstBase, uiNo, s, std::string("first base ") + s.front() + " is not G or C");
+    if (!OnlyGC(s.back())) Violation(eRuleLastBase, uiNo, s, std::string("last base ") + s.back() + " is not G or C");
+}
+
+// Self-complementarity, hairpin and repeats, each at its first place, of
+// the strand s (its bases, sShown as the line shows it). For a strand with
+// codes, s is each expansion in turn and a rule already reported is passed
+// over (abDone, one per rule); the windows are those of the expansion.
+static void CheckStructure(uint32_t uiNo, const std::string& sShown, const std::string& s, bool (&abDone)[3])
+{
+    const size_t uiSelf = abDone[0] ? std::string::npos : FindSelfComplementary(s);
+    if (uiSelf != std::string::npos) {
+        abDone[0] = true;
+        Violation(eRuleSelfCompl, uiNo, sShown,
                   "window " + Shown(s.substr(uiSelf, uiSelfCompl)) + At(uiSelf) + " is self-complementary");
+    }
     size_t uiA = 0, uiB = 0;
-    if (FindHairpin(s, uiA, uiB))
-        Violation(eRuleHairpin, uiNo, s,
+    if (!abDone[1] && FindHairpin(s, uiA, uiB)) {
+        abDone[1] = true;
+        Violation(eRuleHairpin, uiNo, sShown,
                   "hairpin stem " + Shown(s.substr(uiA, uiStem)) + At(uiA) + " pairs with " +
                       Shown(s.substr(uiB, uiStem)) + At(uiB));
-    if (FindRepeat(s, uiA, uiB))
-        Violation(eRuleRepeat, uiNo, s,
+    }
+    if (!abDone[2] && FindRepeat(s, uiA, uiB)) {
+        abDone[2] = true;
+        Violation(eRuleRepeat, uiNo, sShown,
                   "window " + Shown(s.substr(uiA, uiSlidingLength)) + At(uiA) + " occurs again" + At(uiB));
+    }
+}
+
+// The structure rules on every expansion of a strand with codes (at most
+// uiCheckExpansionsMax of them), each rule reported at most once.
+static void CheckStructureCoded(uint32_t uiNo, const std::string& s)
+{
+    bool abDone[3] = {false, false, false};
+    std::string sText = CheckFirstExpansion(s);
+    do CheckStructure(uiNo, s, sText, abDone);
+    while (!(abDone[0] && abDone[1] && abDone[2]) && CheckNextExpansion(s, sText));
+}
+
+// True when fn holds for some text the window sv stands for (sv itself when
+// it holds no code).
+static bool AnyExpansion(std::string_view sv, const std::function<bool(std::string_view)>& fn)
+{
+    if (sv.find_first_not_of("ACGT") == std::string_view::npos) return fn(sv);
+    std::string sText = CheckFirstExpansion(sv);
+    do
+        if (fn(sText)) return true;
+    while (CheckNextExpansion(sv, sText));
+    return false;
 }
 
 // Reports the windows of L letters that carry a finding (fnFinding gives
@@ -613,20 +674,41 @@ static std::string RuleText(const Finding& finding)
     return apcRuleNames[finding.eRule];
 }
 
-// Entries of forbidden.txt and windows of the included and neighbouring files.
-static void CheckForbidden(uint32_t uiNo, const std::string& s)
+// Entries of forbidden.txt and windows of the included and neighbouring
+// files; a window with codes breaks the rule when one of its texts does
+// (the entry it matches is shown).
+static void CheckForbidden(uint32_t uiNo, const std::string& s, bool bCoded)
 {
     for (const auto& [uiLen, setEntries] : mapForbidden)
-        for (size_t p = 0; p + uiLen <= s.size(); ++p)
-            if (setEntries.count(std::string_view(s).substr(p, uiLen)))
-                Violation(eRuleForbidden, uiNo, s, "forbidden piece " + Shown(s.substr(p, uiLen)) + At(p));
+        for (size_t p = 0; p + uiLen <= s.size(); ++p) {
+            const std::string_view svWindow = std::string_view(s).substr(p, uiLen);
+            std::string sMatch;
+            if (!bCoded) {
+                if (setEntries.count(svWindow)) sMatch = svWindow;
+            } else {
+                AnyExpansion(svWindow, [&](std::string_view sv) {
+                    if (setEntries.count(sv)) sMatch = sv;
+                    return !sMatch.empty();
+                });
+            }
+            if (!sMatch.empty()) Violation(eRuleForbidden, uiNo, s, "forbidden piece " + Shown(sMatch) + At(p));
+        }
     if (setFileWindows.empty()) return;
     ReportWindows(
         uiNo, s, uiCriton,
         [&](size_t p) -> Finding {
             const std::string_view svWindow = std::string_view(s).substr(p, uiCriton);
-            if (!setFileWindows.count(svWindow)) return {};
-            return {setNeighbourFileWindows.count(svWindow) ? eRuleNeighbourFile : eRuleIncluded, 0};
+            if (!bCoded) {
+                if (!setFileWindows.count(svWindow)) return {};
+                return {setNeighbourFileWindows.count(svWindow) ? eRuleNeighbourFile : eRuleIncluded, 0};
+            }
+            Finding finding;
+            AnyExpansion(svWindow, [&](std::string_view sv) {
+                if (setFileWindows.count(sv))
+                    finding = {setNeighbourFileWindows.count(sv) ? eRuleNeighbourFile : eRuleIncluded, 0};
+                return finding.eRule != eRuleCount;
+            });
+            return finding;
         },
         RuleText);
 }
@@ -652,18 +734,57 @@ static void CheckNeighbour(uint32_t uiNo, const std::string& s, const std::strin
     ReportWindows(
         uiNo, s, L,
         [&](size_t p) -> Finding {
-            const auto it = mapNeighbourPieces.find(std::string_view(s).substr(p, L));
-            if (it == mapNeighbourPieces.end()) return {};
-            return {eRuleNeighbourPiece, it->second};
+            // Of the neighbours that pair with one of the window's texts,
+            // the first met is named.
+            Finding finding;
+            AnyExpansion(std::string_view(s).substr(p, L), [&](std::string_view sv) {
+                const auto it = mapNeighbourPieces.find(sv);
+                if (it != mapNeighbourPieces.end() && (finding.eRule == eRuleCount || it->second < finding.uiWhat))
+                    finding = {eRuleNeighbourPiece, it->second};
+                return false;
+            });
+            return finding;
         },
         [](const Finding& finding) { return "pairs with neighbour " + Shown(vsPieceOwners[finding.uiWhat]); });
 }
 
-// No L_c window may be shared with another strand or its reverse complement.
-static void CheckShared(uint32_t uiNo, const std::string& s)
+// The set rule for a strand with codes: each window as every text it
+// stands for, the first shared one named; all of them become the strand's.
+static void CheckSharedCoded(uint32_t uiNo, const std::string& s)
 {
     const size_t L = uiCriton;
-    if (s.size() < L) return;
+    std::vector<Finding> vFindings(s.size() - L + 1);
+    std::vector<std::pair<uint32_t, uint8_t>> vHeld;
+    for (size_t p = 0; p < vFindings.size(); ++p)
+        AnyExpansion(std::string_view(s).substr(p, L), [&](std::string_view sv) {
+            uint8_t uiWays = 0;
+            const uint32_t uiCode = CanonicalCode(sv, uiWays);
+            vHeld.emplace_back(uiCode, uiWays);
+            // The first strand that holds one of the texts is named; it
+            // holds the window itself when it holds one of them one way
+            // this strand does.
+            const uint64_t uiEntry = WindowEntry(uiCode);
+            const uint32_t uiOwner = uint32_t(uiEntry);
+            Finding& finding = vFindings[p];
+            if (uiOwner == 0 || uiOwner == uiNo || (finding.eRule != eRuleCount && finding.uiWhat < uiOwner))
+                return false;
+            const bool bDirect = (EntryWays(uiEntry) & uiWays) != 0;
+            if (finding.eRule == eRuleCount || finding.uiWhat > uiOwner || bDirect)
+                finding = {bDirect ? eRuleShared : eRuleSharedReverse, uiOwner};
+            return false;
+        });
+    ReportWindows(
+        uiNo, s, L, [&](size_t p) { return vFindings[p]; },
+        [](const Finding& finding) { return RuleText(finding) + " " + Label(uint32_t(finding.uiWhat)); });
+    for (const auto& [uiCode, uiWays] : vHeld) HoldWindow(uiCode, uiWays, uiNo);
+}
+
+// No L_c window may be shared with another strand or its reverse complement.
+static void CheckShared(uint32_t uiNo, const std::string& s, bool bCoded)
+{
+    const size_t L = uiCriton;
+    if (!bCheckWindows || s.size() < L) return;
+    if (bCoded) return CheckSharedCoded(uiNo, s);
     // Each window is looked up once: its code, way and owner are kept for
     // the report and for recording the strand's own windows afterwards.
     vuiStrandCodes.resize(s.size() - L + 1);
@@ -691,76 +812,108 @@ static void CheckShared(uint32_t uiNo, const std::string& s)
             const bool bDirect = (vuiStrandOwnerWays[p] & vuiStrandWays[p]) != 0;
             return {bDirect ? eRuleShared : eRuleSharedReverse, uiOwner};
         },
-        [](const Finding& finding) { return RuleText(finding) + " " + std::to_string(finding.uiWhat); });
+        [](const Finding& finding) { return RuleText(finding) + " " + Label(uint32_t(finding.uiWhat)); });
     for (size_t p = 0; p < vuiStrandCodes.size(); ++p) HoldWindow(vuiStrandCodes[p], vuiStrandWays[p], uiNo);
 }
 
-// The energy windows, on the figures of the strand (k its index among the
-// set's figures): each bound broken makes one line; a strand whose most
-// stable partner pairs below --dimer-min names that partner.
-static void CheckEnergy(uint32_t uiNo, const std::string& s, const CheckSetEnergy& se, size_t k)
+// The index in [k0, k0 + n) of the lowest (bLowest) or highest figure of
+// vd, the first of equals; among those whose partner is not themselves
+// when pvuiPartner is given. npos when none qualifies.
+static size_t WorstIndex(const std::vector<double>& vd, size_t k0, size_t n, bool bLowest,
+                         const std::vector<uint32_t>* pvuiPartner = nullptr)
+{
+    size_t uiBest = std::string::npos;
+    for (size_t k = k0; k < k0 + n; ++k) {
+        if (pvuiPartner != nullptr && (*pvuiPartner)[k] == k) continue;
+        if (uiBest == std::string::npos || (bLowest ? vd[k] < vd[uiBest] : vd[k] > vd[uiBest])) uiBest = k;
+    }
+    return uiBest;
+}
+
+// The energy windows, on the figures of the strand (at k0, n of them: one,
+// or one per expansion of its codes, the worst of which is judged): each
+// bound broken makes one line; a strand whose most stable partner pairs
+// below --dimer-min names that partner.
+static void CheckEnergy(uint32_t uiNo, const std::string& s, const CheckSetEnergy& se, size_t k0, size_t n)
 {
     const PhysicalFigures& pf = se.pf;
-    const double dTm = pf.vdTm[k];
-    const bool bLow = bOptTmMin && WindowsBelow(dTm, dOptTmMin), bHigh = bOptTmMax && WindowsBelow(-dTm, -dOptTmMax);
+    const double dTmLow = pf.vdTm[WorstIndex(pf.vdTm, k0, n, true)];
+    const double dTmHigh = pf.vdTm[WorstIndex(pf.vdTm, k0, n, false)];
+    const bool bLow = bOptTmMin && WindowsBelow(dTmLow, dOptTmMin);
+    const bool bHigh = bOptTmMax && WindowsBelow(-dTmHigh, -dOptTmMax);
     if (bLow || bHigh)
         Violation(eRuleTm, uiNo, s,
-                  "Tm " + PhysicalNumber(dTm) + " C " +
+                  "Tm " + PhysicalNumber(bLow ? dTmLow : dTmHigh) + " C " +
                       (bOptTmMin && bOptTmMax ? "outside " + WindowsTmText()
                        : bLow                 ? "below " + WindowsBoundText(dOptTmMin) + " C"
                                               : "above " + WindowsBoundText(dOptTmMax) + " C"));
-    if (bOptHairpinMin && WindowsBelow(pf.vdHairpin[k], dOptHairpinMin))
+    const double dHairpin = pf.vdHairpin[WorstIndex(pf.vdHairpin, k0, n, true)];
+    if (bOptHairpinMin && WindowsBelow(dHairpin, dOptHairpinMin))
         Violation(eRuleHairpinDG, uiNo, s,
-                  "hairpin dG " + PhysicalNumber(pf.vdHairpin[k]) + " kcal/mol below " +
-                      WindowsBoundText(dOptHairpinMin));
+                  "hairpin dG " + PhysicalNumber(dHairpin) + " kcal/mol below " + WindowsBoundText(dOptHairpinMin));
     if (!bOptDimerMin) return;
-    if (WindowsBelow(pf.vdHomodimer[k], dOptDimerMin))
+    const double dHomodimer = pf.vdHomodimer[WorstIndex(pf.vdHomodimer, k0, n, true)];
+    if (WindowsBelow(dHomodimer, dOptDimerMin))
         Violation(eRuleDimerDG, uiNo, s,
-                  "homodimer dG " + PhysicalNumber(pf.vdHomodimer[k]) + " kcal/mol below " +
-                      WindowsBoundText(dOptDimerMin));
+                  "homodimer dG " + PhysicalNumber(dHomodimer) + " kcal/mol below " + WindowsBoundText(dOptDimerMin));
+    const size_t k = WorstIndex(pf.vdWorstDimer, k0, n, true, &pf.vuiPartner);
+    if (k == std::string::npos) return;
     const size_t uiPartner = pf.vuiPartner[k];
-    if (uiPartner != k && WindowsBelow(pf.vdWorstDimer[k], dOptDimerMin))
+    if (WindowsBelow(pf.vdWorstDimer[k], dOptDimerMin))
         Violation(eRuleDimerDG, uiNo, s,
-                  "dimer dG " + PhysicalNumber(pf.vdWorstDimer[k]) + " kcal/mol with strand " +
-                      std::to_string(se.vuiNumbers[uiPartner]) + " " + Shown(se.vsStrands[uiPartner]) + " below " +
-                      WindowsBoundText(dOptDimerMin));
+                  "dimer dG " + PhysicalNumber(pf.vdWorstDimer[k]) + " kcal/mol with strand " + se.vsNames[uiPartner] +
+                      " " + Shown(se.vsStrands[uiPartner]) + " below " + WindowsBoundText(dOptDimerMin));
 }
 
 // The Tm windows of structures (--hairpin-tm-max, --dimer-tm-max) on the
-// figures of strand k: each bound broken makes one line; a strand whose
-// hottest partner melts above the bound names that partner.
-static void CheckEnergyTm(uint32_t uiNo, const std::string& s, const CheckSetEnergy& se, size_t k)
+// figures of the strand (k0, n as for CheckEnergy): each bound broken makes
+// one line; a strand whose hottest partner melts above the bound names
+// that partner.
+static void CheckEnergyTm(uint32_t uiNo, const std::string& s, const CheckSetEnergy& se, size_t k0, size_t n)
 {
     const PhysicalFigures& pf = se.pf;
-    if (bOptHairpinTmMax && WindowsTmAbove(pf.vdHairpin[k], pf.vdHairpinTm[k], dOptHairpinTmMax))
+    const size_t kHairpin = WorstIndex(pf.vdHairpinTm, k0, n, false);
+    if (bOptHairpinTmMax && WindowsTmAbove(pf.vdHairpin[kHairpin], pf.vdHairpinTm[kHairpin], dOptHairpinTmMax))
         Violation(eRuleHairpinTm, uiNo, s,
-                  "hairpin Tm " + PhysicalNumber(pf.vdHairpinTm[k]) + " C above " + WindowsBoundText(dOptHairpinTmMax) +
-                      " C");
+                  "hairpin Tm " + PhysicalNumber(pf.vdHairpinTm[kHairpin]) + " C above " +
+                      WindowsBoundText(dOptHairpinTmMax) + " C");
     if (!bOptDimerTmMax) return;
-    if (WindowsTmAbove(pf.vdHomodimer[k], pf.vdHomodimerTm[k], dOptDimerTmMax))
+    const size_t kHomodimer = WorstIndex(pf.vdHomodimerTm, k0, n, false);
+    if (WindowsTmAbove(pf.vdHomodimer[kHomodimer], pf.vdHomodimerTm[kHomodimer], dOptDimerTmMax))
         Violation(eRuleDimerTm, uiNo, s,
-                  "homodimer Tm " + PhysicalNumber(pf.vdHomodimerTm[k]) + " C above " +
+                  "homodimer Tm " + PhysicalNumber(pf.vdHomodimerTm[kHomodimer]) + " C above " +
                       WindowsBoundText(dOptDimerTmMax) + " C");
+    const size_t k = WorstIndex(pf.vdHottestDimer, k0, n, false, &pf.vuiHotPartner);
+    if (k == std::string::npos) return;
     const size_t uiPartner = pf.vuiHotPartner[k];
-    if (uiPartner != k && WindowsTmAbove(-1, pf.vdHottestDimer[k], dOptDimerTmMax))
+    if (WindowsTmAbove(-1, pf.vdHottestDimer[k], dOptDimerTmMax))
         Violation(eRuleDimerTm, uiNo, s,
-                  "dimer Tm " + PhysicalNumber(pf.vdHottestDimer[k]) + " C with strand " +
-                      std::to_string(se.vuiNumbers[uiPartner]) + " " + Shown(se.vsStrands[uiPartner]) + " above " +
-                      WindowsBoundText(dOptDimerTmMax) + " C");
+                  "dimer Tm " + PhysicalNumber(pf.vdHottestDimer[k]) + " C with strand " + se.vsNames[uiPartner] + " " +
+                      Shown(se.vsStrands[uiPartner]) + " above " + WindowsBoundText(dOptDimerTmMax) + " C");
 }
 
-// The figures of the set's strands made of A, C, G, T only, the pairwise
-// ones when --energy or a pair window needs them.
+// The figures of the set's strands: one per strand of A, C, G, T, one per
+// expansion of a strand with codes (its variants pair with one another as
+// with the others: a degenerate primer is a mix of them), none for a strand
+// with another letter or beyond uiCheckExpansionsMax; the pairwise ones when
+// --energy or a pair window needs them.
 static void ComputeSetEnergy(CheckSetEnergy& se)
 {
     se.sPrefix = sSetPrefix;
     se.vuiFigure.assign(vuiSetMembers.size(), std::string::npos);
+    se.vuiFigures.assign(vuiSetMembers.size(), 0);
     for (size_t j = 0; j < vuiSetMembers.size(); ++j) {
         const std::string& s = pcoOutcome->crRead.vsStrands[vuiSetMembers[j]];
-        if (!CheckAllBases(s)) continue;
+        if (s.empty() || s.find_first_not_of("ACGTNRYSWKMBDHV") != std::string::npos ||
+            CheckExpansions(s) > uiCheckExpansionsMax)
+            continue;
         se.vuiFigure[j] = se.vsStrands.size();
-        se.vsStrands.push_back(s);
-        se.vuiNumbers.push_back(uint32_t(j + 1));
+        std::string sText = CheckFirstExpansion(s);
+        do {
+            se.vsStrands.push_back(sText);
+            se.vsNames.push_back(Label(uint32_t(j + 1)));
+            ++se.vuiFigures[j];
+        } while (CheckNextExpansion(s, sText));
     }
     if (bOptEnergy || WindowsPairGiven()) PhysicalCompute(se.vsStrands, uiOptJobs, uiPhysicalReportPairs, se.pf);
     else PhysicalComputeStrands(se.vsStrands, se.pf);
@@ -869,9 +1022,8 @@ static void CheckDistances(uint32_t uiNo, const std::string& s)
         if (pc.uiDistance >= auiBound[k]) continue;
         const std::string sTo = pc.uiStrand == 0
                                     ? "its own reverse complement"
-                                    : (pc.bRc ? "the reverse complement of strand " : "strand ") +
-                                          std::to_string(pc.uiStrand) + " " +
-                                          Shown(pcoOutcome->crRead.vsStrands[vuiSetMembers[pc.uiStrand - 1]]);
+                                    : (pc.bRc ? "the reverse complement of strand " : "strand ") + Label(pc.uiStrand) +
+                                          " " + Shown(pcoOutcome->crRead.vsStrands[vuiSetMembers[pc.uiStrand - 1]]);
         const uint32_t uiMore = pc.uiBelow - 1;
         Violation(aeRule[k], uiNo, s,
                   std::string(apcRuleNames[aeRule[k]]) + " " + std::to_string(pc.uiDistance) + " to " + sTo +
@@ -882,27 +1034,51 @@ static void CheckDistances(uint32_t uiNo, const std::string& s)
     }
 }
 
+// The count of texts a strand's codes stand for, as its refusal names it.
+static std::string ExpansionsText(uint64_t uiTexts)
+{
+    return uiTexts == UINT64_MAX ? "more than 10^19" : std::to_string(uiTexts);
+}
+
 static void CheckStrand(uint32_t uiNo, const std::string& s, const std::string& sNeighbour)
 {
     bStrandFailed = false;
-    for (size_t p = 0; p < s.size(); ++p)
-        if (!IsBase(s[p])) {
-            // A window with such a letter means nothing to the other rules.
-            Violation(eRuleNotBase, uiNo, s, std::string("letter ") + s[p] + At(p) + " is not a base");
-            ++pcoOutcome->uiFailed;
-            return;
-        }
+    bool bCoded = false;
+    for (size_t p = 0; p < s.size(); ++p) {
+        if (IsBase(s[p])) continue;
+        bCoded = true;
+        if (*CheckBasesOf(s[p]) != '\0') continue;
+        // A window with such a letter means nothing to the other rules.
+        Violation(eRuleNotBase, uiNo, s, std::string("letter ") + s[p] + At(p) + " is not a base");
+        ++pcoOutcome->uiFailed;
+        return;
+    }
+    // A strand with IUPAC codes is judged as every text it stands for, up
+    // to uiCheckExpansionsMax of them.
+    const uint64_t uiTexts = bCoded ? CheckExpansions(s) : 1;
+    if (uiTexts > uiCheckExpansionsMax) {
+        Violation(eRuleExpansions, uiNo, s,
+                  "its IUPAC codes stand for " + ExpansionsText(uiTexts) + " strands; at most " +
+                      std::to_string(uiCheckExpansionsMax) + " are checked");
+        ++pcoOutcome->uiFailed;
+        return;
+    }
     CheckComposition(uiNo, s);
-    CheckStructure(uiNo, s);
-    CheckForbidden(uiNo, s);
+    bool abDone[3] = {false, false, false};
+    if (bCoded) CheckStructureCoded(uiNo, s);
+    else CheckStructure(uiNo, s, s, abDone);
+    CheckForbidden(uiNo, s, bCoded);
     if (bNeighboringsequences) CheckNeighbour(uiNo, s, sNeighbour);
-    CheckShared(uiNo, s);
-    if (bOptMaxRun) CheckRun(uiNo, s);
-    if (bOptMinHamming || bOptMinEdit || bOptMinSeqLev) CheckDistances(uiNo, s);
+    CheckShared(uiNo, s, bCoded);
+    // The run and distance rules judge strands of A, C, G, T: a strand with
+    // IUPAC codes stands for several, and no one distance.
+    if (bOptMaxRun && !bCoded) CheckRun(uiNo, s);
+    if ((bOptMinHamming || bOptMinEdit || bOptMinSeqLev) && !bCoded) CheckDistances(uiNo, s);
     const std::vector<CheckSetEnergy>& vseEnergy = pcoOutcome->vseEnergy;
     if (!vseEnergy.empty() && vseEnergy.back().vuiFigure[uiNo - 1] != std::string::npos) {
-        CheckEnergy(uiNo, s, vseEnergy.back(), vseEnergy.back().vuiFigure[uiNo - 1]);
-        CheckEnergyTm(uiNo, s, vseEnergy.back(), vseEnergy.back().vuiFigure[uiNo - 1]);
+        const CheckSetEnergy& se = vseEnergy.back();
+        CheckEnergy(uiNo, s, se, se.vuiFigure[uiNo - 1], se.vuiFigures[uiNo - 1]);
+        CheckEnergyTm(uiNo, s, se, se.vuiFigure[uiNo - 1], se.vuiFigures[uiNo - 1]);
     }
     if (bStrandFailed) ++pcoOutcome->uiFailed;
 }
@@ -915,12 +1091,17 @@ static void MeasureSetDistances(CheckOutcome& co, bool bWindowKept)
     std::vector<uint32_t> vuiNumbers;
     for (size_t j = 0; j < vuiSetMembers.size(); ++j) {
         const std::string& s = co.crRead.vsStrands[vuiSetMembers[j]];
-        if (!CheckAllBases(s)) continue;
+        if (s.empty() || s.find_first_not_of("ACGT") != std::string::npos) continue;
         vsStrands.push_back(s);
         vuiNumbers.push_back(uint32_t(j + 1));
     }
     const uint32_t uiLeftOut = uint32_t(vuiSetMembers.size() - vsStrands.size());
-    co.vsdDistances.push_back({sSetPrefix, DistanceReportOf(vsStrands, vuiNumbers, uiLeftOut, bWindowKept, uiCriton)});
+    // Without the set rule (a check without its L_c) no window is known to be unshared.
+    co.vsdDistances.push_back(
+        {sSetPrefix, DistanceReportOf(vsStrands, vuiNumbers, uiLeftOut, bCheckWindows && bWindowKept,
+                                      bCheckWindows ? uiCriton : 0)});
+    // The lines name the strands as the violation lines do.
+    for (uint32_t uiNo : vuiNumbers) co.vsdDistances.back().dsr.vsLabels.push_back(Label(uiNo));
 }
 
 // The strands of each set, in file order; strands without a set entry
@@ -950,8 +1131,11 @@ CheckOutcome CheckSet(CheckRead crRead, std::ostream& os)
     ClearCheckState();
     CheckOutcome co;
     co.crRead = std::move(crRead);
+    co.vuiStrandViolations.assign(co.crRead.vsStrands.size(), 0);
     pcoOutcome = &co;
     posOutput = &os;
+    bCheckLength = CheckRuleGiven("L_s[bases]");
+    bCheckWindows = CheckRuleGiven("L_c[bases]");
     PrepareCheck();
     // The set rule holds within each set. The neighbour pieces are kept
     // from set to set, as a run keeps them: a strand avoids the pieces of
@@ -1008,11 +1192,20 @@ static void RefuseLargeSets(const CheckRead& cr, const std::string& sPath)
     if (!bOptEnergy && !WindowsPairGiven()) return;
     const std::vector<std::vector<size_t>> vvuiMembers = SetMembers(cr);
     for (size_t uiSet = 0; uiSet < vvuiMembers.size(); ++uiSet) {
-        if (vvuiMembers[uiSet].size() <= uiPhysicalPairwiseMax) continue;
+        // A strand with codes has a figure per text it stands for.
+        uint64_t uiFigures = 0;
+        for (size_t k : vvuiMembers[uiSet]) {
+            const uint64_t uiTexts = CheckExpansions(cr.vsStrands[k]);
+            uiFigures += uiTexts <= uiCheckExpansionsMax ? uiTexts : 1;
+        }
+        if (uiFigures <= uiPhysicalPairwiseMax) continue;
+        const size_t n = vvuiMembers[uiSet].size();
         std::cerr << "varno: --energy and --dimer-min compare every pair of strands of a set, at most "
                   << uiPhysicalPairwiseMax << " strands; "
-                  << (cr.vsSetNames.empty() ? "" : "set " + cr.vsSetNames[uiSet] + " of ") << sPath << " holds "
-                  << vvuiMembers[uiSet].size() << std::endl;
+                  << (cr.vsSetNames.empty() ? "" : "set " + cr.vsSetNames[uiSet] + " of ") << sPath << " holds " << n
+                  << (uiFigures == n ? ""
+                                     : " (" + std::to_string(uiFigures) + " with the expansions of their IUPAC codes)")
+                  << std::endl;
         ExitProgram(2);
     }
 }
@@ -1025,29 +1218,41 @@ static void WriteEnergyReport(std::ostream& os, const CheckOutcome& co)
     os << "energy: " << PhysicalConditionsText() << "\n";
     if (!bOptEnergy) return;
     for (const CheckSetEnergy& se : co.vseEnergy) {
-        PhysicalReport(os, se.vsStrands, se.vuiNumbers, se.pf, se.sPrefix);
-        const size_t uiLeft = se.vuiFigure.size() - se.vsStrands.size();
+        PhysicalReport(os, se.vsStrands, se.vsNames, se.pf, se.sPrefix);
+        const size_t uiLeft = size_t(std::count(se.vuiFigure.begin(), se.vuiFigure.end(), std::string::npos));
         if (uiLeft != 0)
             os << "energy " << se.sPrefix << Plural(uiLeft, "strand has", "strands have")
-               << " no figures (letters other than A, C, G, T)\n";
+               << " no figures (letters other than bases and IUPAC codes, or more than " << uiCheckExpansionsMax
+               << " expansions)\n";
     }
 }
 
-CheckOutcome RunCheck(const std::string& sPath)
+std::string CheckFileName(const std::string& sPath)
 {
-    std::ifstream ifsCheck(sPath);
-    if (!ifsCheck.is_open()) {
-        std::cerr << "varno: cannot open <<" << sPath << ">> for --check" << std::endl;
-        ExitProgram(2);
+    return sPath == "-" ? "standard input" : sPath;
+}
+
+CheckOutcome RunCheck(const std::string& sFile)
+{
+    // "-" reads standard input, which a check never asks questions on.
+    const std::string sPath = CheckFileName(sFile);
+    std::ifstream ifsCheck;
+    if (sFile != "-") {
+        ifsCheck.open(sFile);
+        if (!ifsCheck.is_open()) {
+            std::cerr << "varno: cannot open <<" << sPath << ">> for --check" << std::endl;
+            ExitProgram(2);
+        }
     }
+    std::istream& isCheck = sFile == "-" ? std::cin : ifsCheck;
     CheckRead cr;
-    ReadCheckStrands(ifsCheck, sPath, cr);
-    if (ifsCheck.bad()) {
+    ReadCheckStrands(isCheck, sPath, cr);
+    if (isCheck.bad()) {
         std::cerr << "varno: cannot read <<" << sPath << ">> for --check" << std::endl;
         ExitProgram(2);
     }
     if (ForbiddenFileBroken()) {
-        std::cerr << "Error reading <<forbidden.txt>>. Exit programm." << std::endl;
+        std::cerr << "Error reading <<" << ForbiddenFileName() << ">>. Exit programm." << std::endl;
         ExitProgram(3);
     }
     for (const std::string& sReport : cr.vsNotStrands) std::cout << sReport << "\n";

@@ -25,20 +25,24 @@
 // A failing strand as the report lists it.
 struct CheckFailure {
     std::string sSet;                // the set column's value; empty for one set
-    uint32_t uiStrand = 0;           // number of the strand in its set, from 1
+    uint32_t uiStrand = 0;           // place of the strand in its set, from 1
+    std::string sLabel;              // its name from the file, else its number (CheckLabel)
     std::string sStrand;             // the strand as read
     std::vector<std::string> vsWhat; // its violations, as the violation lines end
+    size_t uiRead = 0;               // its index among the strands read (crRead.vsStrands)
 };
 
-// The energy figures of one set's strands of A, C, G, T (the windows judge
+// The energy figures of one set's strands, a strand with IUPAC codes as
+// each text it stands for (the windows judge
 // them, the report of --energy and the page list them). They come from the
 // same energy module as the windows of the search: an independent second
 // model would judge other numbers than those the bounds were set on.
 struct CheckSetEnergy {
     std::string sPrefix;                // "set NAME " of its lines; empty for one set
-    std::vector<std::string> vsStrands; // the strands with figures, in set order
-    std::vector<uint32_t> vuiNumbers;   // the number of each in its set (from 1)
-    std::vector<size_t> vuiFigure;      // per member of the set: its index in vsStrands, npos for none
+    std::vector<std::string> vsStrands; // the strands with figures (codes expanded), in set order
+    std::vector<std::string> vsNames;   // how the check names each (CheckLabel)
+    std::vector<size_t> vuiFigure;      // per member of the set: its first index in vsStrands, npos for none
+    std::vector<size_t> vuiFigures;     // per member: its figures there (one, or one per expansion of its codes)
     PhysicalFigures pf;                 // their figures (with the pairs of the heatmap when it is drawn)
 };
 
@@ -56,6 +60,7 @@ struct CheckOutcome {
     std::vector<std::pair<std::string, uint64_t>> vTally; // rules broken and their violation lines, tally order
     uint64_t uiViolations = 0;                            // violation lines written
     uint64_t uiFailed = 0;                                // strands with at least one violation
+    std::vector<uint32_t> vuiStrandViolations;            // violation lines per strand read, in read order
     std::vector<CheckSetEnergy> vseEnergy;                // per set, when energies are in use; else empty
     std::vector<CheckSetDistances> vsdDistances;          // per set, when distances are reported; else empty
     int iStatus = 0;                                      // the check's exit status (RunCheck)
@@ -74,5 +79,8 @@ void ResetCheck();
 // strand and every strand passes, 6 otherwise or when none was found. Ends
 // the program with status 2 before checking when --energy or --dimer-min
 // meets a set beyond uiPhysicalPairwiseMax strands, or when the file cannot
-// be read.
+// be read. sPath "-" reads standard input.
 CheckOutcome RunCheck(const std::string& sPath);
+
+// The name a check's lines give its file: "standard input" for "-".
+std::string CheckFileName(const std::string& sPath);

@@ -1,5 +1,7 @@
 #include "modCheckRead.h"
 
+#include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "modShared.h"
@@ -13,24 +15,24 @@ struct TableColumns {
     size_t uiSequence = std::string::npos;
     size_t uiSet = std::string::npos;
     size_t uiNeighbour = std::string::npos;
+    size_t uiName = std::string::npos;
 };
 
-static bool IsBase(char c)
-{
-    return c == 'A' || c == 'C' || c == 'G' || c == 'T';
-}
-
-// Upper case of a, c, g, t; every other character as it is.
+// The letter a strand's byte reads as, as in the sequence files: bases and
+// IUPAC codes in either case as capitals, U as T; every other byte as it is.
 static char Capital(char c)
 {
-    return (c == 'a' || c == 'c' || c == 'g' || c == 't') ? char(c - 'a' + 'A') : c;
+    const char cUpper = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    if (cUpper == 'U') return 'T';
+    return *CheckBasesOf(cUpper) != '\0' ? cUpper : c;
 }
 
-static bool AllBases(std::string_view sv)
+// True when sv is not empty and every byte reads as a base or a code.
+static bool AllStrandLetters(std::string_view sv)
 {
     if (sv.empty()) return false;
     for (char c : sv)
-        if (!IsBase(Capital(c))) return false;
+        if (*CheckBasesOf(Capital(c)) == '\0') return false;
     return true;
 }
 
@@ -86,9 +88,14 @@ static void NotStrand(CheckRead& cr, const std::string& sName, uint64_t uiLine, 
     cr.vsNotStrands.push_back(sName + " line " + std::to_string(uiLine) + ": not a strand: '" + sText + "'");
 }
 
-static void TakeStrand(CheckRead& cr, std::string_view svStrand, std::string_view svNeighbour, uint32_t uiSet)
+static void TakeStrand(CheckRead& cr, std::string_view svStrand, std::string_view svNeighbour, uint32_t uiSet,
+                       uint32_t uiNumber, std::string_view svName = {})
 {
+    // Names are kept from the first one on: a file without names costs none.
+    if (!svName.empty() && cr.vsNames.size() < cr.vsStrands.size()) cr.vsNames.resize(cr.vsStrands.size());
+    if (!svName.empty() || !cr.vsNames.empty()) cr.vsNames.emplace_back(svName);
     cr.vsStrands.push_back(Capitals(svStrand));
+    cr.vuiNumbers.push_back(uiNumber);
     cr.vsNeighbours.push_back(Capitals(svNeighbour));
     cr.vuiSet.push_back(uiSet);
 }
@@ -118,7 +125,8 @@ static bool IsInterruptMark(std::string_view svLine)
 // A line of a set file or a list: a strand alone, or a neighbour (letters)
 // and a strand. The record lines of a set file are passed over; every other
 // line is reported, since a skipped line would be a strand left unchecked.
-static void TakeStrandLine(CheckRead& cr, std::string_view svLine, const std::string& sName, uint64_t uiLine)
+static void TakeStrandLine(CheckRead& cr, std::string_view svLine, const std::string& sName, uint64_t uiLine,
+                           uint32_t& uiEntries)
 {
     if (IsRecordLine(svLine)) return;
     if (IsInterruptMark(svLine)) {
@@ -126,20 +134,25 @@ static void TakeStrandLine(CheckRead& cr, std::string_view svLine, const std::st
         return;
     }
     const std::vector<std::string_view> vsvWords = Words(svLine);
-    if (vsvWords.size() == 1 && AllBases(vsvWords[0])) TakeStrand(cr, vsvWords[0], "", 0);
-    else if (vsvWords.size() == 2 && AllLetters(vsvWords[0]) && AllBases(vsvWords[1]))
-        TakeStrand(cr, vsvWords[1], vsvWords[0], 0);
+    ++uiEntries;
+    if (vsvWords.size() == 1 && AllStrandLetters(vsvWords[0])) TakeStrand(cr, vsvWords[0], "", 0, uiEntries);
+    else if (vsvWords.size() == 2 && AllLetters(vsvWords[0]) && AllStrandLetters(vsvWords[1]))
+        TakeStrand(cr, vsvWords[1], vsvWords[0], 0, uiEntries);
     else NotStrand(cr, sName, uiLine, svLine);
 }
 
 // FASTA: a ">" line starts a record whose lines, blanks removed, make one
-// strand; ";" lines are comments. Every letter is kept, so that a letter
-// other than A, C, G, T is reported rather than a record skipped.
+// strand named by the first word after the ">"; ";" lines are comments.
+// Every letter is kept, so that a letter that is no base is reported
+// rather than a record skipped.
 static void ReadFasta(CheckRead& cr, std::istream& isText, std::string sLine)
 {
+    uint32_t uiRecords = 0;
     do {
-        if (!sLine.empty() && sLine[0] == '>') TakeStrand(cr, "", "", 0);
-        else if (!(sLine.empty() || sLine[0] == ';') && !cr.vsStrands.empty()) {
+        if (!sLine.empty() && sLine[0] == '>') {
+            const std::vector<std::string_view> vsvWords = Words(std::string_view(sLine).substr(1));
+            TakeStrand(cr, "", "", 0, ++uiRecords, vsvWords.empty() ? std::string_view() : vsvWords[0]);
+        } else if (!(sLine.empty() || sLine[0] == ';') && !cr.vsStrands.empty()) {
             for (char c : sLine)
                 if (c != ' ' && c != '\t') cr.vsStrands.back() += Capital(c);
         }
@@ -171,8 +184,9 @@ static std::vector<std::string> Fields(std::string_view sv, char cSeparator)
 }
 
 // A header row: tab-separated when it holds a tab, else comma-separated,
-// with a field named "sequence" (any case); "set" and "neighbour" (or
-// "neighbor") are optional. False when the line is no such row.
+// with a field named "sequence" (any case); "set", "neighbour" (or
+// "neighbor") and "name" (or "id") are optional. False when the line is no
+// such row.
 static bool TableHeader(std::string_view svLine, TableColumns& columns)
 {
     columns.cSeparator = svLine.find('\t') != std::string_view::npos ? '\t' : ',';
@@ -182,17 +196,19 @@ static bool TableHeader(std::string_view svLine, TableColumns& columns)
         if (sField == "sequence") columns.uiSequence = k;
         else if (sField == "set") columns.uiSet = k;
         else if (sField == "neighbour" || sField == "neighbor") columns.uiNeighbour = k;
+        else if (sField == "name" || (sField == "id" && columns.uiName == std::string::npos)) columns.uiName = k;
     }
     return columns.uiSequence != std::string::npos;
 }
 
 // The rows after a table's header: each row that is not blank holds a
 // strand in its sequence column; its set column, when there is one, names
-// the set it belongs to, a new value a new set.
+// the set it belongs to, a new value a new set; its name column names it.
+// Rows are numbered within their set's value, those that hold no strand too.
 static void ReadTable(CheckRead& cr, std::istream& isText, const TableColumns& columns, const std::string& sName,
                       uint64_t uiLine)
 {
-    std::unordered_map<std::string, uint32_t> mapSets;
+    std::unordered_map<std::string, uint32_t> mapSets, mapRows;
     for (uint32_t k = 0; k < cr.vsSetNames.size(); ++k) mapSets.emplace(cr.vsSetNames[k], k);
     std::string sLine;
     while (ReadTextLine(isText, sLine)) {
@@ -201,7 +217,8 @@ static void ReadTable(CheckRead& cr, std::istream& isText, const TableColumns& c
         const std::vector<std::string> vsFields = Fields(sLine, columns.cSeparator);
         auto Field = [&](size_t k) { return k < vsFields.size() ? vsFields[k] : std::string(); };
         const std::string sStrand = Field(columns.uiSequence);
-        if (!AllBases(sStrand)) {
+        const uint32_t uiRow = ++mapRows[columns.uiSet != std::string::npos ? Field(columns.uiSet) : std::string()];
+        if (!AllStrandLetters(sStrand)) {
             NotStrand(cr, sName, uiLine, sStrand);
             continue;
         }
@@ -211,13 +228,70 @@ static void ReadTable(CheckRead& cr, std::istream& isText, const TableColumns& c
             if (bNew) cr.vsSetNames.push_back(it->first);
             uiSet = it->second;
         }
-        TakeStrand(cr, sStrand, Field(columns.uiNeighbour), uiSet);
+        TakeStrand(cr, sStrand, Field(columns.uiNeighbour), uiSet, uiRow, Field(columns.uiName));
     }
 }
 
-bool CheckAllBases(std::string_view sv)
+const char* CheckBasesOf(char c)
 {
-    return AllBases(sv);
+    switch (c) {
+    case 'A': return "A";
+    case 'C': return "C";
+    case 'G': return "G";
+    case 'T': return "T";
+    case 'R': return "AG";
+    case 'Y': return "CT";
+    case 'S': return "CG";
+    case 'W': return "AT";
+    case 'K': return "GT";
+    case 'M': return "AC";
+    case 'B': return "CGT";
+    case 'D': return "AGT";
+    case 'H': return "ACT";
+    case 'V': return "ACG";
+    case 'N': return "ACGT";
+    default: return "";
+    }
+}
+
+uint64_t CheckExpansions(std::string_view sv)
+{
+    uint64_t uiTexts = 1;
+    for (char c : sv) {
+        const uint64_t uiChoices = std::max<size_t>(1, std::strlen(CheckBasesOf(c)));
+        uiTexts = uiTexts > UINT64_MAX / uiChoices ? UINT64_MAX : uiTexts * uiChoices;
+    }
+    return uiTexts;
+}
+
+std::string CheckFirstExpansion(std::string_view sv)
+{
+    std::string sText(sv);
+    for (char& c : sText)
+        if (*CheckBasesOf(c) != '\0') c = CheckBasesOf(c)[0];
+    return sText;
+}
+
+bool CheckNextExpansion(std::string_view sv, std::string& sText)
+{
+    // Odometer: the last position with a further base takes it, those after
+    // it start again from their first.
+    for (size_t i = sv.size(); i-- > 0;) {
+        const char* pcBases = CheckBasesOf(sv[i]);
+        const char* pcAt = *pcBases != '\0' ? std::strchr(pcBases, sText[i]) : nullptr;
+        if (pcAt != nullptr && pcAt[1] != '\0') {
+            sText[i] = pcAt[1];
+            return true;
+        }
+        if (pcAt != nullptr) sText[i] = pcBases[0];
+    }
+    return false;
+}
+
+std::string CheckLabel(const CheckRead& cr, size_t k, size_t uiPlace)
+{
+    if (k < cr.vsNames.size() && !cr.vsNames[k].empty()) return cr.vsNames[k];
+    return std::to_string(k < cr.vuiNumbers.size() ? cr.vuiNumbers[k] : uiPlace);
 }
 
 void ReadCheckStrands(std::istream& isText, const std::string& sName, CheckRead& cr)
@@ -240,6 +314,7 @@ void ReadCheckStrands(std::istream& isText, const std::string& sName, CheckRead&
         break;
     }
     if (Trimmed(sLine).empty()) return;
-    TakeStrandLine(cr, sLine, sName, uiLine);
-    while (ReadTextLine(isText, sLine)) TakeStrandLine(cr, sLine, sName, ++uiLine);
+    uint32_t uiEntries = 0;
+    TakeStrandLine(cr, sLine, sName, uiLine, uiEntries);
+    while (ReadTextLine(isText, sLine)) TakeStrandLine(cr, sLine, sName, ++uiLine, uiEntries);
 }

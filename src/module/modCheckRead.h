@@ -16,9 +16,15 @@
 #include <vector>
 
 // What a check reads from its file: the strands by set, and the lines
-// that are not strands.
+// that are not strands. A strand is numbered by its entry in its set (the
+// row of a table, the record of a FASTA file, the strand line of a list),
+// entries that are not strands counted too, so that one panel gets the same
+// numbers in every format.
 struct CheckRead {
     std::vector<std::string> vsStrands;     // strands in file order, upper case
+    std::vector<std::string> vsNames;       // name of each strand (name or id column, FASTA id), "" for none;
+                                            // ends before the strands up to the first name (empty without)
+    std::vector<uint32_t> vuiNumbers;       // number of each strand's entry in its set, from 1
     std::vector<std::string> vsNeighbours;  // neighbour written before each strand; empty when none
     std::vector<uint32_t> vuiSet;           // set of each strand, index into vsSetNames; 0 without
     std::vector<std::string> vsSetNames;    // values of a set column, first seen first; empty: one set
@@ -26,8 +32,30 @@ struct CheckRead {
     std::vector<std::string> vsInterrupted; // "FILE line N: ..." per interruption mark of a set file read
 };
 
-// True when sv is not empty and holds only A, C, G and T, in either case.
-bool CheckAllBases(std::string_view sv);
+// Most texts the IUPAC codes of one strand may stand for: a strand with
+// more is refused by the check (named with the count), as a sequence
+// file's entry with more is refused by the configuration.
+constexpr uint64_t uiCheckExpansionsMax = 4096;
+
+// The bases a capital letter stands for, in the order A, C, G, T: a base
+// itself, an IUPAC code (N R Y S W K M B D H V) its bases; "" for any other
+// byte. The check's own copy: it judges the sequence files' reading too.
+const char* CheckBasesOf(char c);
+
+// Number of texts of bases sv stands for (the product over its letters;
+// another byte counts once), UINT64_MAX when it does not fit.
+uint64_t CheckExpansions(std::string_view sv);
+
+// The first text sv stands for: each code as its first base.
+std::string CheckFirstExpansion(std::string_view sv);
+
+// Steps sText, a text sv stands for, to the next one (the last position
+// varying fastest); false, with sText back at the first, after the last.
+bool CheckNextExpansion(std::string_view sv, std::string& sText);
+
+// How the check names strand k of cr: by its name from the file, else by
+// its number, else (a value built without numbers) by uiPlace.
+std::string CheckLabel(const CheckRead& cr, size_t k, size_t uiPlace);
 
 // Reads the strands of isText into cr (see the .cpp for the formats),
 // appending to what cr holds; a line that should hold a strand and does

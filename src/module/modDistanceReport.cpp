@@ -42,15 +42,17 @@ uint32_t DistanceGuaranteed(const DistanceSetReport& dsr)
 
 // "least 3 (2 pairs: 4 and 9, 5 and 7)" or, to reverse complements,
 // "least 2 (1 pair: 4 and rc 9)"; "none" without a pair.
-static std::string LeastText(const DistanceFigures& df, const std::vector<uint32_t>& vuiNumbers)
+static std::string LeastText(const DistanceFigures& df, const DistanceSetReport& dsr)
 {
+    const auto Name = [&](uint32_t i) {
+        return i < dsr.vsLabels.size() ? dsr.vsLabels[i] : std::to_string(dsr.vuiNumbers[i]);
+    };
     if (df.vuiNearest.empty()) return "none (fewer than two strands)";
     std::string sText = "least " + std::to_string(df.uiMin) + " (" + std::to_string(df.uiPairsAtMin) +
                         (df.uiPairsAtMin == 1 ? " pair: " : " pairs: ");
     for (size_t k = 0; k < df.vPairsAtMin.size() && k < uiDistancePairsShown; ++k) {
         const auto [i, j] = df.vPairsAtMin[k];
-        sText += (k == 0 ? "" : ", ") + std::to_string(vuiNumbers[i]) + (df.bRc ? " and rc " : " and ") +
-                 std::to_string(vuiNumbers[j]);
+        sText += (k == 0 ? "" : ", ") + Name(i) + (df.bRc ? " and rc " : " and ") + Name(j);
     }
     if (df.uiPairsAtMin > uiDistancePairsShown)
         sText += ", " + std::to_string(df.uiPairsAtMin - uiDistancePairsShown) + " more";
@@ -76,13 +78,14 @@ std::string DistanceReportText(const DistanceSetReport& dsr, const std::string& 
     sText += "\n";
     for (size_t k = 0; k < dsr.vdfAmong.size(); ++k) {
         const char* pcName = DistanceKindName(dsr.vdfAmong[k].eKind);
-        sText += sHead + pcName + ": " + LeastText(dsr.vdfAmong[k], dsr.vuiNumbers) + "\n";
-        sText += sHead + pcName + " to reverse complements: " + LeastText(dsr.vdfRc[k], dsr.vuiNumbers) + "\n";
+        sText += sHead + pcName + ": " + LeastText(dsr.vdfAmong[k], dsr) + "\n";
+        sText += sHead + pcName + " to reverse complements: " + LeastText(dsr.vdfRc[k], dsr) + "\n";
         if (!dsr.vdfAmong[k].vuiNearest.empty())
             sText += sHead + pcName + " nearest, strands per distance: " + HistogramText(dsr.vdfAmong[k]) + "\n";
     }
     sText += sHead + "window rule: ";
-    if (dsr.bWindowKept)
+    if (dsr.uiWindow == 0) sText += "not checked, so it guarantees no distance\n";
+    else if (dsr.bWindowKept)
         sText += "no two strands share a window of " + std::to_string(dsr.uiWindow) +
                  " bases, so every edit distance is at least " + std::to_string(DistanceGuaranteed(dsr)) + "\n";
     else sText += "strands share windows of " + std::to_string(dsr.uiWindow) + " bases, so it guarantees no distance\n";

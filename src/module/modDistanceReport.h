@@ -22,12 +22,13 @@ inline constexpr size_t uiDistancePairsShown = 10;
 // The distance figures of one set.
 struct DistanceSetReport {
     std::vector<uint32_t> vuiNumbers;      // the number in its set of each strand measured (from 1)
+    std::vector<std::string> vsLabels;     // how the lines name each (its name); empty: by vuiNumbers
     uint32_t uiLeftOut = 0;                // strands not measured (letters other than A, C, G, T)
     std::vector<DistanceFigures> vdfAmong; // per kind reported: among the strands
     std::vector<DistanceFigures> vdfRc;    // per kind reported: to the reverse complements
     bool bWindowKept = false;              // no two strands share a window of uiWindow letters (nor its rc)
     uint32_t uiLength = 0;                 // the shortest strand measured
-    uint32_t uiWindow = 0;                 // L_c
+    uint32_t uiWindow = 0;                 // L_c; 0 when the window rule was not checked
 };
 
 // True when the distances are reported: --distances or a distance rule on pairs.

@@ -183,8 +183,8 @@ bool PhysicalInUse()
 
 void PhysicalBegin()
 {
-    // The report's Tm plot is drawn at the conditions given too.
-    if (!PhysicalInUse() && sOptReport.empty()) return;
+    // The report's Tm plot and the Tm of the JSON file are at the conditions given too.
+    if (!PhysicalInUse() && sOptReport.empty() && sOptJson.empty()) return;
     EnergyConditions ec;
     ec.dTempC = dOptTempC;
     ec.dMonovalentMM = dOptMonovalentMM;
@@ -214,11 +214,12 @@ std::string PhysicalConditionsText()
            (bOptNtthalValues ? "; parameter values as primer3's ntthal has them" : "");
 }
 
-// "strand 3 ACGT..." as the check names strand k of its set.
-static std::string StrandName(const std::vector<std::string>& vsStrands, const std::vector<uint32_t>& vuiNumbers,
+// "strand 3 ACGT..." or "strand 27F ACGT..." as the check names strand k
+// of its set.
+static std::string StrandName(const std::vector<std::string>& vsStrands, const std::vector<std::string>& vsNames,
                               size_t k)
 {
-    return "strand " + std::to_string(vuiNumbers[k]) + " " + vsStrands[k];
+    return "strand " + vsNames[k] + " " + vsStrands[k];
 }
 
 std::string PhysicalFormed(double dDeltaG)
@@ -243,13 +244,13 @@ static EnergyStructure PairStructure(const std::vector<std::string>& vsStrands, 
 // The line of strand k: its Tm, the dG of its hairpin, homodimer and most
 // stable heterodimer (with the partner), then the Tm of each structure.
 static void ReportStrand(std::ostream& os, const std::vector<std::string>& vsStrands,
-                         const std::vector<uint32_t>& vuiNumbers, const PhysicalFigures& pf, size_t k)
+                         const std::vector<std::string>& vsNames, const PhysicalFigures& pf, size_t k)
 {
     const size_t uiPartner = pf.vuiPartner[k];
     const bool bPartner = uiPartner != k && pf.vdWorstDimer[k] < 0;
-    os << StrandName(vsStrands, vuiNumbers, k) << ": Tm " << PhysicalNumber(pf.vdTm[k]) << " C, dG kcal/mol: hairpin "
+    os << StrandName(vsStrands, vsNames, k) << ": Tm " << PhysicalNumber(pf.vdTm[k]) << " C, dG kcal/mol: hairpin "
        << PhysicalFormed(pf.vdHairpin[k]) << ", homodimer " << PhysicalFormed(pf.vdHomodimer[k]) << ", heterodimer ";
-    if (bPartner) os << PhysicalNumber(pf.vdWorstDimer[k]) << " with " << StrandName(vsStrands, vuiNumbers, uiPartner);
+    if (bPartner) os << PhysicalNumber(pf.vdWorstDimer[k]) << " with " << StrandName(vsStrands, vsNames, uiPartner);
     else os << "none";
     os << "; structure Tm C: hairpin " << StructureTm(pf.vdHairpin[k], pf.vdHairpinTm[k]) << ", homodimer "
        << StructureTm(pf.vdHomodimer[k], pf.vdHomodimerTm[k]) << ", heterodimer "
@@ -371,12 +372,12 @@ static void ReportDrawing(std::ostream& os, const std::vector<std::string>& vsSt
 }
 
 void PhysicalReport(std::ostream& os, const std::vector<std::string>& vsStrands,
-                    const std::vector<uint32_t>& vuiNumbers, const PhysicalFigures& pf, const std::string& sPrefix)
+                    const std::vector<std::string>& vsNames, const PhysicalFigures& pf, const std::string& sPrefix)
 {
     const std::string sLead = "energy " + sPrefix;
     for (size_t k = 0; k < vsStrands.size(); ++k) {
         os << sLead;
-        ReportStrand(os, vsStrands, vuiNumbers, pf, k);
+        ReportStrand(os, vsStrands, vsNames, pf, k);
         if (pf.vdHairpin[k] < 0) {
             std::vector<EnergyBasePair> vbp;
             EnergyHairpinStructure(vsStrands[k], vbp);
@@ -391,9 +392,9 @@ void PhysicalReport(std::ostream& os, const std::vector<std::string>& vsStrands,
     for (size_t k = 0; k < vep.size(); ++k) {
         const EnergyPair& ep = vep[k];
         os << sLead << "most stable pair " << k + 1 << ": " << PhysicalNumber(ep.dDeltaG) << " kcal/mol, "
-           << StrandName(vsStrands, vuiNumbers, ep.uiA) << " with "
-           << (ep.uiA == ep.uiB ? std::string("itself") : StrandName(vsStrands, vuiNumbers, ep.uiB))
-           << ", structure Tm " << PhysicalNumber(PairStructure(vsStrands, ep.uiA, ep.uiB).dTm) << " C\n";
+           << StrandName(vsStrands, vsNames, ep.uiA) << " with "
+           << (ep.uiA == ep.uiB ? std::string("itself") : StrandName(vsStrands, vsNames, ep.uiB)) << ", structure Tm "
+           << PhysicalNumber(PairStructure(vsStrands, ep.uiA, ep.uiB).dTm) << " C\n";
         ReportDrawing(os, vsStrands, std::min(ep.uiA, ep.uiB), std::max(ep.uiA, ep.uiB), sLead);
     }
 }

@@ -99,11 +99,11 @@ std::string PhysicalFormed(double dDeltaG);
 std::vector<EnergyPair> PhysicalMostStable(const PhysicalFigures& pf, size_t uiKeep);
 
 // The report of --check --energy for the strands of one set (sPrefix, such
-// as "set 2 ", names the set; vuiNumbers the number of each strand in it;
+// as "set 2 ", names the set; vsNames the name or number of each strand;
 // pf is parallel to vsStrands): one line per strand, the Tm range and the
 // most stable pairs and homodimers, each line beginning with "energy "; a
 // structure at 0 or above is "none", and each structure shown gets its Tm.
 // Under a strand's line with a hairpin and under each pair's line the
 // structure is drawn (indented lines, see docs/energies.md).
 void PhysicalReport(std::ostream& os, const std::vector<std::string>& vsStrands,
-                    const std::vector<uint32_t>& vuiNumbers, const PhysicalFigures& pf, const std::string& sPrefix);
+                    const std::vector<std::string>& vsNames, const PhysicalFigures& pf, const std::string& sPrefix);

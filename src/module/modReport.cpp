@@ -26,6 +26,7 @@
 #include "modOutput.h"
 #include "modRecords.h"
 #include "modReportSvg.h"
+#include "modSeqFiles.h"
 #include "modShared.h"
 #include "modThermo.h"
 
@@ -198,6 +199,7 @@ struct ReportSet {
     std::string sTitle;                                     // "Set 1", "set A", "strands checked"
     std::vector<std::pair<std::string, std::string>> vRows; // what the set file says: label, value
     std::vector<std::string> vsStrands;                     // the strands, A C G T
+    std::vector<std::string> vsLabels;                      // how a check names them; empty: by place, from 1
     const PhysicalFigures* ppf = nullptr;                   // their energy figures as the check or the records
                                                             // computed them; null: the page computes them
     const std::vector<float>* pvfDeltaG = nullptr;          // their deltaG as the records computed it; null: the
@@ -285,15 +287,23 @@ static std::vector<EnergyPair> WorstPairs(const PhysicalFigures& pf)
     return vep;
 }
 
-// The table of the most stable pairs, with their sequences.
-static std::string PairTable(const std::vector<std::string>& vsStrands, const std::vector<EnergyPair>& vep)
+// The label of strand k of the set: its name or number from the checked
+// file, else its place from 1.
+static std::string StrandLabel(const ReportSet& set, size_t k)
 {
+    return k < set.vsLabels.size() ? set.vsLabels[k] : std::to_string(k + 1);
+}
+
+// The table of the most stable pairs, with their sequences.
+static std::string PairTable(const ReportSet& set, const std::vector<EnergyPair>& vep)
+{
+    const std::vector<std::string>& vsStrands = set.vsStrands;
     if (vep.empty()) return "";
     std::string s = "<h3>Most stable pairs</h3>\n<table class=\"strands\"><tr><th>Strand</th><th>Sequence</th>"
                     "<th>With strand</th><th>Sequence</th><th>dimer dG (kcal/mol)</th></tr>";
     for (const EnergyPair& ep : vep)
-        s += "<tr><td class=\"num\">" + std::to_string(ep.uiA + 1) + "</td><td class=\"sequence\">" +
-             SvgHtml(vsStrands[ep.uiA]) + "</td><td class=\"num\">" + std::to_string(ep.uiB + 1) +
+        s += "<tr><td class=\"num\">" + SvgHtml(StrandLabel(set, ep.uiA)) + "</td><td class=\"sequence\">" +
+             SvgHtml(vsStrands[ep.uiA]) + "</td><td class=\"num\">" + SvgHtml(StrandLabel(set, ep.uiB)) +
              "</td><td class=\"sequence\">" + SvgHtml(vsStrands[ep.uiB]) + "</td><td class=\"num\">" +
              PhysicalNumber(ep.dDeltaG) + "</td></tr>";
     return s + "</table>\n";
@@ -529,20 +539,20 @@ static std::string StrandTable(const ReportSet& set, const SetFigures& sf, const
     if (bPairs) s += "<th>worst dimer dG</th><th>with strand</th>";
     s += "</tr>";
     for (size_t k = 0; k < vsStrands.size(); ++k) {
-        s += "<tr><td class=\"num\">" + std::to_string(k + 1) + "</td><td class=\"sequence\">" + SvgHtml(vsStrands[k]) +
-             "</td><td class=\"num\">" + std::to_string(sf.vuiGC[k]) + "</td><td class=\"num\">" +
-             PhysicalNumber(sf.vdTm[k]) + "</td>";
+        s += "<tr><td class=\"num\">" + SvgHtml(StrandLabel(set, k)) + "</td><td class=\"sequence\">" +
+             SvgHtml(vsStrands[k]) + "</td><td class=\"num\">" + std::to_string(sf.vuiGC[k]) +
+             "</td><td class=\"num\">" + PhysicalNumber(sf.vdTm[k]) + "</td>";
         if (bPostProcess) s += "<td class=\"num\">" + sf.vsDeltaG[k] + "</td>";
         if (ppf != nullptr)
             s += "<td class=\"num\">" + PhysicalNumber(ppf->vdHairpin[k]) + "</td><td class=\"num\">" +
                  PhysicalNumber(ppf->vdHomodimer[k]) + "</td>";
         if (bPairs)
             s += "<td class=\"num\">" + PhysicalNumber(ppf->vdWorstDimer[k]) + "</td><td class=\"num\">" +
-                 std::to_string(ppf->vuiPartner[k] + 1) + "</td>";
+                 SvgHtml(StrandLabel(set, ppf->vuiPartner[k])) + "</td>";
         s += "</tr>";
     }
     s += "</table>\n";
-    if (bPairs) s += PairTable(vsStrands, WorstPairs(*ppf));
+    if (bPairs) s += PairTable(set, WorstPairs(*ppf));
     return s + "</details>\n";
 }
 
@@ -563,6 +573,17 @@ static std::string SetSection(const ReportSet& set, size_t uiNo, std::string& sJ
     }
     const SetFigures sf = ComputeFigures(set);
     sJson += FiguresJson(set.vsStrands, sf);
+    // The hover of the heatmap names the strands as the tables do.
+    bool bNamed = false;
+    for (size_t k = 0; k < set.vsLabels.size(); ++k) bNamed = bNamed || set.vsLabels[k] != std::to_string(k + 1);
+    if (bNamed && set.vsStrands.size() <= uiReportPerStrandMax) {
+        sJson += ",\"names\":[";
+        for (size_t k = 0; k < set.vsLabels.size(); ++k) {
+            if (k) sJson += ',';
+            sJson += JsonText(set.vsLabels[k]);
+        }
+        sJson += "]";
+    }
     s += "<div class=\"plots\">\n" + FiguresPlots(sId, sf);
     PhysicalFigures pfOwn;
     const PhysicalFigures* ppf = bOptEnergy ? &SetEnergy(set, pfOwn) : nullptr;
@@ -604,7 +625,8 @@ static const char* const pcScript =
     "x0=+g.dataset.x0,y0=+g.dataset.y0;g.addEventListener('mousemove',function(e){var r=g.getBoundingClientRect(),"
     "k=r.width/g.viewBox.baseVal.width,x=Math.floor(((e.clientX-r.left)/k-x0)/c),y=Math.floor(((e.clientY-r.top)/k-y0)/"
     "c);"
-    "o.textContent=(x>=0&&y>=0&&x<n&&y<n)?'strand '+(y+1)+' with strand '+(x+1)+': '+s.heatmap[y*n+x]+' kcal/mol':'';"
+    "var m=function(k){return s.names?s.names[k]:k+1;};"
+    "o.textContent=(x>=0&&y>=0&&x<n&&y<n)?'strand '+m(y)+' with strand '+m(x)+': '+s.heatmap[y*n+x]+' kcal/mol':'';"
     "});});})();";
 
 static std::string KeyValueTable(const std::vector<std::pair<std::string, std::string>>& vRows)
@@ -679,9 +701,9 @@ static std::string PageTail(const std::string& sJson)
            sSafe + "</script>\n<script>" + pcScript + "</script>\n</body>\n</html>\n";
 }
 
-[[noreturn]] static void ReportWriteFailed(int iErrno)
+[[noreturn]] static void ReportWriteFailed(const std::string& sNoun, const std::string& sPath, int iErrno)
 {
-    std::cerr << "varno: cannot write the report '" << sOptReport
+    std::cerr << "varno: cannot write " << sNoun << " '" << sPath
               << "': " << (iErrno != 0 ? std::strerror(iErrno) : "the write failed") << std::endl;
     ExitProgram(3);
 }
@@ -695,29 +717,30 @@ static std::pair<std::string, std::string> DirectoryAndName(const std::string& s
     return {uiSlash == 0 ? "/" : sPath.substr(0, uiSlash), sPath.substr(uiSlash + 1)};
 }
 
-// Writes the page to a hidden file beside the report, forces it to disk
-// and renames it over the report, so that the report is the old file or
-// the whole new page, never a part; on failure the hidden file is removed
-// and the run ends with status 3. A signal caught meanwhile is acted on
-// once the page is whole: the run ends as an interrupted run.
-static void WritePage(const std::string& sPage)
+void ReportWriteWhole(const std::string& sPath, const std::string& sText, const std::string& sNoun)
 {
-    const auto [sDir, sName] = DirectoryAndName(sOptReport);
+    const auto [sDir, sName] = DirectoryAndName(sPath);
     const std::string sTemp = (sDir == "/" ? "/" : sDir + "/") + "." + sName + ".varno-" + std::to_string(getpid());
     errno = 0;
-    bool bOk = WriteFileChecked(sTemp, "w", sPage) && SyncFileChecked(sTemp);
-    if (bOk && std::rename(sTemp.c_str(), sOptReport.c_str()) != 0) bOk = false;
+    bool bOk = WriteFileChecked(sTemp, "w", sText) && SyncFileChecked(sTemp);
+    if (bOk && std::rename(sTemp.c_str(), sPath.c_str()) != 0) bOk = false;
     if (!bOk) {
         const int iErrno = errno;
         (void)unlink(sTemp.c_str());
-        ReportWriteFailed(iErrno);
+        ReportWriteFailed(sNoun, sPath, iErrno);
     }
     if (iInterruptSignal == 0) return;
     // Without the records (a check) nobody else says what was kept.
     if (pfnInterruptHook == nullptr)
-        std::cerr << "Interrupted by " << SignalName(iInterruptSignal) << ": the report '" << sOptReport
+        std::cerr << "Interrupted by " << SignalName(iInterruptSignal) << ": " << sNoun << " '" << sPath
                   << "' is whole." << std::endl;
     Interrupted();
+}
+
+// The page, written whole over the report (ReportWriteWhole).
+static void WritePage(const std::string& sPage)
+{
+    ReportWriteWhole(sOptReport, sPage, "the report");
 }
 
 // ------------------------------------------------------ the page's path
@@ -770,43 +793,67 @@ static bool Within(const std::string& sPath, const std::string& sDir)
     return ResolvedPath(sPath).compare(0, sRoot.size(), sRoot) == 0;
 }
 
-[[noreturn]] static void ReportPathRefused(const std::string& sWhy)
+// An output file of an option (--report, --json) as its messages name it.
+struct OutputFile {
+    const char* pcOption; // "--report"
+    const char* pcNoun;   // "the report"
+    std::string sPath;    // the file's path
+};
+
+[[noreturn]] static void ReportPathRefused(const OutputFile& of, const std::string& sWhy)
 {
-    std::cerr << "varno: --report '" << sOptReport << "' " << sWhy << "; choose another file for the report"
+    std::cerr << "varno: " << of.pcOption << " '" << of.sPath << "' " << sWhy << "; choose another file for "
+              << of.pcNoun << std::endl;
+    ExitProgram(2);
+}
+
+[[noreturn]] static void ReportDirectoryRefused(const OutputFile& of, const std::string& sDir, const std::string& sWhy)
+{
+    std::cerr << "varno: cannot write " << of.pcNoun << " '" << of.sPath << "': its directory '" << sDir << "' " << sWhy
               << std::endl;
     ExitProgram(2);
 }
 
-[[noreturn]] static void ReportDirectoryRefused(const std::string& sDir, const std::string& sWhy)
+// The refusals of ReportCheckPath for one output file.
+static void CheckOutputPath(const OutputFile& of, int argc, char** argv)
 {
-    std::cerr << "varno: cannot write the report '" << sOptReport << "': its directory '" << sDir << "' " << sWhy
-              << std::endl;
-    ExitProgram(2);
+    const std::string& sPath = of.sPath;
+    std::vector<std::pair<std::string, std::string>> vInputs = {
+        {"the configuration file", argc >= 2 ? argv[1] : "config.txt"}, {"the forbidden file", ForbiddenFileName()}};
+    if (!sOptAvoidFile.empty()) vInputs.push_back({"the file of --avoid", sOptAvoidFile});
+    if (bPredefinedUsed) vInputs.push_back({"the included file", FileName});
+    if (bNeighboringsequences) vInputs.push_back({"the neighbouring file", cFileNameNeighboursequences});
+    if (!sOptCheckFile.empty() && sOptCheckFile != "-") vInputs.push_back({"the file checked", sOptCheckFile});
+    for (const auto& [sWhat, sFile] : vInputs)
+        if (!sFile.empty() && SameFile(sPath, sFile))
+            ReportPathRefused(of, "is " + sWhat + " '" + sFile + "', which the run reads");
+    if (sOptCheckFile.empty() && !sOptOutputDir.empty() && SameFile(sPath, sOptOutputDir))
+        ReportPathRefused(of, "is the output directory, which the run writes");
+    if (sOptCheckFile.empty() && !sOptOutputDir.empty() && Within(sPath, sOptOutputDir))
+        ReportPathRefused(of, "lies in the output directory '" + sOptOutputDir + "', which the run writes");
+    const std::string sDir = DirectoryAndName(sPath).first;
+    struct stat st;
+    if (stat(sDir.c_str(), &st) != 0)
+        ReportDirectoryRefused(of, sDir, std::string("cannot be used: ") + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) ReportDirectoryRefused(of, sDir, "is not a directory");
+    if (access(sDir.c_str(), W_OK | X_OK) != 0)
+        ReportDirectoryRefused(of, sDir, std::string("cannot be written: ") + std::strerror(errno));
+    if (stat(sPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ReportPathRefused(of, "is a directory");
+}
+
+const std::string& ReportCommand()
+{
+    return sReportCommand;
 }
 
 void ReportCheckPath(int argc, char** argv)
 {
-    if (sOptReport.empty()) return;
-    std::vector<std::pair<std::string, std::string>> vInputs = {
-        {"the configuration file", argc >= 2 ? argv[1] : "config.txt"}, {"the forbidden file", "forbidden.txt"}};
-    if (bPredefinedUsed) vInputs.push_back({"the included file", FileName});
-    if (bNeighboringsequences) vInputs.push_back({"the neighbouring file", cFileNameNeighboursequences});
-    if (!sOptCheckFile.empty()) vInputs.push_back({"the file checked", sOptCheckFile});
-    for (const auto& [sWhat, sFile] : vInputs)
-        if (!sFile.empty() && SameFile(sOptReport, sFile))
-            ReportPathRefused("is " + sWhat + " '" + sFile + "', which the run reads");
-    if (sOptCheckFile.empty() && !sOptOutputDir.empty() && SameFile(sOptReport, sOptOutputDir))
-        ReportPathRefused("is the output directory, which the run writes");
-    if (sOptCheckFile.empty() && !sOptOutputDir.empty() && Within(sOptReport, sOptOutputDir))
-        ReportPathRefused("lies in the output directory '" + sOptOutputDir + "', which the run writes");
-    const std::string sDir = DirectoryAndName(sOptReport).first;
-    struct stat st;
-    if (stat(sDir.c_str(), &st) != 0)
-        ReportDirectoryRefused(sDir, std::string("cannot be used: ") + std::strerror(errno));
-    if (!S_ISDIR(st.st_mode)) ReportDirectoryRefused(sDir, "is not a directory");
-    if (access(sDir.c_str(), W_OK | X_OK) != 0)
-        ReportDirectoryRefused(sDir, std::string("cannot be written: ") + std::strerror(errno));
-    if (stat(sOptReport.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ReportPathRefused("is a directory");
+    if (!sOptReport.empty()) CheckOutputPath({"--report", "the report", sOptReport}, argc, argv);
+    if (sOptJson.empty()) return;
+    const OutputFile ofJson = {"--json", "the JSON file", sOptJson};
+    CheckOutputPath(ofJson, argc, argv);
+    if (!sOptReport.empty() && SameFile(sOptJson, sOptReport))
+        ReportPathRefused(ofJson, "is the report '" + sOptReport + "', which the run writes");
 }
 
 // ------------------------------------------------------ the page's memory
@@ -976,8 +1023,8 @@ static std::string CheckFailures(const CheckOutcome& co)
             if (cf.vsWhat.size() > uiViolationsShown)
                 sWhat += "<br><i>and " + std::to_string(cf.vsWhat.size() - uiViolationsShown) + " more</i>";
             s += "<tr>" + (bSets ? "<td>" + SvgHtml(cf.sSet) + "</td>" : std::string()) + "<td class=\"num\">" +
-                 std::to_string(cf.uiStrand) + "</td><td class=\"seq\">" + SvgHtml(cf.sStrand) + "</td><td>" + sWhat +
-                 "</td></tr>";
+                 SvgHtml(cf.sLabel.empty() ? std::to_string(cf.uiStrand) : cf.sLabel) + "</td><td class=\"seq\">" +
+                 SvgHtml(cf.sStrand) + "</td><td>" + sWhat + "</td></tr>";
         }
         s += "</table>\n";
     }
@@ -1000,12 +1047,14 @@ static std::vector<ReportSet> CheckSets(const CheckOutcome& co)
     const CheckRead& cr = co.crRead;
     const size_t uiSets = std::max<size_t>(1, cr.vsSetNames.size());
     std::vector<ReportSet> vSets(uiSets);
-    std::vector<size_t> vuiOther(uiSets, 0);
+    std::vector<size_t> vuiOther(uiSets, 0), vuiPlace(uiSets, 0);
     for (size_t k = 0; k < cr.vsStrands.size(); ++k) {
         const size_t uiSet = k < cr.vuiSet.size() && cr.vuiSet[k] < uiSets ? cr.vuiSet[k] : 0;
-        if (cr.vsStrands[k].find_first_not_of("ACGT") == std::string::npos && !cr.vsStrands[k].empty())
+        ++vuiPlace[uiSet];
+        if (cr.vsStrands[k].find_first_not_of("ACGT") == std::string::npos && !cr.vsStrands[k].empty()) {
             vSets[uiSet].vsStrands.push_back(cr.vsStrands[k]);
-        else ++vuiOther[uiSet];
+            vSets[uiSet].vsLabels.push_back(CheckLabel(cr, k, vuiPlace[uiSet]));
+        } else ++vuiOther[uiSet];
     }
     for (size_t k = 0; k < uiSets; ++k) {
         vSets[k].sTitle = cr.vsSetNames.empty() ? "Strands checked" : "Set " + cr.vsSetNames[k];

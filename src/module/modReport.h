@@ -29,6 +29,9 @@ void ResetReport();
 // Keeps the command line for the page.
 void ReportCommandLine(int argc, char** argv);
 
+// The command line kept, each argument quoted where needed.
+const std::string& ReportCommand();
+
 // With --report, once the configuration is read and before any work:
 // ends the run with status 2 and the reason on standard error when the
 // page's path names a file the run reads (the configuration argv[1] or
@@ -36,7 +39,16 @@ void ReportCommandLine(int argc, char** argv);
 // --check file) or a place in the -o directory, compared as one file
 // (device and inode) or one resolved path; likewise when its directory
 // does not exist or cannot be written, or the path is a directory.
+// The same for --json FILE, and its refusal when it names the report.
 void ReportCheckPath(int argc, char** argv);
+
+// Writes sText to a hidden file beside sPath, forces it to disk and renames
+// it over sPath, so that the file is the old one or the whole new text,
+// never a part; on failure the hidden file is removed and the run ends with
+// status 3, the message naming sNoun ("the report") and the reason. A
+// signal caught meanwhile is acted on once the file is whole: the run ends
+// as an interrupted run.
+void ReportWriteWhole(const std::string& sPath, const std::string& sText, const std::string& sNoun);
 
 // With --report: the bytes the page of a run needs at most to read back
 // and draw a set of uiStrands strands of uiStrandLength bases (the walk's

@@ -18,6 +18,11 @@
 // injected fault), 0 while none failed. Read by the write-failure messages.
 extern int iFileError;
 
+// Exit hook: when set, ExitProgram calls it instead of ending the process
+// (tests, fuzz harnesses and the Python module, which turns the end of a
+// job into an exception); null ends the process.
+extern void (*pfnExitHook)(int iStatus);
+
 // Interruption (SIGHUP, SIGINT, SIGTERM): the handler only notes the signal, and
 // the program acts on it at its next check, between two records or inside a
 // long loop; a second signal ends the process at once.

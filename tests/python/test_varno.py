@@ -1,0 +1,237 @@
+# The Python module against the program: the same sets for the same seed,
+# VARNO's messages as exceptions, checks and energies that agree with the
+# check's own figures, one engine at a time, and Ctrl-C that stops the
+# engine and leaves Python running.
+import doctest
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import textwrap
+import threading
+import time
+
+import numpy
+import pytest
+
+import varno
+from varno import _varno
+
+GOLDEN = os.path.join(os.path.dirname(__file__), "..", "data", "golden")
+
+
+@pytest.fixture(autouse=True)
+def scratch_directory(tmp_path, monkeypatch):
+    # A forbidden.txt where the tests run would change every set.
+    monkeypatch.chdir(tmp_path)
+
+
+def read_sets(directory):
+    sets, number = [], 1
+    while os.path.exists(os.path.join(directory, "Set%d.txt" % number)):
+        with open(os.path.join(directory, "Set%d.txt" % number)) as handle:
+            sets.append(_varno.read_strands(handle.read(), "Set")["strands"])
+        number += 1
+    return sets
+
+
+@pytest.mark.parametrize("case", sorted(os.listdir(GOLDEN)))
+def test_reference_configuration_gives_the_program_sets(case, tmp_path, monkeypatch):
+    shutil.copytree(os.path.join(GOLDEN, case), tmp_path / "case")
+    monkeypatch.chdir(tmp_path / "case")
+    run = varno.design("config.txt")
+    expected = read_sets("expected")
+    assert expected and run.sets == expected
+    seed = [line.split("=")[1] for line in open("config.txt").read().splitlines() if line.startswith("Seed=")]
+    assert run.seed == int(seed[0])
+
+
+def test_seed_keyword_gives_the_command_line_sets(binary, tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    with open("config.txt", "w") as handle:
+        handle.write(_varno.default_config())
+    subprocess.run([binary, "--batch", "--seed", "9", "-o", "cli", "config.txt"], check=True, capture_output=True)
+    run = varno.design(seed=9, output="py")
+    assert run.sets == read_sets("cli") and len(run.sets) == 2
+    assert run.directory == "py" and run.seed == 9
+    assert open("py/Set1.txt").read().splitlines()[2:-1] == open("cli/Set1.txt").read().splitlines()[2:-1]
+    # Setting options over the defaults, as the command line takes them.
+    small = varno.design(length=16, criton=4, gc=(7, 9), count=5, sets=1, seed=3, gc_ends=True)
+    subprocess.run([binary, "--batch", "--seed=3", "--length=16", "--criton=4", "--gc=7-9", "--count=5", "--sets=1",
+                    "--gc-ends", "-o", "cli-small"], check=True, capture_output=True)
+    assert small.sets == read_sets("cli-small") and [len(s) for s in small.sets[0]] == [16] * 5
+
+
+def test_state_is_reset_between_calls():
+    settings = dict(count=20, sets=1, seed=5)
+    first = varno.design(**settings)
+    varno.walk(count=30, sets=1, seed=1)
+    varno.design(length=16, criton=4, gc=(7, 9), gc_ends=True, hairpin_stem=None, delta_g=True, quiet=True,
+                 count=3, sets=1, seed=3, fasta=True, tsv=True)
+    varno.check(first.sets[0], energy=True, temperature=60, ntthal_values=True)
+    varno.tm("ACGTACGTAC", monovalent=500)
+    again = varno.design(**settings)
+    assert again.sets == first.sets and again.log == first.log
+
+
+def test_a_quiet_run_that_fails_leaves_the_next_console_whole():
+    with pytest.raises(varno.SettingsError):
+        varno.design(quiet=True, length=3)
+    quiet = varno.design(quiet=True, count=3, sets=1, seed=1)
+    assert "VARNO" not in quiet.output and len(quiet.sets[0]) == 3
+    assert "Program finished" in varno.design(count=3, sets=1, seed=1).output
+
+
+@pytest.mark.parametrize(
+    "settings, error, text",
+    [
+        (dict(length=3), varno.SettingsError, "Criton-size must be smaller or equal sequence-length!"),
+        (dict(bogus=1), varno.SettingsError, "unknown setting 'bogus'"),
+        (dict(seed=-5), varno.SettingsError, "option '--seed' needs a whole number from 0 to 4294967295, not '-5'"),
+        (dict(jobs=2), varno.SettingsError, "option '--jobs' does nothing without"),
+        (dict(included="missing.txt"), varno.FileError, "Included file 'missing.txt' not found"),
+    ],
+)
+def test_refused_settings_raise_with_the_program_message(settings, error, text, tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    with pytest.raises(error) as raised:
+        varno.design(**settings)
+    assert text in str(raised.value)
+    assert "Try 'varno --help'" not in str(raised.value)
+
+
+def test_output_directory_that_holds_a_file_is_an_os_error(tmp_path):
+    (tmp_path / "kept").write_text("x")
+    with pytest.raises(OSError) as raised:
+        varno.design(count=3, sets=1, output=tmp_path)
+    assert raised.value.status == 1 and (tmp_path / "kept").read_text() == "x"
+
+
+def test_check_keeps_names_and_reports_each_strand():
+    good = varno.design(count=3, sets=1, seed=42).sets[0]
+    long_strand = "AC" * 60
+    strands = good + ["", "ACGX", "AAAA", long_strand, good[0]]
+    names = ["g1", "g2", "g3", "blank", "notbase", "short", "long", "again"]
+    result = varno.check(strands, names=names, length=24, criton=5, gc=(11, 13))
+    assert not result.passed
+    by_name = {s.name: s for s in result.strands}
+    assert [s.name for s in result.strands] == names and [s.strand for s in result.strands] == strands
+    assert by_name["g2"].passed and by_name["g3"].passed and by_name["g2"].violations == []
+    assert by_name["notbase"].violations == ["not a strand: 'ACGX'"]
+    assert by_name["blank"].violations == ["not a strand: ''"]
+    assert by_name["short"].violations[:2] == ["length 4, not 24", "GC content 0 outside 11..13"]
+    assert by_name["long"].violations[0] == "length 120, not 24"
+    # The repeated strand shares its windows with the first, which is
+    # blamed on the later one only.
+    assert by_name["g1"].passed and not by_name["again"].passed
+    assert any("also in strand" in v for v in by_name["again"].violations)
+    assert result.tally["length"] == 2
+    assert result.summary.startswith("6 strands checked: 3 pass, 3 fail")
+    assert varno.check(good).passed
+
+
+def test_check_energies_agree_with_all_pairs_and_the_single_calls():
+    strands = varno.design(count=12, sets=1, seed=11).sets[0]
+    conditions = dict(temperature=45, monovalent=80, divalent=1.5, dntp=0.2, strand_conc=250)
+    result = varno.check(strands, energy=True, **conditions)
+    matrix = varno.all_pairs(strands, jobs=3, **conditions)
+    assert matrix.shape == (12, 12) and matrix.dtype == numpy.float64
+    assert numpy.array_equal(matrix, matrix.T)
+    assert numpy.array_equal(matrix, varno.all_pairs(strands, jobs=1, **conditions))
+    for k, s in enumerate(result.strands):
+        others = numpy.delete(matrix[k], k)
+        assert s.worst_dimer == pytest.approx(min(0.0, others.min()), abs=1e-9)
+        assert s.partner == [j for j in range(12) if j != k][int(others.argmin())]
+        assert s.tm == varno.tm(s.strand, **conditions)
+        assert s.homodimer == matrix[k, k] == varno.homodimer(s.strand, **conditions).dg
+        assert s.hairpin == varno.hairpin(s.strand, **conditions).dg
+    a, b = strands[0], strands[1]
+    assert varno.dimer(a, b, **conditions) == varno.dimer(b, a, **conditions)
+    assert varno.dimer(a, b, **conditions).dg == matrix[0, 1]
+
+
+def test_conditions_are_refused_and_each_call_takes_its_own():
+    seq = "ACGTACGTACGTAGCTAGCTAGCA"
+    default = varno.tm(seq)
+    assert varno.tm(seq, monovalent=100) > default
+    assert varno.tm(seq) == default
+    assert varno.tm(seq, pcr_buffer=True) == varno.tm(seq, monovalent=50, divalent=1.5, dntp=0.6, strand_conc=50)
+    for call in (lambda: varno.tm(seq, temperature=200), lambda: varno.hairpin(seq, monovalent=-1),
+                 lambda: varno.all_pairs([seq], strand_conc=0), lambda: varno.tm(seq, pcr_buffer=True, divalent=2)):
+        with pytest.raises(ValueError) as raised:
+            call()
+        assert str(raised.value).startswith("varno: option '--")
+    assert varno.tm(seq) == default
+    assert varno.all_pairs([]).shape == (0, 0)
+
+
+def test_threads_share_one_engine_with_the_gil_released():
+    results = {}
+
+    def long_job():
+        results["long"] = varno.improve(length=12, criton=4, gc=(5, 7), count=40, sets=1, seed=2,
+                                        improve_time=2, improve_patience=10**9)
+
+    def short_job(seed):
+        results[seed] = varno.design(count=10, sets=1, seed=seed).sets
+
+    worker = threading.Thread(target=long_job)
+    worker.start()
+    time.sleep(0.3)
+    # Had the call kept the GIL, this thread would run again only after it.
+    assert worker.is_alive()
+    others = [threading.Thread(target=short_job, args=(seed,)) for seed in (1, 2, 3)]
+    for thread in others:
+        thread.start()
+    for thread in others + [worker]:
+        thread.join()
+    for seed in (1, 2, 3):
+        assert results[seed] == varno.design(count=10, sets=1, seed=seed).sets
+    assert len(results["long"].sets[0]) > 0
+
+
+# A job that runs for a minute unless stopped, and how its call is made.
+LONG_CALLS = {
+    "improve": "varno.improve(length=12, criton=4, gc=(5, 7), count=40, sets=1, seed=2, improve_time=60, "
+               "improve_patience=10**9, output=sys.argv[1])",
+    "all_pairs": "varno.all_pairs(['ACGT' * 25] * 1500)",
+}
+
+
+@pytest.mark.parametrize("call", sorted(LONG_CALLS))
+def test_ctrl_c_stops_the_engine_and_python_goes_on(call, tmp_path):
+    script = textwrap.dedent(
+        """
+        import signal, sys, varno
+        print("started", flush=True)
+        try:
+            %s
+        except KeyboardInterrupt:
+            print("interrupted")
+        print(signal.getsignal(signal.SIGINT) is signal.default_int_handler)
+        print(round(varno.tm("ACGTACGTACGTAGCTAGCTAGCA"), 2))
+        """
+    ) % LONG_CALLS[call]
+    started = time.monotonic()
+    child = subprocess.Popen([sys.executable, "-c", script, str(tmp_path / "run")], stdout=subprocess.PIPE, text=True)
+    # The signal comes once the module is loaded and the call under way.
+    assert child.stdout.readline() == "started\n"
+    time.sleep(1)
+    child.send_signal(signal.SIGINT)
+    out, _ = child.communicate(timeout=30)
+    assert child.returncode == 0 and out.split() == ["interrupted", "True", "57.17"]
+    assert time.monotonic() - started < 20
+    if call == "improve":
+        # The set stopped by the signal is whole, marked as stopped, and reads back.
+        sets = read_sets(tmp_path / "run")
+        assert len(sets) == 1 and len(sets[0]) > 0
+        assert "SIGINT" in (tmp_path / "run" / "Set1.txt").read_text()
+
+
+def test_docstrings_and_the_guide_run(source):
+    flags = doctest.NORMALIZE_WHITESPACE | doctest.ELLIPSIS
+    assert doctest.testmod(varno, extraglobs={"varno": varno}, optionflags=flags).failed == 0
+    guide = doctest.testfile(str(source / "docs" / "python.md"), module_relative=False,
+                             globs={"varno": varno}, optionflags=flags)
+    assert guide.attempted > 0 and guide.failed == 0
