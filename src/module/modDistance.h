@@ -28,7 +28,20 @@
 // the Hamming distance of two packed strands of one length is one XOR and
 // one popcount.
 //
-// Thread use: no state; every function may run on any thread.
+// Sets (DistanceMeasure): exact figures without comparing every pair.
+// Hamming: each strand is filed under its first and under its second half;
+// two strands at distance d <= t0 + t1 + 1 differ in at most t0 letters of
+// one half or t1 of the other, so a strand visits the keys of its halves
+// with 0, 1, 2 ... letters changed, in turn, until the nearest distance
+// found lies within the radius covered. Edit: a partner closer than the
+// nearest Hamming partner (at k) holds an insertion and a deletion, so the
+// two strands less k - 2 letters share a text; every strand is filed under
+// its texts less one letter, and candidates are looked up there (k <= 4)
+// and measured by bit columns of the edit table; a strand farther than
+// that is compared with every strand.
+//
+// Thread use: no state but a size threshold that only tests change; every
+// function may run on any thread.
 #pragma once
 
 #include <cstdint>
