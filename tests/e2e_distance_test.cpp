@@ -235,7 +235,7 @@ TEST_F(Distance, IdleAndConflictingOptionsAreRefused)
 {
     Write("config.txt", ConfigText(DistanceConfig()));
     const std::pair<std::vector<std::string>, const char*> aCases[] = {
-        {{"--distances"}, "option '--distances' does nothing without '--check', '--tsv' or '--report'"},
+        {{"--distances"}, "option '--distances' does nothing without '--check', '--tsv', '--report' or '--json'"},
         {{"--distance-rc"},
          "option '--distance-rc' does nothing without '--min-hamming', '--min-edit' or "
          "'--min-seqlev'"},

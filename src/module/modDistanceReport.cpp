@@ -92,6 +92,38 @@ std::string DistanceReportText(const DistanceSetReport& dsr, const std::string& 
     return sText;
 }
 
+// The least distance, its pair count and its pairs of df as JSON members
+// ending in sEnd ("" or "_rc").
+static std::string JsonLeast(const DistanceFigures& df, const DistanceSetReport& dsr, const char* pcEnd)
+{
+    const std::string sEnd = pcEnd;
+    if (df.vuiNearest.empty())
+        return "\"least" + sEnd + "\":null,\"pairs" + sEnd + "\":0,\"pairs_at_least" + sEnd + "\":[]";
+    std::string sPairs;
+    for (const auto& [i, j] : df.vPairsAtMin)
+        sPairs += (sPairs.empty() ? "[" : ",[") + std::to_string(dsr.vuiNumbers[i]) + "," +
+                  std::to_string(dsr.vuiNumbers[j]) + "]";
+    return "\"least" + sEnd + "\":" + std::to_string(df.uiMin) + ",\"pairs" + sEnd +
+           "\":" + std::to_string(df.uiPairsAtMin) + ",\"pairs_at_least" + sEnd + "\":[" + sPairs + "]";
+}
+
+std::string DistanceJsonMembers(const DistanceSetReport& dsr)
+{
+    std::string sText = "\"window_rule\":" + std::to_string(DistanceGuaranteed(dsr));
+    for (size_t k = 0; k < dsr.vdfAmong.size(); ++k) {
+        const DistanceKind eKind = dsr.vdfAmong[k].eKind;
+        const char* pcName = eKind == dkHamming ? "hamming" : eKind == dkEdit ? "edit" : "seqlev";
+        std::string sNearest;
+        for (size_t d = 0; d < dsr.vdfAmong[k].vuiHistogram.size(); ++d)
+            if (dsr.vdfAmong[k].vuiHistogram[d] != 0)
+                sNearest += (sNearest.empty() ? "\"" : ",\"") + std::to_string(d) +
+                            "\":" + std::to_string(dsr.vdfAmong[k].vuiHistogram[d]);
+        sText += ",\"" + std::string(pcName) + "\":{" + JsonLeast(dsr.vdfAmong[k], dsr, "") + "," +
+                 JsonLeast(dsr.vdfRc[k], dsr, "_rc") + ",\"nearest\":{" + sNearest + "}}";
+    }
+    return sText;
+}
+
 std::string DistanceTsvHeader()
 {
     std::string sText = "set\tstrands";

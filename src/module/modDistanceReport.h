@@ -49,6 +49,12 @@ uint32_t DistanceGuaranteed(const DistanceSetReport& dsr);
 // The report's lines, each begun with "distance " and sPrefix ("set NAME " or "").
 std::string DistanceReportText(const DistanceSetReport& dsr, const std::string& sPrefix);
 
+// The report as the members of a JSON object: "window_rule": N, then per
+// kind ("hamming", "edit", "seqlev") {"least", "pairs", "pairs_at_least"
+// (the first uiDistancePairsKept as [number, number]), "least_rc",
+// "pairs_rc", "pairs_at_least_rc", "nearest" ({"distance": strands})}.
+std::string DistanceJsonMembers(const DistanceSetReport& dsr);
+
 // The header row of distances.tsv, and the row of one set (sSet its name or number).
 std::string DistanceTsvHeader();
 std::string DistanceTsvRow(const DistanceSetReport& dsr, const std::string& sSet);

@@ -870,7 +870,7 @@ pair, and names the closest strand (status 6).
                "pairs at the least, the nearest distance of each strand\n"
                "counted, and the distance the window rule guarantees;\n"
                "with --tsv: these per set in distances.tsv; with --report:\n"
-               "a section of them\n",
+               "a section of them; with --json: the figures of each set\n",
      .pcManual = R"roff(With
 .BR \-\-check :
 after the check\(aqs usual output, each set\(aqs least Hamming and edit
@@ -885,8 +885,12 @@ in a run: these figures per set in
 .IR distances.tsv ;
 with
 .BR \-\-report :
-a section of distances in the page.
-Refused without one of the three.
+a section of distances in the page; with
+.BR \-\-json :
+them as the
+.B distances
+of each set\(aqs figures.
+Refused without one of the four.
 )roff"},
     {.pcLong = "--seqlev",
      .pbGiven = &bOptSeqLev,
@@ -1221,8 +1225,8 @@ static void RefuseDistanceConflicts()
 {
     const bool bPairRule = bOptMinHamming || bOptMinEdit || bOptMinSeqLev;
     const bool bReport = bOptDistances || bPairRule;
-    if (bOptDistances && sOptCheckFile.empty() && !bOptTsv && sOptReport.empty())
-        RefuseArgument("option '--distances' does nothing without '--check', '--tsv' or '--report'");
+    if (bOptDistances && sOptCheckFile.empty() && !bOptTsv && sOptReport.empty() && sOptJson.empty())
+        RefuseArgument("option '--distances' does nothing without '--check', '--tsv', '--report' or '--json'");
     if (bOptDistanceRc && !bPairRule)
         RefuseArgument("option '--distance-rc' does nothing without '--min-hamming', '--min-edit' or '--min-seqlev'");
     if (bOptSeqLev && !bReport)
