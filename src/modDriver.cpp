@@ -11,6 +11,7 @@
 #include "module/modConsole.h"
 #include "module/modCriton.h"
 #include "module/modDiagnostics.h"
+#include "module/modDistanceRules.h"
 #include "module/modEnergy.h"
 #include "module/modEnergyPhysical.h"
 #include "module/modEnergyWindows.h"
@@ -67,6 +68,7 @@ void ResetProgram()
     ResetMoves();
     ResetWalk();
     ResetWindows();
+    ResetDistanceRules();
     ResetEnergy();
     ResetReport();
 }

@@ -125,6 +125,10 @@ def main():
             ("check with energies", ["--check", "panel30.csv", "--energy", "--json", "panel.json"], None, 6),
             ("check of named FASTA from standard input", ["--check", "-", "design.txt", "--json", "fasta.json"],
              ">P1 first\nCCCTGAACTTTACGATACCACGAA\n>P2\nTAGCAACAAAGCATACGCAAGGGA\n", 0),
+            ("run with distances", ["--batch", "--seed", "3", "-o", "rund", "design.txt", "--distances", "--seqlev",
+                                    "--json", "rund.json"], None, 0),
+            ("check with distance rules", ["--check", "panel30.csv", "--min-edit", "3", "--json", "paneld.json"],
+             None, 6),
         ]
         documents = {}
         for name, args, stdin, status in cases:

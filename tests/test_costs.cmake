@@ -7,6 +7,7 @@ foreach(entry
     "SearchEquivalence.SeededSetsEqualThoseOfThePlainEngine 70"
     "UnitImproveMoves.ReachTableKeptInStepEqualsTheWholeOne 40"
     "Records.FileSizeLimitLeavesTheExportsAgreeing 60"
+    "UnitDistanceSets.FiguresEqualThoseOfEveryPair 42"
     "UnitCriton.ParallelEnumerationEqualsSequential 41"
     "Walk.ConstrainedLibraryNearItsClassBound 38"
     "Improve.ImprovedSetsHoldEveryRuleNeighboursTwoSets 37"

@@ -56,6 +56,10 @@ enum CheckRule : size_t {
     eRuleHairpinTm,
     eRuleDimerTm,
     eRuleDimer3DG,
+    eRuleRun,
+    eRuleHamming,
+    eRuleEdit,
+    eRuleSeqLev,
     eRuleCount
 };
 
@@ -81,7 +85,11 @@ static const char* const apcRuleNames[eRuleCount] = {"not a base",
                                                      "dimer dG",
                                                      "hairpin Tm",
                                                      "dimer Tm",
-                                                     "3' dimer dG"};
+                                                     "3' dimer dG",
+                                                     "run of one base",
+                                                     "Hamming distance",
+                                                     "edit distance",
+                                                     "Sequence-Levenshtein distance"};
 
 // A finding of a window rule: the rule and what the window meets (the
 // strand or the neighbour, by number; 0 for a file), eRuleCount for none.
@@ -123,6 +131,7 @@ static bool bStrandFailed;                      // the strand being checked has 
 static CheckOutcome* pcoOutcome;                // what the running CheckSet finds, its strands among it
 static bool bCheckLength = true;                // the length rule applies (CheckRuleGiven)
 static bool bCheckWindows = true;               // the set rule of L_c windows applies (CheckRuleGiven)
+static std::vector<std::string> vsCheckedRc;    // reverse complements of the set's strands checked so far
 
 // Empties what one CheckSet builds and counts, the strands aside.
 static void ClearCheckState()
@@ -149,6 +158,7 @@ static void ClearCheckState()
     pcoOutcome = nullptr;
     bCheckLength = true;
     bCheckWindows = true;
+    vsCheckedRc.clear();
 }
 
 size_t uiCheckFailuresHeld = uiCheckFailuresKept;
@@ -940,6 +950,121 @@ static void ComputeSetEnergy(CheckSetEnergy& se)
     else PhysicalComputeStrands(se.vsStrands, se.pf);
 }
 
+// The distances of the distance rules, written out plainly: every pair of
+// strands is compared whole, with the whole edit table, and nothing is
+// shared with the distance module that the search's rules call, so that the
+// check judges those rules independently.
+
+// Positions at which a and b differ, the missing ones of the shorter included.
+static uint32_t PlainHamming(std::string_view a, std::string_view b)
+{
+    uint32_t uiCount = uint32_t(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) uiCount += a[i] != b[i] ? 1 : 0;
+    return uiCount;
+}
+
+// The edit table of a and b, every cell; with bFreeEnd the least cell of
+// its last row and last column (Sequence-Levenshtein), else its last cell.
+static uint32_t PlainEditTable(std::string_view a, std::string_view b, bool bFreeEnd)
+{
+    // Two rows of the table, kept from call to call: every pair of a set
+    // is measured, and a fresh pair of rows would cost more than the table.
+    static std::vector<uint32_t> vuiPrev, vuiCur;
+    vuiPrev.resize(b.size() + 1);
+    vuiCur.resize(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) vuiPrev[j] = uint32_t(j);
+    uint32_t uiBest = vuiPrev[b.size()];
+    for (size_t i = 1; i <= a.size(); ++i) {
+        vuiCur[0] = uint32_t(i);
+        for (size_t j = 1; j <= b.size(); ++j)
+            vuiCur[j] = std::min({vuiPrev[j - 1] + (a[i - 1] != b[j - 1] ? 1 : 0), vuiPrev[j] + 1, vuiCur[j - 1] + 1});
+        uiBest = std::min(uiBest, vuiCur[b.size()]);
+        vuiPrev.swap(vuiCur);
+    }
+    if (!bFreeEnd) return vuiPrev[b.size()];
+    for (uint32_t uiCell : vuiPrev) uiBest = std::min(uiBest, uiCell);
+    return uiBest;
+}
+
+// The distance of kind iKind: 0 Hamming, 1 edit, 2 Sequence-Levenshtein.
+static uint32_t PlainDistance(int iKind, std::string_view a, std::string_view b)
+{
+    return iKind == 0 ? PlainHamming(a, b) : PlainEditTable(a, b, iKind == 2);
+}
+
+// The longest run of one base: a run longer than --max-run makes one line.
+static void CheckRun(uint32_t uiNo, const std::string& s)
+{
+    size_t uiBest = 0, uiBestAt = 0;
+    for (size_t p = 0, q = 0; p < s.size(); p = q) {
+        for (q = p + 1; q < s.size() && s[q] == s[p];) ++q;
+        if (q - p > uiBest) uiBest = q - p, uiBestAt = p;
+    }
+    if (uiBest > uiOptMaxRun)
+        Violation(eRuleRun, uiNo, s,
+                  "run of " + std::to_string(uiBest) + " " + s[uiBestAt] + At(uiBestAt) + " longer than " +
+                      std::to_string(uiOptMaxRun));
+}
+
+// The closest of the strands a rule compares with strand uiNo: its distance,
+// the strand's number (0 for its own reverse complement), whether it is a
+// reverse complement, and how many others lie below the bound.
+struct PlainClosest {
+    uint32_t uiDistance = UINT32_MAX;
+    uint32_t uiStrand = 0;
+    bool bRc = false;
+    uint32_t uiBelow = 0;
+};
+
+// Compares strand uiNo with every earlier strand of its set of A, C, G, T
+// (with --distance-rc also with their reverse complements, both ways, and
+// with its own), and writes one line per rule whose bound the closest breaks.
+static void CheckDistances(uint32_t uiNo, const std::string& s)
+{
+    const bool abGiven[3] = {bOptMinHamming, bOptMinEdit, bOptMinSeqLev};
+    const uint32_t auiBound[3] = {uiOptMinHamming, uiOptMinEdit, uiOptMinSeqLev};
+    const CheckRule aeRule[3] = {eRuleHamming, eRuleEdit, eRuleSeqLev};
+    // The reverse complements of the set's strands, by number, as they
+    // are checked (strands with other letters stay empty and are passed over).
+    if (uiNo == 1) vsCheckedRc.clear();
+    vsCheckedRc.resize(uiNo);
+    vsCheckedRc[uiNo - 1] = VerifyComp(s);
+    const std::string& sRc = vsCheckedRc[uiNo - 1];
+    for (int k = 0; k < 3; ++k) {
+        if (!abGiven[k]) continue;
+        PlainClosest pc;
+        const auto Note = [&](uint32_t d, uint32_t uiStrand, bool bRc) {
+            if (d < auiBound[k]) ++pc.uiBelow;
+            if (d < pc.uiDistance) pc = {d, uiStrand, bRc, pc.uiBelow};
+        };
+        for (uint32_t j = 1; j < uiNo; ++j) {
+            const std::string& t = pcoOutcome->crRead.vsStrands[vuiSetMembers[j - 1]];
+            if (t.find_first_not_of("ACGT") != std::string::npos) continue;
+            Note(PlainDistance(k, t, s), j, false);
+            // Reversing and complementing both strands keeps a Hamming or
+            // edit distance, so t to the reverse complement of s is s to
+            // that of t; the free end of the third kind lies at one end.
+            if (bOptDistanceRc)
+                Note(k != 2 ? PlainDistance(k, t, sRc)
+                            : std::min(PlainDistance(k, t, sRc), PlainDistance(k, s, vsCheckedRc[j - 1])),
+                     j, true);
+        }
+        if (bOptDistanceRc) Note(PlainDistance(k, s, sRc), 0, true);
+        if (pc.uiDistance >= auiBound[k]) continue;
+        const std::string sTo = pc.uiStrand == 0
+                                    ? "its own reverse complement"
+                                    : (pc.bRc ? "the reverse complement of strand " : "strand ") + Label(pc.uiStrand) +
+                                          " " + Shown(pcoOutcome->crRead.vsStrands[vuiSetMembers[pc.uiStrand - 1]]);
+        const uint32_t uiMore = pc.uiBelow - 1;
+        Violation(aeRule[k], uiNo, s,
+                  std::string(apcRuleNames[aeRule[k]]) + " " + std::to_string(pc.uiDistance) + " to " + sTo +
+                      " below " + std::to_string(auiBound[k]) +
+                      (uiMore == 0
+                           ? ""
+                           : " (and " + std::to_string(uiMore) + " more below " + std::to_string(auiBound[k]) + ")"));
+    }
+}
+
 // The count of texts a strand's codes stand for, as its refusal names it.
 static std::string ExpansionsText(uint64_t uiTexts)
 {
@@ -976,6 +1101,10 @@ static void CheckStrand(uint32_t uiNo, const std::string& s, const std::string& 
     CheckForbidden(uiNo, s, bCoded);
     if (bNeighboringsequences) CheckNeighbour(uiNo, s, sNeighbour);
     CheckShared(uiNo, s, bCoded);
+    // The run and distance rules judge strands of A, C, G, T: a strand with
+    // IUPAC codes stands for several, and no one distance.
+    if (bOptMaxRun && !bCoded) CheckRun(uiNo, s);
+    if ((bOptMinHamming || bOptMinEdit || bOptMinSeqLev) && !bCoded) CheckDistances(uiNo, s);
     const std::vector<CheckSetEnergy>& vseEnergy = pcoOutcome->vseEnergy;
     if (!vseEnergy.empty() && vseEnergy.back().vuiFigure[uiNo - 1] != std::string::npos) {
         const CheckSetEnergy& se = vseEnergy.back();
@@ -984,6 +1113,27 @@ static void CheckStrand(uint32_t uiNo, const std::string& s, const std::string& 
         CheckEnergy3End(uiNo, s, se, se.vuiFigure[uiNo - 1], se.vuiFigures[uiNo - 1]);
     }
     if (bStrandFailed) ++pcoOutcome->uiFailed;
+}
+
+// The distance figures of the set being checked, of its strands of A, C,
+// G, T; bWindowKept: none of them shares a window with another.
+static void MeasureSetDistances(CheckOutcome& co, bool bWindowKept)
+{
+    std::vector<std::string> vsStrands;
+    std::vector<uint32_t> vuiNumbers;
+    for (size_t j = 0; j < vuiSetMembers.size(); ++j) {
+        const std::string& s = co.crRead.vsStrands[vuiSetMembers[j]];
+        if (s.empty() || s.find_first_not_of("ACGT") != std::string::npos) continue;
+        vsStrands.push_back(s);
+        vuiNumbers.push_back(uint32_t(j + 1));
+    }
+    const uint32_t uiLeftOut = uint32_t(vuiSetMembers.size() - vsStrands.size());
+    // Without the set rule (a check without its L_c) no window is known to be unshared.
+    co.vsdDistances.push_back(
+        {sSetPrefix, DistanceReportOf(vsStrands, vuiNumbers, uiLeftOut, bCheckWindows && bWindowKept,
+                                      bCheckWindows ? uiCriton : 0)});
+    // The lines name the strands as the violation lines do.
+    for (uint32_t uiNo : vuiNumbers) co.vsdDistances.back().dsr.vsLabels.push_back(Label(uiNo));
 }
 
 // The strands of each set, in file order; strands without a set entry
@@ -1032,10 +1182,14 @@ CheckOutcome CheckSet(CheckRead crRead, std::ostream& os)
             co.vseEnergy.emplace_back();
             ComputeSetEnergy(co.vseEnergy.back());
         }
+        const uint64_t uiSharedBefore = auiRuleViolations[eRuleShared] + auiRuleViolations[eRuleSharedReverse];
         for (size_t j = 0; j < vuiSetMembers.size(); ++j) {
             const size_t k = vuiSetMembers[j];
             CheckStrand(uint32_t(j + 1), cr.vsStrands[k], cr.vsNeighbours[k]);
         }
+        if (DistanceReportWanted())
+            MeasureSetDistances(co, auiRuleViolations[eRuleShared] + auiRuleViolations[eRuleSharedReverse] ==
+                                        uiSharedBefore);
     }
     os << sOutput;
     sOutput.clear();
@@ -1176,6 +1330,7 @@ CheckOutcome RunCheck(const std::string& sFile)
     std::cout << " checked: " << uiTotal - co.uiFailed << " pass, " << co.uiFailed << " fail (" << co.uiViolations
               << (co.uiViolations == 1 ? " violation)" : " violations)") << NotStrandsNote(co.crRead) << std::endl;
     WriteEnergyReport(std::cout, co);
+    for (const CheckSetDistances& sd : co.vsdDistances) std::cout << DistanceReportText(sd.dsr, sd.sPrefix);
     co.iStatus = co.uiFailed == 0 && co.crRead.vsNotStrands.empty() ? 0 : iCheckFailedStatus;
     return co;
 }

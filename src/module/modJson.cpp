@@ -8,6 +8,7 @@
 
 #include "modChecks.h"
 #include "modConfig.h"
+#include "modDistanceReport.h"
 #include "modEnergy.h"
 #include "modEnergyPhysical.h"
 #include "modOptions.h"
@@ -273,7 +274,11 @@ static std::string CheckSets(const CheckOutcome& co)
         const CheckSetEnergy* pse = uiSet < co.vseEnergy.size() ? &co.vseEnergy[uiSet] : nullptr;
         std::string sSet = "\n{\"name\":";
         sSet += cr.vsSetNames.empty() ? std::string(pcNull) : JsonString(cr.vsSetNames[uiSet]);
-        sSet += ",\"figures\":{},\"strands\":[";
+        // The set's figures: its distances when they are reported.
+        sSet += ",\"figures\":{";
+        if (uiSet < co.vsdDistances.size())
+            sSet += "\"distances\":{" + DistanceJsonMembers(co.vsdDistances[uiSet].dsr) + "}";
+        sSet += "},\"strands\":[";
         for (size_t j = 0; j < vvuiMembers[uiSet].size(); ++j) {
             const std::string sStrand = CheckStrand(co, vvuiMembers[uiSet][j], j, pse, vpcfByRead);
             Item(sSet, j, "\n");
@@ -354,7 +359,15 @@ static std::string RunSet(uint32_t uiSet, const RecordSetOutcome* prso, const Re
              ",\"before_improvement\":" + std::to_string(prso->uiBefore) + ",\"stop\":" + JsonString(prso->sStop) +
              ",\"improvement\":" + (prso->sImprovement.empty() ? std::string(pcNull) : JsonString(prso->sImprovement)) +
              "}";
-    s += ",\"figures\":{},\"strands\":[";
+    s += ",\"figures\":{";
+    // A run's sets keep the window rule.
+    if (DistanceReportWanted() && !cr.vsStrands.empty()) {
+        std::vector<uint32_t> vuiNumbers(cr.vsStrands.size());
+        for (size_t k = 0; k < vuiNumbers.size(); ++k) vuiNumbers[k] = uint32_t(k + 1);
+        s += "\"distances\":{" + DistanceJsonMembers(DistanceReportOf(cr.vsStrands, vuiNumbers, 0, true, uiCriton)) +
+             "}";
+    }
+    s += "},\"strands\":[";
     for (size_t k = 0; k < cr.vsStrands.size(); ++k) {
         Item(s, k, "\n");
         s += RunStrand(cr, k, ppf, pvfDeltaG);

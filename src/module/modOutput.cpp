@@ -17,6 +17,7 @@
 
 #include "modConfig.h"
 #include "modConsole.h"
+#include "modDistanceRules.h"
 #include "modEnergyWindows.h"
 #include "modOptions.h"
 #include "modRandom.h"
@@ -309,6 +310,7 @@ static void LogFilesAndNotice(std::ostream& os)
     if (bOptWalk) os << "Generator: window walk (--walk)\n";
     if (bOptBalancedEnds) os << "End vectors: reshuffled with every strand (--balanced-ends)\n";
     os << WindowsLogText();
+    os << DistanceRulesLogText();
     os << SettingSourcesLogText();
     os << "\n\n";
     for (int i = 0; i < 9; ++i) os << apcNotice[i] << "\n";
