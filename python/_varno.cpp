@@ -30,6 +30,7 @@
 #include "modRandom.h"
 #include "module/modCheck.h"
 #include "module/modConfig.h"
+#include "module/modDistance.h"
 #include "module/modEnergy.h"
 #include "module/modEnergyPhysical.h"
 #include "module/modOptions.h"
@@ -406,9 +407,85 @@ static py::array_t<double> AllPairs(std::vector<std::string> vsStrands, unsigned
     return aPairs;
 }
 
-// The capabilities still to come (distances, the code builder, the
-// demultiplexer) get their functions here, each over its module's own
-// functions or a job of the command line, under the same lock.
+// ------------------------------------------------------------ distances
+
+// The kind of distance a name gives: "hamming", "edit" or "seqlev" (as
+// --demux-distance names them); another raises ValueError.
+static DistanceKind DistanceKindOf(const std::string& sKind)
+{
+    if (sKind == "hamming") return dkHamming;
+    if (sKind == "edit") return dkEdit;
+    if (sKind == "seqlev") return dkSeqLev;
+    throw py::value_error("kind needs 'hamming', 'edit' or 'seqlev', not '" + sKind + "'");
+}
+
+// The distance of kind sKind between a and b, or with bRc between a and the
+// reverse complement of b. The distance module keeps no state: no lock.
+static uint32_t Distance(const std::string& sA, const std::string& sB, const std::string& sKind, bool bRc)
+{
+    const DistanceKind eKind = DistanceKindOf(sKind);
+    py::gil_scoped_release gilFree;
+    return bRc ? DistanceRcOf(eKind, sA, sB) : DistanceOf(eKind, sA, sB);
+}
+
+// Rows uiFirst, uiFirst + uiStep, ... of the distance matrix; stops between
+// rows after a noted signal.
+static void DistanceRows(const std::vector<std::string>& vs, DistanceKind eKind, bool bRc, size_t uiFirst,
+                         size_t uiStep, uint32_t* pui)
+{
+    const size_t n = vs.size();
+    for (size_t i = uiFirst; i < n && iInterruptSignal == 0; i += uiStep)
+        for (size_t j = bRc ? 0 : i; j < n; ++j) {
+            if (bRc) pui[i * n + j] = DistanceRcOf(eKind, vs[i], vs[j]);
+            else pui[i * n + j] = pui[j * n + i] = DistanceOf(eKind, vs[i], vs[j]);
+        }
+}
+
+// The n x n matrix of the distances of every pair of vsStrands (with bRc:
+// row i, column j the distance of strand i to the reverse complement of
+// strand j), on uiJobs threads (0: every usable core), the GIL released.
+static py::array_t<uint32_t> DistanceMatrix(std::vector<std::string> vsStrands, const std::string& sKind, bool bRc,
+                                            unsigned uiJobs, bool bInterruptible)
+{
+    const DistanceKind eKind = DistanceKindOf(sKind);
+    const size_t n = vsStrands.size();
+    py::array_t<uint32_t> aDistances({n, n});
+    uint32_t* pui = aDistances.mutable_data();
+    int iSignal = 0;
+    {
+        py::gil_scoped_release gilFree;
+        // The signal handlers and iInterruptSignal are the engine's.
+        std::lock_guard<std::mutex> lock(mtxEngine);
+        SavedSignals ss;
+        if (bInterruptible) CatchSignals(ss);
+        const unsigned uiCores = EnergyUsableCores();
+        const unsigned uiThreads = std::max(1u, uiJobs == 0 ? uiCores : std::min(uiJobs, uiCores));
+        const unsigned uiParts = unsigned(std::min<size_t>(uiThreads, std::max<size_t>(n, 1)));
+        RunThreadParts(uiParts, 0, [&](uint32_t t) { DistanceRows(vsStrands, eKind, bRc, t, uiParts, pui); });
+        iSignal = iInterruptSignal;
+        RestoreSignals(ss);
+        iInterruptSignal = 0;
+    }
+    if (iSignal != 0) {
+        PyErr_SetNone(PyExc_KeyboardInterrupt);
+        throw py::error_already_set();
+    }
+    return aDistances;
+}
+
+// The figures of one distance of a set, as the check's distance report
+// gives them: least, pairs at it (their count and the first ones kept),
+// each strand's nearest distance and the strands per nearest distance.
+static py::tuple DistanceSet(std::vector<std::string> vsStrands, const std::string& sKind, bool bRc)
+{
+    const DistanceKind eKind = DistanceKindOf(sKind);
+    DistanceFigures df;
+    {
+        py::gil_scoped_release gilFree;
+        df = DistanceMeasure(vsStrands, eKind, bRc);
+    }
+    return py::make_tuple(df.uiMin, df.uiPairsAtMin, df.vPairsAtMin, df.vuiNearest, df.vuiHistogram);
+}
 
 // ------------------------------------------------------------ files
 
@@ -480,6 +557,10 @@ bases: 0. A value out of its option's range raises ValueError.
     m.def("homodimer", &Homodimer, py::arg("seq"), py::kw_only(), aTemp, aMono, aDi, aDntp, aStrand, aNtthal, aPcr);
     m.def("hairpin", &Hairpin, py::arg("seq"), py::kw_only(), aTemp, aMono, aDi, aDntp, aStrand, aNtthal, aPcr);
     m.def("dimer", &Dimer, py::arg("a"), py::arg("b"), py::kw_only(), aTemp, aMono, aDi, aDntp, aStrand, aNtthal, aPcr);
+    m.def("distance", &Distance, py::arg("a"), py::arg("b"), py::arg("kind"), py::arg("rc"));
+    m.def("distance_matrix", &DistanceMatrix, py::arg("strands"), py::arg("kind"), py::arg("rc"), py::arg("jobs"),
+          py::arg("interruptible"));
+    m.def("distance_set", &DistanceSet, py::arg("strands"), py::arg("kind"), py::arg("rc"));
     m.def("all_pairs", &AllPairs, py::arg("strands"), py::kw_only(), py::arg("jobs") = 0u,
           py::arg("interruptible") = false, aTemp, aMono, aDi, aDntp, aStrand, aNtthal, aPcr);
 }

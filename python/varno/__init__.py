@@ -37,7 +37,11 @@ __all__ = [
     "homodimer",
     "dimer",
     "all_pairs",
+    "distance",
+    "distance_matrix",
+    "distances",
     "Design",
+    "Distances",
     "CheckResult",
     "StrandResult",
     "Structure",
@@ -105,11 +109,12 @@ without codes), gc_range and tm_range over them instead of gc and tm, and
 the energies of its worst expansion. Figures a strand cannot have (it holds
 a letter that is no base, or energies are off) are None."""
 
-CheckResult = collections.namedtuple("CheckResult", "passed strands tally summary output json")
+CheckResult = collections.namedtuple("CheckResult", "passed strands tally summary output json figures")
 CheckResult.__doc__ = """A check: passed when every strand passes (the program's status 0);
 strands, a StrandResult per strand given, in order; tally, the violations
 per rule; summary, the check's summary line; output, all it printed; json,
-the check's JSON object (docs/json.md) as read."""
+the check's JSON object (docs/json.md) as read; figures, the figures of
+the whole set there (a dict, empty unless the check measures any)."""
 
 
 def _message(text):
@@ -378,8 +383,9 @@ def _check_result(job, outcome, strands, names):
             )
         )
     summary = next((line for line in job["out"].splitlines() if " checked: " in line), "")
+    figures = outcome["sets"][0]["figures"] if outcome["sets"] else {}
     return CheckResult(
-        outcome["status"] == 0, results, dict(outcome["outcome"]["tally"]), summary, job["out"], outcome
+        outcome["status"] == 0, results, dict(outcome["outcome"]["tally"]), summary, job["out"], outcome, figures
     )
 
 
@@ -446,6 +452,61 @@ def all_pairs(strands, *, jobs=None, **conditions):
     )
 
 
-# Calls of the capabilities still to come (distances, the code builder and
-# the demultiplexer) belong here, beside those above, each over its job of
-# the command line or its module's functions.
+# ------------------------------------------------------------ distances
+
+Distances = collections.namedtuple("Distances", "kind rc least pairs pairs_at_least nearest histogram")
+Distances.__doc__ = """One distance of a set, every pair counted: kind and rc as asked;
+least, the least distance between two strands (to the reverse complements
+with rc: strand i against the reverse complement of strand j, i == j
+included; 0 without a pair); pairs, how many pairs lie at it;
+pairs_at_least, the first 100 of them as index pairs (i, j) from 0;
+nearest, per strand the distance to its nearest partner; histogram[d],
+the strands whose nearest partner lies at d."""
+
+
+def _strand_texts(strands):
+    return [str(s) for s in strands]
+
+
+def distance(a, b, kind="hamming", rc=False):
+    """The distance of kind "hamming" (substitutions; a strand of another
+    length differs in the missing positions too), "edit" (substitutions,
+    insertions and deletions) or "seqlev" (Sequence-Levenshtein: the edit
+    distance with the alignment's end free, for a barcode that a read
+    continues) between a and b, or with rc=True between a and the reverse
+    complement of b; the measure of the distance rules and reports.
+
+    >>> varno.distance("ACGTAC", "ACGTTC"), varno.distance("ACGTAC", "CGTACA", "edit")
+    (1, 2)
+    >>> varno.distance("ACGTAC", "CGTACA", "seqlev"), varno.distance("AACC", "GGTT", rc=True)
+    (1, 0)
+    """
+    return _varno.distance(str(a), str(b), kind, bool(rc))
+
+
+def distance_matrix(strands, kind="hamming", rc=False, *, jobs=None):
+    """The distance of every pair of strands as an n x n NumPy array of
+    uint32, on jobs threads (None: one per usable core): symmetric with 0
+    on the diagonal, or with rc=True row i, column j the distance of strand
+    i to the reverse complement of strand j.
+
+    >>> varno.distance_matrix(["AACC", "AACG", "GGTT"])
+    array([[0, 1, 4],
+           [1, 0, 4],
+           [4, 4, 0]], dtype=uint32)
+    """
+    return _varno.distance_matrix(_strand_texts(strands), kind, bool(rc), _threads(jobs), _interruptible())
+
+
+def distances(strands, kind="hamming", rc=False):
+    """The figures of one distance of a set as ``varno --check --distances``
+    reports them (see Distances), exact over every pair but found without
+    comparing every pair where an index allows it (Hamming distances of
+    strands of one length up to 32 bases).
+
+    >>> d = varno.distances(["ACGTAC", "ACGTTC", "TTTTTT"])
+    >>> d.least, d.pairs, d.pairs_at_least, d.nearest
+    (1, 1, [(0, 1)], [1, 1, 4])
+    """
+    least, pairs, at_least, nearest, histogram = _varno.distance_set(_strand_texts(strands), kind, bool(rc))
+    return Distances(kind, bool(rc), least, pairs, [tuple(p) for p in at_least], nearest, histogram)

@@ -269,3 +269,59 @@ def test_docstrings_and_the_guide_run(source):
     guide = doctest.testfile(str(source / "docs" / "python.md"), module_relative=False,
                              globs={"varno": varno}, optionflags=flags)
     assert guide.attempted > 0 and guide.failed == 0
+
+
+# Plain forms of the distances, straight from their definitions.
+def plain_table(a, b):
+    rows = [list(range(len(b) + 1))]
+    for i, x in enumerate(a, 1):
+        row = [i]
+        for j, y in enumerate(b, 1):
+            row.append(min(rows[-1][j] + 1, row[j - 1] + 1, rows[-1][j - 1] + (x != y)))
+        rows.append(row)
+    return rows
+
+
+PLAIN_DISTANCES = {
+    "hamming": lambda a, b: sum(x != y for x, y in zip(a, b)) + abs(len(a) - len(b)),
+    "edit": lambda a, b: plain_table(a, b)[-1][-1],
+    "seqlev": lambda a, b: min(min(plain_table(a, b)[-1]), min(row[-1] for row in plain_table(a, b))),
+}
+
+
+def reverse_complement(strand):
+    return strand[::-1].translate(str.maketrans("ACGT", "TGCA"))
+
+
+@pytest.mark.parametrize("kind", sorted(PLAIN_DISTANCES))
+def test_distances_agree_with_their_definitions(kind):
+    rng = numpy.random.default_rng(38)
+    # Strands of one length (the indexed forms) and of several.
+    for lengths in ([7], [5, 6, 8]):
+        strands = ["".join(rng.choice(list("ACGT"), int(rng.choice(lengths)))) for _ in range(40)]
+        strands.append(strands[3])
+        plain = PLAIN_DISTANCES[kind]
+        n = len(strands)
+        matrix = varno.distance_matrix(strands, kind, jobs=3)
+        rc_matrix = varno.distance_matrix(strands, kind, rc=True, jobs=1)
+        assert matrix.dtype == numpy.uint32 and numpy.array_equal(matrix, varno.distance_matrix(strands, kind, jobs=1))
+        for i in range(n):
+            for j in range(n):
+                assert matrix[i, j] == plain(strands[i], strands[j])
+                assert rc_matrix[i, j] == plain(strands[i], reverse_complement(strands[j]))
+        assert varno.distance(strands[0], strands[1], kind) == matrix[0, 1]
+        assert varno.distance(strands[0], strands[1], kind, rc=True) == rc_matrix[0, 1]
+        figures = varno.distances(strands, kind)
+        off = matrix + numpy.eye(n, dtype=numpy.uint32) * 10**6
+        at_zero = [(i, j) for i in range(n) for j in range(i + 1, n) if matrix[i, j] == 0]
+        assert figures.least == 0 and figures.pairs_at_least == at_zero and figures.pairs == len(at_zero)
+        assert figures.nearest == list(off.min(axis=1))
+        assert sum(figures.histogram) == n
+        pair_rc = numpy.minimum(rc_matrix, rc_matrix.T)
+        assert varno.distances(strands, kind, rc=True).least == pair_rc.min()
+    # The check measures its set with the same figures (strands from 1 there).
+    checked = varno.check(strands, criton=4, distances=True, seqlev=True).figures["distances"][kind]
+    assert checked["least"] == figures.least and checked["pairs"] == figures.pairs
+    assert checked["pairs_at_least"] == [[i + 1, j + 1] for i, j in figures.pairs_at_least]
+    with pytest.raises(ValueError, match="kind needs 'hamming', 'edit' or 'seqlev', not 'levenshtein'"):
+        varno.distances(strands, "levenshtein")
