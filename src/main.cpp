@@ -17,6 +17,7 @@
 #include "module/modCheck.h"
 #include "module/modConfig.h"
 #include "module/modCriton.h"
+#include "module/modDemux.h"
 #include "module/modEnergyPhysical.h"
 #include "module/modOptions.h"
 #include "module/modOutput.h"
@@ -52,6 +53,8 @@ static int Run(int argc, char** argv)
         ExitProgram(0);
     }
     ProgressInit();
+    // Demultiplexing and the barcode exports read no configuration.
+    if (DemuxRequested()) ExitProgram(RunDemux());
     FillPostProcessVectors();
     SeedGenerator();
     // A check prints no banner: its output is meant for scripts.
