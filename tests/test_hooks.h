@@ -149,6 +149,10 @@ void crit_check(const std::string& sCriton, bool bLastPass);
 // reclaimable page cache counted as free. UINT64_MAX when nothing limits.
 uint64_t CgroupMemoryLeft();
 
+// ------------------------------------------------------------ modDemuxIndex
+
+extern uint64_t uiDemuxTableEntries; // entries of the Hamming table at most; beyond, a smaller radius is indexed
+
 // ------------------------------------------------------------ modEnergy
 
 // The most stable dimer of two strands whose structure pairs the last base

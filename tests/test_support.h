@@ -19,6 +19,8 @@
 #include "modCheck.h"
 #include "modConfig.h"
 #include "modCriton.h"
+#include "modDemux.h"
+#include "modDemuxIndex.h"
 #include "modDiagnostics.h"
 #include "modEnergy.h"
 #include "modEnergyWindows.h"
@@ -169,6 +171,8 @@ inline void ResetAllModules()
     ResetWindows();
     ResetEnergy();
     ResetReport();
+    ResetDemux();
+    ResetDemuxIndex();
 }
 
 // Every test starts from the program-start state and leaves it behind.

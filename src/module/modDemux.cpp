@@ -39,6 +39,15 @@ static bool bMadeOutDir;                        // DIR was created by this run
 static int iPartialFd = -1;                     // the temporary directory, open
 static std::vector<std::string> vsPartialFiles; // files made in it, in order
 
+void ResetDemux()
+{
+    sOutDir.clear();
+    bMadeOutDir = false;
+    if (iPartialFd >= 0) close(iPartialFd);
+    iPartialFd = -1;
+    vsPartialFiles.clear();
+}
+
 // ------------------------------------------------------------ refusals
 
 [[noreturn]] static void RefuseDemux(const std::string& sWhat)

@@ -40,6 +40,10 @@ struct DemuxSet {
     uint32_t uiRadius;      // errors corrected
 };
 
+// Forgets the output directory of the last run (closing its temporary
+// directory, removing nothing).
+void ResetDemux();
+
 // True when an option of demultiplexing or of the exports was given: the
 // program then runs RunDemux instead of a run or a check.
 bool DemuxRequested();

@@ -17,13 +17,22 @@ static constexpr std::array<uint8_t, 256> BaseCodes()
 }
 static constexpr std::array<uint8_t, 256> auiBaseCode = BaseCodes();
 
-const uint64_t uiDemuxTableEntries = uint64_t(1) << 24;
+// Entries of the Hamming table at most (about 400 MB of slots): beyond,
+// the barcodes' neighbourhoods are indexed to a smaller radius.
+static const uint64_t uiDefaultTableEntries = uint64_t(1) << 24;
+
+uint64_t uiDemuxTableEntries = uiDefaultTableEntries;
 
 // The most letters a 2-bit code holds with its marker bit; a longer start
 // of a part is compared with every barcode.
 static const size_t uiLongestCode = 31;
 // The widest part the edit-distance rows hold.
 static const size_t uiLongestPart = 63;
+
+void ResetDemuxIndex()
+{
+    uiDemuxTableEntries = uiDefaultTableEntries;
+}
 
 // Codes of the first uiLen letters of sv (first base in the lowest bits);
 // false when one is no base.

@@ -10,8 +10,9 @@
 // table. Reads whose part holds a letter other than A, C, G, T are compared
 // with every barcode by the same measure, so both ways give one answer.
 //
-// No module state: a built DemuxCode is read-only and may be shared by
-// every decoding thread.
+// The one module value is the bound on the Hamming table's entries (tests
+// lower it); a built DemuxCode is read-only and may be shared by every
+// decoding thread.
 #pragma once
 
 #include <cstdint>
@@ -47,8 +48,8 @@ struct DemuxCall {
 constexpr int32_t eDemuxUnassigned = -1; // no barcode within t
 constexpr int32_t eDemuxAmbiguous = -2;  // two or more barcodes nearest within t: no guess
 
-// Entries of the Hamming table at most: beyond, a smaller radius is indexed.
-extern const uint64_t uiDemuxTableEntries;
+// Gives the bound on the Hamming table's entries its initial value.
+void ResetDemuxIndex();
 
 // Builds the decoder of vsBarcodes (one length, at most 31 bases, no base
 // other than A, C, G, T; checked by the reader) for radius uiRadius; with
