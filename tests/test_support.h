@@ -22,6 +22,7 @@
 #include "modDemux.h"
 #include "modDemuxIndex.h"
 #include "modDiagnostics.h"
+#include "modDistanceRules.h"
 #include "modEnergy.h"
 #include "modEnergyWindows.h"
 #include "modGener.h"
@@ -169,6 +170,7 @@ inline void ResetAllModules()
     ResetMoves();
     ResetWalk();
     ResetWindows();
+    ResetDistanceRules();
     ResetEnergy();
     ResetReport();
     ResetDemux();

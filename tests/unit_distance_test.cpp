@@ -1,0 +1,168 @@
+// Distances between strands: the banded, bounded forms against the whole
+// tables written out literally, on known pairs and on many random ones.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "modDistance.h"
+
+namespace {
+
+// The whole Levenshtein table, with the free end (least cell of the last
+// row and column) when asked.
+uint32_t LiteralTable(const std::string& a, const std::string& b, bool bFreeEnd)
+{
+    std::vector<std::vector<uint32_t>> d(a.size() + 1, std::vector<uint32_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = uint32_t(i);
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = uint32_t(j);
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j)
+            d[i][j] = std::min({d[i - 1][j - 1] + (a[i - 1] != b[j - 1]), d[i - 1][j] + 1, d[i][j - 1] + 1});
+    if (!bFreeEnd) return d[a.size()][b.size()];
+    uint32_t uiBest = d[a.size()][b.size()];
+    for (size_t i = 0; i <= a.size(); ++i) uiBest = std::min(uiBest, d[i][b.size()]);
+    for (size_t j = 0; j <= b.size(); ++j) uiBest = std::min(uiBest, d[a.size()][j]);
+    return uiBest;
+}
+
+uint32_t LiteralHamming(const std::string& a, const std::string& b)
+{
+    uint32_t uiCount = uint32_t(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) uiCount += a[i] != b[i];
+    return uiCount;
+}
+
+uint32_t Literal(DistanceKind eKind, const std::string& a, const std::string& b)
+{
+    if (eKind == dkHamming) return LiteralHamming(a, b);
+    return LiteralTable(a, b, eKind == dkSeqLev);
+}
+
+std::string RandomStrand(std::mt19937& rng, size_t uiLen, int iLetters)
+{
+    std::string s(uiLen, 'A');
+    for (char& c : s) c = "ACGT"[rng() % iLetters];
+    return s;
+}
+
+TEST(UnitDistance, KnownValues)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        uint32_t uiHamming, uiEdit, uiSeqLev;
+    };
+    const Case aCases[] = {
+        {"", "", 0, 0, 0},
+        {"ACGT", "ACGT", 0, 0, 0},
+        {"", "ACG", 3, 3, 0},
+        {"ACGT", "TGCA", 4, 4, 3},
+        // One letter inserted: the tail shifts, Hamming counts it all, the
+        // free end forgives the letter pushed out.
+        {"ACGTACGT", "AACGTACG", 7, 2, 1},
+        {"ACGTAC", "CGTACA", 6, 2, 1},
+        {"GATTACA", "GATTACA", 0, 0, 0},
+        {"KITTEN", "SITTING", 3, 3, 2},
+        {"AAAA", "AAAAT", 1, 1, 0},
+        {"ACGTTT", "ACGAAA", 3, 3, 3},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(std::string(c.a) + " " + c.b);
+        EXPECT_EQ(HammingDistance(c.a, c.b), c.uiHamming);
+        EXPECT_EQ(EditDistance(c.a, c.b), c.uiEdit);
+        EXPECT_EQ(SeqLevDistance(c.a, c.b), c.uiSeqLev);
+        EXPECT_EQ(SeqLevDistance(c.b, c.a), c.uiSeqLev);
+    }
+    EXPECT_EQ(DistanceRevComp("AACGTN"), "NACGTT");
+    EXPECT_EQ(DistanceRcOf(dkHamming, "AACG", "CGTT"), 0u);
+    EXPECT_EQ(std::string(DistanceKindName(dkSeqLev)), "Sequence-Levenshtein");
+}
+
+// Every kind and bound on random pairs of equal and of different lengths,
+// over two and four letters (two letters make close pairs common): the
+// bounded form is min(literal, bound), the exact form the literal value.
+TEST(UnitDistance, BoundedFormsEqualTheLiteralTables)
+{
+    std::mt19937 rng(7);
+    for (int t = 0; t < 20000; ++t) {
+        const int iLetters = t % 2 ? 4 : 2;
+        const size_t uiLenA = rng() % 20, uiLenB = t % 3 ? uiLenA : rng() % 20;
+        const std::string a = RandomStrand(rng, uiLenA, iLetters), b = RandomStrand(rng, uiLenB, iLetters);
+        for (DistanceKind eKind : {dkHamming, dkEdit, dkSeqLev}) {
+            const uint32_t uiLiteral = Literal(eKind, a, b);
+            SCOPED_TRACE(a + " " + b + " " + DistanceKindName(eKind));
+            ASSERT_EQ(DistanceOf(eKind, a, b), uiLiteral);
+            for (uint32_t uiBound = 0; uiBound <= 8; ++uiBound)
+                ASSERT_EQ(DistanceWithin(eKind, a, b, uiBound), std::min(uiLiteral, uiBound)) << uiBound;
+            ASSERT_EQ(DistanceRcWithin(eKind, a, b, 6), std::min(Literal(eKind, a, DistanceRevComp(b)), 6u));
+        }
+    }
+}
+
+// Strands longer than the rows kept on the stack.
+TEST(UnitDistance, LongStrandsTakeTheirRowsFromTheHeap)
+{
+    std::mt19937 rng(11);
+    for (int t = 0; t < 20; ++t) {
+        const std::string a = RandomStrand(rng, 300, 2);
+        std::string b = a;
+        b.erase(rng() % b.size(), 1);
+        b.insert(b.begin() + long(rng() % b.size()), 'T');
+        b[rng() % b.size()] = 'G';
+        for (DistanceKind eKind : {dkEdit, dkSeqLev}) {
+            ASSERT_EQ(DistanceOf(eKind, a, b), Literal(eKind, a, b));
+            ASSERT_EQ(DistanceWithin(eKind, a, b, 2), std::min(Literal(eKind, a, b), 2u));
+        }
+    }
+}
+
+TEST(UnitDistance, PackedStrands)
+{
+    std::mt19937 rng(3);
+    for (int t = 0; t < 5000; ++t) {
+        const size_t uiLen = 1 + rng() % uiDistancePackMax;
+        const std::string a = RandomStrand(rng, uiLen, 4), b = RandomStrand(rng, uiLen, 4);
+        ASSERT_TRUE(DistancePacks(a));
+        ASSERT_EQ(HammingPacked(DistancePack(a), DistancePack(b)), LiteralHamming(a, b));
+        ASSERT_EQ(DistancePackedRevComp(DistancePack(a), uint32_t(uiLen)), DistancePack(DistanceRevComp(a)));
+    }
+    EXPECT_FALSE(DistancePacks(std::string(33, 'A')));
+    EXPECT_FALSE(DistancePacks("ACGN"));
+}
+
+TEST(UnitDistance, WindowRuleDistanceAndLongestRun)
+{
+    // ceil((L_s - L_c + 1) / L_c): 12 letters, windows of 4 give 3 edits.
+    EXPECT_EQ(WindowRuleDistance(12, 4), 3u);
+    EXPECT_EQ(WindowRuleDistance(16, 4), 4u);
+    EXPECT_EQ(WindowRuleDistance(16, 5), 3u);
+    EXPECT_EQ(WindowRuleDistance(4, 4), 1u);
+    EXPECT_EQ(WindowRuleDistance(3, 4), 0u);
+    EXPECT_EQ(LongestRun(""), 0u);
+    EXPECT_EQ(LongestRun("ACGT"), 1u);
+    EXPECT_EQ(LongestRun("AACCCGTTTT"), 4u);
+}
+
+// Two strands that share no window of L_c letters are at least the window
+// rule's edit distance apart: random pairs of 10 letters over four
+// letters, windows of 3 to 5.
+TEST(UnitDistance, WindowRuleDistanceHoldsForPairsSharingNoWindow)
+{
+    std::mt19937 rng(5);
+    int iChecked = 0;
+    for (int t = 0; t < 200000 && iChecked < 2000; ++t) {
+        const uint32_t uiWindow = 3 + rng() % 3;
+        const std::string a = RandomStrand(rng, 10, 4), b = RandomStrand(rng, 10, 4);
+        bool bShared = false;
+        for (size_t i = 0; i + uiWindow <= a.size() && !bShared; ++i)
+            bShared = b.find(a.substr(i, uiWindow)) != std::string::npos;
+        if (bShared) continue;
+        ++iChecked;
+        ASSERT_GE(EditDistance(a, b), WindowRuleDistance(10, uiWindow)) << a << " " << b;
+    }
+}
+
+} // namespace
