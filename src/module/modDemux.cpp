@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <map>
 
 #include "modDemuxExport.h"
+#include "modDistance.h"
 #include "modOptions.h"
 #include "modProgress.h"
 #include "modShared.h"
@@ -159,25 +161,34 @@ static void CheckDemuxOptions()
 
 // ------------------------------------------------------------ barcode sets
 
-// The least distance between two barcodes of vsSeq, compared under the
-// chosen distance up to uiBound (uiBound + 1 when every pair is farther).
-static uint32_t MinimumDistance(const std::vector<std::string>& vsSeq, DemuxDistance eDistance, uint32_t uiBound)
+// The least distance between two barcodes of vsSeq under eDistance: every
+// pair compared, each bounded by the least found so far (Hamming on packed
+// codes), the rows of pairs shared among the --jobs threads.
+static uint32_t MinimumDistance(const std::vector<std::string>& vsSeq, DemuxDistance eDistance)
 {
-    uint32_t uiMin = uiBound + 1;
-    for (size_t a = 0; a < vsSeq.size(); ++a)
-        for (size_t b = a + 1; b < vsSeq.size(); ++b) {
-            uint32_t d = 0;
-            if (eDistance == eDemuxHamming) {
-                for (size_t i = 0; i < vsSeq[a].size(); ++i) d += vsSeq[a][i] != vsSeq[b][i] ? 1 : 0;
-            } else {
-                d = EditWithin(vsSeq[a], vsSeq[b], uiMin - 1, false);
-                if (eDistance == eDemuxSeqlev)
-                    d = std::min({d, EditWithin(vsSeq[a], vsSeq[b], uiMin - 1, true),
-                                  EditWithin(vsSeq[b], vsSeq[a], uiMin - 1, true)});
+    const DistanceKind eKind = eDistance == eDemuxHamming ? dkHamming : eDistance == eDemuxEdit ? dkEdit : dkSeqLev;
+    std::vector<uint64_t> vuiCode;
+    if (eKind == dkHamming)
+        for (const std::string& s : vsSeq) vuiCode.push_back(DistancePack(s));
+    std::atomic<uint32_t> uiMin{uint32_t(vsSeq[0].size())};
+    const uint32_t uiParts = std::max<uint32_t>(1, std::min<uint32_t>(uiOptJobs, uint32_t(vsSeq.size() / 256 + 1)));
+    const auto fnPart = [&](uint32_t uiPart) {
+        uint32_t uiLocal = uiMin.load();
+        for (size_t a = uiPart; a < vsSeq.size(); a += uiParts) {
+            for (size_t b = a + 1; b < vsSeq.size(); ++b) {
+                const uint32_t d = eKind == dkHamming ? HammingPacked(vuiCode[a], vuiCode[b])
+                                                      : DistanceWithin(eKind, vsSeq[a], vsSeq[b], uiLocal);
+                uiLocal = std::min(uiLocal, d);
             }
-            uiMin = std::min(uiMin, d);
+            // The others' least bounds this thread's next comparisons.
+            uint32_t uiSeen = uiMin.load();
+            while (uiLocal < uiSeen && !uiMin.compare_exchange_weak(uiSeen, uiLocal)) {}
+            uiLocal = std::min(uiLocal, uiMin.load());
         }
-    return uiMin;
+    };
+    if (uiParts == 1) fnPart(0);
+    else RunThreadParts(uiParts, 0, fnPart);
+    return uiMin.load();
 }
 
 DemuxSet LoadDemuxSet(const std::string& sFile, DemuxDistance eDistance, bool bRadiusGiven, uint32_t uiRadius)
@@ -186,7 +197,7 @@ DemuxSet LoadDemuxSet(const std::string& sFile, DemuxDistance eDistance, bool bR
     const std::string sError = ReadBarcodeSet(sFile, ds.bs);
     if (!sError.empty()) FailDemux(sError, iDemuxInputStatus);
     const uint32_t uiLen = uint32_t(ds.bs.vsSeq[0].size());
-    ds.uiMinDistance = ds.bs.vsSeq.size() < 2 ? uiLen : MinimumDistance(ds.bs.vsSeq, eDistance, uiLen);
+    ds.uiMinDistance = ds.bs.vsSeq.size() < 2 ? uiLen : MinimumDistance(ds.bs.vsSeq, eDistance);
     const uint32_t uiMost = ds.uiMinDistance == 0 ? 0 : (ds.uiMinDistance - 1) / 2;
     const std::string sDistance =
         std::string(DemuxDistanceName(eDistance)) + " distance " + std::to_string(ds.uiMinDistance);

@@ -238,7 +238,11 @@ static DemuxCall Outcome(const DemuxCode& code, const Nearest& near)
     return call;
 }
 
-uint32_t EditWithin(std::string_view svBarcode, std::string_view svPart, uint32_t uiBound, bool bFreeEnd)
+// The edit distance of svBarcode and svPart if it is at most uiBound, else
+// uiBound + 1; with bFreeEnd the best of svPart's starts: the read goes on
+// after the barcode, so what follows is free, but the whole barcode is
+// accounted for.
+static uint32_t PartEditWithin(std::string_view svBarcode, std::string_view svPart, uint32_t uiBound, bool bFreeEnd)
 {
     const size_t uiLen = svBarcode.size();
     const size_t uiWidth = bFreeEnd ? std::min(svPart.size(), uiLen + uiBound) : svPart.size();
@@ -273,7 +277,7 @@ static uint32_t MeasureBarcode(const DemuxCode& code, uint32_t uiId, std::string
 {
     const std::string& sBarcode = code.vsBarcodes[uiId];
     if (code.eDistance != eDemuxHamming)
-        return EditWithin(sBarcode, svPart, code.uiRadius, code.eDistance == eDemuxSeqlev);
+        return PartEditWithin(sBarcode, svPart, code.uiRadius, code.eDistance == eDemuxSeqlev);
     uint32_t uiDistance = 0;
     for (size_t i = 0; i < sBarcode.size(); ++i) uiDistance += sBarcode[i] != svPart[i] ? 1 : 0;
     return std::min(uiDistance, code.uiRadius + 1);

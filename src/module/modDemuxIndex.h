@@ -69,8 +69,3 @@ DemuxCall DecodePart(const DemuxCode& code, std::string_view svPart);
 // DecodePart by comparing every barcode, without the table: the fallback
 // for letters the table cannot hold, and the reference of the tests.
 DemuxCall DecodeEveryBarcode(const DemuxCode& code, std::string_view svPart);
-
-// The edit distance of svBarcode and svPart if it is at most uiBound, else
-// uiBound + 1; with bFreeEnd the best of svPart's starts (the
-// Sequence-Levenshtein comparison of a barcode and what a read holds).
-uint32_t EditWithin(std::string_view svBarcode, std::string_view svPart, uint32_t uiBound, bool bFreeEnd);
