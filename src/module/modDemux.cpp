@@ -140,9 +140,16 @@ static BarcodePlace ParsePlace()
 static void CheckDemuxOptions()
 {
     if (sOptDemux.empty()) {
-        for (const char* pcName : {"--demux2", "--reads", "--barcode-at", "--barcode-after", "--demux-distance",
-                                   "--demux-radius", "--demux-tsv", "--export"})
-            RefuseDemux(std::string("option '") + pcName + "' does nothing without '--demux BARCODES'");
+        const std::pair<const char*, bool> aGiven[] = {{"--demux2", !sOptDemux2.empty()},
+                                                       {"--reads", !sOptReads.empty()},
+                                                       {"--barcode-at", !sOptBarcodeAt.empty()},
+                                                       {"--barcode-after", !sOptBarcodeAfter.empty()},
+                                                       {"--demux-distance", !sOptDemuxDistance.empty()},
+                                                       {"--demux-radius", bOptDemuxRadius},
+                                                       {"--demux-tsv", bOptDemuxTsv},
+                                                       {"--export", !sOptExport.empty()}};
+        for (const auto& [pcName, bGiven] : aGiven)
+            if (bGiven) RefuseDemux(std::string("option '") + pcName + "' does nothing without '--demux BARCODES'");
     }
     if (sOptReads.empty() && sOptExport.empty())
         RefuseDemux("option '--demux' needs '--reads FILE' (or '--export FORMAT')");
