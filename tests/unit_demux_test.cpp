@@ -4,9 +4,11 @@
 #include <zlib.h>
 
 #include <random>
+#include <set>
 
 #include "modDemuxExport.h"
 #include "modDemuxReads.h"
+#include "modDistance.h"
 #include "test_support.h"
 
 namespace {
@@ -188,6 +190,28 @@ TEST_F(UnitDemuxIndex, BarcodesFromTheEndAreComparedReversed)
     // Reads ending in TTGGCA and in AACCG (its last base deleted), reversed.
     EXPECT_EQ(DecodePart(code, "ACGGTTCAGT").iBarcode, 1);
     EXPECT_EQ(DecodePart(code, "GCCAATTTGA").iBarcode, 0);
+}
+
+// The least Hamming distance found by blocks equals that of every pair
+// compared, for sets from two barcodes to hundreds, short and long.
+TEST_F(UnitDemuxIndex, MinimumHammingByBlocksEqualsEveryPairCompared)
+{
+    std::mt19937 rng(11);
+    for (int iCase = 0; iCase < 300; ++iCase) {
+        const size_t uiLen = 2 + rng() % 20, uiCount = 2 + rng() % (iCase % 3 == 0 ? 400 : 30);
+        std::set<std::string> setSeq;
+        while (setSeq.size() < uiCount && setSeq.size() < (size_t(1) << (2 * std::min<size_t>(uiLen, 8))) / 2)
+            setSeq.insert(RandomBases(rng, uiLen));
+        const std::vector<std::string> vs(setSeq.begin(), setSeq.end());
+        std::vector<uint64_t> vuiCode;
+        uint32_t uiPlain = uint32_t(uiLen);
+        for (size_t a = 0; a < vs.size(); ++a) {
+            vuiCode.push_back(DistancePack(vs[a]));
+            for (size_t b = a + 1; b < vs.size(); ++b)
+                uiPlain = std::min(uiPlain, PlainDistance(eDemuxHamming, vs[a], vs[b]));
+        }
+        ASSERT_EQ(MinimumHamming(vuiCode, uint32_t(uiLen)), uiPlain) << vs.size() << " of " << uiLen;
+    }
 }
 
 // ------------------------------------------------------------ reads

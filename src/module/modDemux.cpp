@@ -168,24 +168,50 @@ static void CheckDemuxOptions()
 
 // ------------------------------------------------------------ barcode sets
 
-// The least distance between two barcodes of vsSeq under eDistance: every
-// pair compared, each bounded by the least found so far (Hamming on packed
-// codes), the rows of pairs shared among the --jobs threads.
+// The least Hamming distance of the packed barcodes vuiCode (of uiLen
+// bases, no two alike), by pigeonhole: two codes within D of each other
+// agree on one of any D + 1 blocks of positions, so for D = 1, 2, ... only
+// the codes that share a block's value are compared, and the first D at
+// which a pair is found is the least distance.
+uint32_t MinimumHamming(const std::vector<uint64_t>& vuiCode, uint32_t uiLen)
+{
+    std::vector<std::pair<uint64_t, uint32_t>> vBlock(vuiCode.size());
+    for (uint32_t d = 1; d < uiLen; ++d) {
+        uint32_t uiFound = d + 1;
+        for (uint32_t b = 0; b <= d; ++b) {
+            // Block b: positions [uiFrom, uiTo) of the d + 1 near-equal blocks.
+            const uint32_t uiFrom = uiLen * b / (d + 1), uiTo = uiLen * (b + 1) / (d + 1);
+            const uint64_t uiMask = ((uint64_t(1) << (2 * (uiTo - uiFrom))) - 1) << (2 * (uiLen - uiTo));
+            for (uint32_t k = 0; k < vuiCode.size(); ++k) vBlock[k] = {vuiCode[k] & uiMask, k};
+            std::sort(vBlock.begin(), vBlock.end());
+            for (size_t i = 0; i < vBlock.size(); ++i)
+                for (size_t j = i + 1; j < vBlock.size() && vBlock[j].first == vBlock[i].first; ++j)
+                    uiFound = std::min(uiFound, HammingPacked(vuiCode[vBlock[i].second], vuiCode[vBlock[j].second]));
+        }
+        if (uiFound <= d) return uiFound;
+    }
+    return uiLen;
+}
+
+// The least distance between two barcodes of vsSeq under eDistance: for
+// Hamming by blocks (MinimumHamming); for the edit distances every pair
+// compared, each bounded by the least found so far, the rows of pairs
+// shared among the --jobs threads.
 static uint32_t MinimumDistance(const std::vector<std::string>& vsSeq, DemuxDistance eDistance)
 {
     const DistanceKind eKind = eDistance == eDemuxHamming ? dkHamming : eDistance == eDemuxEdit ? dkEdit : dkSeqLev;
-    std::vector<uint64_t> vuiCode;
-    if (eKind == dkHamming)
+    if (eKind == dkHamming) {
+        std::vector<uint64_t> vuiCode;
         for (const std::string& s : vsSeq) vuiCode.push_back(DistancePack(s));
+        return MinimumHamming(vuiCode, uint32_t(vsSeq[0].size()));
+    }
     std::atomic<uint32_t> uiMin{uint32_t(vsSeq[0].size())};
     const uint32_t uiParts = std::max<uint32_t>(1, std::min<uint32_t>(uiOptJobs, uint32_t(vsSeq.size() / 256 + 1)));
     const auto fnPart = [&](uint32_t uiPart) {
         uint32_t uiLocal = uiMin.load();
         for (size_t a = uiPart; a < vsSeq.size(); a += uiParts) {
             for (size_t b = a + 1; b < vsSeq.size(); ++b) {
-                const uint32_t d = eKind == dkHamming ? HammingPacked(vuiCode[a], vuiCode[b])
-                                                      : DistanceWithin(eKind, vsSeq[a], vsSeq[b], uiLocal);
-                uiLocal = std::min(uiLocal, d);
+                uiLocal = std::min(uiLocal, DistanceWithin(eKind, vsSeq[a], vsSeq[b], uiLocal));
             }
             // The others' least bounds this thread's next comparisons.
             uint32_t uiSeen = uiMin.load();
