@@ -23,7 +23,7 @@
 // threads, written in order.
 static const size_t uiChunkReads = 1u << 16;
 // Output text kept before it is appended to its files.
-static const size_t uiFlushBytes = size_t(64) << 20;
+static const size_t uiFlushBytes = size_t(16) << 20;
 // The temporary directory inside DIR that holds the files until the end.
 static const char* const pcPartialDir = ".varno-demux-partial";
 
@@ -284,14 +284,14 @@ static void WritePartial(const std::string& sName, const char* pcMode, const std
         FailDemux("cannot write " + sOutDir + "/" + sName + ": " + std::strerror(iFileError), 3);
 }
 
-// Moves every file into DIR and removes the temporary directory.
+// Moves every file into DIR and removes the temporary directory. The files
+// are not forced to disk one by one (that would take longer than sorting
+// the reads, and the reads stay where they were): the renames make them
+// appear whole and at once, and the directory is synced after them.
 static void PublishPartial()
 {
     const int iDirFd = open(sOutDir.c_str(), O_RDONLY | O_DIRECTORY);
     if (iDirFd < 0) FailDemux("cannot write " + sOutDir + ": " + std::strerror(errno), 3);
-    for (const std::string& sFile : vsPartialFiles)
-        if (!SyncFileAt(iPartialFd, sFile))
-            FailDemux("cannot write " + sOutDir + "/" + sFile + ": " + std::strerror(iFileError), 3);
     for (const std::string& sFile : vsPartialFiles)
         if (renameat(iPartialFd, sFile.c_str(), iDirFd, sFile.c_str()) != 0) {
             const int iErr = errno;
@@ -390,7 +390,6 @@ static void Flush(DemuxRun& run)
                 if (sText.empty()) continue;
                 WritePartial(SlotFile(run, k, iRead), "a", sText);
                 sText.clear();
-                sText.shrink_to_fit();
             }
     }
     run.uiBuffered = 0;

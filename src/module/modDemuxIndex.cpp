@@ -297,11 +297,14 @@ static DemuxCall DecodeHamming(const DemuxCode& code, std::string_view svPart)
     uint64_t uiCode = 0;
     if (!Pack(svPart, uiLen, uiCode)) return DecodeEveryBarcode(code, svPart);
     Nearest near{code.uiRadius + 1};
-    Substitutions(uiCode, uiLen, 0, code.uiRadius - code.uiIndexedRadius, [&](uint64_t uiNear) {
+    const auto Probe = [&](uint64_t uiNear) {
         ForEachEntry(code, Key(uiNear, uiLen), [&](uint32_t uiId) {
             Offer(near, uiId, std::min(HammingOfCodes(uiCode, code.vuiBarcodeKey[uiId]), code.uiRadius + 1));
         });
-    });
+    };
+    // With the whole radius in the table, one probe finds the barcode.
+    if (code.uiIndexedRadius == code.uiRadius) Probe(uiCode);
+    else Substitutions(uiCode, uiLen, 0, code.uiRadius - code.uiIndexedRadius, Probe);
     return Outcome(code, near);
 }
 

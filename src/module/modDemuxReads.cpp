@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -68,9 +69,10 @@ static std::string Refill(ReadsFile& rf)
     return "";
 }
 
-// The next line (without its line end, a carriage return dropped) into
-// sLine. Returns 1 for a line, 0 at the end of the file, -1 on a fault.
-static int NextLine(ReadsFile& rf, std::string& sLine, std::string& sError)
+// The next line (without its line end, a carriage return dropped) as a
+// view into the buffer, valid until the next call. Returns 1 for a line, 0
+// at the end of the file, -1 on a fault.
+static int NextLine(ReadsFile& rf, std::string_view& svLine, std::string& sError)
 {
     for (;;) {
         const char* pcStart = rf.pcBuffer.get() + rf.uiBegin;
@@ -78,8 +80,8 @@ static int NextLine(ReadsFile& rf, std::string& sLine, std::string& sError)
         if (pNl != nullptr || (rf.bEof && rf.uiEnd > rf.uiBegin)) {
             const size_t uiLen =
                 pNl != nullptr ? size_t(static_cast<const char*>(pNl) - pcStart) : rf.uiEnd - rf.uiBegin;
-            sLine.assign(pcStart, uiLen);
-            if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
+            svLine = std::string_view(pcStart, uiLen);
+            if (!svLine.empty() && svLine.back() == '\r') svLine.remove_suffix(1);
             rf.uiBegin += uiLen + (pNl != nullptr ? 1 : 0);
             return 1;
         }
@@ -99,56 +101,69 @@ static int NextLine(ReadsFile& rf, std::string& sLine, std::string& sError)
     }
 }
 
-// Letters of a read: upper case; any letter is kept (N and IUPAC codes
-// match no barcode base), anything else is a fault.
-static bool TakeBases(std::string& sSeq, const std::string& sLine, size_t& uiBad)
+// Upper case of every letter; 0 for anything else.
+static constexpr std::array<char, 256> ReadLetters()
 {
-    for (size_t i = 0; i < sLine.size(); ++i) {
-        const char c = Upper(sLine[i]);
-        if (c < 'A' || c > 'Z') {
-            uiBad = i;
-            return false;
-        }
-        sSeq += c;
+    std::array<char, 256> acLetters{};
+    for (int c = 'A'; c <= 'Z'; ++c) acLetters[size_t(c)] = char(c);
+    for (int c = 'a'; c <= 'z'; ++c) acLetters[size_t(c)] = char(c - 'a' + 'A');
+    return acLetters;
+}
+static constexpr std::array<char, 256> acReadLetter = ReadLetters();
+
+// Appends the letters of a read's line in upper case; any letter is kept
+// (N and IUPAC codes match no barcode base), anything else is a fault at
+// uiBad.
+static bool TakeBases(std::string& sSeq, std::string_view svLine, size_t& uiBad)
+{
+    const size_t uiOld = sSeq.size();
+    sSeq.resize(uiOld + svLine.size());
+    char* pcOut = sSeq.data() + uiOld;
+    char cAll = 1;
+    for (size_t i = 0; i < svLine.size(); ++i) {
+        pcOut[i] = acReadLetter[static_cast<unsigned char>(svLine[i])];
+        cAll = cAll != 0 && pcOut[i] != 0 ? cAll : 0;
     }
-    return true;
+    if (cAll != 0) return true;
+    for (uiBad = 0; acReadLetter[static_cast<unsigned char>(svLine[uiBad])] != 0;) ++uiBad;
+    return false;
 }
 
-static std::string BadLetter(const ReadsFile& rf, uint64_t uiRecord, const std::string& sLine, size_t uiBad)
+static std::string BadLetter(const ReadsFile& rf, uint64_t uiRecord, std::string_view svLine, size_t uiBad)
 {
-    return RecordPrefix(rf, uiRecord) + "the sequence holds " + Quoted(std::string(1, sLine[uiBad])) +
+    return RecordPrefix(rf, uiRecord) + "the sequence holds " + Quoted(std::string(1, svLine[uiBad])) +
            ", which is no base (at " + std::to_string(uiBad + 1) + ")";
 }
 
 // FASTQ: four lines, "@header", bases, "+" (optionally the header again),
-// qualities as many as bases.
-static int NextFastq(ReadsFile& rf, DemuxRecord& rec, std::string& sError, std::string& sLine)
+// qualities as many as bases; svLine holds the first.
+static int NextFastq(ReadsFile& rf, DemuxRecord& rec, std::string& sError, std::string_view svLine)
 {
     const uint64_t uiRecord = rf.uiRecords + 1;
-    if (sLine.empty() || sLine[0] != '@') {
-        sError = RecordPrefix(rf, uiRecord) + "a FASTQ record must start with '@', not " + Quoted(sLine);
+    if (svLine.empty() || svLine[0] != '@') {
+        sError = RecordPrefix(rf, uiRecord) + "a FASTQ record must start with '@', not " + Quoted(std::string(svLine));
         return -1;
     }
-    rec.sHeader.assign(sLine, 1);
+    rec.sHeader.assign(svLine.substr(1));
     rec.sSeq.clear();
-    std::string sPlus;
-    int iGot = NextLine(rf, sLine, sError);
-    if (iGot > 0) iGot = NextLine(rf, sPlus, sError);
-    if (iGot > 0) iGot = NextLine(rf, rec.sQual, sError);
+    int iGot = NextLine(rf, svLine, sError);
+    size_t uiBad = 0;
+    if (iGot > 0 && !TakeBases(rec.sSeq, svLine, uiBad)) {
+        sError = BadLetter(rf, uiRecord, svLine, uiBad);
+        return -1;
+    }
+    if (iGot > 0) iGot = NextLine(rf, svLine, sError);
+    if (iGot > 0 && (svLine.empty() || svLine[0] != '+')) {
+        sError = RecordPrefix(rf, uiRecord) + "the third line must start with '+', not " + Quoted(std::string(svLine));
+        return -1;
+    }
+    if (iGot > 0) iGot = NextLine(rf, svLine, sError);
     if (iGot < 0) return -1;
     if (iGot == 0) {
         sError = RecordPrefix(rf, uiRecord) + "the file ends inside the record (truncated FASTQ)";
         return -1;
     }
-    size_t uiBad = 0;
-    if (!TakeBases(rec.sSeq, sLine, uiBad)) {
-        sError = BadLetter(rf, uiRecord, sLine, uiBad);
-        return -1;
-    }
-    if (sPlus.empty() || sPlus[0] != '+') {
-        sError = RecordPrefix(rf, uiRecord) + "the third line must start with '+', not " + Quoted(sPlus);
-        return -1;
-    }
+    rec.sQual.assign(svLine);
     if (rec.sQual.size() != rec.sSeq.size()) {
         sError = RecordPrefix(rf, uiRecord) + "the quality line holds " + std::to_string(rec.sQual.size()) +
                  " characters, the sequence " + std::to_string(rec.sSeq.size()) + " bases";
@@ -158,28 +173,29 @@ static int NextFastq(ReadsFile& rf, DemuxRecord& rec, std::string& sError, std::
     return 1;
 }
 
-// FASTA: a ">" header and the lines up to the next header, joined.
-static int NextFasta(ReadsFile& rf, DemuxRecord& rec, std::string& sError, std::string& sLine)
+// FASTA: a ">" header (sHeader) and the lines up to the next header, joined.
+static int NextFasta(ReadsFile& rf, DemuxRecord& rec, std::string& sError, const std::string& sHeader)
 {
     const uint64_t uiRecord = rf.uiRecords + 1;
-    rec.sHeader.assign(sLine, 1);
+    rec.sHeader.assign(sHeader, 1);
     rec.sSeq.clear();
     rec.sQual.clear();
+    std::string_view svLine;
+    rf.sPendingHeader.clear();
     for (;;) {
-        const int iGot = NextLine(rf, sLine, sError);
+        const int iGot = NextLine(rf, svLine, sError);
         if (iGot < 0) return -1;
-        if (iGot == 0) {
-            sLine.clear();
+        if (iGot == 0) break;
+        if (!svLine.empty() && svLine[0] == '>') {
+            rf.sPendingHeader.assign(svLine);
             break;
         }
-        if (!sLine.empty() && sLine[0] == '>') break;
         size_t uiBad = 0;
-        if (!TakeBases(rec.sSeq, sLine, uiBad)) {
-            sError = BadLetter(rf, uiRecord, sLine, uiBad);
+        if (!TakeBases(rec.sSeq, svLine, uiBad)) {
+            sError = BadLetter(rf, uiRecord, svLine, uiBad);
             return -1;
         }
     }
-    rf.sPendingHeader = sLine;
     rf.uiRecords = uiRecord;
     return 1;
 }
@@ -201,22 +217,23 @@ std::string OpenReads(ReadsFile& rf, const std::string& sName)
 
 int NextRead(ReadsFile& rf, DemuxRecord& rec, std::string& sError)
 {
-    std::string sLine;
-    if (!rf.bFormatKnown || !rf.bFasta) {
-        // Blank lines between records (and at the end) are passed over.
-        int iGot = 0;
-        do iGot = NextLine(rf, sLine, sError);
-        while (iGot > 0 && sLine.empty());
-        if (iGot <= 0) return iGot;
-        if (!rf.bFormatKnown) {
-            rf.bFormatKnown = true;
-            rf.bFasta = sLine[0] == '>';
-        }
-    } else {
-        sLine = rf.sPendingHeader;
-        if (sLine.empty()) return 0;
+    if (rf.bFormatKnown && rf.bFasta) {
+        if (rf.sPendingHeader.empty()) return 0;
+        const std::string sHeader = rf.sPendingHeader;
+        return NextFasta(rf, rec, sError, sHeader);
     }
-    return rf.bFasta ? NextFasta(rf, rec, sError, sLine) : NextFastq(rf, rec, sError, sLine);
+    // Blank lines between records (and at the end) are passed over.
+    std::string_view svLine;
+    int iGot = 0;
+    do iGot = NextLine(rf, svLine, sError);
+    while (iGot > 0 && svLine.empty());
+    if (iGot <= 0) return iGot;
+    if (!rf.bFormatKnown) {
+        rf.bFormatKnown = true;
+        rf.bFasta = svLine[0] == '>';
+    }
+    if (rf.bFasta) return NextFasta(rf, rec, sError, std::string(svLine));
+    return NextFastq(rf, rec, sError, svLine);
 }
 
 void CloseReads(ReadsFile& rf)
