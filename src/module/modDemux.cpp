@@ -177,18 +177,18 @@ uint32_t MinimumHamming(const std::vector<uint64_t>& vuiCode, uint32_t uiLen)
 {
     std::vector<std::pair<uint64_t, uint32_t>> vBlock(vuiCode.size());
     for (uint32_t d = 1; d < uiLen; ++d) {
-        uint32_t uiFound = d + 1;
         for (uint32_t b = 0; b <= d; ++b) {
             // Block b: positions [uiFrom, uiTo) of the d + 1 near-equal blocks.
             const uint32_t uiFrom = uiLen * b / (d + 1), uiTo = uiLen * (b + 1) / (d + 1);
             const uint64_t uiMask = ((uint64_t(1) << (2 * (uiTo - uiFrom))) - 1) << (2 * (uiLen - uiTo));
             for (uint32_t k = 0; k < vuiCode.size(); ++k) vBlock[k] = {vuiCode[k] & uiMask, k};
             std::sort(vBlock.begin(), vBlock.end());
+            // No pair lies within d - 1 (the rounds before found none), so
+            // the first pair within d is at the least distance.
             for (size_t i = 0; i < vBlock.size(); ++i)
                 for (size_t j = i + 1; j < vBlock.size() && vBlock[j].first == vBlock[i].first; ++j)
-                    uiFound = std::min(uiFound, HammingPacked(vuiCode[vBlock[i].second], vuiCode[vBlock[j].second]));
+                    if (DemuxCodeHamming(vuiCode[vBlock[i].second], vuiCode[vBlock[j].second]) <= d) return d;
         }
-        if (uiFound <= d) return uiFound;
     }
     return uiLen;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <iterator>
 
 // 2-bit code of a base; 4 for a letter the codes cannot hold.
 static constexpr std::array<uint8_t, 256> BaseCodes()
@@ -65,10 +66,16 @@ static uint64_t DeleteAt(uint64_t uiCode, size_t uiPos)
     return (uiCode & LowBits(uiPos)) | ((uiCode >> (2 * (uiPos + 1))) << (2 * uiPos));
 }
 
-static uint32_t HammingOfCodes(uint64_t a, uint64_t b)
+uint32_t DemuxCodeHamming(uint64_t a, uint64_t b)
 {
+    // One bit per differing base, then the bits summed by halves: the build
+    // targets no particular processor, and without its instruction a
+    // popcount is a library call several times slower than this.
     const uint64_t x = a ^ b;
-    return uint32_t(std::popcount((x | (x >> 1)) & 0x5555555555555555ull));
+    uint64_t v = (x | (x >> 1)) & 0x5555555555555555ull;
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return uint32_t((v * 0x0101010101010101ull) >> 56);
 }
 
 static size_t SlotOf(const DemuxCode& code, uint64_t uiKey)
@@ -169,7 +176,7 @@ static std::string BuildHamming(DemuxCode& code)
         });
         if (uiClash != uiId)
             return "barcodes " + std::to_string(uiClash + 1) + " and " + std::to_string(uiId + 1) +
-                   " are at Hamming distance " + std::to_string(HammingOfCodes(code.vuiBarcodeKey[uiClash], uiCode)) +
+                   " are at Hamming distance " + std::to_string(DemuxCodeHamming(code.vuiBarcodeKey[uiClash], uiCode)) +
                    ": a radius of " + std::to_string(code.uiRadius) + " needs at least " +
                    std::to_string(2 * code.uiRadius + 1);
     }
@@ -299,7 +306,7 @@ static DemuxCall DecodeHamming(const DemuxCode& code, std::string_view svPart)
     Nearest near{code.uiRadius + 1};
     const auto Probe = [&](uint64_t uiNear) {
         ForEachEntry(code, Key(uiNear, uiLen), [&](uint32_t uiId) {
-            Offer(near, uiId, std::min(HammingOfCodes(uiCode, code.vuiBarcodeKey[uiId]), code.uiRadius + 1));
+            Offer(near, uiId, std::min(DemuxCodeHamming(uiCode, code.vuiBarcodeKey[uiId]), code.uiRadius + 1));
         });
     };
     // With the whole radius in the table, one probe finds the barcode.
@@ -319,14 +326,30 @@ static DemuxCall DecodeEdit(const DemuxCode& code, std::string_view svPart)
     if (uiWidth < uiLeast || uiWidth > uiLen + t) return Outcome(code, Nearest{code.uiRadius + 1});
     uint64_t uiCode = 0;
     if (uiWidth > uiLongestCode || !Pack(svPart, uiWidth, uiCode)) return DecodeEveryBarcode(code, svPart);
-    std::vector<uint32_t> vuiSeen;
     Nearest near{code.uiRadius + 1};
+    // A part that starts with a barcode (is one, for edit) is at distance 0
+    // from it and from no other: two barcodes are never alike.
+    if (uiWidth >= uiLen && (bFree || uiWidth == uiLen))
+        ForEachEntry(code, Key(uiCode & LowBits(uiLen), uiLen), [&](uint32_t uiId) {
+            if (code.vuiBarcodeKey[uiId] == (uiCode & LowBits(uiLen))) Offer(near, uiId, 0);
+        });
+    if (near.uiBest == 0) return Outcome(code, near);
+    // Each candidate is measured once; a few are kept in place, more (only
+    // in sets that do not correct t errors) in a list.
+    uint32_t auiSeen[8];
+    size_t uiSeen = 0;
+    std::vector<uint32_t> vuiMoreSeen;
+    const auto Seen = [&](uint32_t uiId) {
+        if (std::find(auiSeen, auiSeen + uiSeen, uiId) != auiSeen + uiSeen) return true;
+        if (std::find(vuiMoreSeen.begin(), vuiMoreSeen.end(), uiId) != vuiMoreSeen.end()) return true;
+        if (uiSeen < std::size(auiSeen)) auiSeen[uiSeen++] = uiId;
+        else vuiMoreSeen.push_back(uiId);
+        return false;
+    };
     const auto Probe = [&](uint64_t uiVariant, size_t uiVarLen) {
         if (uiVarLen < uiLeast || uiVarLen > uiLen) return;
         ForEachEntry(code, Key(uiVariant, uiVarLen), [&](uint32_t uiId) {
-            if (std::find(vuiSeen.begin(), vuiSeen.end(), uiId) != vuiSeen.end()) return;
-            vuiSeen.push_back(uiId);
-            Offer(near, uiId, MeasureBarcode(code, uiId, svPart));
+            if (!Seen(uiId)) Offer(near, uiId, MeasureBarcode(code, uiId, svPart));
         });
     };
     for (size_t k = bFree ? uiLeast : uiWidth; k <= uiWidth; ++k)

@@ -60,6 +60,9 @@ void ResetDemuxIndex();
 std::string BuildDemuxCode(DemuxCode& code, const std::vector<std::string>& vsBarcodes, DemuxDistance eDistance,
                            uint32_t uiRadius, bool bFromEnd);
 
+// The Hamming distance of two codes of 2 bits per base (of one length).
+uint32_t DemuxCodeHamming(uint64_t a, uint64_t b);
+
 // Decodes one read's part (the read from the barcode's first base on, or
 // reversed from its last base backwards): Hamming compares its first L
 // letters (it must hold them), edit all of it, Sequence-Levenshtein the
