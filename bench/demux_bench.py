@@ -154,8 +154,14 @@ def main():
                 out = os.path.join(a.work, f"out-{jobs}")
                 shutil.rmtree(out, ignore_errors=True)
                 times.append(run(base + ["-o", out, "--jobs", str(jobs)], a.work))
-            n, c, w, u = score(varno_pairs(os.path.join(a.work, f"out-{a.jobs}"), big), origin)
+            pairs = list(varno_pairs(os.path.join(a.work, f"out-{a.jobs}"), big))
+            n, c, w, u = score(pairs, origin)
             rows.append(("VARNO", n, n / times[0], n / times[1], c, w, u))
+            if big:
+                # The figures on the reads cutadapt reads too.
+                first = {f"r{k}" for k in range(1, a.cutadapt_reads_100k + 1)}
+                n2, c, w, u = score([p for p in pairs if p[0] in first], origin)
+                rows.append((f"VARNO, first {n2:,}", n2, None, None, c, w, u))
             for jobs in (1, a.jobs):
                 shutil.rmtree(os.path.join(a.work, f"out-{jobs}"), ignore_errors=True)
             # cutadapt, anchored 5' barcodes, one error.
@@ -174,8 +180,9 @@ def main():
             for jobs in (1, a.jobs):
                 os.remove(os.path.join(a.work, f"ca-{jobs}.fq"))
             for tool, n, r1, rj, c, w, u in rows:
-                print(f"| {name} | {rate * 100:g} % | {tool} | {n:,} | {r1:,.0f} | {rj:,.0f} | "
-                      f"{c:.3f} | {w:.3f} | {u:.3f} |", flush=True)
+                speed = "| | |" if r1 is None else f"| {r1:,.0f} | {rj:,.0f} |"
+                print(f"| {name} | {rate * 100:g} % | {tool} | {n:,} {speed} {c:.3f} | {w:.3f} | {u:.3f} |",
+                      flush=True)
     print(f"load after: {os.getloadavg()[0]:.1f}")
 
 

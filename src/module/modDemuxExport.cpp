@@ -113,6 +113,9 @@ void ExportBarcodes(const std::string& sFormat, const DemuxSet& ds1, const Demux
     if (sFormat == "fasta")
         for (size_t k = 0; k < ds1.bs.vsSeq.size(); ++k)
             osOut << ">" << ds1.bs.vsName[k] << "\n" << ds1.bs.vsSeq[k] << "\n";
+    // The export first, whole, then the report: a terminal shows them in
+    // that order.
+    osOut.flush();
     ReportTwoChannel(ds1, ds1.bs.sFile, osReport);
     if (pds2 != nullptr) ReportTwoChannel(*pds2, pds2->bs.sFile, osReport);
 }
