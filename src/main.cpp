@@ -54,7 +54,7 @@ static int Run(int argc, char** argv)
     }
     ProgressInit();
     // Demultiplexing and the barcode exports read no configuration.
-    if (DemuxRequested()) ExitProgram(RunDemux());
+    if (DemuxRequested()) ExitProgram(RunDemux(vpcArgs));
     FillPostProcessVectors();
     SeedGenerator();
     // A check prints no banner: its output is meant for scripts.

@@ -192,6 +192,9 @@ TEST_F(Demux, BadInputEndsWithItsStatusAndLeavesNothing)
          2,
          "varno: option '--demux-distance' needs hamming, edit or seqlev, not 'levenshtein'" + sTry},
         {{"--reads", "ok.fq"}, 2, "varno: option '--reads' does nothing without '--demux BARCODES'" + sTry},
+        {{"--demux", "bc.fa", "--reads", "ok.fq", "config.txt"},
+         2,
+         "varno: option '--demux' reads no configuration file, 'config.txt' is not used" + sTry},
     };
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.vsArgs.back());

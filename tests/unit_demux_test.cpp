@@ -123,9 +123,10 @@ const DecoderCase aDecoderCases[] = {
 
 // The index and the plain decoder agree on random parts near the
 // barcodes, far from them, with letters the codes cannot hold, and at
-// every radius up to the set's; and with the set's radius every part made
-// with at most t errors goes to its barcode, none made with more goes to
-// a barcode beyond t.
+// every radius up to the set's, with the search stopping at the first
+// barcode within the radius and without; and with the set's radius every
+// part within t of its barcode goes to it, and none goes to a barcode
+// beyond t.
 TEST_F(UnitDemuxIndex, IndexAgreesWithEveryBarcodeComparedAndKeepsTheGuarantee)
 {
     std::mt19937 rng(20270105);
@@ -135,9 +136,13 @@ TEST_F(UnitDemuxIndex, IndexAgreesWithEveryBarcodeComparedAndKeepsTheGuarantee)
         const std::vector<std::string> vs = RandomCode(rng, c.uiCount, c.uiLen, c.uiMin, c.eDistance);
         ASSERT_EQ(vs.size(), c.uiCount);
         uint64_t uiWithin = 0, uiRight = 0, uiAssignedBeyond = 0;
-        for (uint32_t t = 0; t <= c.t; ++t) {
+        for (uint32_t t = 0; t <= 2 * c.t + 1; ++t) {
+            // Radii up to the set's, the search stopping at the first
+            // barcode; then once more each without that shortcut.
+            const bool bProven = t <= c.t;
+            const uint32_t uiRadius = bProven ? t : t - c.t - 1;
             DemuxCode code;
-            ASSERT_EQ(BuildDemuxCode(code, vs, c.eDistance, t, false), "");
+            ASSERT_EQ(BuildDemuxCode(code, vs, c.eDistance, uiRadius, false, bProven), "");
             for (int k = 0; k < 3000; ++k) {
                 const size_t uiOrigin = rng() % vs.size();
                 const uint32_t uiErrors = uint32_t(rng() % (c.t + 3));
@@ -145,18 +150,18 @@ TEST_F(UnitDemuxIndex, IndexAgreesWithEveryBarcodeComparedAndKeepsTheGuarantee)
                 if (k % 50 == 0) sPart[rng() % c.uiLen] = 'N';
                 if (c.eDistance == eDemuxEdit) sPart.resize(std::min(sPart.size(), c.uiLen + rng() % 3));
                 if (sPart.size() < c.uiLen) sPart += RandomBases(rng, c.uiLen - sPart.size());
-                const DemuxCall fast = DecodePart(code, sPart), plain = PlainDecode(vs, c.eDistance, t, sPart);
+                const DemuxCall fast = DecodePart(code, sPart), plain = PlainDecode(vs, c.eDistance, uiRadius, sPart);
                 ASSERT_EQ(fast.iBarcode, plain.iBarcode) << sPart;
                 ASSERT_EQ(fast.uiDistance, plain.uiDistance) << sPart;
                 const DemuxCall every = DecodeEveryBarcode(code, sPart);
                 ASSERT_EQ(every.iBarcode, plain.iBarcode) << sPart;
-                if (t != c.t || sPart.find('N') != std::string::npos) continue;
-                const bool bTrulyWithin = PlainDistance(c.eDistance, vs[uiOrigin], sPart) <= t;
+                if (uiRadius != c.t || sPart.find('N') != std::string::npos) continue;
+                const bool bTrulyWithin = PlainDistance(c.eDistance, vs[uiOrigin], sPart) <= uiRadius;
                 if (bTrulyWithin) {
                     ++uiWithin;
                     uiRight += fast.iBarcode == int32_t(uiOrigin);
                 }
-                if (fast.iBarcode >= 0 && PlainDistance(c.eDistance, vs[size_t(fast.iBarcode)], sPart) > t)
+                if (fast.iBarcode >= 0 && PlainDistance(c.eDistance, vs[size_t(fast.iBarcode)], sPart) > uiRadius)
                     ++uiAssignedBeyond;
             }
         }
@@ -172,13 +177,13 @@ TEST_F(UnitDemuxIndex, IndexAgreesWithEveryBarcodeComparedAndKeepsTheGuarantee)
 TEST_F(UnitDemuxIndex, TiesAreAmbiguousAndHammingRefusesOverlappingNeighbourhoods)
 {
     DemuxCode code;
-    ASSERT_EQ(BuildDemuxCode(code, {"AAAAAA", "AAAATT"}, eDemuxEdit, 1, false), "");
+    ASSERT_EQ(BuildDemuxCode(code, {"AAAAAA", "AAAATT"}, eDemuxEdit, 1, false, false), "");
     EXPECT_EQ(DecodePart(code, "AAAAAT").iBarcode, eDemuxAmbiguous);
     EXPECT_EQ(DecodePart(code, "AAAAAT").uiDistance, 1u);
     EXPECT_EQ(DecodePart(code, "AAAAAA").iBarcode, 0);
     EXPECT_EQ(DecodePart(code, "CCCCCC").iBarcode, eDemuxUnassigned);
     EXPECT_EQ(DecodePart(code, "CCCCCC").uiDistance, 2u);
-    EXPECT_EQ(BuildDemuxCode(code, {"AAAAAA", "CCCCCC", "AAAATT"}, eDemuxHamming, 1, false),
+    EXPECT_EQ(BuildDemuxCode(code, {"AAAAAA", "CCCCCC", "AAAATT"}, eDemuxHamming, 1, false, false),
               "barcodes 1 and 3 are at Hamming distance 2: a radius of 1 needs at least 3");
 }
 
@@ -186,7 +191,7 @@ TEST_F(UnitDemuxIndex, TiesAreAmbiguousAndHammingRefusesOverlappingNeighbourhood
 TEST_F(UnitDemuxIndex, BarcodesFromTheEndAreComparedReversed)
 {
     DemuxCode code;
-    ASSERT_EQ(BuildDemuxCode(code, {"AACCGG", "TTGGCA"}, eDemuxSeqlev, 1, true), "");
+    ASSERT_EQ(BuildDemuxCode(code, {"AACCGG", "TTGGCA"}, eDemuxSeqlev, 1, true, true), "");
     // Reads ending in TTGGCA and in AACCG (its last base deleted), reversed.
     EXPECT_EQ(DecodePart(code, "ACGGTTCAGT").iBarcode, 1);
     EXPECT_EQ(DecodePart(code, "GCCAATTTGA").iBarcode, 0);
@@ -250,12 +255,7 @@ TEST_F(UnitDemuxReads, ReadsFastqAndFastaPlainAndGzip)
             {"fastq", sFastq, false, {"r1 bc=x", "r2/1"}, {"ACGTN", "GG"}, {"IIIII", "##"}},
             {"fastq.gz", sFastq, true, {"r1 bc=x", "r2/1"}, {"ACGTN", "GG"}, {"IIIII", "##"}},
             {"fasta", sFasta, false, {"r1 one", "r2", "r3"}, {"ACGTT", "", "G"}, {"", "", ""}},
-            {"fasta.gz twice (two gzip members)",
-             sFasta,
-             true,
-             {"r1 one", "r2", "r3"},
-             {"ACGTT", "", "G"},
-             {"", "", ""}},
+            {"fasta.gz", sFasta, true, {"r1 one", "r2", "r3"}, {"ACGTT", "", "G"}, {"", "", ""}},
             {"empty", "", false, {}, {}, {}},
         };
         for (const Case& c : aCases) {

@@ -20,8 +20,10 @@
 #include "modShared.h"
 
 // Reads decoded together: read on the calling thread, decoded by --jobs
-// threads, written in order.
-static const size_t uiChunkReads = 1u << 16;
+// threads, written in order. Few enough that the chunk's text is still in
+// the processor's cache when it is decoded and written (a larger chunk
+// makes a cache miss of every read's first letters).
+static const size_t uiChunkReads = 1u << 12;
 // Output text kept before it is appended to its files.
 static const size_t uiFlushBytes = size_t(16) << 20;
 // The temporary directory inside DIR that holds the files until the end.
@@ -81,9 +83,12 @@ static void RemovePartial()
     ExitProgram(iStatus);
 }
 
-static void InterruptedDemux(int)
+static void InterruptedDemux(int iSignal)
 {
+    ProgressQuiet();
     RemovePartial();
+    std::cerr << "varno: " << SignalName(iSignal) << ": the reads were not all sorted; nothing is left in " << sOutDir
+              << std::endl;
 }
 
 // ------------------------------------------------------------ options
@@ -137,8 +142,13 @@ static BarcodePlace ParsePlace()
 }
 
 // The options that do not go together, refused before any file is read.
-static void CheckDemuxOptions()
+static void CheckDemuxOptions(const std::vector<char*>& vpcRest)
 {
+    if (vpcRest.size() > 1)
+        RefuseDemux(std::string("option '--demux' reads no configuration file, '") + vpcRest[1] + "' is not used");
+    if (!sOptCheckFile.empty() || bOptWalk || bOptImprove)
+        RefuseDemux("options '--demux' and '--export' make no sets: '--check', '--walk' and '--improve' do not go "
+                    "with them");
     if (sOptDemux.empty()) {
         const std::pair<const char*, bool> aGiven[] = {{"--demux2", !sOptDemux2.empty()},
                                                        {"--reads", !sOptReads.empty()},
@@ -694,7 +704,8 @@ static void OpenReadsFile(ReadsFile& rf, const std::string& sName)
 static void BuildCode(DemuxCode& code, const DemuxSet& ds, const std::string& sFile, DemuxDistance eDistance,
                       bool bFromEnd)
 {
-    const std::string sError = BuildDemuxCode(code, ds.bs.vsSeq, eDistance, ds.uiRadius, bFromEnd);
+    // The radius never exceeds what the measured distance allows.
+    const std::string sError = BuildDemuxCode(code, ds.bs.vsSeq, eDistance, ds.uiRadius, bFromEnd, true);
     if (!sError.empty()) FailDemux(sFile + ": " + sError, iDemuxInputStatus);
 }
 
@@ -735,9 +746,9 @@ static void SortReads(DemuxRun& run)
     PrintSummary(run);
 }
 
-int RunDemux()
+int RunDemux(const std::vector<char*>& vpcRest)
 {
-    CheckDemuxOptions();
+    CheckDemuxOptions(vpcRest);
     DemuxRun run;
     run.eDistance = ParseDistance();
     run.place = ParsePlace();

@@ -49,11 +49,13 @@ void ResetDemux();
 bool DemuxRequested();
 
 // Runs what the demultiplexing options ask for and returns the exit status
-// (0). Refuses options that do not fit together with status 2; a reads or
+// (0); vpcRest holds the arguments left after the options (the program's
+// name alone, or a file name, which is refused). Refuses options that do
+// not fit together with status 2; a reads or
 // barcode file that is not valid input ends with iDemuxInputStatus, a
 // directory that cannot be made or is not empty with 1, a failed write
 // with 3, each with one message on standard error naming the file.
-int RunDemux();
+int RunDemux(const std::vector<char*>& vpcRest);
 
 // The name of a distance as options and messages write it.
 const char* DemuxDistanceName(DemuxDistance eDistance);

@@ -145,14 +145,21 @@ static void Substitutions(uint64_t uiCode, size_t uiLen, size_t uiFrom, uint32_t
         for (uint64_t x = 1; x <= 3; ++x) Substitutions(uiCode ^ (x << (2 * p)), uiLen, p + 1, uiRadius - 1, fnVisit);
 }
 
-// Calls fnVisit(code, length) on every string made by deleting up to
-// uiDeletions bases of uiCode, deleting at uiFrom or later.
+// Calls fnVisit(code, length) on every string made by deleting at least
+// uiLeast and at most uiDeletions bases of uiCode, deleting at uiFrom or
+// later. Of a run of one base only its first is deleted: deleting any other
+// makes the same string. fnVisit returns false to stop; so does this.
 template <typename F>
-static void Deletions(uint64_t uiCode, size_t uiLen, size_t uiFrom, uint32_t uiDeletions, F&& fnVisit)
+static bool Deletions(uint64_t uiCode, size_t uiLen, size_t uiFrom, uint32_t uiLeast, uint32_t uiDeletions, F&& fnVisit)
 {
-    fnVisit(uiCode, uiLen);
-    if (uiDeletions == 0) return;
-    for (size_t p = uiFrom; p < uiLen; ++p) Deletions(DeleteAt(uiCode, p), uiLen - 1, p, uiDeletions - 1, fnVisit);
+    if (uiLeast == 0 && !fnVisit(uiCode, uiLen)) return false;
+    if (uiDeletions == 0) return true;
+    for (size_t p = uiFrom; p < uiLen; ++p) {
+        if (p > uiFrom && ((uiCode >> (2 * p)) & 3) == ((uiCode >> (2 * (p - 1))) & 3)) continue;
+        if (!Deletions(DeleteAt(uiCode, p), uiLen - 1, p, uiLeast > 0 ? uiLeast - 1 : 0, uiDeletions - 1, fnVisit))
+            return false;
+    }
+    return true;
 }
 
 static std::string BuildHamming(DemuxCode& code)
@@ -193,15 +200,18 @@ static void BuildDeletions(DemuxCode& code)
         uint64_t uiCode = 0;
         Pack(code.vsBarcodes[uiId], uiLen, uiCode);
         code.vuiBarcodeKey.push_back(uiCode);
-        Deletions(uiCode, uiLen, 0, code.uiRadius,
-                  [&](uint64_t uiVariant, size_t uiVarLen) { Insert(code, Key(uiVariant, uiVarLen), uiId); });
+        Deletions(uiCode, uiLen, 0, 0, code.uiRadius, [&](uint64_t uiVariant, size_t uiVarLen) {
+            Insert(code, Key(uiVariant, uiVarLen), uiId);
+            return true;
+        });
     }
 }
 
 std::string BuildDemuxCode(DemuxCode& code, const std::vector<std::string>& vsBarcodes, DemuxDistance eDistance,
-                           uint32_t uiRadius, bool bFromEnd)
+                           uint32_t uiRadius, bool bFromEnd, bool bProven)
 {
     code = DemuxCode();
+    code.bProven = bProven;
     code.eDistance = eDistance;
     code.uiRadius = uiRadius;
     code.uiLength = vsBarcodes.empty() ? 0 : uint32_t(vsBarcodes[0].size());
@@ -257,21 +267,33 @@ static uint32_t PartEditWithin(std::string_view svBarcode, std::string_view svPa
     if (!bFreeEnd && uiGap > uiBound) return uiBound + 1;
     if (uiWidth > uiLongestPart) return uiBound + 1;
     // Row i holds the distances of the barcode's first i bases to each
-    // start of the part; cells beyond the bound are capped at bound + 1.
+    // start of the part; only the band |i - j| <= bound is computed (a cell
+    // outside it is beyond the bound), every cell capped at bound + 1.
     const uint32_t uiCap = uiBound + 1;
-    uint32_t auiRow[uiLongestPart + 1], auiNext[uiLongestPart + 1];
-    for (size_t j = 0; j <= uiWidth; ++j) auiRow[j] = uint32_t(std::min<size_t>(j, uiCap));
+    uint32_t auiRow[uiLongestPart + 2], auiNext[uiLongestPart + 2];
+    std::fill(auiRow, auiRow + uiWidth + 2, uiCap);
+    std::fill(auiNext, auiNext + uiWidth + 2, uiCap);
+    for (size_t j = 0; j <= std::min<size_t>(uiWidth, uiBound); ++j) auiRow[j] = uint32_t(j);
     for (size_t i = 1; i <= uiLen; ++i) {
-        auiNext[0] = uint32_t(std::min<size_t>(i, uiCap));
-        uint32_t uiRowBest = auiNext[0];
-        for (size_t j = 1; j <= uiWidth; ++j) {
-            const uint32_t uiSub = auiRow[j - 1] + (svBarcode[i - 1] == svPart[j - 1] ? 0 : 1);
-            const uint32_t uiGapCost = std::min(auiRow[j], auiNext[j - 1]) + 1;
-            auiNext[j] = std::min({uiSub, uiGapCost, uiCap});
-            uiRowBest = std::min(uiRowBest, auiNext[j]);
+        const size_t uiLo = i > uiBound ? i - uiBound : 0, uiHi = std::min(uiWidth, i + uiBound);
+        if (uiLo > uiHi) return uiCap;
+        if (uiLo > 0) auiNext[uiLo - 1] = uiCap;
+        uint32_t uiRowBest = uiCap;
+        for (size_t j = uiLo; j <= uiHi; ++j) {
+            uint32_t uiCell = j == 0 ? uint32_t(std::min<size_t>(i, uiCap)) : uiCap;
+            if (j > 0) {
+                const uint32_t uiSub = auiRow[j - 1] + (svBarcode[i - 1] == svPart[j - 1] ? 0 : 1);
+                const uint32_t uiGapCost = std::min(auiRow[j], auiNext[j - 1]) + 1;
+                uiCell = std::min({uiSub, uiGapCost, uiCap});
+            }
+            auiNext[j] = uiCell;
+            uiRowBest = std::min(uiRowBest, uiCell);
         }
         if (uiRowBest >= uiCap) return uiCap;
-        std::copy(auiNext, auiNext + uiWidth + 1, auiRow);
+        // The cell right of the band is read by the next row as beyond it.
+        if (uiHi + 1 <= uiWidth) auiNext[uiHi + 1] = uiCap;
+        std::copy(auiNext + uiLo, auiNext + uiHi + 2, auiRow + uiLo);
+        if (uiLo > 0) auiRow[uiLo - 1] = uiCap;
     }
     if (!bFreeEnd) return auiRow[uiWidth];
     uint32_t uiBest = uiCap;
@@ -346,14 +368,26 @@ static DemuxCall DecodeEdit(const DemuxCode& code, std::string_view svPart)
         else vuiMoreSeen.push_back(uiId);
         return false;
     };
+    // In a set proven to correct t errors the first barcode within t is
+    // the only one: the probes stop there.
     const auto Probe = [&](uint64_t uiVariant, size_t uiVarLen) {
-        if (uiVarLen < uiLeast || uiVarLen > uiLen) return;
+        if (uiVarLen < uiLeast) return true;
         ForEachEntry(code, Key(uiVariant, uiVarLen), [&](uint32_t uiId) {
             if (!Seen(uiId)) Offer(near, uiId, MeasureBarcode(code, uiId, svPart));
         });
+        return !(code.bProven && near.uiBest <= code.uiRadius);
     };
-    for (size_t k = bFree ? uiLeast : uiWidth; k <= uiWidth; ++k)
-        Deletions(uiCode & LowBits(k), k, 0, uint32_t(t), Probe);
+    // The starts of L letters first (a substitution, the likeliest error),
+    // then the longer ones (an insertion), then the shorter (a deletion).
+    std::array<size_t, 2 * 15 + 1> auiStarts{};
+    size_t uiStarts = 0;
+    if (!bFree) auiStarts[uiStarts++] = uiWidth;
+    for (size_t k = uiLen; bFree && k <= uiWidth; ++k) auiStarts[uiStarts++] = k;
+    for (size_t k = std::min(uiLen, uiWidth + 1); bFree && k-- > uiLeast;) auiStarts[uiStarts++] = k;
+    for (size_t n = 0; n < uiStarts; ++n) {
+        const size_t k = auiStarts[n];
+        if (!Deletions(uiCode & LowBits(k), k, 0, uint32_t(k > uiLen ? k - uiLen : 0), uint32_t(t), Probe)) break;
+    }
     return Outcome(code, near);
 }
 

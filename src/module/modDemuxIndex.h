@@ -38,6 +38,7 @@ struct DemuxCode {
     std::vector<uint64_t> vuiSlotKey;    // hash table: key of each slot, 0 for an empty one
     std::vector<uint32_t> vuiSlotId;     // barcode of each slot
     uint32_t uiShift = 64;               // hash: the key's product is shifted right by this
+    bool bProven = false;                // the set's distance is at least 2t + 1: one barcode within t at most
 };
 
 // The outcome of one part.
@@ -54,11 +55,15 @@ void ResetDemuxIndex();
 // Builds the decoder of vsBarcodes (one length, at most 31 bases, no base
 // other than A, C, G, T; checked by the reader) for radius uiRadius; with
 // bFromEnd the barcodes are reversed, for parts read from the read's end
-// backwards. Returns "" or, when two barcodes lie within 2t of each other
-// under Hamming distance (their neighbourhoods meet), the message naming
-// them: the radius is too large for the set.
+// backwards. With bProven the caller has measured the set's minimum
+// distance to be at least 2t + 1, and a part's search stops at the first
+// barcode within t (the edit distances; Hamming finds it in one probe
+// anyway); without, every barcode within t is sought, for ties. Returns ""
+// or, when two barcodes lie within 2t of each other under Hamming distance
+// (their neighbourhoods meet), the message naming them: the radius is too
+// large for the set.
 std::string BuildDemuxCode(DemuxCode& code, const std::vector<std::string>& vsBarcodes, DemuxDistance eDistance,
-                           uint32_t uiRadius, bool bFromEnd);
+                           uint32_t uiRadius, bool bFromEnd, bool bProven);
 
 // The Hamming distance of two codes of 2 bits per base (of one length).
 uint32_t DemuxCodeHamming(uint64_t a, uint64_t b);
