@@ -20,10 +20,12 @@
 #include "modShared.h"
 
 // Reads decoded together: read on the calling thread, decoded by --jobs
-// threads, written in order. Few enough that the chunk's text is still in
-// the processor's cache when it is decoded and written (a larger chunk
-// makes a cache miss of every read's first letters).
+// threads, written in order. On one thread few enough that the chunk's
+// text is still in the processor's cache when it is decoded and written (a
+// larger chunk makes a cache miss of every read's first letters); on more,
+// enough for each thread's start to be worth it.
 static const size_t uiChunkReads = 1u << 12;
+static const size_t uiChunkReadsPerJob = 1u << 15;
 // Output text kept before it is appended to its files.
 static const size_t uiFlushBytes = size_t(16) << 20;
 // The temporary directory inside DIR that holds the files until the end.
@@ -549,7 +551,8 @@ static size_t ReadChunk(DemuxRun& run)
 {
     size_t uiCount = 0;
     std::string sError;
-    while (uiCount < uiChunkReads) {
+    const size_t uiChunk = uiOptJobs > 1 ? uiChunkReadsPerJob * uiOptJobs : uiChunkReads;
+    while (uiCount < uiChunk) {
         if (run.vrec1.size() <= uiCount) {
             run.vrec1.resize(uiCount + 1);
             if (run.bPaired) run.vrec2.resize(uiCount + 1);
