@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -205,35 +204,19 @@ uint32_t MinimumHamming(const std::vector<uint64_t>& vuiCode, uint32_t uiLen)
     return uiLen;
 }
 
-// The least distance between two barcodes of vsSeq under eDistance: for
-// Hamming by blocks (MinimumHamming); for the edit distances every pair
-// compared, each bounded by the least found so far, the rows of pairs
-// shared among the --jobs threads.
+// The least distance between two barcodes of vsSeq under eDistance:
+// Hamming by MinimumHamming, which needs only the least distance and stops
+// at the first pair that shows it (twice as fast on 100,000 barcodes as
+// the full figures of a set); the edit distances as the distance module
+// measures a set, exactly, through its indexes.
 static uint32_t MinimumDistance(const std::vector<std::string>& vsSeq, DemuxDistance eDistance)
 {
-    const DistanceKind eKind = eDistance == eDemuxHamming ? dkHamming : eDistance == eDemuxEdit ? dkEdit : dkSeqLev;
-    if (eKind == dkHamming) {
+    if (eDistance == eDemuxHamming) {
         std::vector<uint64_t> vuiCode;
         for (const std::string& s : vsSeq) vuiCode.push_back(DistancePack(s));
         return MinimumHamming(vuiCode, uint32_t(vsSeq[0].size()));
     }
-    std::atomic<uint32_t> uiMin{uint32_t(vsSeq[0].size())};
-    const uint32_t uiParts = std::max<uint32_t>(1, std::min<uint32_t>(uiOptJobs, uint32_t(vsSeq.size() / 256 + 1)));
-    const auto fnPart = [&](uint32_t uiPart) {
-        uint32_t uiLocal = uiMin.load();
-        for (size_t a = uiPart; a < vsSeq.size(); a += uiParts) {
-            for (size_t b = a + 1; b < vsSeq.size(); ++b) {
-                uiLocal = std::min(uiLocal, DistanceWithin(eKind, vsSeq[a], vsSeq[b], uiLocal));
-            }
-            // The others' least bounds this thread's next comparisons.
-            uint32_t uiSeen = uiMin.load();
-            while (uiLocal < uiSeen && !uiMin.compare_exchange_weak(uiSeen, uiLocal)) {}
-            uiLocal = std::min(uiLocal, uiMin.load());
-        }
-    };
-    if (uiParts == 1) fnPart(0);
-    else RunThreadParts(uiParts, 0, fnPart);
-    return uiMin.load();
+    return DistanceMeasure(vsSeq, eDistance == eDemuxEdit ? dkEdit : dkSeqLev, false).uiMin;
 }
 
 DemuxSet LoadDemuxSet(const std::string& sFile, DemuxDistance eDistance, bool bRadiusGiven, uint32_t uiRadius)
