@@ -70,6 +70,21 @@ TEST_F(Demux, SortsReadsToTheBarcodeWithinTheRadius)
                                                            "r4\t*\tunassigned\t\nr5\tAAATGG\ts4\t0\n");
 }
 
+// FASTA reads that are the barcodes themselves, with an insertion or a
+// deletion, under the edit distance: FASTA files come out.
+TEST_F(Demux, FastaReadsOfBarcodesAloneUnderTheEditDistance)
+{
+    WriteTextFile(sDir, "bc.fa", pcBarcodes);
+    WriteTextFile(sDir, "r.fa", ">a\nGACGGAT\n>b\nATAGA\n>c\nTCCCT\n");
+    const RunResult r =
+        RunVarno(sDir, {"--demux", "bc.fa", "--reads", "r.fa", "--demux-distance", "edit", "-o", "out"});
+    ASSERT_EQ(r.iStatus, 0) << r.sErr;
+    EXPECT_TRUE(Contains(r.sOut, "minimum edit distance 4: corrects 1 error per barcode (radius 1)\n")) << r.sOut;
+    EXPECT_EQ(ReadTextFile(sDir + "/out/s1.fasta"), ">a\nGACGGAT\n");
+    EXPECT_EQ(ReadTextFile(sDir + "/out/s2.fasta"), ">b\nATAGA\n");
+    EXPECT_EQ(ReadTextFile(sDir + "/out/unassigned.fasta"), ">c\nTCCCT\n");
+}
+
 // Random reads with up to three errors: one thread and four give the same
 // files, byte for byte.
 TEST_F(Demux, AnyNumberOfThreadsGivesTheSameFiles)
