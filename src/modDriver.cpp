@@ -10,6 +10,8 @@
 #include "module/modConfig.h"
 #include "module/modConsole.h"
 #include "module/modCriton.h"
+#include "module/modDemux.h"
+#include "module/modDemuxIndex.h"
 #include "module/modDiagnostics.h"
 #include "module/modDistanceRules.h"
 #include "module/modEnergy.h"
@@ -71,6 +73,8 @@ void ResetProgram()
     ResetDistanceRules();
     ResetEnergy();
     ResetReport();
+    ResetDemux();
+    ResetDemuxIndex();
 }
 
 void Intro()
@@ -175,8 +179,10 @@ int RunCommandLine(int argc, char** argv, CheckOutcome* pcoCheck)
     }
     // A quiet run shows only errors and the closing summary; a check's
     // output is its result and stays.
-    if (bOptQuiet && sOptCheckFile.empty()) ConsoleQuietBegin();
+    if (bOptQuiet && sOptCheckFile.empty() && !DemuxRequested()) ConsoleQuietBegin();
     ProgressInit();
+    // Demultiplexing and the barcode exports read no configuration.
+    if (DemuxRequested()) ExitProgram(RunDemux(vpcArgs));
     FillPostProcessVectors();
     SeedGenerator();
     // A check prints no banner: its output is meant for scripts.

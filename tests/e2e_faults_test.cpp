@@ -711,6 +711,14 @@ TEST_F(FaultFiles, ThreadsUnderMemoryAndProcessLimits)
             }
             fs::permissions(pathWork, fs::perms::all);
         }
+        // LeakSanitizer starts a thread of its own at exit, which a process
+        // limit shared with other runs of the user may refuse.
+        if (bSanitizerBuild && c.sLimit.rfind("--nproc", 0) == 0) {
+            const char* pcAsan = std::getenv("ASAN_OPTIONS");
+            opt.sPrefix += " env ASAN_OPTIONS=" +
+                           std::string(pcAsan != nullptr && *pcAsan != '\0' ? pcAsan + std::string(":") : "") +
+                           "detect_leaks=0";
+        }
         opt.sPrefix += " prlimit " + c.sLimit;
         std::vector<std::string> vsArgs = c.vsArgs;
         vsArgs.push_back(c.bUnprivileged ? "full.txt" : "cfg.txt");

@@ -153,6 +153,16 @@ void crit_check(const std::string& sCriton, bool bLastPass);
 // reclaimable page cache counted as free. UINT64_MAX when nothing limits.
 uint64_t CgroupMemoryLeft();
 
+// ------------------------------------------------------------ modDemux
+
+// The least Hamming distance of distinct packed barcodes of uiLen bases (by
+// blocks of positions; uiLen when every pair differs everywhere).
+uint32_t MinimumHamming(const std::vector<uint64_t>& vuiCode, uint32_t uiLen);
+
+// ------------------------------------------------------------ modDemuxIndex
+
+extern uint64_t uiDemuxTableEntries; // entries of the Hamming table at most; beyond, a smaller radius is indexed
+
 // ------------------------------------------------------------ modEnergy
 
 extern EnergyConditions ecEnergy; // conditions in force; set by EnergySetConditions

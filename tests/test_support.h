@@ -19,6 +19,8 @@
 #include "modCheck.h"
 #include "modConfig.h"
 #include "modCriton.h"
+#include "modDemux.h"
+#include "modDemuxIndex.h"
 #include "modDiagnostics.h"
 #include "modDriver.h"
 #include "modEnergy.h"

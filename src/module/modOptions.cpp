@@ -93,6 +93,20 @@ bool bOptMaxRun;
 uint32_t uiOptMaxRun;
 bool bOptDistances;
 bool bOptSeqLev;
+std::string sOptDemux;
+std::string sOptDemux2;
+std::string sOptReads;
+std::string sOptReads2;
+std::string sOptBarcodeAt;
+std::string sOptBarcodeAfter;
+std::string sOptDemuxDistance;
+bool bOptDemuxRadius;
+uint32_t uiOptDemuxRadius;
+bool bOptDemuxTsv;
+std::string sOptExport;
+// Marks of the demultiplexing options that take a text: --reads counts its
+// uses through its own mark.
+static bool bOptReadsGiven;
 
 // --improve-patience N; 0 (not given) lets the patience grow with the set.
 static uint32_t uiOptPatience = uiDefaultPatience;
@@ -601,6 +615,139 @@ Implies
 no banner is printed and nothing is created.
 )roff",
      .bManualInlineForm = true},
+    {.pcLong = "--demux",
+     .pcMeta = "BARCODES",
+     .eKind = eOptionText,
+     .psValue = &sOptDemux,
+     .pcUnit = "a file name",
+     .pcHelp = "sort the reads of --reads by the barcodes of BARCODES (FASTA,\n"
+               "TSV or CSV with name and sequence columns, or a set file)\n"
+               "into -o DIR: each read goes to the one barcode within the\n"
+               "radius the set's distance corrects, else to unassigned or\n"
+               "ambiguous; no configuration is read (see docs/demux.md)\n",
+     .pcManual = R"roff(Demultiplex instead of a run (see
+.BR DEMULTIPLEXING ):
+sort the reads of
+.B \-\-reads
+by the barcodes of
+.I BARCODES
+(FASTA, a TSV or CSV table with
+.B name
+and
+.B sequence
+columns, or a set file) into the directory of
+.BR \-o .
+No configuration file is read.
+)roff",
+     .bManualInlineForm = true},
+    {.pcLong = "--demux2",
+     .pcMeta = "BARCODES",
+     .eKind = eOptionText,
+     .psValue = &sOptDemux2,
+     .pcUnit = "a file name",
+     .pcHelp = "dual index: the barcodes of the second --reads file; a pair\n"
+               "goes to the combination of its two barcodes\n",
+     .pcManual = R"roff(Dual indexes: the barcode set of the second
+.B \-\-reads
+file; a pair is assigned to the combination of its two barcodes.
+)roff"},
+    {.pcLong = "--reads",
+     .pcMeta = "FILE",
+     .eKind = eOptionText,
+     .pbGiven = &bOptReadsGiven,
+     .psValue = &sOptReads,
+     .psRepeat = &sOptReads2,
+     .pcUnit = "a file name",
+     .pcHelp = "the reads to demultiplex: FASTQ or FASTA, plain or gzip;\n"
+               "given twice, the two files of paired reads\n",
+     .pcManual = R"roff(The reads to demultiplex, FASTQ or FASTA, plain or gzip\-compressed.
+Given twice, the two files of paired reads, record by record.
+)roff"},
+    {.pcLong = "--barcode-at",
+     .pcMeta = "WHERE",
+     .eKind = eOptionText,
+     .psValue = &sOptBarcodeAt,
+     .pcUnit = "start, end or an offset",
+     .pcHelp = "where the barcode lies in each read: start (the default),\n"
+               "end, or an OFFSET of bases skipped from the start\n",
+     .pcManual = R"roff(Where the barcode lies in each read:
+.B start
+(the default),
+.B end
+(its last bases), or a whole number of bases skipped before it.
+)roff"},
+    {.pcLong = "--barcode-after",
+     .pcMeta = "SEQ",
+     .eKind = eOptionText,
+     .psValue = &sOptBarcodeAfter,
+     .pcUnit = "a sequence",
+     .pcHelp = "the barcode follows the first SEQ in each read (a read\n"
+               "without SEQ is unassigned)\n",
+     .pcManual = R"roff(The barcode follows the first exact occurrence of
+.I SEQ
+in each read; a read without it is unassigned.
+)roff"},
+    {.pcLong = "--demux-distance",
+     .pcMeta = "KIND",
+     .eKind = eOptionText,
+     .psValue = &sOptDemuxDistance,
+     .pcUnit = "hamming, edit or seqlev",
+     .pcHelp = "the distance of the barcodes: hamming (the default), edit\n"
+               "(the read's part is the barcode alone) or seqlev\n"
+               "(the barcode is followed by other bases)\n",
+     .pcManual = R"roff(The distance under which reads are assigned:
+.B hamming
+(the default; substitutions),
+.B edit
+(substitutions, insertions and deletions; the read from the barcode on
+is the barcode alone) or
+.B seqlev
+(Sequence\-Levenshtein: edits of a barcode followed by other bases).
+)roff"},
+    {.pcLong = "--demux-radius",
+     .pcMeta = "T",
+     .eKind = eOptionWhole,
+     .pbGiven = &bOptDemuxRadius,
+     .puiValue = &uiOptDemuxRadius,
+     .dLeast = 0,
+     .dMost = 15,
+     .pcHelp = "correct at most T errors per barcode (default: the most the\n"
+               "set's minimum distance D allows, (D - 1) / 2 rounded down)\n",
+     .pcManual = R"roff(Correct at most
+.I T
+errors per barcode, 0 to 15, no more than the set's measured minimum
+distance allows (the default, its half less one rounded down).
+)roff"},
+    {.pcLong = "--demux-tsv",
+     .pbGiven = &bOptDemuxTsv,
+     .pcHelp = "write one assignments.tsv (read, barcode, name, distance)\n"
+               "instead of a FASTQ file per barcode\n",
+     .pcManual = R"roff(Write one
+.I assignments.tsv
+(columns read, barcode, name, distance) instead of a read file per barcode.
+)roff"},
+    {.pcLong = "--export",
+     .pcMeta = "FORMAT",
+     .eKind = eOptionText,
+     .psValue = &sOptExport,
+     .pcUnit = "samplesheet, whitelist or fasta",
+     .pcHelp = "write the set of --demux (and --demux2) to standard output\n"
+               "as an Illumina sample sheet (samplesheet), a whitelist (one\n"
+               "barcode per line) or a FASTA (fasta), with the two-channel\n"
+               "dye check and colour balance per cycle on standard error\n",
+     .pcManual = R"roff(Write the barcode set of
+.B \-\-demux
+(and
+.BR \-\-demux2 )
+to standard output as
+.B samplesheet
+(a BCL Convert sample sheet, version 2),
+.B whitelist
+(one barcode per line) or
+.B fasta
+(one record per barcode), with the two\-channel dye check and the colour
+balance per cycle on standard error.
+)roff"},
     {.pcLong = "--improve",
      .pbGiven = &bOptImprove,
      .pcHelp = "after each set's search or walk, keep growing the set by\n"
@@ -1101,6 +1248,18 @@ void ResetOptions()
     uiOptMaxRun = 0;
     bOptDistances = false;
     bOptSeqLev = false;
+    sOptDemux.clear();
+    sOptDemux2.clear();
+    sOptReads.clear();
+    sOptReads2.clear();
+    bOptReadsGiven = false;
+    sOptBarcodeAt.clear();
+    sOptBarcodeAfter.clear();
+    sOptDemuxDistance.clear();
+    bOptDemuxRadius = false;
+    uiOptDemuxRadius = 0;
+    bOptDemuxTsv = false;
+    sOptExport.clear();
 }
 
 [[noreturn]] static void RefuseArgument(const std::string& sWhat)
@@ -1193,7 +1352,7 @@ static void RefuseIdleOptions(const std::vector<std::string>& vsGiven)
             if (sName == pcName && !bOptImprove)
                 RefuseArgument("option '" + sName + "' does nothing without '--improve'");
         // Threads share the improvement's moves and the pairwise energies.
-        if (sName == "--jobs" && !bOptImprove && !bOptEnergy &&
+        if (sName == "--jobs" && !bOptImprove && !bOptEnergy && sOptDemux.empty() &&
             !(bCheck && (bOptDimerMin || bOptDimerTmMax || bOptDimer3Min)))
             RefuseArgument("option '--jobs' does nothing without '--improve', '--energy' or '--check' with "
                            "'--dimer-min'");
@@ -1396,7 +1555,12 @@ static void StoreOption(const OptionRow& row, const std::string& sName, const st
     if (row.eKind == eOptionDecimal) *row.pdValue = BoundedDecimal(sValue, sName, row.dLeast, row.dMost, row.pcUnit);
     if (row.eKind == eOptionText) {
         if (sValue.empty()) RefuseArgument("option '" + sName + "' needs " + row.pcUnit);
-        *row.psValue = sValue;
+        if (row.psRepeat != nullptr && row.pbGiven != nullptr && *row.pbGiven) {
+            if (!row.psRepeat->empty()) RefuseArgument("option '" + sName + "' is given more than twice");
+            *row.psRepeat = sValue;
+        } else {
+            *row.psValue = sValue;
+        }
     }
     if (row.eKind == eOptionSetting) StoreSetting(row, sName, sValue);
     if (row.pbGiven != nullptr) *row.pbGiven = true;

@@ -49,15 +49,17 @@ struct OptionRow {
     uint32_t* puiValue = nullptr;       // eOptionWhole
     double* pdValue = nullptr;          // eOptionDecimal
     std::string* psValue = nullptr;     // eOptionText
-    double dLeast = 0;                  // range of a number value
-    double dMost = 0;                   //
-    const char* pcUnit = nullptr;       // eOptionDecimal: unit ("mM"); eOptionText: what the value is ("a file name")
-    const char* pcHelp = nullptr;       // --help text, lines ended by '\n'; "{name}" stands for a value (modUsage)
-    bool bHelpJoined = false;           // --help lists it in the heading of the row before, under that row's text
-    const char* pcManual = nullptr;     // roff of the manual entry below its heading line
-    bool bManualJoined = false;         // the manual lists it in the heading of the row before
-    bool bManualInlineForm = false;     // the manual's heading also shows the --name=VALUE form
-    int iManualGroup = 0;               // the manual lists group 0, then group 1, each in table order
+    std::string* psRepeat =
+        nullptr;                  // eOptionText: the value of a second use (a third is refused); nullptr: the last wins
+    double dLeast = 0;            // range of a number value
+    double dMost = 0;             //
+    const char* pcUnit = nullptr; // eOptionDecimal: unit ("mM"); eOptionText: what the value is ("a file name")
+    const char* pcHelp = nullptr; // --help text, lines ended by '\n'; "{name}" stands for a value (modUsage)
+    bool bHelpJoined = false;     // --help lists it in the heading of the row before, under that row's text
+    const char* pcManual = nullptr; // roff of the manual entry below its heading line
+    bool bManualJoined = false;     // the manual lists it in the heading of the row before
+    bool bManualInlineForm = false; // the manual's heading also shows the --name=VALUE form
+    int iManualGroup = 0;           // the manual lists group 0, then group 1, each in table order
 };
 
 extern const OptionRow aOptions[]; // every option, in the order of --help
@@ -95,6 +97,18 @@ extern bool bOptBalancedEnds;  // --balanced-ends: the search reshuffles its end
 extern bool bOptEnergy;        // --energy: Tm, hairpin and dimer energies in the check and the table
 extern std::string sOptReport; // --report FILE: the HTML page of the run or check; empty for none
 extern std::string sOptJson;   // --json FILE: the run's or check's results as JSON; empty for none
+// Demultiplexing and barcode exports (modDemux checks the values and what goes together).
+extern std::string sOptDemux;         // --demux BARCODES: the barcode set of the (first) read; empty for none
+extern std::string sOptDemux2;        // --demux2 BARCODES: the barcode set of the second read; empty for none
+extern std::string sOptReads;         // --reads FILE: the reads (the first of a pair)
+extern std::string sOptReads2;        // --reads FILE given again: the second reads of a pair; empty for single reads
+extern std::string sOptBarcodeAt;     // --barcode-at start|end|OFFSET; empty for the start
+extern std::string sOptBarcodeAfter;  // --barcode-after SEQ: the barcode follows the first SEQ of each read
+extern std::string sOptDemuxDistance; // --demux-distance hamming|edit|seqlev; empty for hamming
+extern bool bOptDemuxRadius;          // --demux-radius T was given
+extern uint32_t uiOptDemuxRadius;     // T, 0..15: errors corrected, at most what the set's distance allows
+extern bool bOptDemuxTsv;             // --demux-tsv: one assignments.tsv instead of a FASTQ per barcode
+extern std::string sOptExport;        // --export samplesheet|whitelist|fasta: the set of --demux on standard output
 // Conditions of every energy (--temperature, --monovalent, --divalent, --dntp, --strand-conc, --ntthal-values).
 extern double dOptTempC;        // degrees C, 0..100 (37)
 extern double dOptMonovalentMM; // mM, 0..10000 (50)

@@ -170,6 +170,19 @@ void ProgressImprove(uint32_t uiSet, uint64_t uiSize, uint64_t uiStartSize, uint
          tNow);
 }
 
+void ProgressDemux(uint64_t uiReads, uint64_t uiAssigned, uint64_t uiBytes)
+{
+    if (!bProgressOn) return;
+    const Clock::time_point tNow = Clock::now();
+    if (!Due(tNow)) return;
+    const double dSeconds = std::chrono::duration<double>(tNow - tRunStart).count();
+    char acText[160];
+    std::snprintf(acText, sizeof acText, "demultiplexing: %llu reads, %llu assigned, %.1f MB read, %.0f reads/s, ",
+                  (unsigned long long)uiReads, (unsigned long long)uiAssigned, double(uiBytes) / 1e6,
+                  dSeconds > 0 ? double(uiReads) / dSeconds : 0.0);
+    Draw(acText + Elapsed(tNow - tRunStart), tNow);
+}
+
 void ProgressSummary(const std::string& sDir, const std::vector<std::string>& vsSets)
 {
     if (!bProgressOn) return;

@@ -55,6 +55,10 @@ void ProgressWalk(uint32_t uiSet, const char* pcPhase, uint64_t uiStrands, uint6
 // its size now and at the start, the moves tried, the seconds left.
 void ProgressImprove(uint32_t uiSet, uint64_t uiSize, uint64_t uiStartSize, uint64_t uiMoves, double dLeft);
 
+// While reads are demultiplexed: the reads read so far, the assigned ones
+// among them, and the compressed bytes read of the first file.
+void ProgressDemux(uint64_t uiReads, uint64_t uiAssigned, uint64_t uiBytes);
+
 // The closing summary on standard error, when the status line is on: the
 // result directory sDir, one line per set (vsSets), the wall time since
 // ProgressInit.

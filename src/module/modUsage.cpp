@@ -69,6 +69,8 @@ static const char* const pcUsageTail = "  Seed (not in the default file; blank o
                                        "  6  --check: a strand broke a rule (an energy window among them), or FILE\n"
                                        "     holds no strand\n"
                                        "  7  the system clock cannot be read as a local date and time\n"
+                                       "  8  --demux: a reads or barcode file is not valid input (a malformed or\n"
+                                       "     truncated record, a read shorter than the barcode's place, no set)\n"
                                        "  129, 130, 143  ended by SIGHUP, SIGINT or SIGTERM (128 + the signal): the\n"
                                        "     set file being written ends with an \"Interrupted by ...\" line\n";
 
