@@ -47,6 +47,9 @@ __all__ = [
     "Structure",
     "SettingsError",
     "FileError",
+    "InputError",
+    "demux",
+    "Demultiplexed",
 ]
 
 __version__ = _varno.version
@@ -65,6 +68,8 @@ _OPTIONS = {
 # The exit statuses that are errors of the settings; the others with a
 # message are errors of files or of the system.
 _SETTINGS_STATUSES = {2, 5}
+# The status of a reads or barcode file that is not valid input.
+_INPUT_STATUS = 8
 
 
 class SettingsError(ValueError):
@@ -77,6 +82,14 @@ class SettingsError(ValueError):
 
 class FileError(OSError):
     """A file VARNO cannot read or write; ``status`` is the exit status."""
+
+    def __init__(self, message, status):
+        super().__init__(message)
+        self.status = status
+
+
+class InputError(ValueError):
+    """A reads or barcode file that is not valid input (status 8)."""
 
     def __init__(self, message, status):
         super().__init__(message)
@@ -136,7 +149,10 @@ def _raise_for(job):
     message = _message(job["err"]) or (out_lines[-1] if out_lines else "status %d" % status)
     if status == 4:
         raise MemoryError(message)
-    if status in _SETTINGS_STATUSES and "cannot open" not in message and "cannot read" not in message:
+    unreadable = any(words in message for words in ("cannot open", "cannot read", "cannot be opened"))
+    if status == _INPUT_STATUS and not unreadable:
+        raise InputError(message, status)
+    if status in _SETTINGS_STATUSES and not unreadable:
         raise SettingsError(message, status)
     raise FileError(message, status)
 
@@ -510,3 +526,95 @@ def distances(strands, kind="hamming", rc=False):
     """
     least, pairs, at_least, nearest, histogram = _varno.distance_set(_strand_texts(strands), kind, bool(rc))
     return Distances(kind, bool(rc), least, pairs, [tuple(p) for p in at_least], nearest, histogram)
+
+
+# ------------------------------------------------------------ demultiplexing
+
+Demultiplexed = collections.namedtuple("Demultiplexed", "counts summary assignments output messages directory")
+Demultiplexed.__doc__ = """What a demultiplexing sorted: counts, the reads per barcode name
+(names NAME1+NAME2 for dual indexes) in the order of counts.tsv, then
+"ambiguous" and "unassigned"; summary, its summary.json as read;
+assignments, with demux_tsv=True the rows of assignments.tsv as (read,
+barcode, name, distance) with distance an int or None, else None; output
+and messages, what it printed; directory, the output directory when one
+was given (else None: the files were written to a temporary one, now
+gone)."""
+
+
+def _barcode_file(barcodes, scratch, name):
+    """A barcode set as a file name: a file name as it is; a dict of name
+    -> strand as a FASTA file; a list of strands one per line (the program
+    names them bc1, bc2, ...)."""
+    if isinstance(barcodes, (str, os.PathLike)):
+        return os.fspath(barcodes)
+    path = os.path.join(scratch, name)
+    if isinstance(barcodes, dict):
+        text = "".join(">%s\n%s\n" % (key, value) for key, value in barcodes.items())
+    else:
+        text = "".join("%s\n" % strand for strand in barcodes)
+    for line in text.splitlines():
+        if line.startswith(">") and len(line.split()) != 1:
+            raise SettingsError("a barcode name holds a blank: %r" % line[1:], 2)
+    with open(path, "w", encoding="utf-8", errors="surrogateescape") as handle:
+        handle.write(text)
+    return path
+
+
+def demux(barcodes, reads, output=None, *, barcodes2=None, **settings):
+    """Sorts sequencing reads back to the barcodes they carry, as
+    ``varno --demux BARCODES --reads FILE -o DIR`` does: each read to the
+    one barcode within the errors the set corrects under its distance
+    (demux_distance="hamming", "edit" or "seqlev"), ties and reads beyond
+    the radius put apart. barcodes is a barcode file, a dict of name ->
+    strand or a list of strands (named bc1, bc2, ...); reads a FASTQ or
+    FASTA file (gzip too) or a pair of files of paired reads; barcodes2 a
+    second set for the second read of each pair. The other keywords are the
+    options: barcode_at= (a number of bases, "start" or "end"),
+    barcode_after=, demux_distance=, demux_radius=, demux_tsv=True, jobs=.
+
+    The sorted reads go to output (a directory that must be new or empty,
+    kept) or to a temporary directory removed afterwards. Returns a
+    Demultiplexed; a file that is not valid input raises InputError (a
+    ValueError).
+
+    >>> import pathlib, tempfile
+    >>> reads = pathlib.Path(tempfile.mkdtemp()) / "reads.fq"
+    >>> _ = reads.write_text("@r1\\nGACGGATTTT\\n+\\nIIIIIIIIII\\n@r2\\nATTCGAGGGG\\n+\\nIIIIIIIIII\\n"
+    ...                      "@r3\\nCCCCCCCCCC\\n+\\nIIIIIIIIII\\n")
+    >>> sorted_ = varno.demux({"s1": "GACGGA", "s2": "ATTAGA", "s3": "TCAGTT", "s4": "AAATGG"}, reads)
+    >>> sorted_.counts
+    {'s1': 1, 's2': 1, 's3': 0, 's4': 0, 'ambiguous': 0, 'unassigned': 1}
+    >>> sorted_.summary["sets"][0]["radius"]
+    1
+    """
+    args, _ = _arguments(settings)
+    scratch = tempfile.mkdtemp(prefix="varno-")
+    try:
+        files = ["--demux=" + _barcode_file(barcodes, scratch, "barcodes.fa")]
+        if barcodes2 is not None:
+            files.append("--demux2=" + _barcode_file(barcodes2, scratch, "barcodes2.fa"))
+        pair = [reads] if isinstance(reads, (str, os.PathLike)) else list(reads)
+        files += ["--reads=" + os.fspath(path) for path in pair]
+        directory = os.fspath(output) if output is not None else os.path.join(scratch, "sorted")
+        job = _varno.run(
+            ["varno", "--batch", "--no-progress", "--output=" + directory] + files + args, _interruptible()
+        )
+        _raise_for(job)
+        counts = {}
+        with open(os.path.join(directory, "counts.tsv"), encoding="utf-8", errors="surrogateescape") as handle:
+            for line in handle.read().splitlines()[1:]:
+                _, name, number = line.split("\t")
+                counts[name] = int(number)
+        with open(os.path.join(directory, "summary.json"), "rb") as handle:
+            summary = json.loads(handle.read().decode("utf-8", errors="surrogateescape"))
+        assignments = None
+        table = os.path.join(directory, "assignments.tsv")
+        if os.path.exists(table):
+            with open(table, encoding="utf-8", errors="surrogateescape") as handle:
+                rows = [line.split("\t") for line in handle.read().splitlines()[1:]]
+            assignments = [(r, b, n, int(d) if d else None) for r, b, n, d in rows]
+        return Demultiplexed(
+            counts, summary, assignments, job["out"], job["err"], directory if output is not None else None
+        )
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)

@@ -325,3 +325,48 @@ def test_distances_agree_with_their_definitions(kind):
     assert checked["pairs_at_least"] == [[i + 1, j + 1] for i, j in figures.pairs_at_least]
     with pytest.raises(ValueError, match="kind needs 'hamming', 'edit' or 'seqlev', not 'levenshtein'"):
         varno.distances(strands, "levenshtein")
+
+
+READS = "".join("@r%d\n%s\n+\n%s\n" % (k, read, "I" * len(read)) for k, read in enumerate(
+    ["GACGGATTTT", "ATTCGAGGGG", "CCCCCCCCCC", "TCAGTTAAAA", "aaatggcc", "GACGGA"]))
+
+
+def test_demux_writes_what_the_program_writes(binary, tmp_path):
+    (tmp_path / "bc.fa").write_text(">s1\nGACGGA\n>s2\nATTAGA\n>s3\nTCAGTT\n>s4\nAAATGG\n")
+    (tmp_path / "reads.fq").write_text(READS)
+    subprocess.run([binary, "--demux", "bc.fa", "--reads", "reads.fq", "-o", "cli"], cwd=tmp_path, check=True,
+                   capture_output=True)
+    run = varno.demux("bc.fa", "reads.fq", output="py")
+    assert run.counts == {"s1": 2, "s2": 1, "s3": 1, "s4": 1, "ambiguous": 0, "unassigned": 1}
+    assert run.directory == "py" and run.assignments is None and run.summary["reads"] == 6
+    assert sorted(os.listdir("py")) == sorted(os.listdir(tmp_path / "cli"))
+    for name in os.listdir("py"):
+        assert open(os.path.join("py", name)).read() == (tmp_path / "cli" / name).read_text()
+    # The same set from Python, with the distances of every read.
+    table = varno.demux({"s1": "GACGGA", "s2": "ATTAGA", "s3": "TCAGTT", "s4": "AAATGG"}, "reads.fq",
+                        demux_tsv=True, demux_distance="seqlev")
+    assert table.directory is None and table.counts["s1"] == 2 and table.summary["distance"] == "seqlev"
+    assert table.assignments[:3] == [("r0", "GACGGA", "s1", 0), ("r1", "ATTAGA", "s2", 1), ("r2", "*", "unassigned", None)]
+    assert [row[2] for row in varno.demux(["GACGGA", "ATTAGA", "TCAGTT", "AAATGG"], "reads.fq",
+                                         demux_tsv=True).assignments][:2] == ["bc1", "bc2"]
+
+
+@pytest.mark.parametrize(
+    "barcodes, reads, settings, error, text",
+    [
+        (["GACGGA", "GACGGA"], "reads.fq", {}, varno.InputError, "the same sequence as barcode 1"),
+        (["GACGGA", "ATTAGA"], "short.fq", {"barcode_at": 3}, varno.InputError, "shorter than the barcode's place"),
+        (["GACGGA", "ATTAGA"], "missing.fq", {}, varno.FileError, "missing.fq: cannot be opened"),
+        (["GACGGA", "ATTAGA"], "reads.fq", {"demux_distance": "levenshtein"}, varno.SettingsError, "levenshtein"),
+        ({"a b": "GACGGA"}, "reads.fq", {}, varno.SettingsError, "a barcode name holds a blank: 'a b'"),
+    ],
+)
+def test_demux_refuses_bad_input_with_the_program_message(barcodes, reads, settings, error, text):
+    with open("reads.fq", "w") as handle:
+        handle.write(READS)
+    with open("short.fq", "w") as handle:
+        handle.write("@x\nACGTA\n+\nIIIII\n")
+    with pytest.raises(error, match=text.replace("(", r"\(")) as raised:
+        varno.demux(barcodes, reads, output="out", **settings)
+    assert not os.path.exists("out") or os.listdir("out") == []
+    assert raised.value.status in (1, 2, 8)
