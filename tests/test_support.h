@@ -20,6 +20,7 @@
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modDiagnostics.h"
+#include "modDistanceRules.h"
 #include "modEnergy.h"
 #include "modEnergyWindows.h"
 #include "modGener.h"
@@ -167,6 +168,7 @@ inline void ResetAllModules()
     ResetMoves();
     ResetWalk();
     ResetWindows();
+    ResetDistanceRules();
     ResetEnergy();
     ResetReport();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "modDistance.h"
@@ -163,6 +164,96 @@ TEST(UnitDistance, WindowRuleDistanceHoldsForPairsSharingNoWindow)
         ++iChecked;
         ASSERT_GE(EditDistance(a, b), WindowRuleDistance(10, uiWindow)) << a << " " << b;
     }
+}
+
+// The figures of a set written out: every pair, literal distances.
+DistanceFigures LiteralFigures(const std::vector<std::string>& vs, DistanceKind eKind, bool bRc)
+{
+    DistanceFigures df;
+    const size_t n = vs.size();
+    df.vuiNearest.assign(n, UINT32_MAX);
+    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> vPairs;
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = bRc ? i : i + 1; j < n; ++j) {
+            uint32_t d = Literal(eKind, vs[i], bRc ? DistanceRevComp(vs[j]) : vs[j]);
+            if (bRc) d = std::min(d, Literal(eKind, vs[j], DistanceRevComp(vs[i])));
+            df.vuiNearest[i] = std::min(df.vuiNearest[i], d);
+            df.vuiNearest[j] = std::min(df.vuiNearest[j], d);
+            vPairs.emplace_back(d, uint32_t(i), uint32_t(j));
+        }
+    df.uiMin = *std::min_element(df.vuiNearest.begin(), df.vuiNearest.end());
+    for (const auto& [d, i, j] : vPairs)
+        if (d == df.uiMin) {
+            ++df.uiPairsAtMin;
+            df.vPairsAtMin.emplace_back(i, j);
+        }
+    return df;
+}
+
+// A set of random strands around a few seeds (so that close pairs are
+// common), each seed changed in a few random places.
+std::vector<std::string> ClusteredSet(std::mt19937& rng, size_t n, size_t uiLen, bool bIndels)
+{
+    std::vector<std::string> vsSeeds(1 + rng() % 20), vs;
+    for (std::string& s : vsSeeds) s = RandomStrand(rng, uiLen, 4);
+    for (size_t k = 0; k < n; ++k) {
+        std::string s = vsSeeds[rng() % vsSeeds.size()];
+        for (uint32_t e = rng() % (uiLen / 2 + 1); e-- > 0;) {
+            const size_t p = rng() % s.size();
+            if (bIndels && rng() % 3 == 0) {
+                s.erase(p, 1);
+                s.insert(s.begin() + long(rng() % (s.size() + 1)), "ACGT"[rng() % 4]);
+            } else {
+                s[p] = "ACGT"[rng() % 4];
+            }
+        }
+        vs.push_back(s);
+    }
+    return vs;
+}
+
+// The set figures against every pair written out: small sets of every
+// kind, and sets large enough for the Hamming index to take its rings.
+TEST(UnitDistanceSets, FiguresEqualThoseOfEveryPair)
+{
+    std::mt19937 rng(13);
+    struct Shape {
+        size_t n, uiLen;
+        int iTrials;
+    };
+    for (const Shape& sh : {Shape{2, 6, 300}, Shape{9, 8, 200}, Shape{40, 10, 40}, Shape{3000, 16, 3},
+                            Shape{2500, 13, 3}, Shape{2000, 32, 2}, Shape{1500, 1, 1}}) {
+        for (int t = 0; t < sh.iTrials; ++t) {
+            const std::vector<std::string> vs = ClusteredSet(rng, sh.n, sh.uiLen, t % 2 == 1);
+            for (DistanceKind eKind : {dkHamming, dkEdit, dkSeqLev}) {
+                if (eKind != dkHamming && sh.n > 100) continue;
+                for (bool bRc : {false, true}) {
+                    SCOPED_TRACE(std::to_string(sh.n) + " " + DistanceKindName(eKind) + (bRc ? " rc" : ""));
+                    const DistanceFigures dfFast = DistanceMeasure(vs, eKind, bRc);
+                    const DistanceFigures dfPlain = LiteralFigures(vs, eKind, bRc);
+                    ASSERT_EQ(dfFast.vuiNearest, dfPlain.vuiNearest);
+                    ASSERT_EQ(dfFast.uiMin, dfPlain.uiMin);
+                    ASSERT_EQ(dfFast.uiPairsAtMin, dfPlain.uiPairsAtMin);
+                    auto vFast = dfFast.vPairsAtMin, vPlain = dfPlain.vPairsAtMin;
+                    std::sort(vFast.begin(), vFast.end());
+                    vPlain.resize(std::min(vPlain.size(), uiDistancePairsKept));
+                    if (dfPlain.uiPairsAtMin <= uiDistancePairsKept) {
+                        ASSERT_EQ(vFast, vPlain);
+                    }
+                    uint64_t uiCounted = 0;
+                    for (size_t d = 0; d < dfFast.vuiHistogram.size(); ++d) {
+                        const auto uiAt = std::count(dfPlain.vuiNearest.begin(), dfPlain.vuiNearest.end(), d);
+                        ASSERT_EQ(dfFast.vuiHistogram[d], uint64_t(uiAt)) << d;
+                        uiCounted += dfFast.vuiHistogram[d];
+                    }
+                    ASSERT_EQ(uiCounted, vs.size());
+                }
+            }
+        }
+    }
+    // One strand has no partner but its own reverse complement.
+    EXPECT_TRUE(DistanceMeasure({"ACGT"}, dkEdit, false).vuiNearest.empty());
+    EXPECT_EQ(DistanceMeasure({"ACGT"}, dkHamming, true).uiMin, 0u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "modChecks.h"
 #include "modConfig.h"
 #include "modCriton.h"
+#include "modDistanceRules.h"
 #include "modEnergyWindows.h"
 #include "modGener.h"
 #include "modOptions.h"
@@ -107,6 +108,7 @@ static void AcceptStrand(const std::string& sStrand, const std::string& sNeighbo
 {
     SuccessDelStrandAndComplement(sStrand, bNeighboringsequences ? sNeighbour : sStrand, uiSet);
     WindowsNoteAccepted(uiSet, sStrand);
+    DistanceNoteAccepted(uiSet, sStrand);
     if (bNeighboringsequences) {
         ++uiStartsequences;
         if (uiStartsequences == vsStartsequences.size()) uiStartsequences = 0;
@@ -204,9 +206,9 @@ bool BaseComb(uint32_t uiSet)
         ProgressSearch(uiSet, SearchFiguresNow());
         CheckInterrupt();
         // 4. Search step: extend by the next candidate that passes.
-        if (p == uiQuantCriton && !WindowsAdmit(uiSet, sH)) {
-            // Outside an energy window: a failed candidate of the last
-            // position, whose search goes on after it.
+        if (p == uiQuantCriton && (!WindowsAdmit(uiSet, sH) || !DistanceAdmit(uiSet, sH))) {
+            // Outside an energy window or a distance rule: a failed
+            // candidate of the last position, whose search goes on after it.
             --p;
             sH.resize(size_t(uiCriton) * p);
             if (bLetterWise) ProbeSetPrefix(sH);

@@ -53,6 +53,10 @@ enum CheckRule : size_t {
     eRuleDimerDG,
     eRuleHairpinTm,
     eRuleDimerTm,
+    eRuleRun,
+    eRuleHamming,
+    eRuleEdit,
+    eRuleSeqLev,
     eRuleCount
 };
 
@@ -76,7 +80,11 @@ static const char* const apcRuleNames[eRuleCount] = {"not a base",
                                                      "hairpin dG",
                                                      "dimer dG",
                                                      "hairpin Tm",
-                                                     "dimer Tm"};
+                                                     "dimer Tm",
+                                                     "run of one base",
+                                                     "Hamming distance",
+                                                     "edit distance",
+                                                     "Sequence-Levenshtein distance"};
 
 // A finding of a window rule: the rule and what the window meets (the
 // strand or the neighbour, by number; 0 for a file), eRuleCount for none.
@@ -756,6 +764,107 @@ static void ComputeSetEnergy(CheckSetEnergy& se)
     else PhysicalComputeStrands(se.vsStrands, se.pf);
 }
 
+// The distances of the distance rules, written out plainly: every pair of
+// strands is compared whole, with the whole edit table, and nothing is
+// shared with the distance module that the search's rules call, so that the
+// check judges those rules independently.
+
+// Positions at which a and b differ, the missing ones of the shorter included.
+static uint32_t PlainHamming(std::string_view a, std::string_view b)
+{
+    uint32_t uiCount = uint32_t(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) uiCount += a[i] != b[i] ? 1 : 0;
+    return uiCount;
+}
+
+// The edit table of a and b, every cell; with bFreeEnd the least cell of
+// its last row and last column (Sequence-Levenshtein), else its last cell.
+static uint32_t PlainEditTable(std::string_view a, std::string_view b, bool bFreeEnd)
+{
+    std::vector<uint32_t> vuiPrev(b.size() + 1), vuiCur(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) vuiPrev[j] = uint32_t(j);
+    uint32_t uiBest = vuiPrev[b.size()];
+    for (size_t i = 1; i <= a.size(); ++i) {
+        vuiCur[0] = uint32_t(i);
+        for (size_t j = 1; j <= b.size(); ++j)
+            vuiCur[j] = std::min({vuiPrev[j - 1] + (a[i - 1] != b[j - 1] ? 1 : 0), vuiPrev[j] + 1, vuiCur[j - 1] + 1});
+        uiBest = std::min(uiBest, vuiCur[b.size()]);
+        vuiPrev.swap(vuiCur);
+    }
+    if (!bFreeEnd) return vuiPrev[b.size()];
+    for (uint32_t uiCell : vuiPrev) uiBest = std::min(uiBest, uiCell);
+    return uiBest;
+}
+
+// The distance of kind iKind: 0 Hamming, 1 edit, 2 Sequence-Levenshtein.
+static uint32_t PlainDistance(int iKind, std::string_view a, std::string_view b)
+{
+    return iKind == 0 ? PlainHamming(a, b) : PlainEditTable(a, b, iKind == 2);
+}
+
+// The longest run of one base: a run longer than --max-run makes one line.
+static void CheckRun(uint32_t uiNo, const std::string& s)
+{
+    size_t uiBest = 0, uiBestAt = 0;
+    for (size_t p = 0, q = 0; p < s.size(); p = q) {
+        for (q = p + 1; q < s.size() && s[q] == s[p];) ++q;
+        if (q - p > uiBest) uiBest = q - p, uiBestAt = p;
+    }
+    if (uiBest > uiOptMaxRun)
+        Violation(eRuleRun, uiNo, s,
+                  "run of " + std::to_string(uiBest) + " " + s[uiBestAt] + At(uiBestAt) + " longer than " +
+                      std::to_string(uiOptMaxRun));
+}
+
+// The closest of the strands a rule compares with strand uiNo: its distance,
+// the strand's number (0 for its own reverse complement), whether it is a
+// reverse complement, and how many others lie below the bound.
+struct PlainClosest {
+    uint32_t uiDistance = UINT32_MAX;
+    uint32_t uiStrand = 0;
+    bool bRc = false;
+    uint32_t uiBelow = 0;
+};
+
+// Compares strand uiNo with every earlier strand of its set of A, C, G, T
+// (with --distance-rc also with their reverse complements, both ways, and
+// with its own), and writes one line per rule whose bound the closest breaks.
+static void CheckDistances(uint32_t uiNo, const std::string& s)
+{
+    const bool abGiven[3] = {bOptMinHamming, bOptMinEdit, bOptMinSeqLev};
+    const uint32_t auiBound[3] = {uiOptMinHamming, uiOptMinEdit, uiOptMinSeqLev};
+    const CheckRule aeRule[3] = {eRuleHamming, eRuleEdit, eRuleSeqLev};
+    const std::string sRc = VerifyComp(s);
+    for (int k = 0; k < 3; ++k) {
+        if (!abGiven[k]) continue;
+        PlainClosest pc;
+        const auto Note = [&](uint32_t d, uint32_t uiStrand, bool bRc) {
+            if (d < auiBound[k]) ++pc.uiBelow;
+            if (d < pc.uiDistance) pc = {d, uiStrand, bRc, pc.uiBelow};
+        };
+        for (uint32_t j = 1; j < uiNo; ++j) {
+            const std::string& t = pcoOutcome->crRead.vsStrands[vuiSetMembers[j - 1]];
+            if (t.find_first_not_of("ACGT") != std::string::npos) continue;
+            Note(PlainDistance(k, t, s), j, false);
+            if (bOptDistanceRc) Note(std::min(PlainDistance(k, t, sRc), PlainDistance(k, s, VerifyComp(t))), j, true);
+        }
+        if (bOptDistanceRc) Note(PlainDistance(k, s, sRc), 0, true);
+        if (pc.uiDistance >= auiBound[k]) continue;
+        const std::string sTo = pc.uiStrand == 0
+                                    ? "its own reverse complement"
+                                    : (pc.bRc ? "the reverse complement of strand " : "strand ") +
+                                          std::to_string(pc.uiStrand) + " " +
+                                          Shown(pcoOutcome->crRead.vsStrands[vuiSetMembers[pc.uiStrand - 1]]);
+        const uint32_t uiMore = pc.uiBelow - 1;
+        Violation(aeRule[k], uiNo, s,
+                  std::string(apcRuleNames[aeRule[k]]) + " " + std::to_string(pc.uiDistance) + " to " + sTo +
+                      " below " + std::to_string(auiBound[k]) +
+                      (uiMore == 0
+                           ? ""
+                           : " (and " + std::to_string(uiMore) + " more below " + std::to_string(auiBound[k]) + ")"));
+    }
+}
+
 static void CheckStrand(uint32_t uiNo, const std::string& s, const std::string& sNeighbour)
 {
     bStrandFailed = false;
@@ -771,6 +880,8 @@ static void CheckStrand(uint32_t uiNo, const std::string& s, const std::string& 
     CheckForbidden(uiNo, s);
     if (bNeighboringsequences) CheckNeighbour(uiNo, s, sNeighbour);
     CheckShared(uiNo, s);
+    if (bOptMaxRun) CheckRun(uiNo, s);
+    if (bOptMinHamming || bOptMinEdit || bOptMinSeqLev) CheckDistances(uiNo, s);
     const std::vector<CheckSetEnergy>& vseEnergy = pcoOutcome->vseEnergy;
     if (!vseEnergy.empty() && vseEnergy.back().vuiFigure[uiNo - 1] != std::string::npos) {
         CheckEnergy(uiNo, s, vseEnergy.back(), vseEnergy.back().vuiFigure[uiNo - 1]);

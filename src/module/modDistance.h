@@ -34,6 +34,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // The three distances the rules and reports measure.
 enum DistanceKind : uint8_t {
@@ -106,3 +108,30 @@ uint32_t WindowRuleDistance(uint32_t uiLen, uint32_t uiWindow);
 
 // The longest run of one letter in a strand (0 for an empty strand).
 uint32_t LongestRun(std::string_view svStrand);
+
+// ------------------------------------------------------------ sets
+
+// Pairs at the least distance a set's figures keep (the first ones found).
+inline constexpr size_t uiDistancePairsKept = 100;
+
+// One distance of one set, exact over every pair, as the reports give it.
+// Among strands: pairs i < j. To reverse complements: every strand i and
+// the reverse complement of every strand j, i == j included; the pair's
+// distance is the least of d(s_i, rc(s_j)) and d(s_j, rc(s_i)) (the same
+// for Hamming and edit distance), pairs i <= j.
+struct DistanceFigures {
+    DistanceKind eKind = dkHamming;
+    bool bRc = false;                                       // to the reverse complements
+    uint32_t uiMin = 0;                                     // least distance; 0 with no pair (vuiNearest empty)
+    uint64_t uiPairsAtMin = 0;                              // pairs at uiMin
+    std::vector<std::pair<uint32_t, uint32_t>> vPairsAtMin; // the first uiDistancePairsKept, by index from 0
+    std::vector<uint32_t> vuiNearest;                       // per strand, the distance to its nearest partner
+    std::vector<uint64_t> vuiHistogram;                     // [d]: strands whose nearest partner lies at d
+};
+
+// The figures of eKind (bRc: to the reverse complements) for vsSet. Fast
+// forms, each exact: Hamming distances of strands that pack, of one length,
+// through a two-block index (see modDistance.cpp); every other case by all
+// pairs with the bounded forms, each pair bounded by the nearest distances
+// found so far.
+DistanceFigures DistanceMeasure(const std::vector<std::string>& vsSet, DistanceKind eKind, bool bRc);

@@ -11,6 +11,7 @@
 #include "modChecks.h"
 #include "modCoding.h"
 #include "modConfig.h"
+#include "modDistanceRules.h"
 #include "modEnergyWindows.h"
 #include "modGener.h"
 #include "modImproveDeadlines.h"
@@ -67,7 +68,8 @@ static bool FinalSetHolds(const std::vector<std::string>& vsSet)
         for (uint32_t uiClass : StrandClasses(s)) vuiSeen.push_back(uiClass);
     }
     std::sort(vuiSeen.begin(), vuiSeen.end());
-    return std::adjacent_find(vuiSeen.begin(), vuiSeen.end()) == vuiSeen.end() && WindowsSetHolds(vsSet);
+    return std::adjacent_find(vuiSeen.begin(), vuiSeen.end()) == vuiSeen.end() && WindowsSetHolds(vsSet) &&
+           DistanceSetHolds(vsSet);
 }
 
 // The final order: by deadline when neighbours are paired, else as held.

@@ -12,6 +12,7 @@
 
 #include "modCoding.h"
 #include "modConfig.h"
+#include "modDistanceRules.h"
 #include "modEnergyWindows.h"
 #include "modImproveDeadlines.h"
 #include "modImprovePacking.h"
@@ -223,7 +224,7 @@ static void Grow(MoveWork& w, uint32_t uiCode, uint32_t uiGC, size_t uiQuota, bo
     if (n == uiLength) {
         if (w.bNeedFreed && !bFreed) return;
         const uint32_t uiDeadline = StrandDeadline(w.sBuf);
-        if (uiDeadline == 0 || !WindowsStrandPasses(w.sBuf)) return;
+        if (uiDeadline == 0 || !WindowsStrandPasses(w.sBuf) || !DistanceStrandPasses(w.sBuf)) return;
         w.vsCand.push_back(w.sBuf);
         w.vuiDeadline.push_back(uiDeadline);
         return;
@@ -569,13 +570,16 @@ static void ComputeReach(MoveWork& w, const std::vector<std::string>& vsSet)
 static void DropWindowClashes(const std::vector<std::string>& vsCand, const std::vector<std::string>& vsSet,
                               const std::vector<char>& vbRemoved, std::vector<int>& viChosen, uint32_t& uiChosenClasses)
 {
-    if (!WindowsPairGiven()) return;
+    if (!WindowsPairGiven() && !DistancePairRulesGiven()) return;
+    const auto PairPasses = [](const std::string& sEarlier, const std::string& sLater) {
+        return WindowsPairPasses(sEarlier, sLater) && DistancePairPasses(sEarlier, sLater);
+    };
     std::vector<int> viKept;
     for (const int c : viChosen) {
         const std::string& sCand = vsCand[size_t(c)];
         bool bFits = true;
-        for (size_t i = 0; bFits && i < vsSet.size(); ++i) bFits = vbRemoved[i] || WindowsPairPasses(vsSet[i], sCand);
-        for (size_t k = 0; bFits && k < viKept.size(); ++k) bFits = WindowsPairPasses(vsCand[size_t(viKept[k])], sCand);
+        for (size_t i = 0; bFits && i < vsSet.size(); ++i) bFits = vbRemoved[i] || PairPasses(vsSet[i], sCand);
+        for (size_t k = 0; bFits && k < viKept.size(); ++k) bFits = PairPasses(vsCand[size_t(viKept[k])], sCand);
         if (bFits) viKept.push_back(c);
         else uiChosenClasses -= uint32_t(StrandClasses(sCand).size());
     }
@@ -759,13 +763,15 @@ static int ApplyMove(const MoveResult& w, std::vector<std::string>& vsSet)
     }
     // The set as it would be, for the pair energies and the neighbour order
     // (both rules of the whole set, so built only when they are on).
-    if (WindowsPairGiven() || bNeighboringsequences) {
+    if (WindowsPairGiven() || DistancePairRulesGiven() || bNeighboringsequences) {
         std::vector<std::string> vsNext;
         for (size_t i = 0; i < vsSet.size(); ++i)
             if (!Gone(int32_t(i))) vsNext.push_back(vsSet[i]);
         const size_t uiFirstNew = vsNext.size();
         for (const std::string& s : w.vsChosen) vsNext.push_back(s);
-        if (!WindowsNewHold(vsNext, uiFirstNew) || !OrderExists(SetDeadlines(vsNext))) return -1;
+        if (!WindowsNewHold(vsNext, uiFirstNew) || !DistanceNewHold(vsNext, uiFirstNew) ||
+            !OrderExists(SetDeadlines(vsNext)))
+            return -1;
     }
     std::vector<uint32_t> vuiChanged;
     MoveWindows(vsSet, vuiGone, w.vsChosen, vuiChanged);

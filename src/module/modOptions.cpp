@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <utility>
 
 #include "modShared.h"
 
@@ -73,6 +74,17 @@ bool bOptHairpinMin;
 double dOptHairpinMin;
 bool bOptDimerMin;
 double dOptDimerMin;
+bool bOptMinHamming;
+uint32_t uiOptMinHamming;
+bool bOptMinEdit;
+uint32_t uiOptMinEdit;
+bool bOptMinSeqLev;
+uint32_t uiOptMinSeqLev;
+bool bOptDistanceRc;
+bool bOptMaxRun;
+uint32_t uiOptMaxRun;
+bool bOptDistances;
+bool bOptSeqLev;
 
 // --improve-patience N; 0 (not given) lets the patience grow with the set.
 static uint32_t uiOptPatience = uiDefaultPatience;
@@ -488,6 +500,132 @@ of a set form one, with a Tm above
 (degrees C, 0 to 100). Refused with
 .BR \-\-walk .
 )roff"},
+    {.pcLong = "--min-hamming",
+     .pcMeta = "D",
+     .eKind = eOptionWhole,
+     .pbGiven = &bOptMinHamming,
+     .puiValue = &uiOptMinHamming,
+     .dLeast = 1,
+     .dMost = 1000,
+     .pcHelp = "any two strands of a new set differ in at least D\n"
+               "positions (Hamming distance, 1 to 1000; not with --walk)\n",
+     .pcManual = R"roff(Any two strands of a new set differ in at least
+.I D
+positions (Hamming distance, 1 to 1000).
+Refused with
+.BR \-\-walk .
+)roff"},
+    {.pcLong = "--min-edit",
+     .pcMeta = "D",
+     .eKind = eOptionWhole,
+     .pbGiven = &bOptMinEdit,
+     .puiValue = &uiOptMinEdit,
+     .dLeast = 1,
+     .dMost = 1000,
+     .pcHelp = "any two strands of a new set are at least D substitutions,\n"
+               "insertions and deletions apart (edit distance; not with\n"
+               "--walk)\n",
+     .pcManual = R"roff(Any two strands of a new set are at least
+.I D
+substitutions, insertions and deletions of single bases apart
+(Levenshtein edit distance, 1 to 1000).
+Refused with
+.BR \-\-walk .
+)roff"},
+    {.pcLong = "--min-seqlev",
+     .pcMeta = "D",
+     .eKind = eOptionWhole,
+     .pbGiven = &bOptMinSeqLev,
+     .puiValue = &uiOptMinSeqLev,
+     .dLeast = 1,
+     .dMost = 1000,
+     .pcHelp = "any two strands of a new set are at least D edits apart\n"
+               "when the read goes on after them (Sequence-Levenshtein\n"
+               "distance; not with --walk)\n",
+     .pcManual = R"roff(Any two strands of a new set are at least
+.I D
+edits apart when each is read as the start of a longer sequence, so that
+an insertion or deletion shifts what follows (Sequence\-Levenshtein
+distance, 1 to 1000; the least cell of the last row and column of the
+edit table).
+Refused with
+.BR \-\-walk .
+)roff"},
+    {.pcLong = "--distance-rc",
+     .pbGiven = &bOptDistanceRc,
+     .pcHelp = "the distance options also hold between every strand and\n"
+               "the reverse complement of every strand, its own included\n",
+     .pcManual = R"roff(With
+.BR \-\-min\-hamming ,
+.B \-\-min\-edit
+or
+.BR \-\-min\-seqlev :
+the bound also holds between every strand and the reverse complement of
+every strand of its set, its own included.
+Refused without one of them.
+)roff"},
+    {.pcLong = "--max-run",
+     .pcMeta = "N",
+     .eKind = eOptionWhole,
+     .pbGiven = &bOptMaxRun,
+     .puiValue = &uiOptMaxRun,
+     .dLeast = 1,
+     .dMost = 1000,
+     .pcHelp = "no new strand holds one base more than N times in a row\n"
+               "The distance rules bind the search and --improve (and\n"
+               "--max-run --walk); --check with the same options reports\n"
+               "each strand that breaks one (status 6)\n",
+     .pcManual = R"roff(No new strand holds one base more than
+.I N
+times in a row (1 to 1000).
+The distance rules bind the search and
+.BR \-\-improve ,
+and
+.B \-\-max\-run
+also
+.BR \-\-walk :
+a finished strand that breaks one is a failed candidate.
+.B \-\-check
+with the same options checks every strand against each of them, pair by
+pair, and names the closest strand (status 6).
+)roff"},
+    {.pcLong = "--distances",
+     .pbGiven = &bOptDistances,
+     .pcHelp = "with --check: after the summary, each set's least Hamming\n"
+               "and edit distance, to the reverse complements too, the\n"
+               "pairs at the least, the nearest distance of each strand\n"
+               "counted, and the distance the window rule guarantees;\n"
+               "with --tsv: these per set in distances.tsv; with --report:\n"
+               "a section of them\n",
+     .pcManual = R"roff(With
+.BR \-\-check :
+after the check\(aqs usual output, each set\(aqs least Hamming and edit
+distance between two strands and between a strand and the reverse
+complement of a strand (its own included), the pairs at the least, for
+each distance the number of strands whose nearest other strand lies at it,
+and the edit distance the window rule guarantees; exact, every pair
+counted.
+With
+.B \-\-tsv
+in a run: these figures per set in
+.IR distances.tsv ;
+with
+.BR \-\-report :
+a section of distances in the page.
+Refused without one of the three.
+)roff"},
+    {.pcLong = "--seqlev",
+     .pbGiven = &bOptSeqLev,
+     .pcHelp = "the distance reports (--distances, --tsv, --report) also\n"
+               "give the Sequence-Levenshtein distance\n",
+     .pcManual = R"roff(The distance reports of
+.BR \-\-distances ,
+.B \-\-tsv
+and
+.B \-\-report
+also give the Sequence\-Levenshtein distance (as does
+.BR \-\-min\-seqlev ).
+)roff"},
     {.pcLong = "--temperature",
      .pcMeta = "C",
      .eKind = eOptionDecimal,
@@ -632,6 +770,17 @@ void ResetOptions()
     dOptHairpinTmMax = 0;
     bOptDimerTmMax = false;
     dOptDimerTmMax = 0;
+    bOptMinHamming = false;
+    uiOptMinHamming = 0;
+    bOptMinEdit = false;
+    uiOptMinEdit = 0;
+    bOptMinSeqLev = false;
+    uiOptMinSeqLev = 0;
+    bOptDistanceRc = false;
+    bOptMaxRun = false;
+    uiOptMaxRun = 0;
+    bOptDistances = false;
+    bOptSeqLev = false;
 }
 
 [[noreturn]] static void RefuseArgument(const std::string& sWhat)
@@ -769,6 +918,27 @@ static void RefuseEnergyConflicts()
         RefuseArgument("--dimer-tm-max cannot be used with --walk (its sets are too large to compare every pair)");
 }
 
+// The distance options that need another one or do not go with the walk.
+static void RefuseDistanceConflicts()
+{
+    const bool bPairRule = bOptMinHamming || bOptMinEdit || bOptMinSeqLev;
+    const bool bReport = bOptDistances || bPairRule;
+    if (bOptDistances && sOptCheckFile.empty() && !bOptTsv && sOptReport.empty())
+        RefuseArgument("option '--distances' does nothing without '--check', '--tsv' or '--report'");
+    if (bOptDistanceRc && !bPairRule)
+        RefuseArgument("option '--distance-rc' does nothing without '--min-hamming', '--min-edit' or '--min-seqlev'");
+    if (bOptSeqLev && !bReport)
+        RefuseArgument("option '--seqlev' does nothing without '--distances' or a distance option");
+    // Every new strand would be compared with every strand of the set, and
+    // the walk's sets are too large for that.
+    for (const auto& [bGiven, pcName] :
+         {std::pair{bOptMinHamming, "--min-hamming"}, std::pair{bOptMinEdit, "--min-edit"},
+          std::pair{bOptMinSeqLev, "--min-seqlev"}})
+        if (bOptWalk && bGiven)
+            RefuseArgument(std::string(pcName) +
+                           " cannot be used with --walk (its sets are too large to compare every pair)");
+}
+
 // The row of the option named sName ("--name" or "-n"); nullptr for an
 // unknown one. An option without a value given one after "=" is unknown too,
 // but for help and version, which end the reading anyway.
@@ -837,6 +1007,7 @@ std::vector<char*> ParseOptions(int argc, char** argv)
     }
     // The walk keeps no criton vectors, so there are no ends to shuffle.
     if (bOptWalk && bOptBalancedEnds) RefuseArgument("option '--balanced-ends' does nothing with '--walk'");
+    RefuseDistanceConflicts();
     RefuseIdleOptions(vsGiven);
     ApplyPcrBuffer(vsGiven);
     RefuseEnergyConflicts();

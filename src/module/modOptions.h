@@ -91,6 +91,19 @@ extern bool bOptHairpinTmMax;   // --hairpin-tm-max C was given
 extern double dOptHairpinTmMax; // highest Tm of a hairpin that forms (dG below 0), degrees C, 0..100
 extern bool bOptDimerTmMax;     // --dimer-tm-max C was given
 extern double dOptDimerTmMax;   // highest Tm of a homo- or heterodimer that forms, degrees C, 0..100
+// Distance rules of new sets and of --check; each value counts only when its flag is set.
+extern bool bOptMinHamming;      // --min-hamming D was given
+extern uint32_t uiOptMinHamming; // least Hamming distance between two strands of a set, 1..1000
+extern bool bOptMinEdit;         // --min-edit D was given
+extern uint32_t uiOptMinEdit;    // least edit distance between two strands of a set, 1..1000
+extern bool bOptMinSeqLev;       // --min-seqlev D was given
+extern uint32_t uiOptMinSeqLev;  // least Sequence-Levenshtein distance between two strands of a set, 1..1000
+extern bool bOptDistanceRc;      // --distance-rc: the distances also to every reverse complement, its own included
+extern bool bOptMaxRun;          // --max-run N was given
+extern uint32_t uiOptMaxRun;     // longest run of one base in a strand, 1..1000
+// Distance report of --check, the table and the report page.
+extern bool bOptDistances; // --distances: the check reports each set's distances
+extern bool bOptSeqLev;    // --seqlev: the distance reports add the Sequence-Levenshtein distance
 
 // Gives every option its initial value (no option given).
 void ResetOptions();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "modConfig.h"
+#include "modDistanceRules.h"
 #include "modEnergyWindows.h"
 #include "modOptions.h"
 #include "modRandom.h"
@@ -308,6 +309,7 @@ static void LogFilesAndNotice(std::ostream& os)
     if (bOptWalk) os << "Generator: window walk (--walk)\n";
     if (bOptBalancedEnds) os << "End vectors: reshuffled with every strand (--balanced-ends)\n";
     os << WindowsLogText();
+    os << DistanceRulesLogText();
     os << "\n\n";
     for (int i = 0; i < 9; ++i) os << apcNotice[i] << "\n";
     std::string sLast = apcNotice[9];

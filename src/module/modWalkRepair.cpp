@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "modDistanceRules.h"
 #include "modEnergyWindows.h"
 #include "modImprove.h"
 #include "modOptions.h"
@@ -80,7 +81,7 @@ static bool RepairStrandPasses(const std::string& sStrand)
     if (bFraying &&
         (!IsGCDigit(uint32_t(WindowDigit(sStrand.front()))) || !IsGCDigit(uint32_t(WindowDigit(sStrand.back())))))
         return false;
-    return WalkProbePasses(sStrand, 0) && WindowsStrandPasses(sStrand);
+    return WalkProbePasses(sStrand, 0) && WindowsStrandPasses(sStrand) && DistanceStrandPasses(sStrand);
 }
 
 static bool RepairPlace(RepairSearch& rs, uint32_t k, uint32_t x, uint32_t uiCode, uint32_t uiTarget);

@@ -5,6 +5,7 @@
 
 #include "modBaseComb.h"
 #include "modChecks.h"
+#include "modDistanceRules.h"
 #include "modEnergyWindows.h"
 #include "modImprove.h"
 #include "modOptions.h"
@@ -100,7 +101,8 @@ uint32_t GCNearness(uint32_t uiWindow)
 
 bool WalkTrailCoverApplies()
 {
-    if (bGCCount || bFraying || bSelfCompl || bHairpin || bSliding || bNeighboringsequences || WindowsGiven())
+    if (bGCCount || bFraying || bSelfCompl || bHairpin || bSliding || bNeighboringsequences || WindowsGiven() ||
+        DistanceRulesGiven())
         return false;
     // The cover takes each window class once, also within a strand; for
     // very short windows that leaves too few strands, and the strand walk,

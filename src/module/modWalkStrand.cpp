@@ -6,6 +6,7 @@
 
 #include "modBaseComb.h"
 #include "modChecks.h"
+#include "modDistanceRules.h"
 #include "modEnergyWindows.h"
 #include "modProgress.h"
 #include "modSeqFiles.h"
@@ -103,11 +104,12 @@ static bool GrowStrand(std::string& sStrand, const std::string& sPrefix, uint64_
     uint64_t uiSpent = 0;
     bool bFound = false;
     for (;;) {
-        if (d == Ls && WindowsStrandPasses(sStrand)) {
+        if (d == Ls && WindowsStrandPasses(sStrand) && DistanceStrandPasses(sStrand)) {
             bFound = true;
             break;
         }
-        // Outside an energy window the last letter failed: the next is tried.
+        // Outside an energy window or --max-run the last letter failed: the
+        // next is tried.
         if (d == Ls) {
             --d;
             sStrand.pop_back();
