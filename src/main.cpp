@@ -15,6 +15,7 @@
 #include "modRandom.h"
 #include "module/modBaseComb.h"
 #include "module/modCheck.h"
+#include "module/modCode.h"
 #include "module/modConfig.h"
 #include "module/modCriton.h"
 #include "module/modEnergyPhysical.h"
@@ -69,8 +70,10 @@ static int Run(int argc, char** argv)
         ReportCheck(coCheck, sOptCheckFile);
         ExitProgram(coCheck.iStatus);
     }
-    // The walk keeps a bitmap of windows instead of the criton library.
-    if (bOptWalk) {
+    // The code builder and the walk need no criton library.
+    if (bOptCode) {
+        CheckCodeSettings();
+    } else if (bOptWalk) {
         CheckWalkImproveLimit();
         CheckWalkMemory();
     } else {
@@ -91,7 +94,8 @@ static int Run(int argc, char** argv)
     WriteLog();
     RecordRunStart();
     Read();
-    if (bOptWalk) WalkAnnounce();
+    if (bOptCode) CodeAnnounce();
+    else if (bOptWalk) WalkAnnounce();
     else BasisSeq();
     const std::time_t tLibrary = ClockNow();
     RunSets();

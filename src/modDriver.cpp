@@ -4,6 +4,7 @@
 #include <string>
 
 #include "module/modBaseComb.h"
+#include "module/modCode.h"
 #include "module/modConfig.h"
 #include "module/modGener.h"
 #include "module/modImprove.h"
@@ -82,7 +83,9 @@ void RunSets()
         bReady = false;
         const std::time_t tSetStart = ClockNow();
         RecordSetHeader(uiSet, tSetStart);
-        if (bOptWalk) {
+        if (bOptCode) {
+            CodeSet(uiSet);
+        } else if (bOptWalk) {
             WalkThenImprove(uiSet);
         } else {
             std::cout << "Starting 1. attempt." << std::endl;

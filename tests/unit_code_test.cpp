@@ -169,7 +169,7 @@ TEST(UnitCode, LocalSearchGrowsAValidCode)
     CodeSearchBegin(cs, rule, admissible, vuiStart, 42);
     size_t uiSize = cs.vuiCode.size();
     for (int k = 0; k < 20000; ++k) {
-        CodeSearchMove(cs);
+        CodeSearchMove(cs, false);
         ASSERT_GE(cs.vuiCode.size(), uiSize);
         uiSize = cs.vuiCode.size();
     }

@@ -137,6 +137,7 @@ static void ClearCheckState()
     setPieceOwners.clear();
     vuiWindowOwner.clear();
     uiWindowsHeld = 0;
+    if (bOptCode) return;
     vuiStrandCodes.clear();
     vuiStrandWays.clear();
     vuiStrandOwners.clear();
@@ -661,7 +662,9 @@ static void CheckNeighbour(uint32_t uiNo, const std::string& s, const std::strin
 static void CheckShared(uint32_t uiNo, const std::string& s)
 {
     const size_t L = uiCriton;
-    if (s.size() < L) return;
+    // A distance code (--code) keeps a distance between its strands, not
+    // distinct windows.
+    if (s.size() < L || bOptCode) return;
     // Each window is looked up once: its code, way and owner are kept for
     // the report and for recording the strand's own windows afterwards.
     vuiStrandCodes.resize(s.size() - L + 1);

@@ -180,12 +180,22 @@ std::vector<uint64_t> CodeGreedy(const CodeRule& rule, const std::vector<uint64_
 
 static std::vector<uint64_t> vuiScratch; // a shadow being spelt out
 
+// The shadow of w as a set: the counts of the search then say how many
+// members hold a word.
+static void ShadowSet(const CodeRule& rule, uint64_t w, std::vector<uint64_t>& vuiOut)
+{
+    vuiOut.clear();
+    CodeShadow(rule, w, vuiOut);
+    if (rule.eMetric == dkHamming && !rule.bRevComp) return;
+    std::sort(vuiOut.begin(), vuiOut.end());
+    vuiOut.erase(std::unique(vuiOut.begin(), vuiOut.end()), vuiOut.end());
+}
+
 static void AddMember(CodeSearch& cs, uint64_t w)
 {
     cs.vuiCode.push_back(w);
     cs.vuiPlace[w] = uint32_t(cs.vuiCode.size());
-    vuiScratch.clear();
-    CodeShadow(cs.rule, w, vuiScratch);
+    ShadowSet(cs.rule, w, vuiScratch);
     for (uint64_t v : vuiScratch) ++cs.vuiShadow[v];
 }
 
@@ -197,8 +207,7 @@ static void RemoveMember(CodeSearch& cs, uint64_t w)
     cs.vuiPlace[uiLast] = k + 1;
     cs.vuiCode.pop_back();
     cs.vuiPlace[w] = 0;
-    vuiScratch.clear();
-    CodeShadow(cs.rule, w, vuiScratch);
+    ShadowSet(cs.rule, w, vuiScratch);
     for (uint64_t v : vuiScratch) --cs.vuiShadow[v];
 }
 
@@ -223,24 +232,21 @@ static bool DrawHeldWord(CodeSearch& cs, uint64_t& uiHeld, std::vector<uint64_t>
     std::vector<uint64_t> vuiNear;
     for (uint32_t uiDraw = 0; uiDraw < uiMoveDraws; ++uiDraw) {
         const uint64_t w = SplitMixDraw(cs.uiState) & uiMask;
-        if (!cs.pAdmissible->Test(w) || cs.vuiPlace[w] != 0 || cs.vuiShadow[w] == 0) continue;
+        if (cs.vuiShadow[w] == 0 || cs.vuiShadow[w] > uiMostBlockers || cs.vuiPlace[w] != 0 || !cs.pAdmissible->Test(w))
+            continue;
         // Shadows are symmetric: the members whose shadow holds w are the
         // members in w's own shadow.
-        vuiNear.clear();
-        CodeShadow(cs.rule, w, vuiNear);
+        ShadowSet(cs.rule, w, vuiNear);
         vuiBlockers.clear();
         for (uint64_t v : vuiNear)
             if (cs.vuiPlace[v] != 0) vuiBlockers.push_back(v);
-        std::sort(vuiBlockers.begin(), vuiBlockers.end());
-        vuiBlockers.erase(std::unique(vuiBlockers.begin(), vuiBlockers.end()), vuiBlockers.end());
-        if (vuiBlockers.size() > uiMostBlockers) continue;
         uiHeld = w;
         return true;
     }
     return false;
 }
 
-int CodeSearchMove(CodeSearch& cs)
+int CodeSearchMove(CodeSearch& cs, bool bMayLose)
 {
     uint64_t uiHeld = 0;
     std::vector<uint64_t> vuiBlockers;
@@ -248,7 +254,10 @@ int CodeSearchMove(CodeSearch& cs)
     for (uint64_t b : vuiBlockers) RemoveMember(cs, b);
     // The words freed: those in the shadows of the members taken out.
     std::vector<uint64_t> vuiFree;
-    for (uint64_t b : vuiBlockers) CodeShadow(cs.rule, b, vuiFree);
+    for (uint64_t b : vuiBlockers) {
+        ShadowSet(cs.rule, b, vuiScratch);
+        vuiFree.insert(vuiFree.end(), vuiScratch.begin(), vuiScratch.end());
+    }
     std::sort(vuiFree.begin(), vuiFree.end());
     vuiFree.erase(std::unique(vuiFree.begin(), vuiFree.end()), vuiFree.end());
     for (size_t k = vuiFree.size(); k > 1; --k) std::swap(vuiFree[k - 1], vuiFree[SplitMixBelow(cs.uiState, k)]);
@@ -260,7 +269,7 @@ int CodeSearchMove(CodeSearch& cs)
             vuiAdded.push_back(w);
         }
     const int iGain = int(vuiAdded.size()) - int(vuiBlockers.size());
-    if (iGain >= 0) return iGain;
+    if (iGain >= (bMayLose ? -1 : 0)) return iGain;
     for (uint64_t w : vuiAdded) RemoveMember(cs, w);
     for (uint64_t b : vuiBlockers) AddMember(cs, b);
     return 0;

@@ -90,5 +90,6 @@ void CodeSearchBegin(CodeSearch& cs, const CodeRule& rule, const CodeBitmap& adm
 // One move: a word outside the code held by one or two shadows, the
 // members whose shadows hold it taken out, and the words then free near
 // them packed back in random order, the held word first. The move is kept
-// when the code did not shrink, else undone. Returns the code's gain.
-int CodeSearchMove(CodeSearch& cs);
+// when the code did not shrink (with bMayLose, when it lost at most one
+// strand: a kick out of a local optimum), else undone. Returns the gain.
+int CodeSearchMove(CodeSearch& cs, bool bMayLose);

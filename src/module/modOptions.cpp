@@ -13,6 +13,8 @@
 
 // Defaults of the improvement options.
 static const uint32_t uiDefaultImproveTime = 60;
+// Default bound on the moves of the code builder.
+static const uint32_t uiDefaultCodeTime = 60;
 static const uint32_t uiDefaultJobs = 1;
 // No --improve-patience: the patience grows with the set (ImprovePatience).
 static const uint32_t uiDefaultPatience = 0;
@@ -52,6 +54,8 @@ uint32_t uiOptImproveTime = uiDefaultImproveTime; // before any reset too: --hel
 uint32_t uiOptJobs = uiDefaultJobs;
 bool bOptStrict;
 bool bOptWalk;
+bool bOptCode;
+uint32_t uiOptCodeTime = uiDefaultCodeTime; // before any reset too: --help shows it
 bool bOptEnergy;
 std::string sOptReport;
 bool bOptBalancedEnds;
@@ -589,6 +593,55 @@ a finished strand that breaks one is a failed candidate.
 with the same options checks every strand against each of them, pair by
 pair, and names the closest strand (status 6).
 )roff"},
+    {.pcLong = "--code",
+     .pbGiven = &bOptCode,
+     .pcHelp = "build a distance code instead of searching: the most strands\n"
+               "of L_s bases at the distance of --min-hamming, --min-edit or\n"
+               "--min-seqlev that pass the per-strand rules (no window rule);\n"
+               "a construction, then moves that take strands out and pack\n"
+               "more in; --check with --code and the same options checks it\n",
+     .pcManual = R"roff(Build each set as a distance code instead of searching it (see
+.BR "DISTANCE CODES" ):
+the most strands of
+.I L_s
+bases it finds whose every two strands keep the distance of
+.BR \-\-min\-hamming ,
+.B \-\-min\-edit
+or
+.B \-\-min\-seqlev
+(one of them; with
+.B \-\-distance\-rc
+also to every reverse complement), each passing the per\-strand rules of the
+configuration and options, without the window rule.
+The set is built from a construction (a coset of a linear code over GF(4),
+greedy codes in lexicographic order), then, up to 12 bases, grown by moves
+that take strands out and pack more in; it is checked by the plain check of
+.B \-\-check
+before it is written.
+.B \-\-check
+with
+.B \-\-code
+and the same distance options checks such a set (no window rule).
+Refused without a distance, with two, with
+.BR \-\-walk ,
+.BR \-\-improve ,
+.BR \-\-dimer\-min ,
+.B \-\-dimer\-tm\-max
+or neighbouring sequences, for strands of more than 32 bases, and with the
+edit distances for strands of more than 14 bases (exit status 2).
+)roff"},
+    {.pcLong = "--code-time",
+     .pcMeta = "SECONDS",
+     .eKind = eOptionWhole,
+     .puiValue = &uiOptCodeTime,
+     .dLeast = 1,
+     .dMost = 86400,
+     .pcHelp = "bound on the moves of --code for one set (default {default})\n",
+     .pcManual = R"roff(Bound on the moves that grow a code of
+.B \-\-code
+for one set, 1 to 86400 seconds (default 60); the construction before them
+is not bounded.
+)roff"},
     {.pcLong = "--distances",
      .pbGiven = &bOptDistances,
      .pcHelp = "with --check: after the summary, each set's least Hamming\n"
@@ -779,6 +832,8 @@ void ResetOptions()
     bOptDistanceRc = false;
     bOptMaxRun = false;
     uiOptMaxRun = 0;
+    bOptCode = false;
+    uiOptCodeTime = uiDefaultCodeTime;
     bOptDistances = false;
     bOptSeqLev = false;
 }
@@ -871,6 +926,8 @@ static void RefuseIdleOptions(const std::vector<std::string>& vsGiven)
         for (const char* pcName : apcNeedImprove)
             if (sName == pcName && !bOptImprove)
                 RefuseArgument("option '" + sName + "' does nothing without '--improve'");
+        if (sName == "--code-time" && (!bOptCode || bCheck))
+            RefuseArgument("option '--code-time' does nothing without '--code' (and not with '--check')");
         // Threads share the improvement's moves and the pairwise energies.
         if (sName == "--jobs" && !bOptImprove && !bOptEnergy && !(bCheck && (bOptDimerMin || bOptDimerTmMax)))
             RefuseArgument("option '--jobs' does nothing without '--improve', '--energy' or '--check' with "

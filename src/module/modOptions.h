@@ -101,6 +101,8 @@ extern uint32_t uiOptMinSeqLev;  // least Sequence-Levenshtein distance between 
 extern bool bOptDistanceRc;      // --distance-rc: the distances also to every reverse complement, its own included
 extern bool bOptMaxRun;          // --max-run N was given
 extern uint32_t uiOptMaxRun;     // longest run of one base in a strand, 1..1000
+extern bool bOptCode;            // --code: each set built as a distance code (modCode)
+extern uint32_t uiOptCodeTime;   // --code-time SECONDS: bound on the code's moves per set, 1..86400 (60)
 // Distance report of --check, the table and the report page.
 extern bool bOptDistances; // --distances: the check reports each set's distances
 extern bool bOptSeqLev;    // --seqlev: the distance reports add the Sequence-Levenshtein distance

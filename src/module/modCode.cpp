@@ -1,0 +1,381 @@
+#include "modCode.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "modCheck.h"
+#include "modChecks.h"
+#include "modCodeLinear.h"
+#include "modConfig.h"
+#include "modDistance.h"
+#include "modEnergyWindows.h"
+#include "modImproveRules.h"
+#include "modOptions.h"
+#include "modProgress.h"
+#include "modRandom.h"
+#include "modRecords.h"
+#include "modSeqFiles.h"
+#include "modShared.h"
+
+// Longest strands the builder takes: a word of 2-bit digits in 64 bits.
+static const uint32_t uiCodeMostLength = 32;
+// Largest distance of the edit metrics: the balls grow about 9-fold per unit.
+static const uint32_t uiCodeMostEditDistance = 6;
+// Most rows of a linear code (its syndrome table holds 4^rows words).
+static const uint32_t uiCodeMostRows = 10;
+// Cosets and digit maps of a linear code are compared on this many words each.
+static const uint32_t uiCosetSample = 128;
+// Cosets compared per digit map, at most.
+static const uint32_t uiCosetsTried = 64;
+// The local search stops after this many moves in a row without a gain,
+// or this many times the code's size when that is more.
+static const uint64_t uiCodePatienceFloor = 100000;
+static const uint64_t uiCodePatiencePerStrand = 20;
+// Moves without a gain between two kicks (moves that may lose a strand).
+static const uint64_t uiCodeKickEvery = 2000;
+
+// The four field elements assigned to bases, every order (digit x of a
+// code word becomes base auiMaps[m][x] of the window code).
+static uint8_t aauiMaps[24][4];
+
+// State of the set being built.
+static CodeBitmap bmAdmissible;         // words that pass every strand rule (up to 14 bases)
+static std::vector<uint64_t> vuiListed; // the same words in rising order
+static uint64_t uiAdmissibleCount;      // how many words pass (all 4^L_s tried)
+static std::string sConstruction;       // the construction's line for the console and log
+
+void ResetCode()
+{
+    bmAdmissible.vuiBits.clear();
+    vuiListed.clear();
+    uiAdmissibleCount = 0;
+    sConstruction.clear();
+}
+
+CodeRule CodeRuleOfOptions()
+{
+    CodeRule rule;
+    rule.uiLength = uiLength;
+    if (uiOptMinHamming > 0) {
+        rule.eMetric = dkHamming;
+        rule.uiDistance = uiOptMinHamming;
+    } else if (uiOptMinEdit > 0) {
+        rule.eMetric = dkEdit;
+        rule.uiDistance = uiOptMinEdit;
+    } else if (uiOptMinSeqLev > 0) {
+        rule.eMetric = dkSeqLev;
+        rule.uiDistance = uiOptMinSeqLev;
+    }
+    rule.bRevComp = bOptDistanceRc;
+    return rule;
+}
+
+std::string CodeRuleText(const CodeRule& rule)
+{
+    return std::string(DistanceKindName(rule.eMetric)) + " distance >= " + std::to_string(rule.uiDistance) +
+           (rule.bRevComp ? " (also to reverse complements)" : "");
+}
+
+[[noreturn]] static void RefuseCode(const std::string& sWhy)
+{
+    std::cout.flush();
+    std::cerr << "varno: " << sWhy << std::endl;
+    ExitProgram(2);
+}
+
+void CheckCodeSettings()
+{
+    if (!bOptCode) return;
+    const int iKinds = (uiOptMinHamming > 0) + (uiOptMinEdit > 0) + (uiOptMinSeqLev > 0);
+    if (iKinds == 0) RefuseCode("--code needs a distance: give '--min-hamming D', '--min-edit D' or '--min-seqlev D'");
+    if (iKinds > 1)
+        RefuseCode("--code builds a code of one distance: give only one of '--min-hamming', '--min-edit' and "
+                   "'--min-seqlev'");
+    if (bOptWalk) RefuseCode("--code cannot be used with --walk (the builder makes the set itself)");
+    if (bOptImprove) RefuseCode("--code cannot be used with --improve (the builder improves its sets itself)");
+    if (bOptDimerMin || bOptDimerTmMax)
+        RefuseCode("--code cannot be used with --dimer-min or --dimer-tm-max (its sets are too large to compare "
+                   "every pair)");
+    if (bNeighboringsequences)
+        RefuseCode("--code cannot be used with neighbouring sequences (leave the Neighboring line blank)");
+    const CodeRule rule = CodeRuleOfOptions();
+    if (uiLength > uiCodeMostLength)
+        RefuseCode("--code takes strands of at most " + std::to_string(uiCodeMostLength) + " bases (L_s is " +
+                   std::to_string(uiLength) + ")");
+    if (rule.eMetric != dkHamming && uiLength > uiCodeMostBitmapLength)
+        RefuseCode("--code with '--min-edit' or '--min-seqlev' takes strands of at most " +
+                   std::to_string(uiCodeMostBitmapLength) + " bases (L_s is " + std::to_string(uiLength) + ")");
+    if (rule.eMetric != dkHamming && rule.uiDistance > uiCodeMostEditDistance)
+        RefuseCode("--code with '--min-edit' or '--min-seqlev' takes distances of at most " +
+                   std::to_string(uiCodeMostEditDistance));
+    LinearCode lc;
+    if (uiLength > uiCodeMostBitmapLength && !LinearCodeBuild(uiLength, rule.uiDistance, 1, uiCodeMostRows, lc))
+        RefuseCode("--code finds no linear code of length " + std::to_string(uiLength) + " at Hamming distance " +
+                   std::to_string(rule.uiDistance) + " (choose a smaller distance or L_s of at most " +
+                   std::to_string(uiCodeMostBitmapLength) + ")");
+}
+
+// ------------------------------------------------------------ strand rules
+
+// The rules a word of 2-bit digits can be tested on without its text: the
+// GC window, GC ends and the longest run.
+static bool FastPasses(uint64_t w)
+{
+    const uint32_t n = uiLength;
+    const uint64_t uiMask = n >= 32 ? ~uint64_t(0) : (uint64_t(1) << (2 * n)) - 1;
+    // C and G are the digits whose two bits differ.
+    if (bGCCount) {
+        const uint32_t uiGC = uint32_t(__builtin_popcountll((w ^ (w >> 1)) & 0x5555555555555555ull & uiMask));
+        if (uiGC < uiGCmin || uiGC > uiGCmax) return false;
+    }
+    if (bFraying) {
+        const uint64_t uiFirst = (w >> (2 * (n - 1))) & 3, uiLast = w & 3;
+        if (uiFirst == 0 || uiFirst == 3 || uiLast == 0 || uiLast == 3) return false;
+    }
+    if (uiOptMaxRun > 0 && uiOptMaxRun < n) {
+        // Bit 2i is set where digit i equals digit i + 1; a run longer than
+        // the bound is that many such places in a row.
+        const uint64_t e = ~(w ^ (w >> 2));
+        uint64_t uiRun = e & (e >> 1) & 0x5555555555555555ull & (uiMask >> 2);
+        for (uint32_t k = 1; k < uiOptMaxRun && uiRun != 0; ++k) uiRun &= uiRun >> 2;
+        if (uiRun != 0) return false;
+    }
+    return true;
+}
+
+// The rules on the text: self-complementarity, hairpin, sliding (InSeqTest,
+// which repeats the GC window), forbidden and included sequences, and the
+// Tm and hairpin windows.
+static bool SlowRulesOn()
+{
+    return bSelfCompl || bHairpin || bSliding || !vsForb0.empty() || WindowsGiven();
+}
+
+static bool SlowPasses(const std::string& s)
+{
+    return InSeqTest(s) && !ForbiddenEntryFrom(s, 0) && WindowsStrandPasses(s);
+}
+
+// True when a word may stand in a code under the rule: every strand rule,
+// and far enough from its own reverse complement.
+static bool Admissible(const CodeRule& rule, uint64_t w)
+{
+    if (!FastPasses(w)) return false;
+    if (SlowRulesOn() && !SlowPasses(CodeText(w, rule.uiLength))) return false;
+    return CodeSelfFits(rule, w);
+}
+
+// Tries every word of up to 14 bases: the admissible ones into the bitmap
+// and the list.
+static void ListAdmissible(const CodeRule& rule)
+{
+    const uint64_t uiWords = uint64_t(1) << (2 * rule.uiLength);
+    bmAdmissible.vuiBits.assign(size_t(uiWords / 64 + 1), 0);
+    vuiListed.clear();
+    for (uint64_t w = 0; w < uiWords; ++w)
+        if (Admissible(rule, w)) {
+            bmAdmissible.Set(w);
+            vuiListed.push_back(w);
+        }
+    uiAdmissibleCount = vuiListed.size();
+}
+
+// ------------------------------------------------------------ constructions
+
+static void FillMaps()
+{
+    uint8_t auiOrder[4] = {0, 1, 2, 3};
+    for (int m = 0; m < 24; ++m) {
+        std::copy(auiOrder, auiOrder + 4, aauiMaps[m]);
+        std::next_permutation(auiOrder, auiOrder + 4);
+    }
+}
+
+// The coset of lc and the digit map whose sampled words pass the rules most often.
+static void BestCoset(const CodeRule& rule, const LinearCode& lc, uint64_t& uiState, uint64_t& uiSyndrome, int& iMap)
+{
+    const uint32_t n = rule.uiLength;
+    const uint64_t uiMask = n >= 32 ? ~uint64_t(0) : (uint64_t(1) << (2 * n)) - 1;
+    const size_t k = lc.vuiInfo.size();
+    const uint64_t uiInfoMask = k >= 32 ? ~uint64_t(0) : (uint64_t(1) << (2 * k)) - 1;
+    uint32_t uiBest = 0;
+    uiSyndrome = 0;
+    iMap = 0;
+    for (int m = 0; m < 24; ++m)
+        for (uint32_t c = 0; c < uiCosetsTried; ++c) {
+            const uint64_t uiS = LinearSyndrome(lc, SplitMixDraw(uiState) & uiMask);
+            uint32_t uiPass = 0;
+            for (uint32_t t = 0; t < uiCosetSample; ++t) {
+                const uint64_t w = LinearCosetWord(lc, uiS, SplitMixDraw(uiState) & uiInfoMask);
+                if (Admissible(rule, MapDigits(w, n, aauiMaps[m]))) ++uiPass;
+            }
+            if (uiPass > uiBest) {
+                uiBest = uiPass;
+                uiSyndrome = uiS;
+                iMap = m;
+            }
+        }
+}
+
+// The admissible words of the best coset of a linear code of the rule's
+// length and Hamming distance, at most uiMost of them.
+static std::vector<uint64_t> LinearConstruction(const CodeRule& rule, uint64_t uiMost, uint64_t& uiState)
+{
+    LinearCode lc;
+    if (!LinearCodeBuild(rule.uiLength, rule.uiDistance, uiState, uiCodeMostRows, lc)) return {};
+    uint64_t uiSyndrome = 0;
+    int iMap = 0;
+    BestCoset(rule, lc, uiState, uiSyndrome, iMap);
+    std::vector<uint64_t> vuiWords;
+    const bool bListed = !bmAdmissible.vuiBits.empty();
+    LinearCosetWords(lc, uiSyndrome, aauiMaps[iMap], [&](uint64_t w) {
+        if (bListed ? bmAdmissible.Test(w) : Admissible(rule, w)) vuiWords.push_back(w);
+        return vuiWords.size() < uiMost && iInterruptSignal == 0;
+    });
+    sConstruction = "coset of a linear [" + std::to_string(rule.uiLength) + "," + std::to_string(lc.vuiInfo.size()) +
+                    "," + std::to_string(rule.uiDistance) + "] code over GF(4), " + std::to_string(vuiWords.size()) +
+                    " of its words pass the rules";
+    return vuiWords;
+}
+
+// Up to 14 bases: the greedy code over every admissible word in rising
+// order, and for the Hamming distance also the one that starts from the
+// linear construction; the larger of the two.
+static std::vector<uint64_t> GreedyConstruction(const CodeRule& rule, uint64_t uiMost, uint64_t& uiState)
+{
+    CodeBitmap bmBlocked;
+    bmBlocked.vuiBits.assign(bmAdmissible.vuiBits.size(), 0);
+    std::vector<uint64_t> vuiCode = CodeGreedy(rule, vuiListed, bmBlocked, uiMost);
+    std::string sLine = "lexicographic greedy code: " + std::to_string(vuiCode.size()) + " strands";
+    if (rule.eMetric == dkHamming && rule.uiDistance > 1) {
+        std::vector<uint64_t> vuiOrder = LinearConstruction(rule, uiMost, uiState);
+        const size_t uiLinear = vuiOrder.size();
+        vuiOrder.insert(vuiOrder.end(), vuiListed.begin(), vuiListed.end());
+        std::fill(bmBlocked.vuiBits.begin(), bmBlocked.vuiBits.end(), 0);
+        std::vector<uint64_t> vuiFilled = CodeGreedy(rule, vuiOrder, bmBlocked, uiMost);
+        sLine += "; " + sConstruction + ", filled greedily to " + std::to_string(vuiFilled.size()) + " (+" +
+                 std::to_string(vuiFilled.size() - std::min(vuiFilled.size(), uiLinear)) + ")";
+        if (vuiFilled.size() > vuiCode.size()) vuiCode.swap(vuiFilled);
+    }
+    sConstruction = sLine;
+    return vuiCode;
+}
+
+// ------------------------------------------------------------ improvement
+
+// The local search from vuiCode until SeqMax, a signal, the time bound or
+// the patience ends it; returns the outcome line.
+static std::string ImproveCode(const CodeRule& rule, std::vector<uint64_t>& vuiCode, uint32_t uiSet)
+{
+    const auto tStart = std::chrono::steady_clock::now();
+    const size_t uiBefore = vuiCode.size();
+    CodeSearch cs;
+    CodeSearchBegin(cs, rule, bmAdmissible, vuiCode, SplitMixSetSeed(uiSet));
+    uint64_t uiMoves = 0, uiIdle = 0;
+    std::vector<uint64_t> vuiBest = vuiCode;
+    std::string sStop;
+    double dSeconds = 0;
+    while (true) {
+        if (cs.vuiCode.size() >= uiSeqMax) sStop = "SeqMax reached";
+        else if (iInterruptSignal != 0) sStop = "signal";
+        else if (uiIdle >= std::max(uiCodePatienceFloor, uiCodePatiencePerStrand * cs.vuiCode.size()))
+            sStop = "no gain in " + std::to_string(uiIdle) + " moves";
+        if ((uiMoves & 255) == 0 || !sStop.empty()) {
+            dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+            if (sStop.empty() && dSeconds >= uiOptCodeTime)
+                sStop = "time bound " + std::to_string(uiOptCodeTime) + " s";
+        }
+        if (!sStop.empty()) break;
+        ++uiMoves;
+        // Long without a gain, a move may lose a strand: the search leaves
+        // the code it is stuck on, and the best code seen is kept.
+        const bool bKick = uiIdle > 0 && uiIdle % uiCodeKickEvery == 0;
+        if (CodeSearchMove(cs, bKick) > 0 && cs.vuiCode.size() > vuiBest.size()) {
+            uiIdle = 0;
+            vuiBest = cs.vuiCode;
+        } else {
+            ++uiIdle;
+        }
+    }
+    vuiCode.swap(vuiBest);
+    std::ostringstream os;
+    os.precision(3);
+    os << "Code improvement: " << uiBefore << " -> " << vuiCode.size() << " strands (+" << vuiCode.size() - uiBefore
+       << "), stopped: " << sStop << "; " << uiMoves << " moves after " << dSeconds << " s";
+    return os.str();
+}
+
+// ------------------------------------------------------------ the set
+
+// The plain check of --check on the strands: the per-strand rules and the
+// distance rule of the options, without the window rule. Ends the process
+// with status 6 when a strand fails.
+static void VerifyCode(const std::vector<std::string>& vsStrands)
+{
+    CheckRead cr;
+    cr.vsStrands = vsStrands;
+    cr.vsNeighbours.assign(vsStrands.size(), std::string());
+    std::ostringstream os;
+    const CheckOutcome co = CheckSet(std::move(cr), os);
+    if (co.uiViolations == 0) {
+        std::cout << "Plain check: " << vsStrands.size() << " strands, every rule holds" << std::endl;
+        return;
+    }
+    std::cout.flush();
+    std::cerr << "varno: the code failed the plain check (" << co.uiViolations
+              << " violations); it is not written. The first ones:" << std::endl;
+    std::istringstream is(os.str());
+    std::string sLine;
+    for (int k = 0; k < 5 && std::getline(is, sLine); ++k) std::cerr << sLine << std::endl;
+    ExitProgram(6);
+}
+
+void CodeAnnounce()
+{
+    ProgressQuiet();
+    FillMaps();
+    ImproveRulesBegin();
+    const CodeRule rule = CodeRuleOfOptions();
+    std::cout << "Code builder: strands of " << uiLength << " bases at " << CodeRuleText(rule) << ", no criton library"
+              << std::endl;
+}
+
+void CodeSet(uint32_t uiSet)
+{
+    ProgressQuiet();
+    const CodeRule rule = CodeRuleOfOptions();
+    uint64_t uiState = SplitMixSetSeed(uiSet);
+    std::vector<uint64_t> vuiCode;
+    std::string sImproved;
+    size_t uiBefore = 0;
+    if (uiSeqMax > 0 && uiLength <= uiCodeMostBitmapLength) {
+        if (bmAdmissible.vuiBits.empty()) ListAdmissible(rule);
+        std::cout << "Strands that pass the rules: " << uiAdmissibleCount << " of " << (uint64_t(1) << (2 * uiLength))
+                  << std::endl;
+        vuiCode = GreedyConstruction(rule, uiSeqMax, uiState);
+        std::cout << "Construction: " << sConstruction << std::endl;
+        uiBefore = vuiCode.size();
+        if (uiLength <= uiCodeMostCountLength && vuiCode.size() < uiSeqMax) {
+            sImproved = ImproveCode(rule, vuiCode, uiSet);
+            std::cout << sImproved << std::endl;
+        }
+    } else if (uiSeqMax > 0) {
+        vuiCode = LinearConstruction(rule, uiSeqMax, uiState);
+        std::cout << "Construction: " << sConstruction << std::endl;
+    }
+    std::sort(vuiCode.begin(), vuiCode.end());
+    std::vector<std::string> vsStrands;
+    vsStrands.reserve(vuiCode.size());
+    for (uint64_t w : vuiCode) vsStrands.push_back(CodeText(w, uiLength));
+    VerifyCode(vsStrands);
+    RecordBlocksBegin();
+    for (size_t k = 0; k < vsStrands.size(); ++k) RecordBlockStrand(uiSet, uint32_t(k + 1), vsStrands[k], "");
+    RecordFlushBlocks(uiSet);
+    if (!sImproved.empty()) RecordImprovementOutcome(uiSet, sConstruction + "; " + sImproved, uint32_t(uiBefore));
+    std::cout << vsStrands.size() << " sequences generated. Maximum numbers of sequences was set to " << uiSeqMax << "."
+              << std::endl;
+    RecordSetCount(uiSet, uint32_t(vsStrands.size()));
+}
