@@ -17,6 +17,7 @@
 
 #include "modBaseComb.h"
 #include "modCheck.h"
+#include "modCode.h"
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modDiagnostics.h"
@@ -167,6 +168,7 @@ inline void ResetAllModules()
     ResetDeadlines();
     ResetMoves();
     ResetWalk();
+    ResetCode();
     ResetWindows();
     ResetDistanceRules();
     ResetEnergy();

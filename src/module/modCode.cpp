@@ -30,10 +30,6 @@ static const uint32_t uiCodeMostRows = 10;
 static const uint32_t uiCosetSample = 128;
 // Cosets compared per digit map, at most.
 static const uint32_t uiCosetsTried = 64;
-// The local search stops after this many moves in a row without a gain,
-// or this many times the code's size when that is more.
-static const uint64_t uiCodePatienceFloor = 100000;
-static const uint64_t uiCodePatiencePerStrand = 20;
 // Moves without a gain between two kicks (moves that may lose a strand).
 static const uint64_t uiCodeKickEvery = 2000;
 
@@ -252,12 +248,10 @@ static std::vector<uint64_t> GreedyConstruction(const CodeRule& rule, uint64_t u
     std::string sLine = "lexicographic greedy code: " + std::to_string(vuiCode.size()) + " strands";
     if (rule.eMetric == dkHamming && rule.uiDistance > 1) {
         std::vector<uint64_t> vuiOrder = LinearConstruction(rule, uiMost, uiState);
-        const size_t uiLinear = vuiOrder.size();
         vuiOrder.insert(vuiOrder.end(), vuiListed.begin(), vuiListed.end());
         std::fill(bmBlocked.vuiBits.begin(), bmBlocked.vuiBits.end(), 0);
         std::vector<uint64_t> vuiFilled = CodeGreedy(rule, vuiOrder, bmBlocked, uiMost);
-        sLine += "; " + sConstruction + ", filled greedily to " + std::to_string(vuiFilled.size()) + " (+" +
-                 std::to_string(vuiFilled.size() - std::min(vuiFilled.size(), uiLinear)) + ")";
+        sLine += "; " + sConstruction + ", greedy from them on: " + std::to_string(vuiFilled.size()) + " strands";
         if (vuiFilled.size() > vuiCode.size()) vuiCode.swap(vuiFilled);
     }
     sConstruction = sLine;
@@ -265,6 +259,13 @@ static std::vector<uint64_t> GreedyConstruction(const CodeRule& rule, uint64_t u
 }
 
 // ------------------------------------------------------------ improvement
+
+// Moves in a row without a gain that end the search of a code of uiSize.
+static uint64_t CodePatience(size_t uiSize)
+{
+    if (uiOptCodePatience != 0) return uiOptCodePatience;
+    return std::max<uint64_t>(uiCodePatienceFloor, uint64_t(uiCodePatiencePerStrand) * uiSize);
+}
 
 // The local search from vuiCode until SeqMax, a signal, the time bound or
 // the patience ends it; returns the outcome line.
@@ -281,8 +282,7 @@ static std::string ImproveCode(const CodeRule& rule, std::vector<uint64_t>& vuiC
     while (true) {
         if (cs.vuiCode.size() >= uiSeqMax) sStop = "SeqMax reached";
         else if (iInterruptSignal != 0) sStop = "signal";
-        else if (uiIdle >= std::max(uiCodePatienceFloor, uiCodePatiencePerStrand * cs.vuiCode.size()))
-            sStop = "no gain in " + std::to_string(uiIdle) + " moves";
+        else if (uiIdle >= CodePatience(vuiBest.size())) sStop = "no gain in " + std::to_string(uiIdle) + " moves";
         if ((uiMoves & 255) == 0 || !sStop.empty()) {
             dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
             if (sStop.empty() && dSeconds >= uiOptCodeTime)
@@ -310,27 +310,54 @@ static std::string ImproveCode(const CodeRule& rule, std::vector<uint64_t>& vuiC
 
 // ------------------------------------------------------------ the set
 
-// The plain check of --check on the strands: the per-strand rules and the
-// distance rule of the options, without the window rule. Ends the process
-// with status 6 when a strand fails.
-static void VerifyCode(const std::vector<std::string>& vsStrands)
+// Most strands whose pairs the plain check compares one by one (about 40 s
+// for the edit distances of 12-mers); a larger Hamming code has its pairs
+// measured by the distance module's exact index instead.
+static const size_t uiPlainPairsMost = 25000;
+
+// Ends the process with status 6: the set is not written.
+[[noreturn]] static void CodeFailed(uint64_t uiViolations, const std::string& sFirst)
 {
+    std::cout.flush();
+    std::cerr << "varno: the code failed the plain check (" << uiViolations << " violations); it is not written"
+              << std::endl
+              << sFirst;
+    ExitProgram(6);
+}
+
+// The plain check of --check on the strands: every per-strand rule and,
+// for up to uiPlainPairsMost strands, the distance rule pair by pair. A
+// larger set has its pairs measured by DistanceMeasure (modDistance):
+// exact, through an index for the Hamming distance, independent of the
+// shadows the builder packed by. Ends the process with status 6 when the
+// set fails.
+static void VerifyCode(const CodeRule& rule, const std::vector<std::string>& vsStrands)
+{
+    const bool bPairsPlain = vsStrands.size() <= uiPlainPairsMost;
+    const bool abGiven[3] = {bOptMinHamming, bOptMinEdit, bOptMinSeqLev};
+    if (!bPairsPlain) bOptMinHamming = bOptMinEdit = bOptMinSeqLev = false;
     CheckRead cr;
     cr.vsStrands = vsStrands;
     cr.vsNeighbours.assign(vsStrands.size(), std::string());
     std::ostringstream os;
     const CheckOutcome co = CheckSet(std::move(cr), os);
-    if (co.uiViolations == 0) {
-        std::cout << "Plain check: " << vsStrands.size() << " strands, every rule holds" << std::endl;
-        return;
+    bOptMinHamming = abGiven[0];
+    bOptMinEdit = abGiven[1];
+    bOptMinSeqLev = abGiven[2];
+    if (co.uiViolations != 0) CodeFailed(co.uiViolations, os.str().substr(0, os.str().find('\n') + 1));
+    if (!bPairsPlain) {
+        for (bool bRc : {false, true}) {
+            if (bRc && !rule.bRevComp) continue;
+            const DistanceFigures df = DistanceMeasure(vsStrands, rule.eMetric, bRc);
+            if (df.uiMin < rule.uiDistance && !df.vPairsAtMin.empty())
+                CodeFailed(df.uiPairsAtMin, std::string(DistanceKindName(rule.eMetric)) + " distance " +
+                                                std::to_string(df.uiMin) + " between strands " +
+                                                std::to_string(df.vPairsAtMin[0].first + 1) + " and " +
+                                                std::to_string(df.vPairsAtMin[0].second + 1) + "\n");
+        }
     }
-    std::cout.flush();
-    std::cerr << "varno: the code failed the plain check (" << co.uiViolations
-              << " violations); it is not written. The first ones:" << std::endl;
-    std::istringstream is(os.str());
-    std::string sLine;
-    for (int k = 0; k < 5 && std::getline(is, sLine); ++k) std::cerr << sLine << std::endl;
-    ExitProgram(6);
+    std::cout << "Plain check: " << vsStrands.size() << " strands, every rule holds"
+              << (bPairsPlain ? "" : " (distances by the exact index)") << std::endl;
 }
 
 void CodeAnnounce()
@@ -370,7 +397,7 @@ void CodeSet(uint32_t uiSet)
     std::vector<std::string> vsStrands;
     vsStrands.reserve(vuiCode.size());
     for (uint64_t w : vuiCode) vsStrands.push_back(CodeText(w, uiLength));
-    VerifyCode(vsStrands);
+    VerifyCode(rule, vsStrands);
     RecordBlocksBegin();
     for (size_t k = 0; k < vsStrands.size(); ++k) RecordBlockStrand(uiSet, uint32_t(k + 1), vsStrands[k], "");
     RecordFlushBlocks(uiSet);

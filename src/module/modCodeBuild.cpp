@@ -191,15 +191,14 @@ static void ShadowSet(const CodeRule& rule, uint64_t w, std::vector<uint64_t>& v
     vuiOut.erase(std::unique(vuiOut.begin(), vuiOut.end()), vuiOut.end());
 }
 
-static void AddMember(CodeSearch& cs, uint64_t w)
+// Puts w into the code or takes it out (the list and the places only).
+static void Place(CodeSearch& cs, uint64_t w)
 {
     cs.vuiCode.push_back(w);
     cs.vuiPlace[w] = uint32_t(cs.vuiCode.size());
-    ShadowSet(cs.rule, w, vuiScratch);
-    for (uint64_t v : vuiScratch) ++cs.vuiShadow[v];
 }
 
-static void RemoveMember(CodeSearch& cs, uint64_t w)
+static void Unplace(CodeSearch& cs, uint64_t w)
 {
     const uint32_t k = cs.vuiPlace[w] - 1;
     const uint64_t uiLast = cs.vuiCode.back();
@@ -207,8 +206,12 @@ static void RemoveMember(CodeSearch& cs, uint64_t w)
     cs.vuiPlace[uiLast] = k + 1;
     cs.vuiCode.pop_back();
     cs.vuiPlace[w] = 0;
-    ShadowSet(cs.rule, w, vuiScratch);
-    for (uint64_t v : vuiScratch) --cs.vuiShadow[v];
+}
+
+// Adds iDelta to the count of every word of a member's shadow.
+static void Cast(CodeSearch& cs, const std::vector<uint64_t>& vuiShadow, int iDelta)
+{
+    for (uint64_t v : vuiShadow) cs.vuiShadow[v] = uint16_t(cs.vuiShadow[v] + iDelta);
 }
 
 void CodeSearchBegin(CodeSearch& cs, const CodeRule& rule, const CodeBitmap& admissible,
@@ -221,15 +224,20 @@ void CodeSearchBegin(CodeSearch& cs, const CodeRule& rule, const CodeBitmap& adm
     cs.vuiPlace.assign(uiWords, 0);
     cs.vuiCode.clear();
     cs.uiState = SplitMixSeed(uiSeed);
-    for (uint64_t w : vuiStart) AddMember(cs, w);
+    for (uint64_t w : vuiStart) {
+        ShadowSet(rule, w, vuiScratch);
+        Place(cs, w);
+        Cast(cs, vuiScratch, 1);
+    }
 }
 
 // A word outside the code that may join it once its few blockers are out:
-// admissible, held by at least one shadow; its blockers in vuiBlockers.
-static bool DrawHeldWord(CodeSearch& cs, uint64_t& uiHeld, std::vector<uint64_t>& vuiBlockers)
+// admissible, held by at least one shadow; its shadow in vuiNear, its
+// blockers in vuiBlockers.
+static bool DrawHeldWord(CodeSearch& cs, uint64_t& uiHeld, std::vector<uint64_t>& vuiNear,
+                         std::vector<uint64_t>& vuiBlockers)
 {
     const uint64_t uiMask = AllOnes(cs.rule.uiLength);
-    std::vector<uint64_t> vuiNear;
     for (uint32_t uiDraw = 0; uiDraw < uiMoveDraws; ++uiDraw) {
         const uint64_t w = SplitMixDraw(cs.uiState) & uiMask;
         if (cs.vuiShadow[w] == 0 || cs.vuiShadow[w] > uiMostBlockers || cs.vuiPlace[w] != 0 || !cs.pAdmissible->Test(w))
@@ -250,27 +258,43 @@ int CodeSearchMove(CodeSearch& cs, bool bMayLose)
 {
     uint64_t uiHeld = 0;
     std::vector<uint64_t> vuiBlockers;
-    if (!DrawHeldWord(cs, uiHeld, vuiBlockers)) return 0;
-    for (uint64_t b : vuiBlockers) RemoveMember(cs, b);
+    // Each shadow is spelt out once: the members changed keep theirs for
+    // an undo.
+    std::vector<std::vector<uint64_t>> vvuiAdded(1), vvuiTaken;
+    if (!DrawHeldWord(cs, uiHeld, vvuiAdded[0], vuiBlockers)) return 0;
     // The words freed: those in the shadows of the members taken out.
     std::vector<uint64_t> vuiFree;
     for (uint64_t b : vuiBlockers) {
-        ShadowSet(cs.rule, b, vuiScratch);
-        vuiFree.insert(vuiFree.end(), vuiScratch.begin(), vuiScratch.end());
+        vvuiTaken.emplace_back();
+        ShadowSet(cs.rule, b, vvuiTaken.back());
+        Unplace(cs, b);
+        Cast(cs, vvuiTaken.back(), -1);
+        for (uint64_t v : vvuiTaken.back())
+            if (cs.vuiShadow[v] == 0) vuiFree.push_back(v);
     }
     std::sort(vuiFree.begin(), vuiFree.end());
     vuiFree.erase(std::unique(vuiFree.begin(), vuiFree.end()), vuiFree.end());
     for (size_t k = vuiFree.size(); k > 1; --k) std::swap(vuiFree[k - 1], vuiFree[SplitMixBelow(cs.uiState, k)]);
     std::vector<uint64_t> vuiAdded{uiHeld};
-    AddMember(cs, uiHeld);
+    Place(cs, uiHeld);
+    Cast(cs, vvuiAdded[0], 1);
     for (uint64_t w : vuiFree)
         if (cs.vuiShadow[w] == 0 && cs.vuiPlace[w] == 0 && cs.pAdmissible->Test(w)) {
-            AddMember(cs, w);
+            vvuiAdded.emplace_back();
+            ShadowSet(cs.rule, w, vvuiAdded.back());
+            Place(cs, w);
+            Cast(cs, vvuiAdded.back(), 1);
             vuiAdded.push_back(w);
         }
     const int iGain = int(vuiAdded.size()) - int(vuiBlockers.size());
     if (iGain >= (bMayLose ? -1 : 0)) return iGain;
-    for (uint64_t w : vuiAdded) RemoveMember(cs, w);
-    for (uint64_t b : vuiBlockers) AddMember(cs, b);
+    for (size_t k = 0; k < vuiAdded.size(); ++k) {
+        Unplace(cs, vuiAdded[k]);
+        Cast(cs, vvuiAdded[k], -1);
+    }
+    for (size_t k = 0; k < vuiBlockers.size(); ++k) {
+        Place(cs, vuiBlockers[k]);
+        Cast(cs, vvuiTaken[k], 1);
+    }
     return 0;
 }

@@ -56,6 +56,9 @@ bool bOptStrict;
 bool bOptWalk;
 bool bOptCode;
 uint32_t uiOptCodeTime = uiDefaultCodeTime; // before any reset too: --help shows it
+uint32_t uiOptCodePatience;
+const uint32_t uiCodePatienceFloor = 20000;
+const uint32_t uiCodePatiencePerStrand = 20;
 bool bOptEnergy;
 std::string sOptReport;
 bool bOptBalancedEnds;
@@ -642,6 +645,25 @@ edit distances for strands of more than 14 bases (exit status 2).
 for one set, 1 to 86400 seconds (default 60); the construction before them
 is not bounded.
 )roff"},
+    {.pcLong = "--code-patience",
+     .pcMeta = "N",
+     .eKind = eOptionWhole,
+     .puiValue = &uiOptCodePatience,
+     .dLeast = 1,
+     .dMost = 1000000000,
+     .pcHelp = "the moves of --code stop after N moves without a gain\n"
+               "(default {code-patience-floor} or {code-patience-per-strand} times the code's size, whichever\n"
+               "is more); a seeded run that stops so is reproducible\n",
+     .pcManual = R"roff(The moves that grow a code of
+.B \-\-code
+stop after
+.I N
+moves in a row without a gain (1 to 10^9; by default 20000, or 20 times
+the code\(aqs size when that is more).
+A seeded run that stops so gives the same set again; one stopped by
+.B \-\-code\-time
+depends on the machine\(aqs speed.
+)roff"},
     {.pcLong = "--distances",
      .pbGiven = &bOptDistances,
      .pcHelp = "with --check: after the summary, each set's least Hamming\n"
@@ -834,6 +856,7 @@ void ResetOptions()
     uiOptMaxRun = 0;
     bOptCode = false;
     uiOptCodeTime = uiDefaultCodeTime;
+    uiOptCodePatience = 0;
     bOptDistances = false;
     bOptSeqLev = false;
 }
@@ -926,8 +949,8 @@ static void RefuseIdleOptions(const std::vector<std::string>& vsGiven)
         for (const char* pcName : apcNeedImprove)
             if (sName == pcName && !bOptImprove)
                 RefuseArgument("option '" + sName + "' does nothing without '--improve'");
-        if (sName == "--code-time" && (!bOptCode || bCheck))
-            RefuseArgument("option '--code-time' does nothing without '--code' (and not with '--check')");
+        if ((sName == "--code-time" || sName == "--code-patience") && (!bOptCode || bCheck))
+            RefuseArgument("option '" + sName + "' does nothing without '--code' (and not with '--check')");
         // Threads share the improvement's moves and the pairwise energies.
         if (sName == "--jobs" && !bOptImprove && !bOptEnergy && !(bCheck && (bOptDimerMin || bOptDimerTmMax)))
             RefuseArgument("option '--jobs' does nothing without '--improve', '--energy' or '--check' with "
