@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "modCheck.h"
+#include "modCode.h"
 #include "modCriton.h"
 #include "modEnergy.h"
 #include "modRecords.h"
@@ -62,6 +63,13 @@ bool ForbiddenInProbe(std::string_view sSequence);
 // them: only windows that reach past uiFrom are examined.
 bool SelfCompAndStemFrom(std::string_view sSequence, size_t uiFrom);
 bool SlidingFrom(std::string_view sSequence, size_t uiFrom);
+
+// ------------------------------------------------------------ modCode
+
+// The first pair of vsStrands (strands of rule.uiLength bases) below the
+// rule's edit or Sequence-Levenshtein distance, found by meeting points
+// (D at most 3), as a violation line; empty when none.
+std::string CodeMeetingPointFault(const CodeRule& rule, const std::vector<std::string>& vsStrands);
 
 // ------------------------------------------------------------ modConfig
 

@@ -12,6 +12,7 @@
 #include "modCodeBuild.h"
 #include "modCodeLinear.h"
 #include "modDistance.h"
+#include "test_hooks.h"
 
 namespace {
 
@@ -175,6 +176,32 @@ TEST(UnitCode, LocalSearchGrowsAValidCode)
     }
     EXPECT_GT(uiSize, vuiStart.size());
     EXPECT_EQ(PlainCodeFault(rule, cs.vuiCode), "");
+}
+
+// The meeting-point check of large edit codes finds a pair below D exactly
+// when the plain pairwise loop does, on small random sets near the bound.
+TEST(UnitCode, MeetingPointsFindExactlyThePairsThePlainLoopFinds)
+{
+    std::mt19937_64 rng(13);
+    int aiFound[2] = {0, 0};
+    for (int k = 0; k < 600; ++k) {
+        const CodeRule rule{7, 2 + uint32_t(k % 2), k % 3 == 0 ? dkEdit : dkSeqLev, k % 4 < 2};
+        // A greedy code of a random order, then a random word or two, so
+        // that about half the sets break the rule.
+        std::vector<uint64_t> vuiOrder;
+        for (int t = 0; t < 400; ++t) vuiOrder.push_back(rng() % Words(7));
+        CodeBitmap blocked;
+        blocked.vuiBits.assign(Words(7) / 64 + 1, 0);
+        std::vector<uint64_t> vuiCode = CodeGreedy(rule, vuiOrder, blocked, 40);
+        if (k % 2 == 0) vuiCode.push_back(rng() % Words(7));
+        std::vector<std::string> vs;
+        for (uint64_t w : vuiCode) vs.push_back(CodeText(w, 7));
+        const bool bPlain = !PlainCodeFault(rule, vuiCode).empty();
+        ASSERT_EQ(!CodeMeetingPointFault(rule, vs).empty(), bPlain) << k;
+        ++aiFound[bPlain];
+    }
+    EXPECT_GT(aiFound[0], 100);
+    EXPECT_GT(aiFound[1], 100);
 }
 
 } // namespace

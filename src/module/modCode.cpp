@@ -325,6 +325,93 @@ static const size_t uiPlainPairsMost = 25000;
     ExitProgram(6);
 }
 
+// Most radius (D - 1) the meeting-point check takes, and the bits of its
+// entries' owners (strands and their reverse complements).
+static const uint32_t uiMeetMostRadius = 2;
+static const uint32_t uiOwnerBits = 22;
+
+// A text of at most 15 bases as one key of 34 bits: its length above its digits.
+static uint64_t TextKey(std::string_view sv)
+{
+    uint64_t uiKey = 0;
+    for (char c : sv) uiKey = (uiKey << 2) | uint64_t(c == 'A' ? 0 : c == 'C' ? 1 : c == 'G' ? 2 : 3);
+    return uiKey | (uint64_t(sv.size()) << 30);
+}
+
+// Appends the keys of every text one edit (or none) away from sv.
+static void OneEditKeys(const std::string& sv, std::vector<uint64_t>& vuiOut)
+{
+    static const char acBase[4] = {'A', 'C', 'G', 'T'};
+    vuiOut.push_back(TextKey(sv));
+    std::string t;
+    for (size_t p = 0; p <= sv.size(); ++p)
+        for (char c : acBase) {
+            t = sv;
+            t.insert(t.begin() + long(p), c);
+            vuiOut.push_back(TextKey(t));
+            if (p < sv.size() && c != sv[p]) {
+                t = sv;
+                t[p] = c;
+                vuiOut.push_back(TextKey(t));
+            }
+        }
+    for (size_t p = 0; p < sv.size(); ++p) {
+        t = sv;
+        t.erase(t.begin() + long(p));
+        vuiOut.push_back(TextKey(t));
+    }
+}
+
+// The pairs of an edit or Sequence-Levenshtein code of more strands than
+// the plain check compares, for D - 1 = r of at most 2, by meeting points:
+// two texts within two edits have a text within one edit of each (the
+// middle of the edits). For the
+// Sequence-Levenshtein distance a strand's tail is free, so its prefixes of
+// n - r .. n bases meet too. Every strand (and with reverse complements
+// every reverse complement) files the keys of its meeting texts; strands
+// that file one key are measured by the distance module's plain distance.
+// Returns the first pair below D as a violation line; empty when none.
+std::string CodeMeetingPointFault(const CodeRule& rule, const std::vector<std::string>& vsStrands)
+{
+    const uint32_t r = rule.uiDistance - 1, n = rule.uiLength;
+    const size_t uiCount = vsStrands.size();
+    // Entries: the key above the owner (strand k, or uiCount + k for the
+    // reverse complement of strand k) in the low 22 bits.
+    std::vector<uint64_t> vuiEntries;
+    std::vector<uint64_t> vuiKeys;
+    const uint32_t uiShortest = rule.eMetric == dkSeqLev ? n - r : n;
+    for (size_t k = 0; k < (rule.bRevComp ? 2 : 1) * uiCount; ++k) {
+        const std::string s = k < uiCount ? vsStrands[k] : DistanceRevComp(vsStrands[k - uiCount]);
+        vuiKeys.clear();
+        for (uint32_t j = uiShortest; j <= n; ++j) OneEditKeys(s.substr(0, j), vuiKeys);
+        std::sort(vuiKeys.begin(), vuiKeys.end());
+        vuiKeys.erase(std::unique(vuiKeys.begin(), vuiKeys.end()), vuiKeys.end());
+        for (uint64_t uiKey : vuiKeys) vuiEntries.push_back((uiKey << uiOwnerBits) | k);
+    }
+    std::sort(vuiEntries.begin(), vuiEntries.end());
+    const uint64_t uiOwnerMask = (uint64_t(1) << uiOwnerBits) - 1;
+    for (size_t a = 0; a < vuiEntries.size();) {
+        size_t b = a + 1;
+        while (b < vuiEntries.size() && (vuiEntries[b] >> uiOwnerBits) == (vuiEntries[a] >> uiOwnerBits)) ++b;
+        for (size_t i = a; i < b; ++i)
+            for (size_t j = i + 1; j < b; ++j) {
+                const uint32_t x = uint32_t(vuiEntries[i] & uiOwnerMask), y = uint32_t(vuiEntries[j] & uiOwnerMask);
+                // Strand with strand, or strand with a reverse complement
+                // (its own included); two reverse complements are the pair
+                // of their strands.
+                if (x >= uiCount) continue;
+                const std::string& sY = y < uiCount ? vsStrands[y] : DistanceRevComp(vsStrands[y - uiCount]);
+                if (DistanceOf(rule.eMetric, vsStrands[x], sY) < rule.uiDistance)
+                    return std::string(DistanceKindName(rule.eMetric)) + " distance below " +
+                           std::to_string(rule.uiDistance) + " between strand " + std::to_string(x + 1) + " and " +
+                           (y < uiCount ? "strand " : "the reverse complement of strand ") +
+                           std::to_string(y % uiCount + 1) + "\n";
+            }
+        a = b;
+    }
+    return "";
+}
+
 // The plain check of --check on the strands: every per-strand rule and,
 // for up to uiPlainPairsMost strands, the distance rule pair by pair. A
 // larger set has its pairs measured by DistanceMeasure (modDistance):
@@ -345,7 +432,11 @@ static void VerifyCode(const CodeRule& rule, const std::vector<std::string>& vsS
     bOptMinEdit = abGiven[1];
     bOptMinSeqLev = abGiven[2];
     if (co.uiViolations != 0) CodeFailed(co.uiViolations, os.str().substr(0, os.str().find('\n') + 1));
-    if (!bPairsPlain) {
+    if (!bPairsPlain && rule.eMetric != dkHamming && rule.uiDistance - 1 <= uiMeetMostRadius &&
+        2 * vsStrands.size() < (size_t(1) << uiOwnerBits)) {
+        const std::string sFault = CodeMeetingPointFault(rule, vsStrands);
+        if (!sFault.empty()) CodeFailed(1, sFault);
+    } else if (!bPairsPlain) {
         for (bool bRc : {false, true}) {
             if (bRc && !rule.bRevComp) continue;
             const DistanceFigures df = DistanceMeasure(vsStrands, rule.eMetric, bRc);
@@ -357,7 +448,10 @@ static void VerifyCode(const CodeRule& rule, const std::vector<std::string>& vsS
         }
     }
     std::cout << "Plain check: " << vsStrands.size() << " strands, every rule holds"
-              << (bPairsPlain ? "" : " (distances by the exact index)") << std::endl;
+              << (bPairsPlain                 ? ""
+                  : rule.eMetric == dkHamming ? " (distances by the exact index)"
+                                              : " (distances at meeting points)")
+              << std::endl;
 }
 
 void CodeAnnounce()
