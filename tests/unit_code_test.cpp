@@ -148,6 +148,27 @@ TEST(UnitCode, LinearCodesHaveTheirRowsAndDistanceInEveryCoset)
     }
 }
 
+// Additive codes: each coset keeps the distance, and the partial spreads
+// of lines give the codes of 2^6 5-mers, 2^11 8-mers and 2^13 9-mers at
+// distance 3.
+TEST(UnitCode, AdditiveCodesKeepTheirDistanceInEveryCoset)
+{
+    struct Case {
+        uint32_t n, D, uiRows;
+    };
+    const Case aCases[] = {{8, 3, 5}, {9, 3, 5}, {5, 3, 4}};
+    for (const Case& c : aCases) {
+        AdditiveCode ac;
+        ASSERT_TRUE(AdditiveCodeBuild(c.n, c.D, 1, c.uiRows, c.uiRows, 16, ac)) << c.n << " " << c.D;
+        std::vector<std::vector<uint64_t>> vvuiCoset(size_t(1) << ac.uiRows);
+        for (uint64_t w = 0; w < Words(c.n); ++w) vvuiCoset[AdditiveSyndrome(ac, w)].push_back(w);
+        for (size_t s : {size_t(0), size_t(5), vvuiCoset.size() - 1}) {
+            EXPECT_EQ(vvuiCoset[s].size(), Words(c.n) >> ac.uiRows);
+            EXPECT_EQ(PlainCodeFault(CodeRule{c.n, c.D, dkHamming, false}, vvuiCoset[s]), "") << c.n << " " << c.D;
+        }
+    }
+}
+
 // Moves never shrink the code, keep it valid, and grow a poor start.
 TEST(UnitCode, LocalSearchGrowsAValidCode)
 {

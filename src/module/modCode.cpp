@@ -218,10 +218,13 @@ static void BestCoset(const CodeRule& rule, const LinearCode& lc, uint64_t& uiSt
 
 // The admissible words of the best coset of a linear code of the rule's
 // length and Hamming distance, at most uiMost of them.
-static std::vector<uint64_t> LinearConstruction(const CodeRule& rule, uint64_t uiMost, uint64_t& uiState)
+static std::vector<uint64_t> LinearConstruction(const CodeRule& rule, uint64_t uiMost, uint64_t& uiState,
+                                                uint32_t& uiRows)
 {
     LinearCode lc;
+    uiRows = 0;
     if (!LinearCodeBuild(rule.uiLength, rule.uiDistance, uiState, uiCodeMostRows, lc)) return {};
+    uiRows = lc.uiRedundancy;
     uint64_t uiSyndrome = 0;
     int iMap = 0;
     BestCoset(rule, lc, uiState, uiSyndrome, iMap);
@@ -237,6 +240,45 @@ static std::vector<uint64_t> LinearConstruction(const CodeRule& rule, uint64_t u
     return vuiWords;
 }
 
+// Random orders tried per number of rows of an additive code.
+static const uint32_t uiAdditiveTries = 16;
+
+// Words within radius t of one word of n bases.
+static double BallSize(uint32_t n, uint32_t t)
+{
+    double dSum = 0, dTerm = 1;
+    for (uint32_t i = 0; i <= t && i <= n; ++i) {
+        dSum += dTerm;
+        dTerm = dTerm * (n - i) / (i + 1) * 3;
+    }
+    return dSum;
+}
+
+// An additive code with fewer syndrome bits than the linear code's 2 *
+// uiLinearRows, when one is found: of its cosets the one that holds the
+// most listed words, which are returned in rising order.
+static std::vector<uint64_t> AdditiveConstruction(const CodeRule& rule, uint32_t uiLinearRows, uint64_t& uiState)
+{
+    const uint32_t n = rule.uiLength, D = rule.uiDistance;
+    // No code holds more words than 4^n over the ball of radius (D - 1) / 2.
+    uint32_t uiLeast = 0;
+    while (double(uint64_t(1) << uiLeast) < BallSize(n, (D - 1) / 2)) ++uiLeast;
+    AdditiveCode ac;
+    if (uiLinearRows == 0 ||
+        !AdditiveCodeBuild(n, D, SplitMixDraw(uiState), uiLeast, 2 * uiLinearRows - 1, uiAdditiveTries, ac))
+        return {};
+    std::vector<uint32_t> vuiCount(size_t(1) << ac.uiRows, 0);
+    for (uint64_t w : vuiListed) ++vuiCount[AdditiveSyndrome(ac, w)];
+    const uint32_t uiBest = uint32_t(std::max_element(vuiCount.begin(), vuiCount.end()) - vuiCount.begin());
+    std::vector<uint64_t> vuiWords;
+    for (uint64_t w : vuiListed)
+        if (AdditiveSyndrome(ac, w) == uiBest) vuiWords.push_back(w);
+    sConstruction = "coset of an additive code of length " + std::to_string(n) + " and 2^" +
+                    std::to_string(2 * n - ac.uiRows) + " words, " + std::to_string(vuiWords.size()) +
+                    " of them pass the rules";
+    return vuiWords;
+}
+
 // Up to 14 bases: the greedy code over every admissible word in rising
 // order, and for the Hamming distance also the one that starts from the
 // linear construction; the larger of the two.
@@ -247,7 +289,12 @@ static std::vector<uint64_t> GreedyConstruction(const CodeRule& rule, uint64_t u
     std::vector<uint64_t> vuiCode = CodeGreedy(rule, vuiListed, bmBlocked, uiMost);
     std::string sLine = "lexicographic greedy code: " + std::to_string(vuiCode.size()) + " strands";
     if (rule.eMetric == dkHamming && rule.uiDistance > 1) {
-        std::vector<uint64_t> vuiOrder = LinearConstruction(rule, uiMost, uiState);
+        uint32_t uiRows = 0;
+        std::vector<uint64_t> vuiOrder = LinearConstruction(rule, uiMost, uiState, uiRows);
+        const std::string sLinear = sConstruction;
+        std::vector<uint64_t> vuiAdditive = AdditiveConstruction(rule, uiRows, uiState);
+        if (vuiAdditive.size() > vuiOrder.size()) vuiOrder.swap(vuiAdditive);
+        else sConstruction = sLinear;
         vuiOrder.insert(vuiOrder.end(), vuiListed.begin(), vuiListed.end());
         std::fill(bmBlocked.vuiBits.begin(), bmBlocked.vuiBits.end(), 0);
         std::vector<uint64_t> vuiFilled = CodeGreedy(rule, vuiOrder, bmBlocked, uiMost);
@@ -484,7 +531,8 @@ void CodeSet(uint32_t uiSet)
             std::cout << sImproved << std::endl;
         }
     } else if (uiSeqMax > 0) {
-        vuiCode = LinearConstruction(rule, uiSeqMax, uiState);
+        uint32_t uiRows = 0;
+        vuiCode = LinearConstruction(rule, uiSeqMax, uiState, uiRows);
         std::cout << "Construction: " << sConstruction << std::endl;
     }
     std::sort(vuiCode.begin(), vuiCode.end());

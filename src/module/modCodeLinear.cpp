@@ -8,6 +8,8 @@
 static const uint32_t uiMostSpanRows = 10;
 // Column orders drawn beside the rising one, per number of rows.
 static const uint32_t uiDrawnOrders = 3;
+// Pairs of columns an additive code's position tries at most.
+static const uint64_t uiMostPairChecks = 4000000;
 
 // GF(4) = {0, 1, w, w^2} as 0, 1, 2, 3: w^2 = w + 1.
 static const uint8_t auiMul[4][4] = {{0, 0, 0, 0}, {0, 1, 2, 3}, {0, 2, 3, 1}, {0, 3, 1, 2}};
@@ -202,4 +204,72 @@ void LinearCosetWords(const LinearCode& lc, uint64_t uiSyndrome, const uint8_t (
         }
         if (k == 0) return;
     }
+}
+
+// ------------------------------------------------------------ additive codes
+
+// Random greedy columns for an additive code of uiRows rows: for each
+// position, in a drawn order, the first pair whose three sums avoid every
+// sum of D - 2 earlier positions' spans. True when all n positions found one.
+static bool GreedyAdditive(uint32_t n, uint32_t D, uint32_t uiRows, uint64_t& uiState, AdditiveCode& ac)
+{
+    const size_t uiSpace = size_t(1) << uiRows;
+    const uint32_t uiTerms = D - 2;
+    std::vector<std::vector<bool>> vvbSpan(uiTerms + 1, std::vector<bool>(uiSpace, false));
+    for (auto& vb : vvbSpan) vb[0] = true;
+    std::vector<uint32_t> vuiOrder(uiSpace - 1);
+    for (size_t v = 0; v + 1 < uiSpace; ++v) vuiOrder[v] = uint32_t(v + 1);
+    ac.vuiHigh.clear();
+    ac.vuiLow.clear();
+    for (uint32_t p = 0; p < n; ++p) {
+        for (size_t k = vuiOrder.size(); k > 1; --k) std::swap(vuiOrder[k - 1], vuiOrder[SplitMixBelow(uiState, k)]);
+        bool bFound = false;
+        // Where few pairs fit, the pairs are too many to try them all.
+        uint64_t uiChecks = 0;
+        for (size_t i = 0; i < vuiOrder.size() && !bFound && uiChecks < uiMostPairChecks; ++i) {
+            const uint32_t a = vuiOrder[i];
+            if (vvbSpan[uiTerms][a]) continue;
+            for (size_t j = i + 1; j < vuiOrder.size() && !bFound && ++uiChecks < uiMostPairChecks; ++j) {
+                const uint32_t b = vuiOrder[j];
+                if (vvbSpan[uiTerms][b] || vvbSpan[uiTerms][a ^ b]) continue;
+                ac.vuiHigh.push_back(a);
+                ac.vuiLow.push_back(b);
+                bFound = true;
+            }
+        }
+        if (!bFound) return false;
+        const uint32_t auiSum[3] = {ac.vuiHigh.back(), ac.vuiLow.back(), ac.vuiHigh.back() ^ ac.vuiLow.back()};
+        for (uint32_t t = uiTerms; t >= 1; --t)
+            for (size_t v = 0; v < uiSpace; ++v)
+                if (vvbSpan[t - 1][v])
+                    for (uint32_t e : auiSum) vvbSpan[t][v ^ e] = true;
+    }
+    return true;
+}
+
+bool AdditiveCodeBuild(uint32_t n, uint32_t D, uint64_t uiSeed, uint32_t uiLeastRows, uint32_t uiMostRows,
+                       uint32_t uiTries, AdditiveCode& ac)
+{
+    ac = AdditiveCode{};
+    ac.n = n;
+    if (D < 3) return false;
+    uint64_t uiState = SplitMixSeed(uiSeed);
+    for (uint32_t uiRows = std::max(uiLeastRows, D - 1); uiRows <= std::min(uiMostRows, 2 * uiMostSpanRows); ++uiRows)
+        for (uint32_t uiTry = 0; uiTry < uiTries; ++uiTry)
+            if (GreedyAdditive(n, D, uiRows, uiState, ac)) {
+                ac.uiRows = uiRows;
+                return true;
+            }
+    return false;
+}
+
+uint32_t AdditiveSyndrome(const AdditiveCode& ac, uint64_t w)
+{
+    uint32_t uiSyndrome = 0;
+    for (uint32_t p = 0; p < ac.n; ++p) {
+        const uint32_t d = uint32_t(w >> (2 * (ac.n - 1 - p))) & 3;
+        if (d & 2) uiSyndrome ^= ac.vuiHigh[p];
+        if (d & 1) uiSyndrome ^= ac.vuiLow[p];
+    }
+    return uiSyndrome;
 }

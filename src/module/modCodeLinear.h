@@ -48,3 +48,25 @@ void LinearCosetWords(const LinearCode& lc, uint64_t uiSyndrome, const uint8_t (
 
 // Word w with each digit x replaced by auiMap[x].
 uint64_t MapDigits(uint64_t w, uint32_t n, const uint8_t (&auiMap)[4]);
+
+// An additive code (closed under addition only, as GF(2)^2n): position p
+// adds vuiHigh[p] for the high bit of its digit and vuiLow[p] for the low
+// bit to an m-bit syndrome; the code is the words of syndrome 0, a coset
+// those of another, 2^(2n - m) words each. Any D - 1 positions' spans meet
+// only in 0, so the code keeps Hamming distance D.
+struct AdditiveCode {
+    uint32_t n = 0;
+    uint32_t uiRows = 0;           // m, bits of a syndrome
+    std::vector<uint32_t> vuiHigh; // per position
+    std::vector<uint32_t> vuiLow;  // per position
+};
+
+// An additive code of length n and Hamming distance at least D with the
+// fewest rows (at most uiMostRows, at least uiLeastRows) that random greedy
+// choices of each position's two columns find, uiTries orders per number
+// of rows drawn from uiSeed; false when none.
+bool AdditiveCodeBuild(uint32_t n, uint32_t D, uint64_t uiSeed, uint32_t uiLeastRows, uint32_t uiMostRows,
+                       uint32_t uiTries, AdditiveCode& ac);
+
+// Syndrome of a word of the additive code's length.
+uint32_t AdditiveSyndrome(const AdditiveCode& ac, uint64_t w);
