@@ -17,6 +17,7 @@
 #include "module/modCheck.h"
 #include "module/modCode.h"
 #include "module/modConfig.h"
+#include "module/modConsole.h"
 #include "module/modCriton.h"
 #include "module/modEnergyPhysical.h"
 #include "module/modOptions.h"
@@ -52,6 +53,9 @@ static int Run(int argc, char** argv)
         else PrintVersion();
         ExitProgram(0);
     }
+    // A quiet run shows only errors and the closing summary; a check's
+    // output is its result and stays.
+    if (bOptQuiet && sOptCheckFile.empty()) ConsoleQuietBegin();
     ProgressInit();
     FillPostProcessVectors();
     SeedGenerator();

@@ -6,6 +6,7 @@
 #include "module/modBaseComb.h"
 #include "module/modCode.h"
 #include "module/modConfig.h"
+#include "module/modConsole.h"
 #include "module/modGener.h"
 #include "module/modImprove.h"
 #include "module/modOptions.h"
@@ -107,6 +108,8 @@ void FinalReport(std::time_t tRunStart, std::time_t tLibrary)
     RecordRunEnd();
     ReportRun(tRunStart, tLibrary, RecordEnergyFigures());
     const std::time_t tRunEnd = ClockNow();
+    // The closing summary is shown by a quiet run too.
+    ConsoleQuietEnd();
     std::cout << std::endl << "Program finished - " << ClockText(tRunEnd) << std::endl;
     std::cout << "Overall: " << std::difftime(tRunEnd, tRunStart) << " s" << std::endl;
     std::cout << "Create vectors: " << std::difftime(tLibrary, tRunStart) << " s" << std::endl;

@@ -541,6 +541,57 @@ TEST_F(UnitConfig, CommandLineWithANamedFile)
     EXPECT_TRUE(bPostProcess);
 }
 
+// Where each key came from, as the options and the file give it: an option
+// wins over the file's line, a key the file lacks is none, --seed counts as
+// an option, and without a file the default configuration is read.
+TEST_F(UnitConfig, SettingSourcesOfOptionsFileAndDefaults)
+{
+    WriteTextFile("two.cfg", "L_s[bases]=16\nL_c[bases]=5\nSeqMax=96\n");
+    const auto Parsed = [](std::vector<std::string> vsArgs) {
+        vsArgs.insert(vsArgs.begin(), "varno");
+        std::vector<char*> vpcArgs;
+        for (std::string& sArg : vsArgs) vpcArgs.push_back(sArg.data());
+        std::vector<char*> vpcRest;
+        std::vector<std::string> vsRest;
+        const Outcome parsed = RunCaptured([&] { vpcRest = ParseOptions(int(vpcArgs.size()), vpcArgs.data()); });
+        EXPECT_FALSE(parsed.bExited) << parsed.sErr;
+        for (char* pcArg : vpcRest) vsRest.push_back(pcArg);
+        return vsRest;
+    };
+    const auto Read = [](std::vector<std::string> vsRest) {
+        std::vector<char*> vpcRest;
+        for (std::string& sArg : vsRest) vpcRest.push_back(sArg.data());
+        return RunCaptured([&] { CheckParameters(int(vpcRest.size()), vpcRest.data()); });
+    };
+    Outcome outcome = Read(Parsed({"--criton", "6", "--seed", "3", "--gc", "50-60%", "two.cfg"}));
+    EXPECT_FALSE(outcome.bExited);
+    EXPECT_EQ(SettingSourceOf("L_c[bases]"), eSourceOption);
+    EXPECT_EQ(uiCriton, 6u);
+    EXPECT_EQ(SettingSourceOf("L_s[bases]"), eSourceFile);
+    EXPECT_EQ(SettingSourceOf("SeqMax"), eSourceFile);
+    EXPECT_EQ(SettingSourceOf("SetMax"), eSourceNone);
+    EXPECT_EQ(SettingSourceOf("Seed"), eSourceOption);
+    EXPECT_EQ(SettingSourceOf("L_x"), eSourceNone);
+    EXPECT_EQ(uiGCmin, 8u);
+    EXPECT_EQ(uiGCmax, 9u);
+    EXPECT_NE(SettingSourcesLogText().find("L_s[bases]=16 (file two.cfg)\n"), std::string::npos)
+        << SettingSourcesLogText();
+
+    ResetAllModules();
+    outcome = Read(Parsed({"--count", "7"}));
+    EXPECT_EQ(outcome.sOut.find("config.txt"), std::string::npos) << outcome.sOut;
+    EXPECT_FALSE(std::filesystem::exists("config.txt"));
+    EXPECT_EQ(SettingSourceOf("SeqMax"), eSourceOption);
+    EXPECT_EQ(SettingSourceOf("L_c[bases]"), eSourceDefault);
+    EXPECT_EQ(uiLength, 24u);
+
+    // Without a setting option nothing is logged and the file's keys are the file's.
+    ResetAllModules();
+    Read(Parsed({"two.cfg"}));
+    EXPECT_EQ(SettingSourceOf("L_c[bases]"), eSourceFile);
+    EXPECT_EQ(SettingSourcesLogText(), "");
+}
+
 TEST_F(UnitConfig, CommandLineWithTwoArgumentsEndsTheRun)
 {
     WriteTextFile("a.cfg", "L_s[bases]=24\n");

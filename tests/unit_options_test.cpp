@@ -46,6 +46,8 @@ std::string AcceptedValue(const OptionRow& row)
 {
     if (row.eKind == eOptionWhole) return std::to_string(uint64_t(row.dMost));
     if (row.eKind == eOptionDecimal) return std::to_string(row.dMost);
+    if (row.eKind == eOptionSetting && row.eSyntax == eSetGCRange) return "40-60%";
+    if (row.eKind == eOptionSetting && row.eSyntax != eSetFileOrNone) return "4294967295";
     return "t";
 }
 
@@ -114,6 +116,13 @@ void ExpectRead(const OptionRow& row, const std::vector<std::string>& vsGiven)
     if (row.psValue != nullptr) {
         EXPECT_EQ(*row.psValue, "t");
     }
+    if (row.eKind == eOptionSetting) {
+        const auto itGiven = std::find_if(vOptSettings.begin(), vOptSettings.end(),
+                                          [&](const SettingGiven& given) { return given.sKey == row.pcKey; });
+        ASSERT_NE(itGiven, vOptSettings.end()) << row.pcKey << " not kept";
+        const std::string sExpected = row.eSyntax == eSetFixed ? row.pcSetValue : AcceptedValue(row);
+        EXPECT_EQ(itGiven->sValue, row.eSyntax == eSetGCRange ? "40%" : sExpected);
+    }
     ASSERT_EQ(vpcRest.size(), row.eKind == eOptionStop ? 1u : 2u);
     if (vpcRest.size() == 2) {
         EXPECT_EQ(std::string(vpcRest[1]), vsArgs.back());
@@ -147,7 +156,8 @@ TEST_F(UnitOptions, EveryOptionIsReadListedInTheHelpAndInTheManual)
             }
             EXPECT_EQ(setManual.count(sForm), 1u) << sForm << " not in the manual";
         }
-        const bool bValue = row.eKind == eOptionWhole || row.eKind == eOptionDecimal || row.eKind == eOptionText;
+        const bool bValue = row.eKind == eOptionWhole || row.eKind == eOptionDecimal || row.eKind == eOptionText ||
+                            (row.eKind == eOptionSetting && row.eSyntax != eSetFixed);
         for (const std::string& sForm : vsForms) {
             if (bValue) ExpectRead(row, {sForm, AcceptedValue(row)});
             else ExpectRead(row, {sForm});

@@ -1013,7 +1013,7 @@ CheckOutcome RunCheck(const std::string& sPath)
         ExitProgram(2);
     }
     if (ForbiddenFileBroken()) {
-        std::cerr << "Error reading <<forbidden.txt>>. Exit programm." << std::endl;
+        std::cerr << "Error reading <<" << ForbiddenFileName() << ">>. Exit programm." << std::endl;
         ExitProgram(3);
     }
     for (const std::string& sReport : cr.vsNotStrands) std::cout << sReport << "\n";

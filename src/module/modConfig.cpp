@@ -160,10 +160,12 @@ const char* const version = "1158";
 static uint32_t* puiSetMax;
 static uint32_t* puiMaxAttempt;
 static uint32_t* puiTerminationFactor;
-static uint32_t uiErrorCount;  // errors found by validation, read errors included
-static std::string sReadName;  // name of the configuration file being read; empty before one is
-static uint32_t uiReadLine;    // number of the line last handed to ReadConfigFile, from 1
-static uint32_t uiRefusedKeys; // bit k: the last value of key k was refused (KeyIndex order)
+static uint32_t uiErrorCount;                // errors found by validation, read errors included
+static std::string sReadName;                // name of the configuration file being read; empty before one is
+static uint32_t uiReadLine;                  // number of the line last handed to ReadConfigFile, from 1
+static uint32_t uiRefusedKeys;               // bit k: the last value of key k was refused (KeyIndex order)
+static SettingSource aeSource[iKeyCount];    // where each key's value came from (KeyIndex order)
+static std::string asSourceGiven[iKeyCount]; // the option that gave it, as given; empty for the others
 
 // Every setting is static-initialised by ResetConfig so that the program
 // starts from the same values a test gets after a reset; it comes after
@@ -225,6 +227,77 @@ void ResetConfig()
     sReadName.clear();
     uiReadLine = 0;
     uiRefusedKeys = 0;
+    for (SettingSource& eSource : aeSource) eSource = eSourceNone;
+    for (std::string& sGiven : asSourceGiven) sGiven.clear();
+}
+
+SettingSource SettingSourceOf(const char* pcKey)
+{
+    for (int k = 0; k < iKeyCount; ++k) {
+        if (std::string(aKeys[k].pcKey) != pcKey) continue;
+        // --seed wins over the Seed key where the run seeds its generator.
+        if (k == iKeySeed && bOptSeedGiven) return eSourceOption;
+        return aeSource[k];
+    }
+    return eSourceNone;
+}
+
+bool SettingOptionsGiven()
+{
+    return !vOptSettings.empty() || !sOptAvoidFile.empty() || !sOptForbiddenFile.empty();
+}
+
+// The value in effect of key iKey as a configuration line would give it;
+// empty for a blank value (a test switched off, no file).
+static std::string EffectiveValue(int iKey)
+{
+    const auto Number = [](bool bOn, uint32_t uiValue) { return bOn ? std::to_string(uiValue) : std::string(); };
+    switch (KeyIndex(iKey)) {
+    case iKeyLength: return std::to_string(uiLength);
+    case iKeyCriton: return std::to_string(uiCriton);
+    case iKeyStem: return Number(bHairpin, uiStem);
+    case iKeySelfCompl: return Number(bSelfCompl, uiSelfCompl);
+    case iKeyGCmin: return std::to_string(uiGCmin);
+    case iKeyGCmax: return std::to_string(uiGCmax);
+    case iKeySliding: return Number(bSliding, uiSlidingLength);
+    case iKeyFraying: return bFraying ? "y" : "n";
+    case iKeySeqMax: return std::to_string(uiSeqMax);
+    case iKeySetMax: return std::to_string(uiSetMax);
+    case iKeyMaxAttempt: return std::to_string(uiMaxAttempt);
+    case iKeyTermination: return std::to_string(uiTerminationFactor);
+    case iKeyIncluded: return bPredefinedUsed ? FileName : std::string();
+    case iKeyNeighboring: return bNeighboringsequences ? cFileNameNeighboursequences : std::string();
+    case iKeyNeighbourStem: return Number(bNeighboringsequences, uiHairpinStartsequences);
+    case iKeyDeltaG: return bPostProcess ? "y" : "n";
+    case iKeySeed: return bOptSeedGiven ? std::to_string(uiOptSeed) : Number(bSeedGiven, uiSeed);
+    case iKeyCount: break;
+    }
+    return std::string();
+}
+
+std::string SettingSourcesLogText()
+{
+    if (!SettingOptionsGiven()) return std::string();
+    std::string sText = "Settings in effect (key=value) and where each came from:\n";
+    for (int k = 0; k < iKeyCount; ++k) {
+        std::string sSource;
+        switch (SettingSourceOf(aKeys[k].pcKey)) {
+        case eSourceNone: sSource = "not set"; break;
+        case eSourceDefault: sSource = "default"; break;
+        case eSourceFile: sSource = "file " + sReadName; break;
+        case eSourceOption:
+            sSource = "option " + (k == iKeySeed ? "--seed " + std::to_string(uiOptSeed) : asSourceGiven[k]);
+            break;
+        }
+        sText += std::string(aKeys[k].pcKey) + "=" + EffectiveValue(k) + " (" + sSource + ")\n";
+    }
+    if (!sOptAvoidFile.empty())
+        sText += "Sequences whose windows are avoided: " + sOptAvoidFile + " (option --avoid)\n";
+    sText += "File of forbidden subsequences: " +
+             (sOptForbiddenFile.empty() ? std::string("forbidden.txt (default)")
+                                        : sOptForbiddenFile + " (option --forbidden)") +
+             "\n";
+    return sText;
 }
 
 // ---------------------------------------------------------------- reader
@@ -565,6 +638,30 @@ void FinishConfigFile()
     DeriveCritonCounts();
 }
 
+// The key a configuration line sets (KeyIndex), or -1 for a comment and a
+// line that begins with no key.
+static int KeyOfLine(const std::string& sLine)
+{
+    if (!sLine.empty() && sLine[0] == '#') return -1;
+    for (int k = 0; k < iKeyCount; ++k)
+        if (IsKey(sLine, KeyIndex(k))) return k;
+    return -1;
+}
+
+// Hands one line to the reader and notes where the value of its key came
+// from (an L_ni line counts only where the reader takes it).
+static void FeedLine(const std::string& sLine, SettingSource eSource, const std::string& sGiven)
+{
+    // Noted before the line is read: the loader of a sequence file asks
+    // where its name came from.
+    const int iKey = KeyOfLine(sLine);
+    if (iKey >= 0 && (iKey != iKeyNeighbourStem || bNeighboringsequences)) {
+        aeSource[iKey] = eSource;
+        asSourceGiven[iKey] = sGiven;
+    }
+    ReadConfigFile(sLine);
+}
+
 void BuildConfig()
 {
     std::string sText = std::string("#Created with Version: ") + version;
@@ -593,9 +690,110 @@ static void ReadAllLines(std::ifstream& ifsConfig, const std::string& sName)
     sReadName = sName;
     uiReadLine = 0;
     std::string sLine;
-    while (ReadTextLine(ifsConfig, sLine)) ReadConfigFile(sLine);
+    while (ReadTextLine(ifsConfig, sLine)) FeedLine(sLine, eSourceFile, "");
     CheckInputRead(ifsConfig, sName, 2);
     FinishConfigFile();
+}
+
+// The option that sets key iKey; null when none does.
+static const SettingGiven* OptionFor(int iKey)
+{
+    for (const SettingGiven& given : vOptSettings)
+        if (given.sKey == aKeys[iKey].pcKey) return &given;
+    return nullptr;
+}
+
+// The value text of an option for key iKey: a per-cent GC bound ("40%")
+// becomes bases of the L_s read so far, rounded inward (GC_min up, GC_max
+// down), so that every strand within the bases is within the per cent.
+static std::string OptionValueText(int iKey, const SettingGiven& given)
+{
+    if (given.sValue.empty() || given.sValue.back() != '%') return given.sValue;
+    const uint64_t uiPerCentBases = uint64_t(std::stoul(given.sValue)) * uiLength;
+    const uint64_t uiBases = iKey == iKeyGCmin ? (uiPerCentBases + 99) / 100 : uiPerCentBases / 100;
+    return std::to_string(uiBases);
+}
+
+// Hands the option for key iKey to the reader as a line of its own.
+static void FeedOption(int iKey, const SettingGiven& given)
+{
+    sReadName = "option " + given.sGiven;
+    uiReadLine = 0;
+    FeedLine(std::string(aKeys[iKey].pcKey) + "=" + OptionValueText(iKey, given), eSourceOption, given.sGiven);
+}
+
+// True for the keys that load a sequence file, or depend on one: they are
+// read after every other, so that the files are cut with the L_c in effect.
+static bool IsFileKey(int iKey)
+{
+    return iKey == iKeyIncluded || iKey == iKeyNeighboring || iKey == iKeyNeighbourStem;
+}
+
+// Reads vsLines (the configuration file, or the default one) with the
+// options over them: a line of a key that an option sets is left out and
+// the option given in its place. The lines of the other keys come first,
+// in their order with their own line numbers; then the options, the GC
+// bounds last since a per-cent bound needs L_s; then the sequence-file keys
+// (Included, Neighboring, L_ni), and last the file of --avoid.
+static void ReadWithOptions(const std::vector<std::string>& vsLines, SettingSource eSource, const std::string& sName)
+{
+    std::vector<std::pair<uint32_t, const std::string*>> vFileKeyLines;
+    sReadName = sName;
+    for (uint32_t k = 0; k < vsLines.size(); ++k) {
+        const int iKey = KeyOfLine(vsLines[k]);
+        if (iKey >= 0 && OptionFor(iKey) != nullptr) continue;
+        if (iKey >= 0 && IsFileKey(iKey)) {
+            vFileKeyLines.emplace_back(k, &vsLines[k]);
+            continue;
+        }
+        uiReadLine = k;
+        FeedLine(vsLines[k], eSource, "");
+    }
+    for (const bool bGC : {false, true})
+        for (int iKey = 0; iKey < iKeyCount; ++iKey) {
+            const SettingGiven* pGiven = OptionFor(iKey);
+            if (pGiven == nullptr || IsFileKey(iKey) || bGC != (iKey == iKeyGCmin || iKey == iKeyGCmax)) continue;
+            FeedOption(iKey, *pGiven);
+        }
+    for (const int iKey : {iKeyIncluded, iKeyNeighboring, iKeyNeighbourStem}) {
+        if (const SettingGiven* pGiven = OptionFor(iKey)) {
+            FeedOption(iKey, *pGiven);
+            continue;
+        }
+        sReadName = sName;
+        for (const auto& [uiLine, psLine] : vFileKeyLines) {
+            if (KeyOfLine(*psLine) != iKey) continue;
+            uiReadLine = uiLine;
+            FeedLine(*psLine, eSource, "");
+        }
+    }
+    sReadName = sName;
+    FinishConfigFile();
+    // L_ni is read only beside a neighbouring file.
+    if (OptionFor(iKeyNeighbourStem) != nullptr && !bNeighboringsequences)
+        ConfigWarning("option '" + OptionFor(iKeyNeighbourStem)->sGiven + "' does nothing without a neighbouring file");
+    if (!sOptAvoidFile.empty()) LoadAvoidFile(sOptAvoidFile);
+}
+
+// CheckParameters with setting options: the named file's lines, or the
+// default configuration, with the options over them; nothing is asked.
+static void ReadFileWithOptions(int argc, char** argv)
+{
+    std::vector<std::string> vsLines;
+    if (argc == 1) {
+        std::cout << "Using the default settings with the options given (no configuration file named)." << std::endl;
+        vsLines.assign(std::begin(apcDefaultLines), std::end(apcDefaultLines));
+        ReadWithOptions(vsLines, eSourceDefault, "");
+        return;
+    }
+    std::ifstream ifsConfig(argv[1]);
+    if (!ifsConfig.is_open()) {
+        std::cout << argv[1] << " not found!" << std::endl;
+    } else {
+        for (std::string sLine; ReadTextLine(ifsConfig, sLine);) vsLines.push_back(sLine);
+        CheckInputRead(ifsConfig, argv[1], 2);
+    }
+    ReadWithOptions(vsLines, eSourceFile, argv[1]);
 }
 
 static void UseDefaultConfigFile()
@@ -638,7 +836,9 @@ void PrintConfigKeys(std::ostream& os)
 
 void CheckParameters(int argc, char** argv)
 {
-    if (argc == 1) {
+    if (argc <= 2 && SettingOptionsGiven()) {
+        ReadFileWithOptions(argc, argv);
+    } else if (argc == 1) {
         UseDefaultConfigFile();
     } else if (argc == 2) {
         std::ifstream ifsConfig(argv[1]);
@@ -799,8 +999,8 @@ void CheckValidConfigFile()
     // The key press is asked for only where the run waits for one: a batch
     // run (--batch, --check) ends at once.
     const char* const pcWait = ConsoleAttended() ? " Press any key to exit program." : "";
-    if (uiErrorCount == 1) std::cout << "Found one error in your config-file." << pcWait << std::endl;
-    else std::cout << "Found " << uiErrorCount << " errors in your config-file." << pcWait << std::endl;
+    if (uiErrorCount == 1) ConsoleErrorOut() << "Found one error in your config-file." << pcWait << std::endl;
+    else ConsoleErrorOut() << "Found " << uiErrorCount << " errors in your config-file." << pcWait << std::endl;
     ConsoleWaitForKey();
     ExitProgram(5);
 }

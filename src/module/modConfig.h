@@ -46,16 +46,41 @@ extern int32_t li_max;            // last number of the enumeration range (2*4^n
 extern bool bShortEnd;            // last-vector flag of the second enumeration pass, always true
 extern const char* const version; // program version, "1158"
 
+// Where the value of a configuration key came from.
+enum SettingSource {
+    eSourceNone,    // no line gave it: the key holds its initial value
+    eSourceDefault, // the built-in default configuration (setting options without a file)
+    eSourceFile,    // the configuration file
+    eSourceOption,  // a command-line option (--length, --gc, --seed, ...)
+};
+
 // Gives every setting, marker and derived value its initial value.
 void ResetConfig();
+
+// Where the value of the key pcKey ("L_c[bases]", "SeqMax", "Seed") came
+// from, once CheckParameters has read the settings; eSourceNone for a key
+// no line gave and for an unknown key.
+SettingSource SettingSourceOf(const char* pcKey);
+
+// True when an option sets a design setting (a key, --avoid, --forbidden):
+// the settings are then the file's, or without a file the default ones,
+// with the options over them, and nothing is asked.
+bool SettingOptionsGiven();
+
+// The lines log.txt gives the effective settings when setting options were
+// given: every key with its value and where it came from, the files of
+// --avoid and --forbidden; empty otherwise, so that such a log is unchanged.
+std::string SettingSourcesLogText();
 
 // Lists every key of the default file with its default value and the
 // explanation the default file gives it (for --help).
 void PrintConfigKeys(std::ostream& os);
 
 // Chooses the configuration file from the command line (none: config.txt,
-// offering to create it; one: the named file) and reads it. Ends the process
-// with status 2 for too many arguments or a declined default file.
+// offering to create it; one: the named file) and reads it. With setting
+// options the named file, or without one the default configuration, is
+// read with the options' values in place of its own. Ends the process with
+// status 2 for too many arguments or a declined default file.
 void CheckParameters(int argc, char** argv);
 
 // Reports every configuration error, applies the corrections, and ends the

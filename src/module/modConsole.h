@@ -1,8 +1,9 @@
-// Console input: every question the program asks and every pause it makes
+// Console input and the quiet console: every question the program asks and every pause it makes
 // read standard input here, so that a batch run (--batch, --check), which
 // never reads it and never waits, is decided in one place.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 // True unless --batch (or --check) says nobody answers the console.
@@ -22,3 +23,13 @@ void ConsolePause(unsigned uiSeconds);
 
 // Waits for one character (a key press with Enter); not in batch mode.
 void ConsoleWaitForKey();
+
+// --quiet: from now on standard output discards what is written to it
+// (the banner, file notes, strands, attempts), until ConsoleQuietEnd.
+void ConsoleQuietBegin();
+
+// Standard output takes text again (for the closing summary).
+void ConsoleQuietEnd();
+
+// Standard output even while it is quiet: for errors, which --quiet keeps.
+std::ostream& ConsoleErrorOut();

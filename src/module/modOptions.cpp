@@ -39,6 +39,10 @@ static const double dPcrStrandNM = 50;
 static const char* const apcEnergyUsers[] = {"--energy",    "--tm-min",         "--tm-max",       "--hairpin-min",
                                              "--dimer-min", "--hairpin-tm-max", "--dimer-tm-max", "--report"};
 
+std::vector<SettingGiven> vOptSettings;
+std::string sOptAvoidFile;
+std::string sOptForbiddenFile;
+bool bOptQuiet;
 bool bOptHelp;
 bool bOptVersion;
 bool bOptBatch;
@@ -155,6 +159,19 @@ and the key press after configuration errors is skipped.
 In batch mode a missing included file ends the run with exit status 3, like
 a missing neighbouring file, since nobody reads the console.
 )roff"},
+    {.pcLong = "--quiet",
+     .pbGiven = &bOptQuiet,
+     .pcHelp = "only errors and the closing summary on standard output: no\n"
+               "banner, licence, per-strand or per-shuffle lines (files\n"
+               "are written as always)\n",
+     .pcManual = R"roff(Print only errors and the closing summary (the lines from
+.B Program finished
+on) on standard output: no banner, licence notice, file notes, or lines per
+strand, attempt or shuffle.
+Standard error is not changed, and every file is written as without it;
+.B \-\-check
+prints its result as without it.
+)roff"},
     {.pcLong = "--strict",
      .pbGiven = &bOptStrict,
      .pcHelp = "every warning about the configuration or its sequence files\n"
@@ -164,6 +181,236 @@ a missing neighbouring file, since nobody reads the console.
 configuration error (exit status 5): an unknown key, a sequence file not
 found, a file or line that adds nothing.
 Without it such warnings go to standard error and the run goes on.
+)roff"},
+    {.pcLong = "--length",
+     .pcMeta = "N",
+     .eKind = eOptionSetting,
+     .pcKey = "L_s[bases]",
+     .pcHelp = "length of every strand in bases (sets L_s[bases])\n",
+     .pcManual = R"roff(Length of every strand in bases; sets
+.BR L_s[bases] .
+This and the options below set one configuration key each (see
+.BR "DESIGN SETTINGS" ).
+)roff"},
+    {.pcLong = "--criton",
+     .pcMeta = "N",
+     .eKind = eOptionSetting,
+     .pcKey = "L_c[bases]",
+     .pcHelp = "criton length, 1 to 14: no window of N bases occurs twice\n"
+               "in a set (sets L_c[bases])\n",
+     .pcManual = R"roff(Criton length, 1 to 14: no window of
+.I N
+bases, nor its reverse complement, occurs twice in a set; sets
+.BR L_c[bases] .
+)roff"},
+    {.pcLong = "--gc",
+     .pcMeta = "MIN-MAX",
+     .eKind = eOptionSetting,
+     .pcKey = "GC_min[bases]",
+     .eSyntax = eSetGCRange,
+     .pcHelp = "G and C bases per strand, MIN to MAX (sets GC_min[bases]\n"
+               "and GC_max[bases]); with % (40-60%) in per cent of L_s,\n"
+               "rounded inward (MIN up, MAX down); a side left out (11-)\n"
+               "or 'none' sets no limit there\n",
+     .pcManual = R"roff(Least and greatest number of G and C bases per strand; sets
+.B GC_min[bases]
+and
+.BR GC_max[bases] .
+Written with a per cent sign
+.RB ( "\-\-gc 40\-60%" )
+the bounds are per cent of the strand length, rounded inward: the least
+number up, the greatest down (40\-60% of 16 bases is 7 to 9).
+A side left out
+.RB ( 11\- ,
+.BR \-\-gc=\-13 )
+or
+.B none
+for both leaves that bound blank: no least number, or at most L_s.
+)roff"},
+    {.pcLong = "--hairpin-stem",
+     .pcMeta = "N",
+     .eKind = eOptionSetting,
+     .pcKey = "L_hp[base pairs]",
+     .eSyntax = eSetNumberOrNone,
+     .pcHelp = "forbidden stem length of hairpins, or 'none' for any size\n"
+               "(sets L_hp[base pairs])\n",
+     .pcManual = R"roff(Forbidden stem length of hairpin structures, or
+.B none
+for any size; sets
+.BR "L_hp[base pairs]" .
+)roff"},
+    {.pcLong = "--self-compl",
+     .pcMeta = "N",
+     .eKind = eOptionSetting,
+     .pcKey = "L_sc[bases]",
+     .eSyntax = eSetNumberOrNone,
+     .pcHelp = "length of forbidden self-complementary subsequences, or\n"
+               "'none' for any size (sets L_sc[bases])\n",
+     .pcManual = R"roff(Length of forbidden self\-complementary subsequences, or
+.B none
+for any size; sets
+.BR L_sc[bases] .
+)roff"},
+    {.pcLong = "--sliding",
+     .pcMeta = "N",
+     .eKind = eOptionSetting,
+     .pcKey = "L_sl[bases]",
+     .eSyntax = eSetNumberOrNone,
+     .pcHelp = "length of windows that may not repeat within a strand, or\n"
+               "'none' for any size (sets L_sl[bases])\n",
+     .pcManual = R"roff(Length of windows that may not occur twice within one strand, or
+.B none
+for any size; sets
+.BR L_sl[bases] .
+)roff"},
+    {.pcLong = "--gc-ends",
+     .eKind = eOptionSetting,
+     .pcKey = "GC_ends",
+     .eSyntax = eSetFixed,
+     .pcSetValue = "y",
+     .pcHelp = "G or C at both ends of every strand, or not (sets GC_ends\n"
+               "to y or n)\n",
+     .pcManual = R"roff(Demand G or C at both ends of every strand, or not; sets
+.B GC_ends
+to y or n.
+)roff"},
+    {.pcLong = "--no-gc-ends",
+     .eKind = eOptionSetting,
+     .pcKey = "GC_ends",
+     .eSyntax = eSetFixed,
+     .pcSetValue = "n",
+     .bHelpJoined = true,
+     .bManualJoined = true},
+    {.pcLong = "--count",
+     .pcMeta = "N",
+     .eKind = eOptionSetting,
+     .pcKey = "SeqMax",
+     .pcHelp = "most strands per set (sets SeqMax)\n",
+     .pcManual = R"roff(Most strands per set; sets
+.BR SeqMax .
+)roff"},
+    {.pcLong = "--sets",
+     .pcMeta = "N",
+     .eKind = eOptionSetting,
+     .pcKey = "SetMax",
+     .pcHelp = "number of sets (sets SetMax)\n",
+     .pcManual = R"roff(Number of sets; sets
+.BR SetMax .
+)roff"},
+    {.pcLong = "--max-attempt",
+     .pcMeta = "N",
+     .eKind = eOptionSetting,
+     .pcKey = "MaxAttempt",
+     .pcHelp = "restarts of the search for one strand (sets MaxAttempt)\n",
+     .pcManual = R"roff(Bound on the restarts of the search for one strand; sets
+.BR MaxAttempt .
+)roff"},
+    {.pcLong = "--termination-factor",
+     .pcMeta = "N",
+     .eKind = eOptionSetting,
+     .pcKey = "TerminationFactor",
+     .pcHelp = "bounds the criton combinations tried per attempt (sets\n"
+               "TerminationFactor)\n",
+     .pcManual = R"roff(Factor that bounds the criton combinations tried within one attempt at a
+strand; sets
+.BR TerminationFactor .
+)roff"},
+    {.pcLong = "--included",
+     .pcMeta = "FILE",
+     .eKind = eOptionSetting,
+     .pcKey = "Included",
+     .eSyntax = eSetFileOrNone,
+     .pcHelp = "sequences already in the design, or 'none'; '-' reads\n"
+               "standard input (sets Included)\n",
+     .pcManual = R"roff(Sequences that belong to the design already, whose windows of L_c bases
+(and those of their reverse complements) no strand may hold, or
+.B none
+for no file;
+.B \-
+reads them from standard input.
+Sets
+.BR Included .
+)roff"},
+    {.pcLong = "--neighbors",
+     .pcMeta = "FILE",
+     .eKind = eOptionSetting,
+     .pcKey = "Neighboring",
+     .eSyntax = eSetFileOrNone,
+     .pcHelp = "neighbouring sequences, each paired with a new strand, or\n"
+               "'none' (sets Neighboring)\n",
+     .pcManual = R"roff(Neighbouring sequences, each paired with a new strand in turn, or
+.B none
+for no file; sets
+.BR Neighboring .
+Standard input cannot be named here.
+)roff"},
+    {.pcLong = "--neighbor-stem",
+     .pcMeta = "N",
+     .eKind = eOptionSetting,
+     .pcKey = "L_ni[base pairs]",
+     .pcHelp = "forbidden stem length between a strand and its neighbour\n"
+               "(sets L_ni[base pairs])\n",
+     .pcManual = R"roff(Forbidden stem length of hairpin structures between a new strand and its
+neighbouring sequence; sets
+.BR "L_ni[base pairs]" .
+)roff"},
+    {.pcLong = "--delta-g",
+     .eKind = eOptionSetting,
+     .pcKey = "deltaG",
+     .eSyntax = eSetFixed,
+     .pcSetValue = "y",
+     .pcHelp = "compute deltaG of every strand, or not (sets deltaG to y\n"
+               "or n)\n",
+     .pcManual = R"roff(Compute the free energy deltaG of every accepted strand, or not; sets
+.B deltaG
+to y or n.
+)roff"},
+    {.pcLong = "--no-delta-g",
+     .eKind = eOptionSetting,
+     .pcKey = "deltaG",
+     .eSyntax = eSetFixed,
+     .pcSetValue = "n",
+     .bHelpJoined = true,
+     .bManualJoined = true},
+    {.pcLong = "--avoid",
+     .pcMeta = "FILE",
+     .eKind = eOptionText,
+     .psValue = &sOptAvoidFile,
+     .pcUnit = "a file name",
+     .pcHelp = "no window of L_c bases of FILE's sequences, nor of their\n"
+               "reverse complements, in any strand (an adapter, a genome\n"
+               "piece); FASTA or one sequence per line, IUPAC codes; '-'\n"
+               "reads standard input\n",
+     .pcManual = R"roff(No window of L_c bases of the sequences of
+.IR FILE ,
+nor of their reverse complements, occurs in any strand: the way to keep
+an adapter or a primer out of a design, whatever its length.
+.I FILE
+is read as the included file is (FASTA or one sequence per line, IUPAC
+codes);
+.B \-
+reads it from standard input.
+A file that cannot be opened ends the run with exit status 3.
+)roff"},
+    {.pcLong = "--forbidden",
+     .pcMeta = "FILE",
+     .eKind = eOptionText,
+     .psValue = &sOptForbiddenFile,
+     .pcUnit = "a file name",
+     .pcHelp = "subsequences no strand may hold, each whole, read from\n"
+               "FILE instead of forbidden.txt (an entry longer than L_s\n"
+               "can never match and is warned about)\n",
+     .pcManual = R"roff(Read the subsequences that no strand may hold, each taken whole, from
+.I FILE
+instead of
+.I forbidden.txt
+in the working directory.
+A file that cannot be opened ends the run with exit status 3.
+An entry longer than L_s can never occur in a strand; it is named in a
+warning (an error under
+.BR \-\-strict ):
+to keep its windows out, use
+.BR \-\-avoid .
 )roff"},
     {.pcLong = "--fasta",
      .pbGiven = &bOptFasta,
@@ -807,6 +1054,10 @@ const size_t uiOptionCount = std::size(aOptions);
 
 void ResetOptions()
 {
+    vOptSettings.clear();
+    sOptAvoidFile.clear();
+    sOptForbiddenFile.clear();
+    bOptQuiet = false;
     bOptHelp = false;
     bOptVersion = false;
     bOptBatch = false;
@@ -963,6 +1214,25 @@ static void RefuseIdleOptions(const std::vector<std::string>& vsGiven)
     }
 }
 
+// "-" is standard input for a sequence file, which can be read only once,
+// and no output directory: a run writes several files.
+static void RefuseStreamUses()
+{
+    if (sOptOutputDir == "-")
+        RefuseArgument("option '-o' needs a directory: a run writes several files and cannot write them to "
+                       "standard output (name a directory called - as ./-)");
+    const auto IncludedFromStdin = [] {
+        for (const SettingGiven& given : vOptSettings)
+            if (given.sKey == "Included" && given.sValue == "-") return true;
+        return false;
+    };
+    if (sOptAvoidFile == "-" && IncludedFromStdin())
+        RefuseArgument("options '--avoid' and '--included' cannot both read standard input ('-')");
+    for (const SettingGiven& given : vOptSettings)
+        if (given.sKey == "Neighboring" && given.sValue == "-")
+            RefuseArgument("option '--neighbors' cannot read standard input: name a file");
+}
+
 // --pcr-buffer sets the cations, the dNTP and the strands at once; an
 // option that sets one of them too is refused, so that the conditions line
 // that names the preset holds its values.
@@ -1034,7 +1304,85 @@ static const OptionRow* FindOption(const std::string& sName, bool bInline)
 
 static bool TakesValue(const OptionRow& row)
 {
+    if (row.eKind == eOptionSetting) return row.eSyntax != eSetFixed;
     return row.eKind == eOptionWhole || row.eKind == eOptionDecimal || row.eKind == eOptionText;
+}
+
+// Keeps the value text sValue of configuration key pcKey, given as sGiven;
+// a key given again takes the later value.
+static void KeepSetting(const char* pcKey, const std::string& sValue, const std::string& sGiven)
+{
+    vOptSettings.erase(std::remove_if(vOptSettings.begin(), vOptSettings.end(),
+                                      [&](const SettingGiven& given) { return given.sKey == pcKey; }),
+                       vOptSettings.end());
+    vOptSettings.push_back({pcKey, sValue, sGiven});
+}
+
+// One side of --gc: empty (no bound), or digits up to uiMost; false otherwise.
+static bool ReadGCBound(const std::string& sSide, uint32_t uiMost, uint32_t& uiBound)
+{
+    uiBound = 0;
+    if (sSide.empty()) return true;
+    if (sSide.size() > 10 || sSide.find_first_not_of("0123456789") != std::string::npos) return false;
+    const uint64_t uiValue = std::stoull(sSide);
+    uiBound = uint32_t(std::min<uint64_t>(uiValue, uint64_t(UINT32_MAX) + 1));
+    return uiValue <= uiMost;
+}
+
+// --gc MIN-MAX: bases, or per cent of L_s with a trailing "%" (resolved
+// when L_s is known); a side left out or "none" leaves its key blank.
+static void KeepGCRange(const std::string& sName, const std::string& sValue)
+{
+    const std::string sGiven = sName + " " + sValue;
+    if (sValue == "none") {
+        KeepSetting("GC_min[bases]", "", sGiven);
+        KeepSetting("GC_max[bases]", "", sGiven);
+        return;
+    }
+    const bool bPerCent = !sValue.empty() && sValue.back() == '%';
+    const std::string sRange = bPerCent ? sValue.substr(0, sValue.size() - 1) : sValue;
+    const std::string::size_type uiDash = sRange.find('-');
+    uint32_t uiMin = 0, uiMax = 0;
+    const bool bRead = uiDash != std::string::npos && sRange.size() > 1 &&
+                       ReadGCBound(sRange.substr(0, uiDash), bPerCent ? 100 : UINT32_MAX, uiMin) &&
+                       ReadGCBound(sRange.substr(uiDash + 1), bPerCent ? 100 : UINT32_MAX, uiMax);
+    const bool bBothSides = uiDash != std::string::npos && uiDash > 0 && uiDash + 1 < sRange.size();
+    if (!bRead || (bBothSides && uiMin > uiMax))
+        RefuseArgument("option '" + sName + "' needs MIN-MAX in bases (11-13) or in per cent of L_s (40-60%), " +
+                       "MIN not above MAX, or 'none', not '" + sValue + "'");
+    const std::string sUnit = bPerCent ? "%" : "";
+    const std::string sMin = sRange.substr(0, uiDash), sMax = sRange.substr(uiDash + 1);
+    KeepSetting("GC_min[bases]", sMin.empty() ? "" : std::to_string(uiMin) + sUnit, sGiven);
+    KeepSetting("GC_max[bases]", sMax.empty() ? "" : std::to_string(uiMax) + sUnit, sGiven);
+}
+
+// Reads the value of a setting option by its syntax into vOptSettings, or
+// refuses the command line.
+static void StoreSetting(const OptionRow& row, const std::string& sName, const std::string& sValue)
+{
+    const std::string sGiven = row.eSyntax == eSetFixed ? sName : sName + " " + sValue;
+    switch (row.eSyntax) {
+    case eSetFixed: KeepSetting(row.pcKey, row.pcSetValue, sGiven); return;
+    case eSetGCRange: KeepGCRange(sName, sValue); return;
+    case eSetFileOrNone:
+        // The configuration reader takes a file name up to its first blank.
+        if (sValue.empty() || sValue.find_first_of(" \t\n\v\f\r") != std::string::npos)
+            RefuseArgument("option '" + sName + "' needs a file name without blanks, or 'none', not '" + sValue + "'");
+        KeepSetting(row.pcKey, sValue == "none" ? "" : sValue, sGiven);
+        return;
+    case eSetNumberOrNone:
+        if (sValue == "none") {
+            KeepSetting(row.pcKey, "", sGiven);
+            return;
+        }
+        if (sValue.empty() || sValue.find_first_not_of("0123456789") != std::string::npos)
+            RefuseArgument("option '" + sName + "' needs a whole number from 0 to 4294967295 or 'none', not '" +
+                           sValue + "'");
+        [[fallthrough]];
+    case eSetNumber:
+        KeepSetting(row.pcKey, std::to_string(BoundedNumber(sValue, sName, 0, UINT32_MAX)), sGiven);
+        return;
+    }
 }
 
 // The value of an option: after "=" in the same argument, else the next one.
@@ -1056,6 +1404,7 @@ static void StoreOption(const OptionRow& row, const std::string& sName, const st
         if (sValue.empty()) RefuseArgument("option '" + sName + "' needs " + row.pcUnit);
         *row.psValue = sValue;
     }
+    if (row.eKind == eOptionSetting) StoreSetting(row, sName, sValue);
     if (row.pbGiven != nullptr) *row.pbGiven = true;
 }
 
@@ -1089,6 +1438,7 @@ std::vector<char*> ParseOptions(int argc, char** argv)
     if (bOptWalk && bOptBalancedEnds) RefuseArgument("option '--balanced-ends' does nothing with '--walk'");
     RefuseDistanceConflicts();
     RefuseIdleOptions(vsGiven);
+    RefuseStreamUses();
     ApplyPcrBuffer(vsGiven);
     RefuseEnergyConflicts();
     for (; k < argc; ++k) vpcRest.push_back(argv[k]);

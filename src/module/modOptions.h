@@ -22,6 +22,16 @@ enum OptionKind {
     eOptionWhole,   // a whole number from dLeast to dMost, digits only, into *puiValue
     eOptionDecimal, // a decimal from dLeast to dMost (in pcUnit) into *pdValue
     eOptionText,    // a text that is not empty into *psValue; pcUnit names it in the refusal
+    eOptionSetting, // a configuration setting (pcKey): a value of eSyntax, or pcSetValue; kept in vOptSettings
+};
+
+// What value a setting option takes.
+enum SettingSyntax {
+    eSetNumber,       // a whole number, 0 to 4294967295
+    eSetNumberOrNone, // a whole number, or "none" for the blank value (the test off)
+    eSetFileOrNone,   // a file name without blanks ("-": standard input), or "none" for no file
+    eSetGCRange,      // MIN-MAX, in bases or with "%" in per cent of L_s; a side left out, or "none", is blank
+    eSetFixed,        // no value: the key gets pcSetValue
 };
 
 // One option: how the parser reads it and how --help and the manual list it.
@@ -32,44 +42,58 @@ struct OptionRow {
     const char* pcShort = nullptr; // "-o", or nullptr
     const char* pcMeta = nullptr;  // name of the value in --help and the manual ("DIR"); nullptr without a value
     OptionKind eKind = eOptionFlag;
-    bool* pbGiven = nullptr;        // set when the option is given: the flag itself, or a mark beside the value
-    uint32_t* puiValue = nullptr;   // eOptionWhole
-    double* pdValue = nullptr;      // eOptionDecimal
-    std::string* psValue = nullptr; // eOptionText
-    double dLeast = 0;              // range of a number value
-    double dMost = 0;               //
-    const char* pcUnit = nullptr;   // eOptionDecimal: unit ("mM"); eOptionText: what the value is ("a file name")
-    const char* pcHelp = nullptr;   // --help text, lines ended by '\n'; "{name}" stands for a value (modUsage)
-    bool bHelpJoined = false;       // --help lists it in the heading of the row before, under that row's text
-    const char* pcManual = nullptr; // roff of the manual entry below its heading line
-    bool bManualJoined = false;     // the manual lists it in the heading of the row before
-    bool bManualInlineForm = false; // the manual's heading also shows the --name=VALUE form
-    int iManualGroup = 0;           // the manual lists group 0, then group 1, each in table order
+    const char* pcKey = nullptr;        // eOptionSetting: the configuration key it sets ("L_s[bases]")
+    SettingSyntax eSyntax = eSetNumber; // eOptionSetting: the value it takes
+    const char* pcSetValue = nullptr;   // eSetFixed: the value text the key gets ("y")
+    bool* pbGiven = nullptr;            // set when the option is given: the flag itself, or a mark beside the value
+    uint32_t* puiValue = nullptr;       // eOptionWhole
+    double* pdValue = nullptr;          // eOptionDecimal
+    std::string* psValue = nullptr;     // eOptionText
+    double dLeast = 0;                  // range of a number value
+    double dMost = 0;                   //
+    const char* pcUnit = nullptr;       // eOptionDecimal: unit ("mM"); eOptionText: what the value is ("a file name")
+    const char* pcHelp = nullptr;       // --help text, lines ended by '\n'; "{name}" stands for a value (modUsage)
+    bool bHelpJoined = false;           // --help lists it in the heading of the row before, under that row's text
+    const char* pcManual = nullptr;     // roff of the manual entry below its heading line
+    bool bManualJoined = false;         // the manual lists it in the heading of the row before
+    bool bManualInlineForm = false;     // the manual's heading also shows the --name=VALUE form
+    int iManualGroup = 0;               // the manual lists group 0, then group 1, each in table order
 };
 
 extern const OptionRow aOptions[]; // every option, in the order of --help
 extern const size_t uiOptionCount; // rows of aOptions
 
-extern bool bOptHelp;                    // -h/--help: print the usage text and end (status 0)
-extern bool bOptVersion;                 // --version: print the version and end (status 0)
-extern bool bOptBatch;                   // --batch: never read standard input, never pause
-extern bool bOptSeedGiven;               // --seed N was given
-extern uint32_t uiOptSeed;               // the N of --seed, 0..4294967295
-extern std::string sOptOutputDir;        // -o/--output DIR; empty for a new dated directory
-extern bool bOptFasta;                   // --fasta: a SetN.fasta beside each set file
-extern bool bOptTsv;                     // --tsv: strands.tsv with every strand of the run
-extern bool bOptNoProgress;              // --no-progress: no status line on a terminal
-extern std::string sOptCheckFile;        // --check FILE: check FILE instead of a run; empty for a run
-extern bool bOptImprove;                 // --improve: grow each set further after its search
-extern uint32_t uiOptImproveTime;        // --improve-time SECONDS: bound per set, 1..86400
-extern uint32_t uiOptJobs;               // --jobs N: threads of the improvement, 1..256
-extern const uint32_t uiPatienceFloor;   // without --improve-patience: at least this many moves
-extern const uint32_t uiPatiencePerPair; // and this many times the square of the set's size
-extern bool bOptStrict;                  // --strict: warnings about the configuration and its files are errors
-extern bool bOptWalk;                    // --walk: large libraries from the window walk, no criton library
-extern bool bOptBalancedEnds;            // --balanced-ends: the search reshuffles its end vectors with every strand
-extern bool bOptEnergy;                  // --energy: Tm, hairpin and dimer energies in the check and the table
-extern std::string sOptReport;           // --report FILE: the HTML page of the run or check; empty for none
+// A configuration setting given by an option.
+struct SettingGiven {
+    std::string sKey;   // the configuration key ("GC_min[bases]")
+    std::string sValue; // its value text as a configuration line holds it; "40%" for a per-cent GC bound
+    std::string sGiven; // the option as given, for the log ("--gc 40-60%")
+};
+
+extern std::vector<SettingGiven> vOptSettings; // setting options, one per key (the last given wins), in the order given
+extern std::string sOptAvoidFile;              // --avoid FILE: its windows kept out of every strand; empty for none
+extern std::string sOptForbiddenFile;          // --forbidden FILE: instead of forbidden.txt; empty for forbidden.txt
+extern bool bOptQuiet;                         // --quiet: only errors and the closing summary on standard output
+extern bool bOptHelp;                          // -h/--help: print the usage text and end (status 0)
+extern bool bOptVersion;                       // --version: print the version and end (status 0)
+extern bool bOptBatch;                         // --batch: never read standard input, never pause
+extern bool bOptSeedGiven;                     // --seed N was given
+extern uint32_t uiOptSeed;                     // the N of --seed, 0..4294967295
+extern std::string sOptOutputDir;              // -o/--output DIR; empty for a new dated directory
+extern bool bOptFasta;                         // --fasta: a SetN.fasta beside each set file
+extern bool bOptTsv;                           // --tsv: strands.tsv with every strand of the run
+extern bool bOptNoProgress;                    // --no-progress: no status line on a terminal
+extern std::string sOptCheckFile;              // --check FILE: check FILE instead of a run; empty for a run
+extern bool bOptImprove;                       // --improve: grow each set further after its search
+extern uint32_t uiOptImproveTime;              // --improve-time SECONDS: bound per set, 1..86400
+extern uint32_t uiOptJobs;                     // --jobs N: threads of the improvement, 1..256
+extern const uint32_t uiPatienceFloor;         // without --improve-patience: at least this many moves
+extern const uint32_t uiPatiencePerPair;       // and this many times the square of the set's size
+extern bool bOptStrict;                        // --strict: warnings about the configuration and its files are errors
+extern bool bOptWalk;                          // --walk: large libraries from the window walk, no criton library
+extern bool bOptBalancedEnds;  // --balanced-ends: the search reshuffles its end vectors with every strand
+extern bool bOptEnergy;        // --energy: Tm, hairpin and dimer energies in the check and the table
+extern std::string sOptReport; // --report FILE: the HTML page of the run or check; empty for none
 // Conditions of every energy (--temperature, --monovalent, --divalent, --dntp, --strand-conc, --ntthal-values).
 extern double dOptTempC;        // degrees C, 0..100 (37)
 extern double dOptMonovalentMM; // mM, 0..10000 (50)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "modConfig.h"
+#include "modConsole.h"
 #include "modDistanceRules.h"
 #include "modEnergyWindows.h"
 #include "modOptions.h"
@@ -164,7 +165,7 @@ static void CreateParents(const std::string& sDir)
 {
     std::cout.flush();
     std::cerr << "varno: cannot write '" << Name << "log.txt': " << std::strerror(iFileError) << std::endl;
-    std::cout << "Error writing output-file" << std::endl << "Exit program with error 3." << std::flush;
+    ConsoleErrorOut() << "Error writing output-file" << std::endl << "Exit program with error 3." << std::flush;
     ExitProgram(3);
 }
 
@@ -310,6 +311,7 @@ static void LogFilesAndNotice(std::ostream& os)
     if (bOptBalancedEnds) os << "End vectors: reshuffled with every strand (--balanced-ends)\n";
     os << WindowsLogText();
     os << DistanceRulesLogText();
+    os << SettingSourcesLogText();
     os << "\n\n";
     for (int i = 0; i < 9; ++i) os << apcNotice[i] << "\n";
     std::string sLast = apcNotice[9];

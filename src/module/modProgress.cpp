@@ -48,7 +48,7 @@ static void ShuffleTick()
 
 void ProgressInit()
 {
-    bProgressOn = !bOptNoProgress && isatty(STDERR_FILENO) == 1;
+    bProgressOn = !bOptNoProgress && !bOptQuiet && isatty(STDERR_FILENO) == 1;
     tQuietSince = Clock::now();
     tRunStart = tQuietSince;
     pfnShuffleTick = &ShuffleTick;

@@ -19,6 +19,7 @@
 
 #include "modChecks.h"
 #include "modConfig.h"
+#include "modConsole.h"
 #include "modEnergyPhysical.h"
 #include "modOptions.h"
 #include "modOutput.h"
@@ -98,7 +99,7 @@ void ResetRecords()
     std::cout.flush();
     std::cerr << "varno: cannot write '" << sPath << "': " << std::strerror(iFileError != 0 ? iFileError : EIO)
               << std::endl;
-    std::cout << "Error writing output-file" << std::endl << "Exit programm with error 3." << std::flush;
+    ConsoleErrorOut() << "Error writing output-file" << std::endl << "Exit programm with error 3." << std::flush;
     ExitProgram(3);
 }
 

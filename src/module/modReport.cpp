@@ -25,6 +25,7 @@
 #include "modOutput.h"
 #include "modRecords.h"
 #include "modReportSvg.h"
+#include "modSeqFiles.h"
 #include "modShared.h"
 #include "modThermo.h"
 
@@ -737,7 +738,8 @@ void ReportCheckPath(int argc, char** argv)
 {
     if (sOptReport.empty()) return;
     std::vector<std::pair<std::string, std::string>> vInputs = {
-        {"the configuration file", argc >= 2 ? argv[1] : "config.txt"}, {"the forbidden file", "forbidden.txt"}};
+        {"the configuration file", argc >= 2 ? argv[1] : "config.txt"}, {"the forbidden file", ForbiddenFileName()}};
+    if (!sOptAvoidFile.empty()) vInputs.push_back({"the file of --avoid", sOptAvoidFile});
     if (bPredefinedUsed) vInputs.push_back({"the included file", FileName});
     if (bNeighboringsequences) vInputs.push_back({"the neighbouring file", cFileNameNeighboursequences});
     if (!sOptCheckFile.empty()) vInputs.push_back({"the file checked", sOptCheckFile});

@@ -14,6 +14,7 @@
 #include "modConfig.h"
 #include "modConsole.h"
 #include "modDiagnostics.h"
+#include "modOptions.h"
 #include "modShared.h"
 
 // The letter each byte of a sequence file reads as: bases and IUPAC codes
@@ -418,13 +419,57 @@ static bool NameAppliedFile(bool bNewReading)
     return bNewReading || isatty(STDERR_FILENO) == 1;
 }
 
+std::istream* ReadSeqSource(const std::string& sName, std::ifstream& ifsFile)
+{
+    if (sName == "-") return &std::cin;
+    ifsFile.open(sName);
+    return ifsFile.is_open() ? &ifsFile : nullptr;
+}
+
+// Cuts the records of a window file (the included file, or that of
+// --avoid) from isFile into vsForb0, with the notes and warnings of the
+// included file; sName names it and sKey the key or option that named it.
+static void CutWindowFile(std::istream& isFile, const std::string& sName, const std::string& sKey)
+{
+    const size_t uiBefore = vsForb0.size();
+    SeqFile file;
+    ReadSeqFile(isFile, sName, file, [&](const SeqRecord& rec) {
+        // A record shorter than L_c holds no window: the text it names is
+        // not kept out of the strands. An L_c beyond its range is reported
+        // by validation.
+        if (rec.sText.size() < uiCriton && uiCriton <= uiCritonMax)
+            RecordWarning(file, sName + " line " + std::to_string(rec.uiLine) + ": '" + rec.sText +
+                                    "' is shorter than L_c (" + std::to_string(uiCriton) +
+                                    " bases) and adds no window");
+        return CutRecord(sName, rec, file);
+    });
+    CheckInputRead(isFile, sName, 3);
+    EndRecordWarnings(file, sName);
+    std::cout << vsForb0.size() << " forbidden critons" << std::endl;
+    // After an error validation ends the run: nothing more to say.
+    if (!file.bValid || !file.bTaken) return;
+    const size_t uiAdded = vsForb0.size() - uiBefore;
+    const std::string sWhat = sKey == "Included" ? "Included file '" : "File '";
+    if (uiAdded == 0)
+        ConfigWarning(sWhat + sName + "' adds nothing (" + (sKey == "Included" ? "key " : "option ") + sKey +
+                      ", read in " + DirectoryOf(sName) + ")");
+    if (NameAppliedFile(file.bNewReading))
+        std::cerr << sName << " (" << sKey << "): " << Plural(file.uiRecords, "record", "records") << ", "
+                  << Plural(uiAdded, "window", "windows") << std::endl;
+}
+
 void LoadIncludedFile()
 {
     // A name is held up to a NUL in it: the part that opening uses, so that
     // the messages and the log name the file that was read.
     FileName.resize(std::strlen(FileName.c_str()));
-    std::ifstream ifsIncluded(FileName);
-    if (!ifsIncluded.is_open()) {
+    // "-" is standard input only where --included gave it; a configuration
+    // file names a file called "-" as it always did.
+    const bool bStdin = FileName == "-" && SettingSourceOf("Included") == eSourceOption;
+    std::ifstream ifsIncluded;
+    std::istream* pisIncluded = bStdin ? ReadSeqSource(FileName, ifsIncluded) : &ifsIncluded;
+    if (!bStdin) ifsIncluded.open(FileName);
+    if (!bStdin && !ifsIncluded.is_open()) {
         bPredefinedUsed = false;
         std::cout << "File <<" << FileName << ">> not found!" << std::endl;
         const std::string sMissing =
@@ -433,37 +478,26 @@ void LoadIncludedFile()
         // asked for must not be dropped silently.
         if (!ConsoleAttended()) {
             std::cerr << sMissing << std::endl;
-            std::cout << "Exiting program." << std::flush;
+            ConsoleErrorOut() << "Exiting program." << std::flush;
             ExitProgram(3);
         }
         ConfigWarning(sMissing);
         return;
     }
     bPredefinedUsed = true;
-    const size_t uiBefore = vsForb0.size();
-    SeqFile file;
-    ReadSeqFile(ifsIncluded, FileName, file, [&](const SeqRecord& rec) {
-        // A record shorter than L_c holds no window: the text it names is
-        // not kept out of the strands. An L_c beyond its range is reported
-        // by validation.
-        if (rec.sText.size() < uiCriton && uiCriton <= uiCritonMax)
-            RecordWarning(file, FileName + " line " + std::to_string(rec.uiLine) + ": '" + rec.sText +
-                                    "' is shorter than L_c (" + std::to_string(uiCriton) +
-                                    " bases) and adds no window");
-        return CutRecord(FileName, rec, file);
-    });
-    CheckInputRead(ifsIncluded, FileName, 3);
-    EndRecordWarnings(file, FileName);
-    std::cout << vsForb0.size() << " forbidden critons" << std::endl;
-    // After an error validation ends the run: nothing more to say.
-    if (!file.bValid || !file.bTaken) return;
-    const size_t uiAdded = vsForb0.size() - uiBefore;
-    if (uiAdded == 0)
-        ConfigWarning("Included file '" + FileName + "' adds nothing (key Included, read in " + DirectoryOf(FileName) +
-                      ")");
-    if (NameAppliedFile(file.bNewReading))
-        std::cerr << FileName << " (Included): " << Plural(file.uiRecords, "record", "records") << ", "
-                  << Plural(uiAdded, "window", "windows") << std::endl;
+    CutWindowFile(*pisIncluded, FileName, "Included");
+}
+
+void LoadAvoidFile(const std::string& sName)
+{
+    std::ifstream ifsAvoid;
+    std::istream* pisAvoid = ReadSeqSource(sName, ifsAvoid);
+    if (pisAvoid == nullptr) {
+        std::cerr << "File '" << sName << "' not found (option --avoid, searched in " << DirectoryOf(sName) << ")"
+                  << std::endl;
+        ExitProgram(3);
+    }
+    CutWindowFile(*pisAvoid, sName == "-" ? std::string("standard input") : sName, "--avoid");
 }
 
 // Asks whether to go on without neighbouring sequences; ends the run on no.
@@ -473,7 +507,7 @@ static void AskContinueWithoutNeighbours()
     char cAnswer = ' ';
     if (!ReadConsoleChar(cAnswer)) cAnswer = ' ';
     if (cAnswer == 'y') return;
-    std::cout << "Exiting program." << std::flush;
+    ConsoleErrorOut() << "Exiting program." << std::flush;
     ExitProgram(3);
 }
 
@@ -522,13 +556,30 @@ void LoadNeighbouringFile()
                   << Plural(vsForb0.size() - uiForbBefore, "window", "windows") << std::endl;
 }
 
+std::string ForbiddenFileName()
+{
+    return sOptForbiddenFile.empty() ? std::string("forbidden.txt") : sOptForbiddenFile;
+}
+
+// An entry longer than L_s can never occur in a strand of a run: it is
+// named, so that an adapter put there is not taken for kept out.
+static void WarnLongEntry(const SeqRecord& rec, SeqFile& file)
+{
+    if (!sOptCheckFile.empty() || uiLength == 0 || rec.sText.size() <= uiLength) return;
+    const std::string sShown = rec.sText.size() <= 40 ? rec.sText : rec.sText.substr(0, 40) + "...";
+    RecordWarning(file, ForbiddenFileName() + " line " + std::to_string(rec.uiLine) + ": the entry '" + sShown + "' (" +
+                            std::to_string(rec.sText.size()) + " bases) is longer than L_s (" +
+                            std::to_string(uiLength) + " bases) and can never match; --avoid keeps its windows out");
+}
+
 // Takes a record of forbidden.txt as entries: without codes whole, with
 // codes as every text it stands for, of N only not at all. False when the
 // file's texts from codes would pass the limit.
 static bool TakeForbiddenRecord(const SeqRecord& rec, SeqFile& file)
 {
-    const std::string sLine = "forbidden.txt line " + std::to_string(rec.uiLine) + ": ";
+    const std::string sLine = ForbiddenFileName() + " line " + std::to_string(rec.uiLine) + ": ";
     const uint64_t uiTexts = CodeTexts(rec.sText);
+    WarnLongEntry(rec, file);
     if (uiTexts == 1) {
         vsForbiddenLines.push_back(rec.sText);
     } else if (IsNOnly(rec.sText)) {
@@ -552,27 +603,33 @@ static bool TakeForbiddenRecord(const SeqRecord& rec, SeqFile& file)
     return true;
 }
 
-// Reads forbidden.txt once (later calls do nothing): its entries, codes
-// expanded, are kept for Read.
+// Reads the forbidden file once (later calls do nothing): its entries,
+// codes expanded, are kept for Read. A file named by --forbidden that
+// cannot be opened ends the run with status 3.
 static void LoadForbiddenFile()
 {
     if (bForbiddenLoaded) return;
     bForbiddenLoaded = true;
-    std::ifstream ifsForbidden("forbidden.txt");
+    const std::string sName = ForbiddenFileName();
+    std::ifstream ifsForbidden(sName);
     bForbiddenFound = ifsForbidden.is_open();
+    if (!bForbiddenFound && !sOptForbiddenFile.empty()) {
+        std::cerr << "File '" << sName << "' not found (option --forbidden, searched in " << DirectoryOf(sName) << ")"
+                  << std::endl;
+        ExitProgram(3);
+    }
     if (!bForbiddenFound) return;
     SeqFile file;
-    ReadSeqFile(ifsForbidden, "forbidden.txt", file,
-                [&](const SeqRecord& rec) { return TakeForbiddenRecord(rec, file); });
+    ReadSeqFile(ifsForbidden, sName, file, [&](const SeqRecord& rec) { return TakeForbiddenRecord(rec, file); });
     bForbiddenBroken = ifsForbidden.bad();
     if (bForbiddenBroken) return;
-    EndRecordWarnings(file, "forbidden.txt");
+    EndRecordWarnings(file, sName);
     if (!file.bValid) bForbiddenInvalid = true;
     if (bForbiddenInvalid) return;
     if (vsForbiddenLines.empty())
-        ConfigWarning("forbidden.txt adds nothing: it holds no entry (read in " + DirectoryOf("forbidden.txt") + ")");
+        ConfigWarning(sName + " adds nothing: it holds no entry (read in " + DirectoryOf(sName) + ")");
     if (NameAppliedFile(file.bNewReading))
-        std::cerr << "forbidden.txt: " << Plural(file.uiRecords, "entry", "entries") << ", "
+        std::cerr << sName << ": " << Plural(file.uiRecords, "entry", "entries") << ", "
                   << Plural(vsForbiddenLines.size(), "text", "texts") << " after codes" << std::endl;
 }
 
@@ -651,7 +708,7 @@ void Read()
         return;
     }
     if (bForbiddenBroken) {
-        std::cerr << "Error reading <<forbidden.txt>>. Exit programm." << std::endl;
+        std::cerr << "Error reading <<" << ForbiddenFileName() << ">>. Exit programm." << std::endl;
         ExitProgram(3);
     }
     // Its errors were reported when it was read; a run without them would

@@ -15,6 +15,8 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -28,11 +30,24 @@ extern SubstringIndex idxForb0;                   // index of vsForb0 for contai
 // for the checks of CheckSequenceFiles.
 void ResetSeqFiles();
 
+// The stream of the sequence source sName: standard input for "-",
+// otherwise the file, opened into ifsFile. Null when the file cannot be
+// opened.
+std::istream* ReadSeqSource(const std::string& sName, std::ifstream& ifsFile);
+
 // Loads the file named by FileName: cuts every record and its reverse
 // complement, prints the list size. A missing file sets bPredefinedUsed
 // false and warns on standard error; in batch mode it ends the process with
-// status 3.
+// status 3. "-" given by --included reads standard input.
 void LoadIncludedFile();
+
+// Loads the file of --avoid (sName, "-" for standard input) as the included
+// file is loaded: its windows of L_c bases and those of their reverse
+// complements go to vsForb0. A missing file ends the process with status 3.
+void LoadAvoidFile(const std::string& sName);
+
+// The file of forbidden subsequences: that of --forbidden, or forbidden.txt.
+std::string ForbiddenFileName();
 
 // Loads the file named by cFileNameNeighboursequences: each record becomes
 // a neighbour of vsStartsequences and is cut. A missing or empty file warns
@@ -40,7 +55,8 @@ void LoadIncludedFile();
 // status 3.
 void LoadNeighbouringFile();
 
-// Reads forbidden.txt (once) and checks the L_ni pieces of the neighbours
+// Reads forbidden.txt (once; ForbiddenFileName), warning about each entry
+// longer than L_s, which can never occur in a strand, and checks the L_ni pieces of the neighbours
 // against the limits of the codes. Their errors count with those of the
 // configuration: called after the configuration is read and before
 // CheckValidConfigFile.

@@ -29,6 +29,11 @@ static const char* const pcUsageHead = "Usage: varno [options] [configuration-fi
                                        "named after the start time (YYYYMMDD_hhmmss): log.txt with the settings\n"
                                        "used and the seed, and one file per set, Set1.txt, Set2.txt, ...\n"
                                        "\n"
+                                       "Every key can also be given as an option (--length, --gc, --count, ...,\n"
+                                       "below): the options then change the named file's values, or without a\n"
+                                       "file the defaults listed below; nothing is asked and no config.txt is\n"
+                                       "read or made. log.txt then lists each value and where it came from.\n"
+                                       "\n"
                                        "Options (before or after the file name; -- ends them):\n";
 
 // The heading of the configuration keys (PrintConfigKeys lists them).
