@@ -24,6 +24,7 @@ foreach(entry
     "Records.RunsStartedTogetherIntoOneDirectory 9"
     "Walk.TrailCoverComesToTheBound 8"
     "Check.StrandsTsvOfARunPasses 8"
+    "UnitDistanceSets.FiguresEqualThoseOfEveryPair 8"
     "Improve.ImprovedSetsHoldEveryRuleGCEnds 8"
     "SearchEquivalence.LongCritonsEqualThoseOfThePlainEngine 8"
     "SearchEquivalence.LongWindowsFallBackToPlainProbes 8"

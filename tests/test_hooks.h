@@ -25,6 +25,10 @@
 
 extern uint64_t uiDeadEndLimit; // bound on the dead ends' memory; no bound until BoundDeadEnds
 
+// ------------------------------------------------------------ modDistance
+
+extern size_t uiEditLookUpFirst; // sets from this size on look up a far strand's edit candidates first (30000)
+
 // ------------------------------------------------------------ modCheck
 
 // Reverse complement: reversed, A<->T and G<->C; other characters unchanged.

@@ -4,19 +4,23 @@
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "modDistance.h"
+#include "test_hooks.h"
 
 namespace {
 
 // The whole Levenshtein table, with the free end (least cell of the last
-// row and column) when asked.
+// row and column) when asked. A plain array: the sets below take millions
+// of tables, and checked vectors of the sanitizer build would take minutes.
 uint32_t LiteralTable(const std::string& a, const std::string& b, bool bFreeEnd)
 {
-    std::vector<std::vector<uint32_t>> d(a.size() + 1, std::vector<uint32_t>(b.size() + 1));
+    static uint32_t d[400][400];
+    if (a.size() >= 400 || b.size() >= 400) throw std::length_error("strand too long for the literal table");
     for (size_t i = 0; i <= a.size(); ++i) d[i][0] = uint32_t(i);
     for (size_t j = 0; j <= b.size(); ++j) d[0][j] = uint32_t(j);
     for (size_t i = 1; i <= a.size(); ++i)
@@ -166,27 +170,32 @@ TEST(UnitDistance, WindowRuleDistanceHoldsForPairsSharingNoWindow)
     }
 }
 
-// The figures of a set written out: every pair, literal distances.
+// The figures of a set written out: every pair, literal distances (the
+// pairs at the least in a second pass, so that no list of all pairs is held).
 DistanceFigures LiteralFigures(const std::vector<std::string>& vs, DistanceKind eKind, bool bRc)
 {
     DistanceFigures df;
     const size_t n = vs.size();
+    std::vector<std::string> vsRc;
+    for (const std::string& s : vs) vsRc.push_back(DistanceRevComp(s));
+    const auto Pair = [&](size_t i, size_t j) {
+        if (!bRc) return Literal(eKind, vs[i], vs[j]);
+        return std::min(Literal(eKind, vs[i], vsRc[j]), Literal(eKind, vs[j], vsRc[i]));
+    };
     df.vuiNearest.assign(n, UINT32_MAX);
-    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> vPairs;
     for (size_t i = 0; i < n; ++i)
         for (size_t j = bRc ? i : i + 1; j < n; ++j) {
-            uint32_t d = Literal(eKind, vs[i], bRc ? DistanceRevComp(vs[j]) : vs[j]);
-            if (bRc) d = std::min(d, Literal(eKind, vs[j], DistanceRevComp(vs[i])));
+            const uint32_t d = Pair(i, j);
             df.vuiNearest[i] = std::min(df.vuiNearest[i], d);
             df.vuiNearest[j] = std::min(df.vuiNearest[j], d);
-            vPairs.emplace_back(d, uint32_t(i), uint32_t(j));
         }
     df.uiMin = *std::min_element(df.vuiNearest.begin(), df.vuiNearest.end());
-    for (const auto& [d, i, j] : vPairs)
-        if (d == df.uiMin) {
-            ++df.uiPairsAtMin;
-            df.vPairsAtMin.emplace_back(i, j);
-        }
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = bRc ? i : i + 1; j < n && df.vuiNearest[i] == df.uiMin; ++j)
+            if (Pair(i, j) == df.uiMin) {
+                ++df.uiPairsAtMin;
+                df.vPairsAtMin.emplace_back(uint32_t(i), uint32_t(j));
+            }
     return df;
 }
 
@@ -250,6 +259,30 @@ TEST(UnitDistanceSets, FiguresEqualThoseOfEveryPair)
                 }
             }
         }
+    }
+    // Edit distances of sets large enough for the deletion index, among the
+    // strands and to the reverse complements.
+    for (const auto& [n, uiLen, bRc] :
+         {std::tuple{size_t(2000), size_t(14), false}, std::tuple{size_t(2000), size_t(13), true}}) {
+        SCOPED_TRACE(std::to_string(uiLen) + " edit" + (bRc ? " rc" : ""));
+        // Clustered strands, and uniformly random ones, whose nearest Hamming
+        // partners lie 4 to 6 apart.
+        std::vector<std::string> vs = ClusteredSet(rng, n, uiLen, true);
+        if (bRc)
+            for (std::string& s : vs) s = RandomStrand(rng, uiLen, 4);
+        const DistanceFigures dfFast = DistanceMeasure(vs, dkEdit, bRc);
+        const DistanceFigures dfPlain = LiteralFigures(vs, dkEdit, bRc);
+        ASSERT_EQ(dfFast.vuiNearest, dfPlain.vuiNearest);
+        ASSERT_EQ(dfFast.uiMin, dfPlain.uiMin);
+        ASSERT_EQ(dfFast.uiPairsAtMin, dfPlain.uiPairsAtMin);
+        // Also with the candidates of far strands looked up first, as in
+        // sets of tens of thousands.
+        const size_t uiLookUpFirst = uiEditLookUpFirst;
+        uiEditLookUpFirst = 0;
+        const DistanceFigures dfAfter = DistanceMeasureAfter(vs, dkEdit, DistanceMeasure(vs, dkHamming, bRc));
+        uiEditLookUpFirst = uiLookUpFirst;
+        ASSERT_EQ(dfAfter.vuiNearest, dfPlain.vuiNearest);
+        ASSERT_EQ(dfAfter.uiPairsAtMin, dfPlain.uiPairsAtMin);
     }
     // One strand has no partner but its own reverse complement.
     EXPECT_TRUE(DistanceMeasure({"ACGT"}, dkEdit, false).vuiNearest.empty());

@@ -124,6 +124,7 @@ static std::string sOutput;                     // violation lines not written y
 static std::ostream* posOutput;                 // where CheckSet writes them
 static bool bStrandFailed;                      // the strand being checked has a violation
 static CheckOutcome* pcoOutcome;                // what the running CheckSet finds, its strands among it
+static std::vector<std::string> vsCheckedRc;    // reverse complements of the set's strands checked so far
 
 // Empties what one CheckSet builds and counts, the strands aside.
 static void ClearCheckState()
@@ -149,6 +150,7 @@ static void ClearCheckState()
     posOutput = nullptr;
     bStrandFailed = false;
     pcoOutcome = nullptr;
+    vsCheckedRc.clear();
 }
 
 void ResetCheck()
@@ -784,7 +786,11 @@ static uint32_t PlainHamming(std::string_view a, std::string_view b)
 // its last row and last column (Sequence-Levenshtein), else its last cell.
 static uint32_t PlainEditTable(std::string_view a, std::string_view b, bool bFreeEnd)
 {
-    std::vector<uint32_t> vuiPrev(b.size() + 1), vuiCur(b.size() + 1);
+    // Two rows of the table, kept from call to call: every pair of a set
+    // is measured, and a fresh pair of rows would cost more than the table.
+    static std::vector<uint32_t> vuiPrev, vuiCur;
+    vuiPrev.resize(b.size() + 1);
+    vuiCur.resize(b.size() + 1);
     for (size_t j = 0; j <= b.size(); ++j) vuiPrev[j] = uint32_t(j);
     uint32_t uiBest = vuiPrev[b.size()];
     for (size_t i = 1; i <= a.size(); ++i) {
@@ -837,7 +843,12 @@ static void CheckDistances(uint32_t uiNo, const std::string& s)
     const bool abGiven[3] = {bOptMinHamming, bOptMinEdit, bOptMinSeqLev};
     const uint32_t auiBound[3] = {uiOptMinHamming, uiOptMinEdit, uiOptMinSeqLev};
     const CheckRule aeRule[3] = {eRuleHamming, eRuleEdit, eRuleSeqLev};
-    const std::string sRc = VerifyComp(s);
+    // The reverse complements of the set's strands, by number, as they
+    // are checked (strands with other letters stay empty and are passed over).
+    if (uiNo == 1) vsCheckedRc.clear();
+    vsCheckedRc.resize(uiNo);
+    vsCheckedRc[uiNo - 1] = VerifyComp(s);
+    const std::string& sRc = vsCheckedRc[uiNo - 1];
     for (int k = 0; k < 3; ++k) {
         if (!abGiven[k]) continue;
         PlainClosest pc;
@@ -849,7 +860,13 @@ static void CheckDistances(uint32_t uiNo, const std::string& s)
             const std::string& t = pcoOutcome->crRead.vsStrands[vuiSetMembers[j - 1]];
             if (t.find_first_not_of("ACGT") != std::string::npos) continue;
             Note(PlainDistance(k, t, s), j, false);
-            if (bOptDistanceRc) Note(std::min(PlainDistance(k, t, sRc), PlainDistance(k, s, VerifyComp(t))), j, true);
+            // Reversing and complementing both strands keeps a Hamming or
+            // edit distance, so t to the reverse complement of s is s to
+            // that of t; the free end of the third kind lies at one end.
+            if (bOptDistanceRc)
+                Note(k != 2 ? PlainDistance(k, t, sRc)
+                            : std::min(PlainDistance(k, t, sRc), PlainDistance(k, s, vsCheckedRc[j - 1])),
+                     j, true);
         }
         if (bOptDistanceRc) Note(PlainDistance(k, s, sRc), 0, true);
         if (pc.uiDistance >= auiBound[k]) continue;
@@ -891,6 +908,22 @@ static void CheckStrand(uint32_t uiNo, const std::string& s, const std::string& 
         CheckEnergyTm(uiNo, s, vseEnergy.back(), vseEnergy.back().vuiFigure[uiNo - 1]);
     }
     if (bStrandFailed) ++pcoOutcome->uiFailed;
+}
+
+// The distance figures of the set being checked, of its strands of A, C,
+// G, T; bWindowKept: none of them shares a window with another.
+static void MeasureSetDistances(CheckOutcome& co, bool bWindowKept)
+{
+    std::vector<std::string> vsStrands;
+    std::vector<uint32_t> vuiNumbers;
+    for (size_t j = 0; j < vuiSetMembers.size(); ++j) {
+        const std::string& s = co.crRead.vsStrands[vuiSetMembers[j]];
+        if (!CheckAllBases(s)) continue;
+        vsStrands.push_back(s);
+        vuiNumbers.push_back(uint32_t(j + 1));
+    }
+    const uint32_t uiLeftOut = uint32_t(vuiSetMembers.size() - vsStrands.size());
+    co.vsdDistances.push_back({sSetPrefix, DistanceReportOf(vsStrands, vuiNumbers, uiLeftOut, bWindowKept, uiCriton)});
 }
 
 // The strands of each set, in file order; strands without a set entry
@@ -936,10 +969,14 @@ CheckOutcome CheckSet(CheckRead crRead, std::ostream& os)
             co.vseEnergy.emplace_back();
             ComputeSetEnergy(co.vseEnergy.back());
         }
+        const uint64_t uiSharedBefore = auiRuleViolations[eRuleShared] + auiRuleViolations[eRuleSharedReverse];
         for (size_t j = 0; j < vuiSetMembers.size(); ++j) {
             const size_t k = vuiSetMembers[j];
             CheckStrand(uint32_t(j + 1), cr.vsStrands[k], cr.vsNeighbours[k]);
         }
+        if (DistanceReportWanted())
+            MeasureSetDistances(co, auiRuleViolations[eRuleShared] + auiRuleViolations[eRuleSharedReverse] ==
+                                        uiSharedBefore);
     }
     os << sOutput;
     sOutput.clear();
@@ -1042,6 +1079,7 @@ CheckOutcome RunCheck(const std::string& sPath)
     std::cout << " checked: " << uiTotal - co.uiFailed << " pass, " << co.uiFailed << " fail (" << co.uiViolations
               << (co.uiViolations == 1 ? " violation)" : " violations)") << NotStrandsNote(co.crRead) << std::endl;
     WriteEnergyReport(std::cout, co);
+    for (const CheckSetDistances& sd : co.vsdDistances) std::cout << DistanceReportText(sd.dsr, sd.sPrefix);
     co.iStatus = co.uiFailed == 0 && co.crRead.vsNotStrands.empty() ? 0 : iCheckFailedStatus;
     return co;
 }

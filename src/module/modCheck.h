@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "modCheckRead.h"
+#include "modDistanceReport.h"
 #include "modEnergyPhysical.h"
 
 // A failing strand as the report lists it.
@@ -41,6 +42,12 @@ struct CheckSetEnergy {
     PhysicalFigures pf;                 // their figures (with the pairs of the heatmap when it is drawn)
 };
 
+// The distance figures of one set (--distances or a distance rule).
+struct CheckSetDistances {
+    std::string sPrefix;   // "set NAME " of its lines; empty for one set
+    DistanceSetReport dsr; // its figures
+};
+
 // All a check found, handed to whatever writes it (the console lines are
 // written as they are found; the report reads this alone).
 struct CheckOutcome {
@@ -50,6 +57,7 @@ struct CheckOutcome {
     uint64_t uiViolations = 0;                            // violation lines written
     uint64_t uiFailed = 0;                                // strands with at least one violation
     std::vector<CheckSetEnergy> vseEnergy;                // per set, when energies are in use; else empty
+    std::vector<CheckSetDistances> vsdDistances;          // per set, when distances are reported; else empty
     int iStatus = 0;                                      // the check's exit status (RunCheck)
 };
 

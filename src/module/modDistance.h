@@ -135,3 +135,9 @@ struct DistanceFigures {
 // pairs with the bounded forms, each pair bounded by the nearest distances
 // found so far.
 DistanceFigures DistanceMeasure(const std::vector<std::string>& vsSet, DistanceKind eKind, bool bRc);
+
+// The same for eKind, with dfHamming (DistanceMeasure of dkHamming, same
+// strands, its bRc) as the start of its bounds, so that a report of
+// several kinds measures the Hamming distances once.
+DistanceFigures DistanceMeasureAfter(const std::vector<std::string>& vsSet, DistanceKind eKind,
+                                     const DistanceFigures& dfHamming);

@@ -20,6 +20,7 @@
 #include "modChecks.h"
 #include "modConfig.h"
 #include "modConsole.h"
+#include "modDistanceReport.h"
 #include "modEnergyPhysical.h"
 #include "modOptions.h"
 #include "modOutput.h"
@@ -39,6 +40,8 @@ static const char* const pcTsvHeader = "set\tindex\tsequence\tgc\tdeltaG\tneighb
 static const char* const pcTsvEnergyHeader = "\ttm\thairpin_dG\thomodimer_dG\tworst_dimer_dG\tworst_partner";
 static const size_t uiTsvPlainColumns = 6;
 static const char* const pcTsvName = "strands.tsv";
+// The distance figures per set (--tsv with --distances or a distance rule).
+static const char* const pcDistanceTsvName = "distances.tsv";
 // The sibling directory in which an improved set's files are built, and
 // the prefix of a temporary file where no directory can be swapped; both
 // hidden, so that neither is taken for a result.
@@ -376,6 +379,7 @@ static void RecordInterrupted(int iSignal)
     AppendRecord("log.txt", sLog);
     SyncRecordFile("log.txt");
     if (bOptTsv) SyncRecordFile(pcTsvName);
+    if (bOptTsv && DistanceReportWanted()) SyncRecordFile(pcDistanceTsvName);
     SyncOutputDirectory();
     ProgressQuiet();
     std::cout.flush();
@@ -399,6 +403,7 @@ static void RecordInterrupted(int iSignal)
 
 void RecordRunStart()
 {
+    if (bOptTsv && DistanceReportWanted()) AppendRecord(pcDistanceTsvName, DistanceTsvHeader());
     if (bOptTsv && !bOptEnergy) AppendRecord(pcTsvName, pcTsvHeader);
     if (bOptTsv && bOptEnergy)
         AppendRecord(pcTsvName, std::string(pcTsvHeader, std::strlen(pcTsvHeader) - 1) + pcTsvEnergyHeader + "\n");
@@ -577,9 +582,28 @@ static void CompleteTsvEnergy(uint32_t uiSet)
     ReplaceFiles({{pcTsvName, sText}});
 }
 
+// The distance row of set uiSet, from its rows of strands.tsv, which hold
+// the set as it ends. Every set a run makes keeps the window rule.
+static void WriteSetDistances(uint32_t uiSet)
+{
+    std::istringstream issTable(ReadWholeFile(pcTsvName));
+    std::vector<std::string> vsStrands;
+    std::vector<uint32_t> vuiNumbers;
+    const std::string sPrefix = std::to_string(uiSet) + "\t";
+    std::string sLine;
+    for (bool bHeader = true; std::getline(issTable, sLine); bHeader = false)
+        if (!bHeader && sLine.rfind(sPrefix, 0) == 0) {
+            vsStrands.push_back(TabFields(sLine)[2]);
+            vuiNumbers.push_back(uint32_t(vsStrands.size()));
+        }
+    const DistanceSetReport dsr = DistanceReportOf(vsStrands, vuiNumbers, 0, true, uiCriton);
+    AppendRecord(pcDistanceTsvName, DistanceTsvRow(dsr, std::to_string(uiSet)));
+}
+
 void RecordSetEnd(uint32_t uiSet, double dSeconds)
 {
     if (bOptTsv && bOptEnergy) CompleteTsvEnergy(uiSet);
+    if (bOptTsv && DistanceReportWanted()) WriteSetDistances(uiSet);
     std::ostringstream ossTiming;
     ossTiming << "\nTime needed to generate set takes " << dSeconds << " seconds\n";
     WriteToFile(ossTiming.str(), uiSet);

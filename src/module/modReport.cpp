@@ -18,6 +18,7 @@
 #include "modCheck.h"
 #include "modChecks.h"
 #include "modConfig.h"
+#include "modDistanceReport.h"
 #include "modEnergy.h"
 #include "modEnergyPhysical.h"
 #include "modEnergyWindows.h"
@@ -202,6 +203,8 @@ struct ReportSet {
                                                             // computed them; null: the page computes them
     const std::vector<float>* pvfDeltaG = nullptr;          // their deltaG as the records computed it; null: the
                                                             // page computes it
+    const DistanceSetReport* pdsr = nullptr;                // their distances as the check measured them; null:
+                                                            // the page measures them when they are reported
 };
 
 // A figure block: the plot and the caption under it.
@@ -467,6 +470,47 @@ static std::string FiguresPlots(const std::string& sId, const SetFigures& sf)
     return s;
 }
 
+// The distances of a set (--distances or a distance rule): the least
+// distances and their pairs as a table, the nearest distances as plots.
+static std::string DistanceSection(const std::string& sId, const DistanceSetReport& dsr, std::string& sJson)
+{
+    std::string s, sTable = "<table class=\"kv\"><tr><th>Distance</th><th>Least between strands</th><th>Pairs"
+                            "</th><th>Least to reverse complements</th><th>Pairs</th></tr>";
+    sJson += ",\"distances\":{\"window_rule\":" + std::to_string(DistanceGuaranteed(dsr));
+    const auto Cells = [](const DistanceFigures& df) {
+        return df.vuiNearest.empty() ? std::string("<td>none</td><td></td>")
+                                     : "<td class=\"num\">" + std::to_string(df.uiMin) + "</td><td class=\"num\">" +
+                                           std::to_string(df.uiPairsAtMin) + "</td>";
+    };
+    for (size_t k = 0; k < dsr.vdfAmong.size(); ++k) {
+        const DistanceFigures& df = dsr.vdfAmong[k];
+        const std::string sName = DistanceKindName(df.eKind);
+        sTable += "<tr><th>" + sName + "</th>" + Cells(df) + Cells(dsr.vdfRc[k]) + "</tr>";
+        sJson += "," + JsonText(sName) + ":{\"least\":" + std::to_string(df.uiMin) +
+                 ",\"pairs\":" + std::to_string(df.uiPairsAtMin) +
+                 ",\"least_rc\":" + std::to_string(dsr.vdfRc[k].uiMin) +
+                 ",\"pairs_rc\":" + std::to_string(dsr.vdfRc[k].uiPairsAtMin) + "}";
+        if (df.vuiNearest.empty()) continue;
+        const uint32_t uiGuaranteed = DistanceGuaranteed(dsr);
+        const Histogram h = WholeHistogram(df.vuiNearest, uiGuaranteed == 0 ? UINT32_MAX : uiGuaranteed, 0);
+        s += Figure(SvgHistogram(sId + "-dist" + std::to_string(k), h,
+                                 "distance to the nearest other strand (" + sName + ")", "",
+                                 uiGuaranteed == 0 || df.eKind == dkSeqLev
+                                     ? std::vector<Marker>{}
+                                     : std::vector<Marker>{{double(uiGuaranteed) - 0.5, "window rule"}}),
+                    "<b>Nearest " + SvgHtml(sName) + " distance.</b> For each strand, the " + SvgHtml(sName) +
+                        " distance to its nearest other strand, every pair measured." +
+                        (uiGuaranteed == 0 || df.eKind == dkSeqLev
+                             ? std::string()
+                             : " The dashed line is the distance the window rule guarantees (" +
+                                   std::to_string(uiGuaranteed) + "): every bar lies right of it."));
+    }
+    sJson += "}";
+    return s + Figure(sTable + "</table>\n", "<b>Least distances.</b> The least distance of the set and the pairs "
+                                             "at it, among its strands and from a strand to the reverse complement "
+                                             "of a strand (its own included).");
+}
+
 // The strands of a set as a table that prints as it shows: number,
 // sequence, GC, Tm, deltaG with deltaG on and the energies with --energy
 // (ppf); for sets of up to uiReportPerStrandMax strands, larger ones get
@@ -524,6 +568,13 @@ static std::string SetSection(const ReportSet& set, size_t uiNo, std::string& sJ
     PhysicalFigures pfOwn;
     const PhysicalFigures* ppf = bOptEnergy ? &SetEnergy(set, pfOwn) : nullptr;
     if (ppf != nullptr) s += EnergySection(set, *ppf, sId, sJson);
+    if (set.pdsr != nullptr) s += DistanceSection(sId, *set.pdsr, sJson);
+    if (set.pdsr == nullptr && DistanceReportWanted()) {
+        std::vector<uint32_t> vuiNumbers(set.vsStrands.size());
+        for (size_t k = 0; k < vuiNumbers.size(); ++k) vuiNumbers[k] = uint32_t(k + 1);
+        // A run's sets keep the window rule.
+        s += DistanceSection(sId, DistanceReportOf(set.vsStrands, vuiNumbers, 0, true, uiCriton), sJson);
+    }
     sJson += "}";
     return s + "</div>\n" + StrandTable(set, sf, ppf) + "</section>\n";
 }
@@ -964,6 +1015,7 @@ static std::vector<ReportSet> CheckSets(const CheckOutcome& co)
         if (vuiOther[k] != 0) vSets[k].vRows.push_back({"Other strands, not plotted", std::to_string(vuiOther[k])});
         if (k < co.vseEnergy.size() && co.vseEnergy[k].vsStrands == vSets[k].vsStrands)
             vSets[k].ppf = &co.vseEnergy[k].pf;
+        if (k < co.vsdDistances.size()) vSets[k].pdsr = &co.vsdDistances[k].dsr;
     }
     return vSets;
 }
