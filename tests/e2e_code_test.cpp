@@ -38,7 +38,8 @@ std::string WithoutTimes(const std::string& sSet)
 } // namespace
 
 // Per distance: two runs with one seed give one set, which --check with the
-// same options passes and the window rule of a plain --check fails.
+// same options passes (its distance report saying that the strands share
+// windows) and the window rule of a plain --check fails.
 TEST_F(Code, SeededRunsRepeatAndPassTheCheck)
 {
     struct Case {
@@ -67,6 +68,8 @@ TEST_F(Code, SeededRunsRepeatAndPassTheCheck)
         vsCheck.push_back("config.txt");
         const RunResult check = RunVarno(sDir, vsCheck);
         EXPECT_EQ(check.iStatus, 0) << check.sOut << check.sErr;
+        // The distance report does not take the unchecked window rule for kept.
+        EXPECT_TRUE(Contains(check.sOut, "window rule: strands share windows of 4 bases")) << check.sOut;
         vsCheck.erase(vsCheck.begin() + 2);
         EXPECT_EQ(RunVarno(sDir, vsCheck).iStatus, 6);
         fs::remove_all(sDir + "/a");
