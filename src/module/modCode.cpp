@@ -357,10 +357,12 @@ static std::string ImproveCode(const CodeRule& rule, std::vector<uint64_t>& vuiC
 
 // ------------------------------------------------------------ the set
 
-// Most strands whose pairs the plain check compares one by one (about 40 s
-// for the edit distances of 12-mers); a larger Hamming code has its pairs
-// measured by the distance module's exact index instead.
-static const size_t uiPlainPairsMost = 25000;
+// Most strands whose pairs the plain check compares one by one (about 8 s
+// for the edit distances of 12-mers, with the distance report that the
+// check measures beside them); a larger Hamming code has its pairs
+// measured by the distance module's exact index instead, a larger edit
+// code at meeting points.
+static const size_t uiPlainPairsMost = 10000;
 
 // Ends the process with status 6: the set is not written.
 [[noreturn]] static void CodeFailed(uint64_t uiViolations, const std::string& sFirst)
