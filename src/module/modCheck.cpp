@@ -682,7 +682,9 @@ static std::string RuleText(const Finding& finding)
 // (the entry it matches is shown).
 static void CheckForbidden(uint32_t uiNo, const std::string& s, bool bCoded)
 {
-    for (const auto& [uiLen, setEntries] : mapForbidden)
+    for (const auto& entry : mapForbidden) {
+        const size_t uiLen = entry.first;
+        const auto& setEntries = entry.second;
         for (size_t p = 0; p + uiLen <= s.size(); ++p) {
             const std::string_view svWindow = std::string_view(s).substr(p, uiLen);
             std::string sMatch;
@@ -696,6 +698,7 @@ static void CheckForbidden(uint32_t uiNo, const std::string& s, bool bCoded)
             }
             if (!sMatch.empty()) Violation(eRuleForbidden, uiNo, s, "forbidden piece " + Shown(sMatch) + At(p));
         }
+    }
     if (setFileWindows.empty()) return;
     ReportWindows(
         uiNo, s, uiCriton,
