@@ -7,6 +7,7 @@
 #include "modRandom.h"
 #include "module/modBaseComb.h"
 #include "module/modCheck.h"
+#include "module/modCode.h"
 #include "module/modConfig.h"
 #include "module/modConsole.h"
 #include "module/modCriton.h"
@@ -69,6 +70,7 @@ void ResetProgram()
     ResetDeadlines();
     ResetMoves();
     ResetWalk();
+    ResetCode();
     ResetWindows();
     ResetDistanceRules();
     ResetEnergy();
@@ -133,7 +135,9 @@ void RunSets()
         bReady = false;
         const std::time_t tSetStart = ClockNow();
         RecordSetHeader(uiSet, tSetStart);
-        if (bOptWalk) {
+        if (bOptCode) {
+            CodeSet(uiSet);
+        } else if (bOptWalk) {
             WalkThenImprove(uiSet);
         } else {
             std::cout << "Starting 1. attempt." << std::endl;
@@ -202,8 +206,10 @@ int RunCommandLine(int argc, char** argv, CheckOutcome* pcoCheck)
         if (pcoCheck != nullptr) *pcoCheck = coCheck;
         ExitProgram(coCheck.iStatus);
     }
-    // The walk keeps a bitmap of windows instead of the criton library.
-    if (bOptWalk) {
+    // The code builder and the walk need no criton library.
+    if (bOptCode) {
+        CheckCodeSettings();
+    } else if (bOptWalk) {
         CheckWalkImproveLimit();
         CheckWalkMemory();
     } else {
@@ -224,7 +230,8 @@ int RunCommandLine(int argc, char** argv, CheckOutcome* pcoCheck)
     WriteLog();
     RecordRunStart();
     Read();
-    if (bOptWalk) WalkAnnounce();
+    if (bOptCode) CodeAnnounce();
+    else if (bOptWalk) WalkAnnounce();
     else BasisSeq();
     const std::time_t tLibrary = ClockNow();
     RunSets();

@@ -10,6 +10,7 @@ foreach(entry
     "UnitDistanceSets.FiguresEqualThoseOfEveryPair 42"
     "UnitCriton.ParallelEnumerationEqualsSequential 41"
     "Walk.ConstrainedLibraryNearItsClassBound 38"
+    "Code.SeededRunsRepeatAndPassTheCheck 38"
     "Improve.ImprovedSetsHoldEveryRuleNeighboursTwoSets 37"
     "Improve.SeededRunsRepeatThemselves 32"
     "Improve.WalkSetIsTheStartOfTheImprovement 29"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "modCheck.h"
+#include "modCode.h"
 #include "modCriton.h"
 #include "modEnergy.h"
 #include "modRecords.h"
@@ -49,15 +50,6 @@ bool FindHairpin(std::string_view svStrand, size_t& uiEarly, size_t& uiLate);
 // start and the start of its next occurrence. False when none or off.
 bool FindRepeat(std::string_view svStrand, size_t& uiFirst, size_t& uiAgain);
 
-// Tests every strand of crRead against the settings, forbidden.txt, the
-// windows of the included and neighbouring files (vsForb0 as the
-// configuration left it, before forbidden.txt is added) and against the
-// other strands of its set, and with an energy window (modEnergyWindows)
-// against the window, on the energy figures of the set (modEnergyPhysical);
-// writes one line per violation to os (prefixed "set NAME " when the file
-// had a set column) and returns what it found, crRead within it (iStatus 0).
-CheckOutcome CheckSet(CheckRead crRead, std::ostream& os);
-
 // ------------------------------------------------------------ modChecks
 
 // GC window test: passes (true) when the strand, or a partial strand that
@@ -75,6 +67,13 @@ bool ForbiddenInProbe(std::string_view sSequence);
 // them: only windows that reach past uiFrom are examined.
 bool SelfCompAndStemFrom(std::string_view sSequence, size_t uiFrom);
 bool SlidingFrom(std::string_view sSequence, size_t uiFrom);
+
+// ------------------------------------------------------------ modCode
+
+// The first pair of vsStrands (strands of rule.uiLength bases) below the
+// rule's edit or Sequence-Levenshtein distance, found by meeting points
+// (D at most 3), as a violation line; empty when none.
+std::string CodeMeetingPointFault(const CodeRule& rule, const std::vector<std::string>& vsStrands);
 
 // ------------------------------------------------------------ modConfig
 

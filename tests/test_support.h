@@ -17,6 +17,7 @@
 
 #include "modBaseComb.h"
 #include "modCheck.h"
+#include "modCode.h"
 #include "modConfig.h"
 #include "modCriton.h"
 #include "modDemux.h"

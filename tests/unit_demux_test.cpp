@@ -129,6 +129,12 @@ const DecoderCase aDecoderCases[] = {
 // beyond t.
 TEST_F(UnitDemuxIndex, IndexAgreesWithEveryBarcodeComparedAndKeepsTheGuarantee)
 {
+    // A sanitizer build is many times slower: fewer parts per radius there.
+#if defined(__SANITIZE_ADDRESS__)
+    const int iParts = 600;
+#else
+    const int iParts = 3000;
+#endif
     std::mt19937 rng(20270105);
     for (const DecoderCase& c : aDecoderCases) {
         SCOPED_TRACE(c.pcName);
@@ -143,7 +149,7 @@ TEST_F(UnitDemuxIndex, IndexAgreesWithEveryBarcodeComparedAndKeepsTheGuarantee)
             const uint32_t uiRadius = bProven ? t : t - c.t - 1;
             DemuxCode code;
             ASSERT_EQ(BuildDemuxCode(code, vs, c.eDistance, uiRadius, false, bProven), "");
-            for (int k = 0; k < 3000; ++k) {
+            for (int k = 0; k < iParts; ++k) {
                 const size_t uiOrigin = rng() % vs.size();
                 const uint32_t uiErrors = uint32_t(rng() % (c.t + 3));
                 std::string sPart = Mutated(rng, vs[uiOrigin], uiErrors, c.eDistance) + RandomBases(rng, 6);
@@ -165,7 +171,7 @@ TEST_F(UnitDemuxIndex, IndexAgreesWithEveryBarcodeComparedAndKeepsTheGuarantee)
                     ++uiAssignedBeyond;
             }
         }
-        EXPECT_GT(uiWithin, 500u);
+        EXPECT_GT(uiWithin, uint64_t(iParts) / 6);
         EXPECT_EQ(uiRight, uiWithin);
         EXPECT_EQ(uiAssignedBeyond, 0u);
     }

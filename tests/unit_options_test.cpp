@@ -91,7 +91,7 @@ void ExpectRead(const OptionRow& row, const std::vector<std::string>& vsGiven)
     SCOPED_TRACE(vsGiven[0]);
     ResetOptions();
     std::vector<std::string> vsArgs{"varno"};
-    for (const char* pcNeeded : {"--improve", "--energy", "--tsv", "--distances"})
+    for (const char* pcNeeded : {"--improve", "--energy", "--tsv", "--distances", "--code"})
         if (std::string(pcNeeded) != row.pcLong) vsArgs.push_back(pcNeeded);
     if (std::string(row.pcLong) == "--distance-rc") vsArgs.push_back("--min-edit=1");
     vsArgs.insert(vsArgs.end(), vsGiven.begin(), vsGiven.end());

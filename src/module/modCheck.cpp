@@ -145,6 +145,7 @@ static void ClearCheckState()
     setPieceOwners.clear();
     vuiWindowOwner.clear();
     uiWindowsHeld = 0;
+    if (bOptCode) return;
     vuiStrandCodes.clear();
     vuiStrandWays.clear();
     vuiStrandOwners.clear();
@@ -684,7 +685,9 @@ static std::string RuleText(const Finding& finding)
 // (the entry it matches is shown).
 static void CheckForbidden(uint32_t uiNo, const std::string& s, bool bCoded)
 {
-    for (const auto& [uiLen, setEntries] : mapForbidden)
+    for (const auto& entry : mapForbidden) {
+        const size_t uiLen = entry.first;
+        const auto& setEntries = entry.second;
         for (size_t p = 0; p + uiLen <= s.size(); ++p) {
             const std::string_view svWindow = std::string_view(s).substr(p, uiLen);
             std::string sMatch;
@@ -698,6 +701,7 @@ static void CheckForbidden(uint32_t uiNo, const std::string& s, bool bCoded)
             }
             if (!sMatch.empty()) Violation(eRuleForbidden, uiNo, s, "forbidden piece " + Shown(sMatch) + At(p));
         }
+    }
     if (setFileWindows.empty()) return;
     ReportWindows(
         uiNo, s, uiCriton,
@@ -788,7 +792,9 @@ static void CheckSharedCoded(uint32_t uiNo, const std::string& s)
 static void CheckShared(uint32_t uiNo, const std::string& s, bool bCoded)
 {
     const size_t L = uiCriton;
-    if (!bCheckWindows || s.size() < L) return;
+    // A distance code (--code) keeps a distance between its strands, not
+    // distinct windows.
+    if (!bCheckWindows || s.size() < L || bOptCode) return;
     if (bCoded) return CheckSharedCoded(uiNo, s);
     // Each window is looked up once: its code, way and owner are kept for
     // the report and for recording the strand's own windows afterwards.
@@ -1115,10 +1121,41 @@ static void CheckStrand(uint32_t uiNo, const std::string& s, const std::string& 
     if (bStrandFailed) ++pcoOutcome->uiFailed;
 }
 
+// Whether the strands of a set of a distance code (--code, whose check
+// leaves the window rule out) keep it all the same, for the distance
+// report: no L_c window of a strand is a window of an earlier strand or of
+// its reverse complement. One bit per window (4^L_c bits).
+static bool CodeKeepsWindows(const CheckOutcome& co)
+{
+    const size_t L = uiCriton;
+    std::vector<uint64_t> vuiSeen(((size_t(1) << (2 * L)) >> 6) + 1, 0);
+    const auto Code = [](std::string_view sv) {
+        uint64_t uiCode = 0;
+        for (char c : sv) uiCode = (uiCode << 2) | uint64_t(c == 'A' ? 0 : c == 'C' ? 1 : c == 'G' ? 2 : 3);
+        return uiCode;
+    };
+    for (size_t k : vuiSetMembers) {
+        const std::string& s = co.crRead.vsStrands[k];
+        if (s.size() < L || s.find_first_not_of("ACGT") != std::string::npos) continue;
+        for (size_t p = 0; p + L <= s.size(); ++p) {
+            const uint64_t c = Code(std::string_view(s).substr(p, L));
+            if ((vuiSeen[c >> 6] >> (c & 63)) & 1) return false;
+        }
+        const std::string sRc = VerifyComp(s);
+        for (const std::string* ps : {&s, &sRc})
+            for (size_t p = 0; p + L <= ps->size(); ++p) {
+                const uint64_t c = Code(std::string_view(*ps).substr(p, L));
+                vuiSeen[c >> 6] |= uint64_t(1) << (c & 63);
+            }
+    }
+    return true;
+}
+
 // The distance figures of the set being checked, of its strands of A, C,
 // G, T; bWindowKept: none of them shares a window with another.
 static void MeasureSetDistances(CheckOutcome& co, bool bWindowKept)
 {
+    if (bOptCode) bWindowKept = CodeKeepsWindows(co);
     std::vector<std::string> vsStrands;
     std::vector<uint32_t> vuiNumbers;
     for (size_t j = 0; j < vuiSetMembers.size(); ++j) {

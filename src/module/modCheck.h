@@ -77,6 +77,16 @@ extern size_t uiCheckFailuresHeld;
 // Empties what the last CheckSet built and counted.
 void ResetCheck();
 
+// Tests every strand of crRead against the settings, forbidden.txt, the
+// windows of the included and neighbouring files (vsForb0 as the
+// configuration left it, before forbidden.txt is added) and against the
+// other strands of its set (the window rule; not with --code, whose sets
+// keep a distance instead), and with an energy window (modEnergyWindows)
+// against the window, on the energy figures of the set (modEnergyPhysical);
+// writes one line per violation to os (prefixed "set NAME " when the file
+// had a set column) and returns what it found, crRead within it (iStatus 0).
+CheckOutcome CheckSet(CheckRead crRead, std::ostream& os);
+
 // The whole --check: reads sPath (status 2 when it cannot be read), writes
 // the lines that are not strands, checks the strands, writes the violations,
 // a tally per rule and a summary line to standard output, then with

@@ -13,6 +13,8 @@
 
 // Defaults of the improvement options.
 static const uint32_t uiDefaultImproveTime = 60;
+// Default bound on the moves of the code builder.
+static const uint32_t uiDefaultCodeTime = 60;
 static const uint32_t uiDefaultJobs = 1;
 // No --improve-patience: the patience grows with the set (ImprovePatience).
 static const uint32_t uiDefaultPatience = 0;
@@ -56,6 +58,11 @@ uint32_t uiOptImproveTime = uiDefaultImproveTime; // before any reset too: --hel
 uint32_t uiOptJobs = uiDefaultJobs;
 bool bOptStrict;
 bool bOptWalk;
+bool bOptCode;
+uint32_t uiOptCodeTime = uiDefaultCodeTime; // before any reset too: --help shows it
+uint32_t uiOptCodePatience;
+const uint32_t uiCodePatienceFloor = 20000;
+const uint32_t uiCodePatiencePerStrand = 20;
 bool bOptEnergy;
 std::string sOptReport;
 std::string sOptJson;
@@ -1044,6 +1051,74 @@ a finished strand that breaks one is a failed candidate.
 with the same options checks every strand against each of them, pair by
 pair, and names the closest strand (status 6).
 )roff"},
+    {.pcLong = "--code",
+     .pbGiven = &bOptCode,
+     .pcHelp = "build a distance code instead of searching: the most strands\n"
+               "of L_s bases at the distance of --min-hamming, --min-edit or\n"
+               "--min-seqlev that pass the per-strand rules (no window rule);\n"
+               "a construction, then moves that take strands out and pack\n"
+               "more in; --check with --code and the same options checks it\n",
+     .pcManual = R"roff(Build each set as a distance code instead of searching it (see
+.BR "DISTANCE CODES" ):
+the most strands of
+.I L_s
+bases it finds whose every two strands keep the distance of
+.BR \-\-min\-hamming ,
+.B \-\-min\-edit
+or
+.B \-\-min\-seqlev
+(one of them; with
+.B \-\-distance\-rc
+also to every reverse complement), each passing the per\-strand rules of the
+configuration and options, without the window rule.
+The set is built from a construction (a coset of a linear code over GF(4),
+greedy codes in lexicographic order), then, up to 12 bases, grown by moves
+that take strands out and pack more in; it is checked by the plain check of
+.B \-\-check
+before it is written.
+.B \-\-check
+with
+.B \-\-code
+and the same distance options checks such a set (no window rule).
+Refused without a distance, with two, with
+.BR \-\-walk ,
+.BR \-\-improve ,
+.BR \-\-dimer\-min ,
+.B \-\-dimer\-tm\-max
+or neighbouring sequences, for strands of more than 32 bases, and with the
+edit distances for strands of more than 14 bases (exit status 2).
+)roff"},
+    {.pcLong = "--code-time",
+     .pcMeta = "SECONDS",
+     .eKind = eOptionWhole,
+     .puiValue = &uiOptCodeTime,
+     .dLeast = 1,
+     .dMost = 86400,
+     .pcHelp = "bound on the moves of --code for one set (default {default})\n",
+     .pcManual = R"roff(Bound on the moves that grow a code of
+.B \-\-code
+for one set, 1 to 86400 seconds (default 60); the construction before them
+is not bounded.
+)roff"},
+    {.pcLong = "--code-patience",
+     .pcMeta = "N",
+     .eKind = eOptionWhole,
+     .puiValue = &uiOptCodePatience,
+     .dLeast = 1,
+     .dMost = 1000000000,
+     .pcHelp = "the moves of --code stop after N moves without a gain\n"
+               "(default {code-patience-floor} or {code-patience-per-strand} times the code's size, whichever\n"
+               "is more); a seeded run that stops so is reproducible\n",
+     .pcManual = R"roff(The moves that grow a code of
+.B \-\-code
+stop after
+.I N
+moves in a row without a gain (1 to 10^9; by default 20000, or 20 times
+the code\(aqs size when that is more).
+A seeded run that stops so gives the same set again; one stopped by
+.B \-\-code\-time
+depends on the machine\(aqs speed.
+)roff"},
     {.pcLong = "--distances",
      .pbGiven = &bOptDistances,
      .pcHelp = "with --check: after the summary, each set's least Hamming\n"
@@ -1246,6 +1321,9 @@ void ResetOptions()
     bOptDistanceRc = false;
     bOptMaxRun = false;
     uiOptMaxRun = 0;
+    bOptCode = false;
+    uiOptCodeTime = uiDefaultCodeTime;
+    uiOptCodePatience = 0;
     bOptDistances = false;
     bOptSeqLev = false;
     sOptDemux.clear();
@@ -1351,6 +1429,8 @@ static void RefuseIdleOptions(const std::vector<std::string>& vsGiven)
         for (const char* pcName : apcNeedImprove)
             if (sName == pcName && !bOptImprove)
                 RefuseArgument("option '" + sName + "' does nothing without '--improve'");
+        if ((sName == "--code-time" || sName == "--code-patience") && (!bOptCode || bCheck))
+            RefuseArgument("option '" + sName + "' does nothing without '--code' (and not with '--check')");
         // Threads share the improvement's moves and the pairwise energies.
         if (sName == "--jobs" && !bOptImprove && !bOptEnergy && sOptDemux.empty() &&
             !(bCheck && (bOptDimerMin || bOptDimerTmMax || bOptDimer3Min)))

@@ -124,6 +124,8 @@ static std::string HelpValue(const OptionRow& row, const std::string& sName)
     if (sName == "default" && row.puiValue != nullptr) oss << *row.puiValue;
     else if (sName == "default" && row.pdValue != nullptr) oss << *row.pdValue;
     else if (sName == "patience-floor") oss << uiPatienceFloor;
+    else if (sName == "code-patience-floor") oss << uiCodePatienceFloor;
+    else if (sName == "code-patience-per-strand") oss << uiCodePatiencePerStrand;
     else if (sName == "patience-per-pair") oss << uiPatiencePerPair;
     else if (sName == "report-pairs") oss << uiPhysicalReportPairs;
     else if (sName == "pairwise-max") oss << uiPhysicalPairwiseMax;
