@@ -31,6 +31,7 @@ __all__ = [
     "design",
     "walk",
     "improve",
+    "code",
     "check",
     "tm",
     "hairpin",
@@ -275,6 +276,22 @@ def improve(config=None, *, output=None, **settings):
     True
     """
     return design(config, output=output, improve=True, **settings)
+
+
+def code(config=None, *, output=None, **settings):
+    """A distance code: each set built as ``varno --code`` builds it, the
+    most strands of L_s bases it finds at least the distance of
+    min_hamming=, min_edit= or min_seqlev= apart (distance_rc=True: also
+    from every reverse complement), each passing the per-strand rules;
+    code_time= bounds the seconds of its moves per set. design(code=True,
+    ...) otherwise: the same settings, files and Design.
+
+    >>> words = varno.code(min_hamming=3, length=6, gc=(2, 4), hairpin_stem=None, self_compl=None,
+    ...                    sliding=None, count=1000, sets=1, seed=1)
+    >>> len(words.sets[0]), varno.distances(words.sets[0]).least
+    (110, 3)
+    """
+    return design(config, output=output, code=True, **settings)
 
 
 def check(strands, names=None, config=None, **rules):

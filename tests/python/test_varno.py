@@ -63,6 +63,22 @@ def test_seed_keyword_gives_the_command_line_sets(binary, tmp_path, monkeypatch)
     assert small.sets == read_sets("cli-small") and [len(s) for s in small.sets[0]] == [16] * 5
 
 
+def test_code_gives_the_program_code_and_its_check_holds(binary, tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    options = dict(min_edit=3, distance_rc=True, length=6, gc=(2, 4), hairpin_stem=None, self_compl=None,
+                   sliding=None, count=1000, sets=1, seed=4, code_patience=2000)
+    words = varno.code(**options)
+    subprocess.run([binary, "--batch", "--code", "--min-edit=3", "--distance-rc", "--length=6", "--gc=2-4",
+                    "--hairpin-stem=none", "--self-compl=none", "--sliding=none", "--count=1000", "--sets=1",
+                    "--seed=4", "--code-patience=2000", "-o", "cli"], check=True, capture_output=True)
+    assert words.sets == read_sets("cli") and len(words.sets[0]) > 20
+    assert varno.distances(words.sets[0], "edit").least >= 3
+    assert varno.distances(words.sets[0], "edit", rc=True).least >= 3
+    del options["count"], options["sets"], options["seed"], options["code_patience"]
+    assert varno.check(words.sets[0], code=True, **options).passed
+    assert not varno.check(words.sets[0] + [words.sets[0][0][:-1] + "A"], code=True, **options).passed
+
+
 def test_state_is_reset_between_calls():
     settings = dict(count=20, sets=1, seed=5)
     first = varno.design(**settings)
