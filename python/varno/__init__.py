@@ -1,13 +1,15 @@
 """VARNO from Python: sets of DNA strands that do not hybridise with one
-another, with themselves or with given sequences, and the energies of
-strands and pairs, computed by the same engine as the program ``varno``.
+another, with themselves or with given sequences, distance codes, the
+distances and energies of strands and pairs, and reads sorted by their
+barcodes, computed by the same engine as the program ``varno``.
 
 Settings are keyword arguments named as the command-line options, with
 ``-`` written ``_`` (``length=20``, ``gc=(9, 11)``, ``count=100``,
 ``seed=7``, ``tm_min=50``, ``jobs=4``); a flag is ``True`` to give it,
 ``None`` is the value "none" (a test off, no file). Errors raise
 exceptions that carry VARNO's own message: ``ValueError`` for settings the
-program refuses, ``OSError`` for files, ``MemoryError``, and
+program refuses and ``InputError`` (a ValueError) for reads or barcode files
+that are not valid input, ``OSError`` for files, ``MemoryError``, and
 ``KeyboardInterrupt`` after Ctrl-C (the engine stops at its next check).
 
 >>> import varno
