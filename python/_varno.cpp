@@ -424,8 +424,11 @@ static DistanceKind DistanceKindOf(const std::string& sKind)
 static uint32_t Distance(const std::string& sA, const std::string& sB, const std::string& sKind, bool bRc)
 {
     const DistanceKind eKind = DistanceKindOf(sKind);
+    auto fnDistance = [&] { return bRc ? DistanceRcOf(eKind, sA, sB) : DistanceOf(eKind, sA, sB); };
+    // Short strands keep the GIL, as the energies of one pair do.
+    if (sA.size() * sB.size() <= uiGilFreeCells) return fnDistance();
     py::gil_scoped_release gilFree;
-    return bRc ? DistanceRcOf(eKind, sA, sB) : DistanceOf(eKind, sA, sB);
+    return fnDistance();
 }
 
 // Rows uiFirst, uiFirst + uiStep, ... of the distance matrix; stops between
