@@ -7,6 +7,7 @@
 // check file, forbidden.txt, the neighbouring lines, the vsForb0 entries.
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <set>
 
 #include "../tests/test_hooks.h"
@@ -98,6 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* puiData, size_t uiSize)
         if (cr.vuiSet[k] >= vvuiMembers.size()) FuzzFail("a strand of no set");
         vvuiMembers[cr.vuiSet[k]].push_back(k);
     }
+    // How each strand of a set is named in the lines (its name, else its
+    // number); with a name given twice the strand of a line is not known,
+    // and only the lines and their counts are compared.
+    std::vector<std::map<std::string, size_t>> vmapLabels(vvuiMembers.size());
+    bool bLabelsUnique = true;
+    for (size_t g = 0; g < vvuiMembers.size(); ++g)
+        for (size_t i = 0; i < vvuiMembers[g].size(); ++i)
+            bLabelsUnique &= vmapLabels[g].emplace(CheckLabel(cr, vvuiMembers[g][i], i + 1), vvuiMembers[g][i]).second;
     std::set<size_t> setFailed;
     size_t uiLines = 0;
     for (const std::string& sLine : NonEmptyLines(ossOut.str())) {
@@ -113,13 +122,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* puiData, size_t uiSize)
             }
         }
         if (!cr.vsSetNames.empty() && uiPrefix == 0) FuzzFail("a violation line of no set: " + sLine);
-        size_t uiNo = 0;
-        if (std::sscanf(sLine.c_str() + uiPrefix, "strand %zu ", &uiNo) != 1 || uiNo == 0 ||
-            uiNo > vvuiMembers[uiSet].size())
-            FuzzFail("not a violation line: " + sLine);
-        setFailed.insert(vvuiMembers[uiSet][uiNo - 1]);
+        // The longest label that the line names, as a name may hold blanks.
+        size_t uiStrand = cr.vsStrands.size(), uiLabel = 0;
+        for (const auto& [sLabel, k] : vmapLabels[uiSet])
+            if (sLine.compare(uiPrefix, 7 + sLabel.size() + 1, "strand " + sLabel + " ") == 0 &&
+                sLabel.size() + 1 > uiLabel) {
+                uiStrand = k;
+                uiLabel = sLabel.size() + 1;
+            }
+        if (uiStrand == cr.vsStrands.size()) FuzzFail("not a violation line: " + sLine);
+        setFailed.insert(uiStrand);
     }
-    if (uiLines != co.uiViolations || setFailed.size() != co.uiFailed) FuzzFail("counters do not match the lines");
+    if (uiLines != co.uiViolations) FuzzFail("counters do not match the lines");
+    if (!bLabelsUnique) return 0;
+    if (setFailed.size() != co.uiFailed) FuzzFail("counters do not match the strands");
     for (size_t k = 0; k < cr.vsStrands.size(); ++k)
         if (!setFailed.count(k)) CheckPassed(cr.vsStrands[k], vsForbidden);
     return 0;
