@@ -55,7 +55,11 @@ def test_seed_keyword_gives_the_command_line_sets(binary, tmp_path, monkeypatch)
     run = varno.design(seed=9, output="py")
     assert run.sets == read_sets("cli") and len(run.sets) == 2
     assert run.directory == "py" and run.seed == 9
-    assert open("py/Set1.txt").read().splitlines()[2:-1] == open("cli/Set1.txt").read().splitlines()[2:-1]
+    # The set files alike but for the clock: the heading and the time taken.
+    def steady(path):
+        return [line for line in open(path).read().splitlines()[2:-1] if not line.startswith("Time needed")]
+
+    assert steady("py/Set1.txt") == steady("cli/Set1.txt")
     # Setting options over the defaults, as the command line takes them.
     small = varno.design(length=16, criton=4, gc=(7, 9), count=5, sets=1, seed=3, gc_ends=True)
     subprocess.run([binary, "--batch", "--seed=3", "--length=16", "--criton=4", "--gc=7-9", "--count=5", "--sets=1",
