@@ -831,8 +831,17 @@ struct OutputFile {
 static void CheckOutputPath(const OutputFile& of, int argc, char** argv)
 {
     const std::string& sPath = of.sPath;
-    std::vector<std::pair<std::string, std::string>> vInputs = {
-        {"the configuration file", argc >= 2 ? argv[1] : "config.txt"}, {"the forbidden file", ForbiddenFileName()}};
+    // Demultiplexing reads no configuration: its barcode and reads files instead.
+    std::vector<std::pair<std::string, std::string>> vInputs;
+    if (sOptDemux.empty()) {
+        vInputs = {{"the configuration file", argc >= 2 ? argv[1] : "config.txt"},
+                   {"the forbidden file", ForbiddenFileName()}};
+    } else {
+        vInputs = {{"the barcode file", sOptDemux},
+                   {"the barcode file", sOptDemux2},
+                   {"the reads file", sOptReads},
+                   {"the reads file", sOptReads2}};
+    }
     if (!sOptAvoidFile.empty()) vInputs.push_back({"the file of --avoid", sOptAvoidFile});
     if (bPredefinedUsed) vInputs.push_back({"the included file", FileName});
     if (bNeighboringsequences) vInputs.push_back({"the neighbouring file", cFileNameNeighboursequences});
@@ -861,7 +870,8 @@ const std::string& ReportCommand()
 
 void ReportCheckPath(int argc, char** argv)
 {
-    if (!sOptReport.empty()) CheckOutputPath({"--report", "the report", sOptReport}, argc, argv);
+    // Demultiplexing writes no report page.
+    if (!sOptReport.empty() && sOptDemux.empty()) CheckOutputPath({"--report", "the report", sOptReport}, argc, argv);
     if (sOptJson.empty()) return;
     const OutputFile ofJson = {"--json", "the JSON file", sOptJson};
     CheckOutputPath(ofJson, argc, argv);
