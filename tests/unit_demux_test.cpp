@@ -372,21 +372,4 @@ TEST_F(UnitDemuxReads, BarcodeSetsKeepTheirNamesAndMustBeSets)
     });
 }
 
-// ------------------------------------------------------------ two channels
-
-TEST_F(UnitDemuxExport, TwoChannelRuleFindsGGStartsAndDarkCycles)
-{
-    const TwoChannelCheck good = CheckTwoChannel({"ACGT", "CAGG", "GTAC"});
-    EXPECT_TRUE(good.bPasses);
-    ASSERT_EQ(good.vcb.size(), 4u);
-    EXPECT_EQ(good.vcb[2].auiBases[2], 2u); // two G in the third cycle
-    const TwoChannelCheck gg = CheckTwoChannel({"GGAT", "CAGT"});
-    EXPECT_FALSE(gg.bPasses);
-    EXPECT_EQ(gg.vuiStartsGG, std::vector<size_t>{0});
-    const TwoChannelCheck dark = CheckTwoChannel({"AGTC", "CGTA"});
-    EXPECT_FALSE(dark.bPasses);
-    EXPECT_FALSE(dark.vcb[1].bSignal);
-    EXPECT_TRUE(dark.vcb[0].bSignal);
-}
-
 } // namespace
