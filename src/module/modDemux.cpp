@@ -152,6 +152,9 @@ static void CheckDemuxOptions(const std::vector<char*>& vpcRest)
     if (!sOptCheckFile.empty() || bOptWalk || bOptImprove)
         RefuseDemux("options '--demux' and '--export' make no sets: '--check', '--walk' and '--improve' do not go "
                     "with them");
+    if (bOptTwoChannel)
+        RefuseDemux("option '--two-channel' is a rule of new sets and of '--check'; '--export' reports the "
+                    "two-channel check of its sets without it");
     if (sOptDemux.empty()) {
         const std::pair<const char*, bool> aGiven[] = {{"--demux2", !sOptDemux2.empty()},
                                                        {"--reads", !sOptReads.empty()},
