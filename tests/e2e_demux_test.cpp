@@ -210,6 +210,19 @@ TEST_F(Demux, BadInputEndsWithItsStatusAndLeavesNothing)
         {{"--demux", "bc.fa", "--reads", "ok.fq", "config.txt"},
          2,
          "varno: option '--demux' reads no configuration file, 'config.txt' is not used" + sTry},
+        {{"--demux", "bc.fa", "--reads", "ok.fq", "--json", "out/deep/d.json"},
+         2,
+         "varno: --json 'out/deep/d.json' lies in the output directory 'out/deep', which the run writes; choose "
+         "another file for the JSON file\n"},
+        {{"--demux", "bc.fa", "--reads", "ok.fq", "--json", "bc.fa"},
+         2,
+         "varno: --json 'bc.fa' is the barcode file 'bc.fa', which the run reads; choose another file for the JSON "
+         "file\n"},
+        {{"--demux", "bc.fa", "--reads", "ok.fq", "--two-channel"},
+         2,
+         "varno: option '--two-channel' is a rule of new sets and of '--check'; '--export' reports the two-channel "
+         "check of its sets without it" +
+             sTry},
     };
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.vsArgs.back());

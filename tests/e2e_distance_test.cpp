@@ -1,5 +1,6 @@
 // Distance rules and reports, end to end: sets made with the rules (by the
-// search, the improvement and, for --max-run, the walk) keep them as the
+// search, the improvement and, for --max-run and --two-channel, the walk)
+// keep them as the
 // test measures them itself and as --check with the same options judges
 // them, while a plain set that breaks them fails that check naming the
 // pair; rules that cannot bite change no strand; the distance lines of
@@ -107,7 +108,10 @@ TEST_F(Distance, RulesBindTheirSetsAndTheCheckAgrees)
                            {"improve", vsHamming, {"--improve", "--improve-patience", "60"}},
                            {"edit", vsEdit, {}},
                            {"seqlev", {"--min-seqlev", "6"}, {}},
-                           {"walk", {"--max-run", "2"}, {"--walk"}}};
+                           {"walk", {"--max-run", "2"}, {"--walk"}},
+                           {"twochannel", {"--two-channel"}, {}},
+                           {"twochannelimprove", {"--two-channel"}, {"--improve", "--improve-patience", "60"}},
+                           {"twochannelwalk", {"--two-channel"}, {"--walk"}}};
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.pcName);
         std::vector<std::string> vsArgs = c.vsGenerator;
@@ -121,6 +125,9 @@ TEST_F(Distance, RulesBindTheirSetsAndTheCheckAgrees)
             }
             if (bRc) {
                 EXPECT_GE(Edit(vsSet[i], RevComp(vsSet[i])), 6u) << vsSet[i];
+            }
+            if (c.vsRules[0] == "--two-channel") {
+                EXPECT_NE(vsSet[i].substr(0, 2), "GG") << vsSet[i];
             }
             for (size_t j = 0; j < i; ++j) {
                 if (c.vsRules[0] == "--min-hamming") {
@@ -156,6 +163,45 @@ TEST_F(Distance, RulesBindTheirSetsAndTheCheckAgrees)
                                        std::to_string(uiEarlier + 1) + " " + vsPlain[uiEarlier] + " below 7"))
         << run.sOut;
     EXPECT_TRUE(Contains(run.sOut, "violations by rule:\n  Hamming distance: ")) << run.sOut;
+}
+
+// The two-channel rule in the check: a strand starting with GG fails, a
+// cycle where every strand has G is a violation of its set, and the colour
+// balance follows the summary; without the option the same set passes.
+TEST_F(Distance, TwoChannelCheckNamesGGStartsAndDarkCycles)
+{
+    // Checks without a configuration file: the two-channel rule alone.
+    const auto CheckAlone = [&](const std::string& sFile, std::vector<std::string> vsArgs) {
+        vsArgs.insert(vsArgs.begin(), {"--check", sFile});
+        return RunVarno(sDir, vsArgs);
+    };
+    Write("set.tsv", "set\tsequence\nA\tGGTACAGT\nA\tTGCAACTA\nB\tACGTACGT\nB\tCATGCATG\n");
+    const RunResult run = CheckAlone("set.tsv", {"--two-channel"});
+    EXPECT_EQ(run.iStatus, 6) << run.sOut;
+    EXPECT_TRUE(Contains(run.sOut, "set A strand 1 GGTACAGT: starts with GG (two dark cycles on two-channel dyes)\n"
+                                   "set A cycle 2: dark: every strand has G (no signal on two-channel dyes)\n"))
+        << run.sOut;
+    EXPECT_TRUE(Contains(run.sOut, "violations by rule:\n  starts with GG: 1\n  dark cycle: 1\n  total: 2\n"
+                                   "4 strands in 2 sets checked: 3 pass, 1 fail (2 violations)\n"))
+        << run.sOut;
+    EXPECT_TRUE(Contains(run.sOut, "set A two-channel colour balance (2 strands of A, C, G, T): fails\n"
+                                   "  cycle      A      C      G      T   red (A, C)  green (A, T)  dark (G)\n"
+                                   "      1      0      0      1      1       0.0 %        50.0 %    50.0 %\n"
+                                   "      2      0      0      2      0       0.0 %         0.0 %   100.0 %  no "
+                                   "signal\n"))
+        << run.sOut;
+    EXPECT_TRUE(Contains(run.sOut, "set B two-channel colour balance (2 strands of A, C, G, T): passes\n")) << run.sOut;
+    // Set B alone passes: a dark cycle is the set's violation, not a strand's.
+    Write("b.txt", "ACGTACGT\nCATGCATG\nAGGTACCA\n");
+    EXPECT_EQ(CheckAlone("b.txt", {"--two-channel"}).iStatus, 0);
+    Write("dark.txt", "AGGTACCA\nCGTTACCA\n");
+    const RunResult runDark = CheckAlone("dark.txt", {"--two-channel"});
+    EXPECT_EQ(runDark.iStatus, 6) << runDark.sOut;
+    EXPECT_TRUE(Contains(runDark.sOut, "2 strands checked: 2 pass, 0 fail (1 violation)\n")) << runDark.sOut;
+    const RunResult runPlain = CheckAlone("set.tsv", {});
+    EXPECT_EQ(runPlain.iStatus, 0) << runPlain.sOut;
+    EXPECT_FALSE(Contains(runPlain.sOut, "GG")) << runPlain.sOut;
+    EXPECT_FALSE(Contains(runPlain.sOut, "two-channel")) << runPlain.sOut;
 }
 
 // Rules no strand can break leave every draw and every strand as it was;

@@ -6,7 +6,8 @@ Usage: json_test.py VARNO SOURCE_DIR
 Writes the JSON file of a small seeded run, of a check with energies and no
 configuration file of the 30-primer panel in tests/data/check (names, IUPAC
 codes, mixed lengths) and of
-a check of a named FASTA file read from standard input, and validates each
+a check of a named FASTA file read from standard input, and of a demultiplexing
+run, and validates each
 against the schema: with python3-jsonschema when it is installed, else with
 the small validator below, which knows the parts of JSON Schema the file
 uses (type, required, properties, items, const, enum, minimum, maximum,
@@ -120,6 +121,12 @@ def main():
         config = config.replace("SeqMax=1250", "SeqMax=4").replace("deltaG=n", "deltaG=y")
         open(os.path.join(work, "design.txt"), "w").write(config)
         shutil.copy(os.path.join(source, "tests", "data", "check", "panel30.csv"), work)
+        # Three barcodes at Hamming distance 8 (radius 3): one read exact, one
+        # with two errors, one near none.
+        open(os.path.join(work, "bc.fa"), "w").write(">b1\nACGTACGT\n>b2\nTGCATGCA\n>b3\nGATCCTAG\n")
+        open(os.path.join(work, "reads.fq"), "w").write(
+            "".join(f"@{i}\n{seq}TTTT\n+\n{'I' * 12}\n" for i, seq in
+                    [("r1", "ACGTACGT"), ("r2", "TGCATGGG"), ("r3", "AAAAAAAA")]))
         cases = [
             ("run", ["--batch", "--seed", "3", "-o", "run", "design.txt", "--json", "run.json"], None, 0),
             ("check with energies", ["--check", "panel30.csv", "--energy", "--json", "panel.json"], None, 6),
@@ -129,6 +136,7 @@ def main():
                                     "--json", "rund.json"], None, 0),
             ("check with distance rules", ["--check", "panel30.csv", "--min-edit", "3", "--json", "paneld.json"],
              None, 6),
+            ("demux", ["--demux", "bc.fa", "--reads", "reads.fq", "-o", "sorted", "--json", "demux.json"], None, 0),
         ]
         documents = {}
         for name, args, stdin, status in cases:
@@ -163,6 +171,14 @@ def main():
         fasta = documents["check of named FASTA from standard input"]
         expect(fasta["file"] == "standard input", "stdin: file name")
         expect([st["name"] for st in fasta["sets"][0]["strands"]] == ["P1", "P2"], "stdin: FASTA ids")
+        demux = documents["demux"]["demux"]
+        expect(documents["demux"]["kind"] == "demux" and "settings" not in documents["demux"], "demux: kind")
+        expect((demux["reads"], demux["assigned"], demux["unassigned"], demux["sets"][0]["radius"]) == (3, 2, 1, 3),
+               f"demux: counts {demux}")
+        expect([(b["name"], b["reads"]) for b in demux["barcodes"]] == [("b1", 1), ("b2", 1), ("b3", 0)],
+               f"demux: per barcode {demux['barcodes']}")
+        expect(sorted(demux["files"]) == sorted(os.listdir(os.path.join(work, "sorted"))),
+               f"demux: files {demux['files']}")
         broken = json.loads(json.dumps(panel))
         del broken["sets"][0]["strands"][0]["sequence"]
         try:

@@ -339,6 +339,10 @@ TEST_F(UnitDemuxReads, BarcodeSetsKeepTheirNamesAndMustBeSets)
             {">a x\nacgt\n>b\nTTGG\n", {"a", "b"}, {"ACGT", "TTGG"}},
             {"name\tsequence\nS1\tACGT\nS2\tTTGG\n", {"S1", "S2"}, {"ACGT", "TTGG"}},
             {"sequence,id\nACGT,\"S 1\"\nttgg,S2\n", {"S 1", "S2"}, {"ACGT", "TTGG"}},
+            // The first name or id column names them, as the barcode reader
+            // always has (the check prefers a name column).
+            {"id,name,sequence\ni1,n1,ACGT\ni2,n2,TTGG\n", {"i1", "i2"}, {"ACGT", "TTGG"}},
+            {"sequence,x\nACGT\nTTGG\n", {"bc1", "bc2"}, {"ACGT", "TTGG"}},
             {"Set Number 1 - Fri Dec 18 10:09:37 2026\n\nACGT\nTTGG\n\n2 sequences generated.\n",
              {"bc1", "bc2"},
              {"ACGT", "TTGG"}},
@@ -362,6 +366,13 @@ TEST_F(UnitDemuxReads, BarcodeSetsKeepTheirNamesAndMustBeSets)
              sPath + " barcode 1 ('../x'): the name cannot name a file (empty, a '/', a leading '.', or one "
                      "of unassigned, ambiguous, counts, summary, assignments)"},
             {"ACGT\nAC-GT\n", sPath + " line 2: not a strand: 'AC-GT'"},
+            // Named barcodes keep their letters (U is no T) and a bad row is
+            // judged as a barcode, not as a line of the check.
+            {">a\nACGU\n", sPath + " barcode 1 ('a'): not a barcode of A, C, G, T: 'ACGU'"},
+            {"name,sequence\na,ACGT\nb,AC*T\n", sPath + " barcode 2 ('b'): not a barcode of A, C, G, T: 'AC*T'"},
+            {"name,sequence\n,ACGT\n",
+             sPath + " barcode 1 (''): the name cannot name a file (empty, a '/', a leading '.', or one of "
+                     "unassigned, ambiguous, counts, summary, assignments)"},
         };
         for (const auto& [sText, sMessage] : aBad) {
             SCOPED_TRACE(sText);
@@ -370,23 +381,6 @@ TEST_F(UnitDemuxReads, BarcodeSetsKeepTheirNamesAndMustBeSets)
             EXPECT_EQ(ReadBarcodeSet(sPath, bs), sMessage);
         }
     });
-}
-
-// ------------------------------------------------------------ two channels
-
-TEST_F(UnitDemuxExport, TwoChannelRuleFindsGGStartsAndDarkCycles)
-{
-    const TwoChannelCheck good = CheckTwoChannel({"ACGT", "CAGG", "GTAC"});
-    EXPECT_TRUE(good.bPasses);
-    ASSERT_EQ(good.vcb.size(), 4u);
-    EXPECT_EQ(good.vcb[2].auiBases[2], 2u); // two G in the third cycle
-    const TwoChannelCheck gg = CheckTwoChannel({"GGAT", "CAGT"});
-    EXPECT_FALSE(gg.bPasses);
-    EXPECT_EQ(gg.vuiStartsGG, std::vector<size_t>{0});
-    const TwoChannelCheck dark = CheckTwoChannel({"AGTC", "CGTA"});
-    EXPECT_FALSE(dark.bPasses);
-    EXPECT_FALSE(dark.vcb[1].bSignal);
-    EXPECT_TRUE(dark.vcb[0].bSignal);
 }
 
 } // namespace

@@ -60,6 +60,8 @@ enum CheckRule : size_t {
     eRuleHamming,
     eRuleEdit,
     eRuleSeqLev,
+    eRuleStartsGG,
+    eRuleDarkCycle,
     eRuleCount
 };
 
@@ -89,7 +91,9 @@ static const char* const apcRuleNames[eRuleCount] = {"not a base",
                                                      "run of one base",
                                                      "Hamming distance",
                                                      "edit distance",
-                                                     "Sequence-Levenshtein distance"};
+                                                     "Sequence-Levenshtein distance",
+                                                     "starts with GG",
+                                                     "dark cycle"};
 
 // A finding of a window rule: the rule and what the window meets (the
 // strand or the neighbour, by number; 0 for a file), eRuleCount for none.
@@ -1111,6 +1115,8 @@ static void CheckStrand(uint32_t uiNo, const std::string& s, const std::string& 
     // IUPAC codes stands for several, and no one distance.
     if (bOptMaxRun && !bCoded) CheckRun(uiNo, s);
     if ((bOptMinHamming || bOptMinEdit || bOptMinSeqLev) && !bCoded) CheckDistances(uiNo, s);
+    if (bOptTwoChannel && !bCoded && s.size() >= 2 && s[0] == 'G' && s[1] == 'G')
+        Violation(eRuleStartsGG, uiNo, s, "starts with GG (two dark cycles on two-channel dyes)");
     const std::vector<CheckSetEnergy>& vseEnergy = pcoOutcome->vseEnergy;
     if (!vseEnergy.empty() && vseEnergy.back().vuiFigure[uiNo - 1] != std::string::npos) {
         const CheckSetEnergy& se = vseEnergy.back();
@@ -1173,6 +1179,28 @@ static void MeasureSetDistances(CheckOutcome& co, bool bWindowKept)
     for (uint32_t uiNo : vuiNumbers) co.vsdDistances.back().dsr.vsLabels.push_back(Label(uiNo));
 }
 
+// The two-channel rule of the set being checked, of its strands of A, C,
+// G, T: one line per dark cycle (every strand that reaches it has G there),
+// a violation of the set, not of a strand.
+static void CheckCycles(CheckOutcome& co)
+{
+    std::vector<std::string> vsStrands;
+    for (size_t k : vuiSetMembers) {
+        const std::string& s = co.crRead.vsStrands[k];
+        if (!s.empty() && s.find_first_not_of("ACGT") == std::string::npos) vsStrands.push_back(s);
+    }
+    co.vscCycles.push_back({sSetPrefix, uint32_t(vsStrands.size()), CheckTwoChannel(vsStrands)});
+    const std::vector<CycleBalance>& vcb = co.vscCycles.back().tc.vcb;
+    for (size_t i = 0; i < vcb.size(); ++i) {
+        if (vcb[i].bSignal) continue;
+        sOutput += sSetPrefix + "cycle " + std::to_string(i + 1) + ": dark: every strand has G (no signal on " +
+                   "two-channel dyes)\n";
+        ++co.uiViolations;
+        ++co.uiSetViolations;
+        ++auiRuleViolations[eRuleDarkCycle];
+    }
+}
+
 // The strands of each set, in file order; strands without a set entry
 // belong to the first.
 static std::vector<std::vector<size_t>> SetMembers(const CheckRead& cr)
@@ -1224,6 +1252,7 @@ CheckOutcome CheckSet(CheckRead crRead, std::ostream& os)
             const size_t k = vuiSetMembers[j];
             CheckStrand(uint32_t(j + 1), cr.vsStrands[k], cr.vsNeighbours[k]);
         }
+        if (bOptTwoChannel) CheckCycles(co);
         if (DistanceReportWanted())
             MeasureSetDistances(co, auiRuleViolations[eRuleShared] + auiRuleViolations[eRuleSharedReverse] ==
                                         uiSharedBefore);
@@ -1244,6 +1273,14 @@ static void WriteTally(std::ostream& os, const CheckOutcome& co)
     os << "violations by rule:\n";
     for (const auto& [sRule, uiCount] : co.vTally) os << "  " << sRule << ": " << uiCount << "\n";
     os << "  total: " << co.uiViolations << "\n";
+}
+
+std::string CheckCyclesText(const CheckSetCycles& sc)
+{
+    if (sc.uiStrands == 0) return "";
+    return sc.sPrefix + "two-channel colour balance (" + std::to_string(sc.uiStrands) +
+           (sc.uiStrands == 1 ? " strand" : " strands") + " of A, C, G, T): " + (sc.tc.bPasses ? "passes" : "fails") +
+           "\n" + TwoChannelTable(sc.tc);
 }
 
 // What the summary line adds when lines were not strands.
@@ -1368,6 +1405,7 @@ CheckOutcome RunCheck(const std::string& sFile)
               << (co.uiViolations == 1 ? " violation)" : " violations)") << NotStrandsNote(co.crRead) << std::endl;
     WriteEnergyReport(std::cout, co);
     for (const CheckSetDistances& sd : co.vsdDistances) std::cout << DistanceReportText(sd.dsr, sd.sPrefix);
-    co.iStatus = co.uiFailed == 0 && co.crRead.vsNotStrands.empty() ? 0 : iCheckFailedStatus;
+    for (const CheckSetCycles& sc : co.vscCycles) std::cout << CheckCyclesText(sc);
+    co.iStatus = co.uiFailed == 0 && co.uiSetViolations == 0 && co.crRead.vsNotStrands.empty() ? 0 : iCheckFailedStatus;
     return co;
 }

@@ -21,6 +21,7 @@
 #include "modCheckRead.h"
 #include "modDistanceReport.h"
 #include "modEnergyPhysical.h"
+#include "modTwoChannel.h"
 
 // A failing strand as the report lists it.
 struct CheckFailure {
@@ -52,6 +53,14 @@ struct CheckSetDistances {
     DistanceSetReport dsr; // its figures
 };
 
+// The two-channel figures of one set (--two-channel): per cycle the bases
+// of its strands of A, C, G, T.
+struct CheckSetCycles {
+    std::string sPrefix;    // "set NAME " of its lines; empty for one set
+    uint32_t uiStrands = 0; // its strands of A, C, G, T
+    TwoChannelCheck tc;     // their balance per cycle and the verdict
+};
+
 // All a check found, handed to whatever writes it (the console lines are
 // written as they are found; the report reads this alone).
 struct CheckOutcome {
@@ -60,9 +69,11 @@ struct CheckOutcome {
     std::vector<std::pair<std::string, uint64_t>> vTally; // rules broken and their violation lines, tally order
     uint64_t uiViolations = 0;                            // violation lines written
     uint64_t uiFailed = 0;                                // strands with at least one violation
+    uint64_t uiSetViolations = 0;                         // violation lines of whole sets (dark cycles)
     std::vector<uint32_t> vuiStrandViolations;            // violation lines per strand read, in read order
     std::vector<CheckSetEnergy> vseEnergy;                // per set, when energies are in use; else empty
     std::vector<CheckSetDistances> vsdDistances;          // per set, when distances are reported; else empty
+    std::vector<CheckSetCycles> vscCycles;                // per set, with --two-channel; else empty
     int iStatus = 0;                                      // the check's exit status (RunCheck)
 };
 
@@ -97,6 +108,12 @@ CheckOutcome CheckSet(CheckRead crRead, std::ostream& os);
 // meets a set beyond uiPhysicalPairwiseMax strands, or when the file cannot
 // be read. sPath "-" reads standard input.
 CheckOutcome RunCheck(const std::string& sPath);
+
+// The colour balance of a set as the check prints it after its summary
+// ("two-channel colour balance (3 strands of A, C, G, T): passes" and the
+// table per cycle, prefixed "set NAME " for a set column); "" for a set
+// without strands of A, C, G, T.
+std::string CheckCyclesText(const CheckSetCycles& sc);
 
 // The name a check's lines give its file: "standard input" for "-".
 std::string CheckFileName(const std::string& sPath);

@@ -88,13 +88,26 @@ static void NotStrand(CheckRead& cr, const std::string& sName, uint64_t uiLine, 
     cr.vsNotStrands.push_back(sName + " line " + std::to_string(uiLine) + ": not a strand: '" + sText + "'");
 }
 
+// The upper case of a letter as written, any other byte as it is.
+static char UpperLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+static std::string UpperText(std::string_view sv)
+{
+    std::string s(sv);
+    for (char& c : s) c = UpperLetter(c);
+    return s;
+}
+
 static void TakeStrand(CheckRead& cr, std::string_view svStrand, std::string_view svNeighbour, uint32_t uiSet,
-                       uint32_t uiNumber, std::string_view svName = {})
+                       uint32_t uiNumber, std::string_view svName = {}, bool bAsWritten = false)
 {
     // Names are kept from the first one on: a file without names costs none.
     if (!svName.empty() && cr.vsNames.size() < cr.vsStrands.size()) cr.vsNames.resize(cr.vsStrands.size());
     if (!svName.empty() || !cr.vsNames.empty()) cr.vsNames.emplace_back(svName);
-    cr.vsStrands.push_back(Capitals(svStrand));
+    cr.vsStrands.push_back(bAsWritten ? UpperText(svStrand) : Capitals(svStrand));
     cr.vuiNumbers.push_back(uiNumber);
     cr.vsNeighbours.push_back(Capitals(svNeighbour));
     cr.vuiSet.push_back(uiSet);
@@ -144,8 +157,9 @@ static void TakeStrandLine(CheckRead& cr, std::string_view svLine, const std::st
 // FASTA: a ">" line starts a record whose lines, blanks removed, make one
 // strand named by the first word after the ">"; ";" lines are comments.
 // Every letter is kept, so that a letter that is no base is reported
-// rather than a record skipped.
-static void ReadFasta(CheckRead& cr, std::istream& isText, std::string sLine)
+// rather than a record skipped; bAsWritten keeps them as written (upper
+// case, U not read as T).
+static void ReadFasta(CheckRead& cr, std::istream& isText, std::string sLine, bool bAsWritten)
 {
     uint32_t uiRecords = 0;
     do {
@@ -154,15 +168,12 @@ static void ReadFasta(CheckRead& cr, std::istream& isText, std::string sLine)
             TakeStrand(cr, "", "", 0, ++uiRecords, vsvWords.empty() ? std::string_view() : vsvWords[0]);
         } else if (!(sLine.empty() || sLine[0] == ';') && !cr.vsStrands.empty()) {
             for (char c : sLine)
-                if (c != ' ' && c != '\t') cr.vsStrands.back() += Capital(c);
+                if (c != ' ' && c != '\t') cr.vsStrands.back() += bAsWritten ? UpperLetter(c) : Capital(c);
         }
     } while (ReadTextLine(isText, sLine));
 }
 
-// The fields of a table row, blanks around each removed. A field may be
-// quoted as spreadsheets write CSV: separators inside quotes are text, and
-// a doubled quote is one quote.
-static std::vector<std::string> Fields(std::string_view sv, char cSeparator)
+std::vector<std::string> CheckTableFields(std::string_view sv, char cSeparator)
 {
     std::vector<std::string> vsFields(1);
     bool bQuoted = false;
@@ -185,18 +196,21 @@ static std::vector<std::string> Fields(std::string_view sv, char cSeparator)
 
 // A header row: tab-separated when it holds a tab, else comma-separated,
 // with a field named "sequence" (any case); "set", "neighbour" (or
-// "neighbor") and "name" (or "id") are optional. False when the line is no
-// such row.
-static bool TableHeader(std::string_view svLine, TableColumns& columns)
+// "neighbor") and "name" (or "id") are optional: the first "name" column
+// names the strands, else the last "id" column, or with bFirstName the
+// first of either. False when the
+// line is no such row.
+static bool TableHeader(std::string_view svLine, TableColumns& columns, bool bFirstName)
 {
     columns.cSeparator = svLine.find('\t') != std::string_view::npos ? '\t' : ',';
-    const std::vector<std::string> vsFields = Fields(svLine, columns.cSeparator);
+    const std::vector<std::string> vsFields = CheckTableFields(svLine, columns.cSeparator);
     for (size_t k = vsFields.size(); k-- > 0;) {
         const std::string sField = Lower(vsFields[k]);
         if (sField == "sequence") columns.uiSequence = k;
         else if (sField == "set") columns.uiSet = k;
         else if (sField == "neighbour" || sField == "neighbor") columns.uiNeighbour = k;
-        else if (sField == "name" || (sField == "id" && columns.uiName == std::string::npos)) columns.uiName = k;
+        else if (sField == "name" || (sField == "id" && (bFirstName || columns.uiName == std::string::npos)))
+            columns.uiName = k;
     }
     return columns.uiSequence != std::string::npos;
 }
@@ -205,8 +219,10 @@ static bool TableHeader(std::string_view svLine, TableColumns& columns)
 // strand in its sequence column; its set column, when there is one, names
 // the set it belongs to, a new value a new set; its name column names it.
 // Rows are numbered within their set's value, those that hold no strand too.
+// bAsWritten takes every row's sequence as written (upper case), refusing
+// none: the caller judges them.
 static void ReadTable(CheckRead& cr, std::istream& isText, const TableColumns& columns, const std::string& sName,
-                      uint64_t uiLine)
+                      uint64_t uiLine, bool bAsWritten)
 {
     std::unordered_map<std::string, uint32_t> mapSets, mapRows;
     for (uint32_t k = 0; k < cr.vsSetNames.size(); ++k) mapSets.emplace(cr.vsSetNames[k], k);
@@ -214,11 +230,11 @@ static void ReadTable(CheckRead& cr, std::istream& isText, const TableColumns& c
     while (ReadTextLine(isText, sLine)) {
         ++uiLine;
         if (Trimmed(sLine).empty()) continue;
-        const std::vector<std::string> vsFields = Fields(sLine, columns.cSeparator);
+        const std::vector<std::string> vsFields = CheckTableFields(sLine, columns.cSeparator);
         auto Field = [&](size_t k) { return k < vsFields.size() ? vsFields[k] : std::string(); };
         const std::string sStrand = Field(columns.uiSequence);
         const uint32_t uiRow = ++mapRows[columns.uiSet != std::string::npos ? Field(columns.uiSet) : std::string()];
-        if (!AllStrandLetters(sStrand)) {
+        if (!bAsWritten && !AllStrandLetters(sStrand)) {
             NotStrand(cr, sName, uiLine, sStrand);
             continue;
         }
@@ -228,7 +244,7 @@ static void ReadTable(CheckRead& cr, std::istream& isText, const TableColumns& c
             if (bNew) cr.vsSetNames.push_back(it->first);
             uiSet = it->second;
         }
-        TakeStrand(cr, sStrand, Field(columns.uiNeighbour), uiSet, uiRow, Field(columns.uiName));
+        TakeStrand(cr, sStrand, Field(columns.uiNeighbour), uiSet, uiRow, Field(columns.uiName), bAsWritten);
     }
 }
 
@@ -294,7 +310,7 @@ std::string CheckLabel(const CheckRead& cr, size_t k, size_t uiPlace)
     return std::to_string(k < cr.vuiNumbers.size() ? cr.vuiNumbers[k] : uiPlace);
 }
 
-void ReadCheckStrands(std::istream& isText, const std::string& sName, CheckRead& cr)
+void ReadCheckStrands(std::istream& isText, const std::string& sName, CheckRead& cr, bool bAsWritten)
 {
     std::string sLine;
     uint64_t uiLine = 0;
@@ -303,12 +319,12 @@ void ReadCheckStrands(std::istream& isText, const std::string& sName, CheckRead&
         ++uiLine;
         if (Trimmed(sLine).empty()) continue;
         if (sLine[0] == '>') {
-            ReadFasta(cr, isText, sLine);
+            ReadFasta(cr, isText, sLine, bAsWritten);
             return;
         }
         TableColumns columns;
-        if (TableHeader(sLine, columns)) {
-            ReadTable(cr, isText, columns, sName, uiLine);
+        if (TableHeader(sLine, columns, bAsWritten)) {
+            ReadTable(cr, isText, columns, sName, uiLine, bAsWritten);
             return;
         }
         break;

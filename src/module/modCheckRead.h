@@ -59,6 +59,15 @@ std::string CheckLabel(const CheckRead& cr, size_t k, size_t uiPlace);
 
 // Reads the strands of isText into cr (see the .cpp for the formats),
 // appending to what cr holds; a line that should hold a strand and does
-// not adds a report naming sName to cr.vsNotStrands. Read errors are left
-// in the stream's state for the caller.
-void ReadCheckStrands(std::istream& isText, const std::string& sName, CheckRead& cr);
+// not adds a report naming sName to cr.vsNotStrands. With bAsWritten the
+// records of a FASTA file and the rows of a table keep their letters as
+// written (upper case only) and none is refused, and the first "name" or
+// "id" column names a table's rows, for a caller that judges them by rules
+// of its own (the barcode sets of demultiplexing). Read
+// errors are left in the stream's state for the caller.
+void ReadCheckStrands(std::istream& isText, const std::string& sName, CheckRead& cr, bool bAsWritten = false);
+
+// The fields of a table row, blanks around each removed. A field may be
+// quoted as spreadsheets write CSV: separators inside quotes are text, and
+// a doubled quote is one quote.
+std::vector<std::string> CheckTableFields(std::string_view sv, char cSeparator);

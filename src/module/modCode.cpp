@@ -117,7 +117,7 @@ void CheckCodeSettings()
 // ------------------------------------------------------------ strand rules
 
 // The rules a word of 2-bit digits can be tested on without its text: the
-// GC window, GC ends and the longest run.
+// GC window, GC ends, the longest run and the first two letters.
 static bool FastPasses(uint64_t w)
 {
     const uint32_t n = uiLength;
@@ -131,6 +131,8 @@ static bool FastPasses(uint64_t w)
         const uint64_t uiFirst = (w >> (2 * (n - 1))) & 3, uiLast = w & 3;
         if (uiFirst == 0 || uiFirst == 3 || uiLast == 0 || uiLast == 3) return false;
     }
+    // --two-channel: the first two letters are not both G (digit 2).
+    if (bOptTwoChannel && n >= 2 && ((w >> (2 * (n - 2))) & 15) == 10) return false;
     if (uiOptMaxRun > 0 && uiOptMaxRun < n) {
         // Bit 2i is set where digit i equals digit i + 1; a run longer than
         // the bound is that many such places in a row.

@@ -14,8 +14,10 @@
 
 #include "modDemuxExport.h"
 #include "modDistance.h"
+#include "modJson.h"
 #include "modOptions.h"
 #include "modProgress.h"
+#include "modReport.h"
 #include "modShared.h"
 
 // Reads decoded together: read on the calling thread, decoded by --jobs
@@ -150,6 +152,9 @@ static void CheckDemuxOptions(const std::vector<char*>& vpcRest)
     if (!sOptCheckFile.empty() || bOptWalk || bOptImprove)
         RefuseDemux("options '--demux' and '--export' make no sets: '--check', '--walk' and '--improve' do not go "
                     "with them");
+    if (bOptTwoChannel)
+        RefuseDemux("option '--two-channel' is a rule of new sets and of '--check'; '--export' reports the "
+                    "two-channel check of its sets without it");
     if (sOptDemux.empty()) {
         const std::pair<const char*, bool> aGiven[] = {{"--demux2", !sOptDemux2.empty()},
                                                        {"--reads", !sOptReads.empty()},
@@ -164,6 +169,8 @@ static void CheckDemuxOptions(const std::vector<char*>& vpcRest)
     }
     if (sOptReads.empty() && sOptExport.empty())
         RefuseDemux("option '--demux' needs '--reads FILE' (or '--export FORMAT')");
+    if (sOptReads.empty() && !sOptJson.empty())
+        RefuseDemux("option '--json' writes the summary of sorted reads and needs '--reads'");
     if (sOptReads.empty()) {
         if (!sOptOutputDir.empty() || bOptDemuxTsv || !sOptBarcodeAt.empty() || !sOptBarcodeAfter.empty())
             RefuseDemux("option '--export' writes to standard output; '-o', '--demux-tsv', '--barcode-at' and "
@@ -568,24 +575,6 @@ static size_t ReadChunk(DemuxRun& run)
 
 // ------------------------------------------------------------ summaries
 
-static std::string JsonText(const std::string& s)
-{
-    std::string sOut = "\"";
-    for (const char c : s) {
-        if (c == '"' || c == '\\') {
-            sOut += '\\';
-            sOut += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char acEscape[8];
-            std::snprintf(acEscape, sizeof acEscape, "\\u%04x", unsigned(c));
-            sOut += acEscape;
-        } else {
-            sOut += c;
-        }
-    }
-    return sOut + "\"";
-}
-
 static std::string Percent(uint64_t uiPart, uint64_t uiAll)
 {
     char acText[32];
@@ -619,25 +608,28 @@ static void WriteCounts(const DemuxRun& run)
 
 static std::string SetJson(const DemuxSet& ds, const std::string& sFile)
 {
-    return "{\"file\": " + JsonText(sFile) + ", \"barcodes\": " + std::to_string(ds.bs.vsSeq.size()) +
+    return "{\"file\": " + JsonString(sFile) + ", \"barcodes\": " + std::to_string(ds.bs.vsSeq.size()) +
            ", \"length\": " + std::to_string(ds.bs.vsSeq[0].size()) +
            ", \"minimum_distance\": " + std::to_string(ds.uiMinDistance) +
            ", \"radius\": " + std::to_string(ds.uiRadius) + "}";
+}
+
+static std::string PlaceJson(const BarcodePlace& place)
+{
+    return JsonString(place.eKind == ePlaceAfter ? "after " + place.sAfter
+                      : place.eKind == ePlaceEnd ? std::string("end")
+                                                 : std::to_string(place.uiOffset));
 }
 
 static void WriteSummaryJson(const DemuxRun& run)
 {
     const DemuxTally& t = run.tally;
     std::string sText = "{\n  \"distance\": \"" + std::string(DemuxDistanceName(run.eDistance)) + "\",\n";
-    sText += "  \"barcode_place\": " +
-             JsonText(run.place.eKind == ePlaceAfter ? "after " + run.place.sAfter
-                      : run.place.eKind == ePlaceEnd ? std::string("end")
-                                                     : std::to_string(run.place.uiOffset)) +
-             ",\n";
+    sText += "  \"barcode_place\": " + PlaceJson(run.place) + ",\n";
     sText += "  \"sets\": [" + SetJson(run.set1, sOptDemux);
     if (run.bDual) sText += ", " + SetJson(run.set2, sOptDemux2);
-    sText += "],\n  \"reads_files\": [" + JsonText(sOptReads);
-    if (run.bPaired) sText += ", " + JsonText(sOptReads2);
+    sText += "],\n  \"reads_files\": [" + JsonString(sOptReads);
+    if (run.bPaired) sText += ", " + JsonString(sOptReads2);
     sText += "],\n";
     sText += "  \"reads\": " + std::to_string(t.uiReads) + ",\n";
     sText += "  \"assigned\": " + std::to_string(t.uiReads - t.uiAmbiguous - t.uiUnassigned) + ",\n";
@@ -645,6 +637,40 @@ static void WriteSummaryJson(const DemuxRun& run)
     sText += "  \"unassigned\": " + std::to_string(t.uiUnassigned) + ",\n";
     sText += "  \"output\": \"" + std::string(bOptDemuxTsv ? "tsv" : run.rf1.bFasta ? "fasta" : "fastq") + "\"\n}\n";
     WritePartial("summary.json", "w", sText);
+}
+
+// The object "demux" of --json: what summary.json holds, with the reads of
+// each barcode (each combination of dual indexes, in the order of
+// counts.tsv) and the files written to DIR.
+static std::string DemuxJson(const DemuxRun& run)
+{
+    const DemuxTally& t = run.tally;
+    std::string s = "{\"distance\":" + JsonString(DemuxDistanceName(run.eDistance));
+    s += ",\"barcode_place\":" + PlaceJson(run.place);
+    s += ",\"sets\":[" + SetJson(run.set1, sOptDemux);
+    if (run.bDual) s += "," + SetJson(run.set2, sOptDemux2);
+    s += "],\"reads_files\":[" + JsonString(sOptReads);
+    if (run.bPaired) s += "," + JsonString(sOptReads2);
+    s += "],\"reads\":" + std::to_string(t.uiReads);
+    s += ",\"assigned\":" + std::to_string(t.uiReads - t.uiAmbiguous - t.uiUnassigned);
+    s += ",\"ambiguous\":" + std::to_string(t.uiAmbiguous);
+    s += ",\"unassigned\":" + std::to_string(t.uiUnassigned);
+    s += ",\"output\":" + JsonString(bOptDemuxTsv ? "tsv" : run.rf1.bFasta ? "fasta" : "fastq");
+    s += ",\"barcodes\":[";
+    const std::vector<size_t> vuiSlots = BarcodeSlots(run);
+    for (size_t k = 0; k < vuiSlots.size(); ++k) {
+        const size_t uiSlot = vuiSlots[k];
+        if (k) s += ',';
+        s += "{\"name\":" + JsonString(run.vsSlotName[uiSlot]) +
+             ",\"barcode\":" + JsonString(run.vsSlotBarcode[uiSlot]) +
+             ",\"reads\":" + std::to_string(run.vuiSlotReads[uiSlot]) + "}";
+    }
+    s += "],\"files\":[";
+    for (size_t k = 0; k < vsPartialFiles.size(); ++k) {
+        if (k) s += ',';
+        s += JsonString(vsPartialFiles[k]);
+    }
+    return s + "]}";
 }
 
 static std::string SetLine(const char* pcLabel, const DemuxSet& ds, const std::string& sFile, DemuxDistance eDistance)
@@ -726,9 +752,12 @@ static void SortReads(DemuxRun& run)
     for (size_t uiSlot : BarcodeSlots(run)) run.tally.vuiPerBarcode.push_back(run.vuiSlotReads[uiSlot]);
     WriteCounts(run);
     WriteSummaryJson(run);
+    const std::string sJson = DemuxJson(run);
     PublishPartial();
     pfnInterruptHook = nullptr;
     ProgressQuiet();
+    // Once DIR holds every file: a JSON file that cannot be written leaves them.
+    JsonDemux(sOutDir, sJson);
     PrintSummary(run);
 }
 
@@ -736,6 +765,8 @@ int RunDemux(const std::vector<char*>& vpcRest)
 {
     CheckDemuxOptions(vpcRest);
     DemuxRun run;
+    // The JSON file's path is refused before any file is read.
+    ReportCheckPath(0, nullptr);
     run.eDistance = ParseDistance();
     run.place = ParsePlace();
     run.bPaired = !sOptReads2.empty();

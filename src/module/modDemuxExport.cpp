@@ -12,36 +12,6 @@ static const uint32_t uiSheetMismatchesMost = 2;
 // The read lengths a sample sheet states; the user sets the run's own.
 static const uint32_t uiSheetReadCycles = 151;
 
-static int BaseIndex(char c)
-{
-    return c == 'A' ? 0 : c == 'C' ? 1 : c == 'G' ? 2 : 3;
-}
-
-TwoChannelCheck CheckTwoChannel(const std::vector<std::string>& vsIndexes)
-{
-    TwoChannelCheck tc;
-    const size_t uiLen = vsIndexes.empty() ? 0 : vsIndexes[0].size();
-    tc.vcb.resize(uiLen);
-    for (size_t k = 0; k < vsIndexes.size(); ++k) {
-        const std::string& s = vsIndexes[k];
-        if (s.rfind("GG", 0) == 0) tc.vuiStartsGG.push_back(k);
-        for (size_t i = 0; i < uiLen && i < s.size(); ++i) {
-            ++tc.vcb[i].auiBases[BaseIndex(s[i])];
-            if (s[i] != 'G') tc.vcb[i].bSignal = true;
-        }
-    }
-    tc.bPasses = tc.vuiStartsGG.empty() &&
-                 std::all_of(tc.vcb.begin(), tc.vcb.end(), [](const CycleBalance& cb) { return cb.bSignal; });
-    return tc;
-}
-
-static std::string Share(uint32_t uiPart, size_t uiAll)
-{
-    char acText[16];
-    std::snprintf(acText, sizeof acText, "%5.1f %%", uiAll == 0 ? 0.0 : 100.0 * uiPart / double(uiAll));
-    return acText;
-}
-
 // The report: the verdict, the indexes starting with GG, and per cycle the
 // bases and the share of indexes with a red, a green and no signal.
 static void ReportTwoChannel(const DemuxSet& ds, const std::string& sFile, std::ostream& os)
@@ -53,15 +23,7 @@ static void ReportTwoChannel(const DemuxSet& ds, const std::string& sFile, std::
     os << "  indexes starting with GG: ";
     if (tc.vuiStartsGG.empty()) os << "none";
     for (size_t k = 0; k < tc.vuiStartsGG.size(); ++k) os << (k ? ", " : "") << ds.bs.vsName[tc.vuiStartsGG[k]];
-    os << "\n  cycle      A      C      G      T   red (A, C)  green (A, T)  dark (G)\n";
-    for (size_t i = 0; i < tc.vcb.size(); ++i) {
-        const uint32_t* a = tc.vcb[i].auiBases;
-        char acLine[160];
-        std::snprintf(acLine, sizeof acLine, "  %5zu %6u %6u %6u %6u %11s %13s %9s%s\n", i + 1, a[0], a[1], a[2], a[3],
-                      Share(a[0] + a[1], n).c_str(), Share(a[0] + a[3], n).c_str(), Share(a[2], n).c_str(),
-                      tc.vcb[i].bSignal ? "" : "  no signal");
-        os << acLine;
-    }
+    os << "\n" << TwoChannelTable(tc);
 }
 
 // A Sample_ID as BCL Convert takes it: letters, digits, '-' and '_'.

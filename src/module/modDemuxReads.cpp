@@ -22,11 +22,6 @@ static const size_t uiLongestBarcode = 31;
 // A text quoted in a message is cut to this many characters.
 static const size_t uiQuoted = 60;
 
-static char Upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
 static std::string Quoted(const std::string& s)
 {
     return "'" + (s.size() > uiQuoted ? s.substr(0, uiQuoted) + "..." : s) + "'";
@@ -265,76 +260,18 @@ static std::string LowerText(std::string s)
     return s;
 }
 
-static std::string TrimmedText(const std::string& s)
-{
-    const size_t uiFirst = s.find_first_not_of(" \t");
-    if (uiFirst == std::string::npos) return "";
-    return s.substr(uiFirst, s.find_last_not_of(" \t") - uiFirst + 1);
-}
-
-// The fields of a table row, blanks around each removed, quotes as
-// spreadsheets write CSV.
-static std::vector<std::string> RowFields(const std::string& sLine, char cSeparator)
-{
-    std::vector<std::string> vsFields(1);
-    bool bQuoted = false;
-    for (size_t i = 0; i < sLine.size(); ++i) {
-        const char c = sLine[i];
-        if (c == '"' && bQuoted && i + 1 < sLine.size() && sLine[i + 1] == '"') {
-            vsFields.back() += c;
-            ++i;
-        } else if (c == '"') {
-            bQuoted = !bQuoted;
-        } else if (c == cSeparator && !bQuoted) {
-            vsFields.emplace_back();
-        } else {
-            vsFields.back() += c;
-        }
-    }
-    for (std::string& sField : vsFields) sField = TrimmedText(sField);
-    return vsFields;
-}
-
-// FASTA barcodes: the id (the header's first word) names each record.
-static void ReadBarcodeFasta(std::istream& isText, BarcodeSet& bs)
-{
-    std::string sLine;
-    while (ReadTextLine(isText, sLine)) {
-        if (!sLine.empty() && sLine[0] == '>') {
-            const std::string sHeader = TrimmedText(sLine.substr(1));
-            bs.vsName.push_back(sHeader.substr(0, sHeader.find_first_of(" \t")));
-            bs.vsSeq.emplace_back();
-        } else if (!bs.vsSeq.empty() && !(sLine.empty() || sLine[0] == ';')) {
-            for (char c : sLine)
-                if (c != ' ' && c != '\t') bs.vsSeq.back() += Upper(c);
-        }
-    }
-}
-
-// A table with a header row naming a "sequence" column and a "name" or
-// "id" column. False when the first row names no such pair of columns.
-static bool ReadBarcodeTable(std::istream& isText, const std::string& sHeader, BarcodeSet& bs)
+// True when sHeader is a table's header row naming a "sequence" column and
+// a "name" or "id" column: the table names its barcodes.
+static bool NamingTableHeader(const std::string& sHeader)
 {
     const char cSeparator = sHeader.find('\t') != std::string::npos ? '\t' : ',';
-    const std::vector<std::string> vsHead = RowFields(sHeader, cSeparator);
-    size_t uiSeq = std::string::npos, uiName = std::string::npos;
-    for (size_t k = 0; k < vsHead.size(); ++k) {
-        const std::string sField = LowerText(vsHead[k]);
-        if (sField == "sequence" && uiSeq == std::string::npos) uiSeq = k;
-        if ((sField == "name" || sField == "id") && uiName == std::string::npos) uiName = k;
+    bool bSeq = false, bName = false;
+    for (const std::string& sField : CheckTableFields(sHeader, cSeparator)) {
+        const std::string sLower = LowerText(sField);
+        bSeq = bSeq || sLower == "sequence";
+        bName = bName || sLower == "name" || sLower == "id";
     }
-    if (uiSeq == std::string::npos || uiName == std::string::npos) return false;
-    std::string sLine;
-    while (ReadTextLine(isText, sLine)) {
-        if (TrimmedText(sLine).empty()) continue;
-        const std::vector<std::string> vsFields = RowFields(sLine, cSeparator);
-        auto Field = [&](size_t k) { return k < vsFields.size() ? vsFields[k] : std::string(); };
-        std::string sSeq = Field(uiSeq);
-        for (char& c : sSeq) c = Upper(c);
-        bs.vsSeq.push_back(sSeq);
-        bs.vsName.push_back(Field(uiName));
-    }
-    return true;
+    return bSeq && bName;
 }
 
 // A name is used as a file name in the output directory: no slash, no
@@ -386,24 +323,18 @@ std::string ReadBarcodeSet(const std::string& sName, BarcodeSet& bs)
     const std::string sFirst = FirstLine(isFile);
     isFile.clear();
     isFile.seekg(0);
-    bool bRead = false;
-    if (!sFirst.empty() && sFirst[0] == '>') {
-        ReadBarcodeFasta(isFile, bs);
-        bRead = true;
-    } else {
-        const std::string sHeader = FirstLine(isFile);
-        bRead = ReadBarcodeTable(isFile, sHeader, bs);
-        if (!bRead) {
-            // A set file or a list: the check's reader takes its strands.
-            isFile.clear();
-            isFile.seekg(0);
-            CheckRead cr;
-            ReadCheckStrands(isFile, sName, cr);
-            if (!cr.vsNotStrands.empty()) return cr.vsNotStrands[0];
-            bs.vsSeq = cr.vsStrands;
-            for (size_t k = 0; k < bs.vsSeq.size(); ++k) bs.vsName.push_back("bc" + std::to_string(k + 1));
-        }
-    }
+    // FASTA and tables with names are read as written: the set's own checks
+    // judge their letters. A set file or a list is read as the check reads
+    // it, its strands named in file order.
+    const bool bNamed = !sFirst.empty() && (sFirst[0] == '>' || NamingTableHeader(sFirst));
+    CheckRead cr;
+    ReadCheckStrands(isFile, sName, cr, bNamed);
+    if (!bNamed && !cr.vsNotStrands.empty()) return cr.vsNotStrands[0];
+    bs.vsSeq = std::move(cr.vsStrands);
+    bs.vsName = std::move(cr.vsNames);
+    bs.vsName.resize(bs.vsSeq.size());
+    if (!bNamed)
+        for (size_t k = 0; k < bs.vsSeq.size(); ++k) bs.vsName[k] = "bc" + std::to_string(k + 1);
     if (isFile.bad()) return sName + ": cannot be read to its end";
     return CheckBarcodeSet(bs);
 }

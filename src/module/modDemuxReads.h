@@ -5,8 +5,9 @@
 // Every fault names the file and the record; nothing here ends the process:
 // the caller reports what these functions return.
 //
-// Kept in step with: the set readers of --check (modCheckRead), which read
-// the set files and lists that a barcode file may be.
+// The barcode files are read by the readers of --check (modCheckRead): FASTA
+// and named tables with their letters as written, set files and lists as
+// the check reads them; the checks that make them a set are this module's.
 #pragma once
 
 #include <cstdint>

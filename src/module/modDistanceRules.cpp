@@ -2,6 +2,7 @@
 
 #include "modDistance.h"
 #include "modOptions.h"
+#include "modTwoChannel.h"
 
 // The search's accepted strands of the set being made.
 static std::vector<std::string> vsDistanceAccepted; // in the order accepted
@@ -15,7 +16,7 @@ void ResetDistanceRules()
 
 bool DistanceRulesGiven()
 {
-    return DistancePairRulesGiven() || bOptMaxRun;
+    return DistancePairRulesGiven() || bOptMaxRun || bOptTwoChannel;
 }
 
 bool DistancePairRulesGiven()
@@ -35,7 +36,13 @@ static bool FarEnough(std::string_view svA, std::string_view svB)
 bool DistanceStrandPasses(std::string_view svStrand)
 {
     if (bOptMaxRun && LongestRun(svStrand) > uiOptMaxRun) return false;
+    if (bOptTwoChannel && TwoChannelStartsGG(svStrand)) return false;
     return !bOptDistanceRc || FarEnough(svStrand, DistanceRevComp(svStrand));
+}
+
+bool DistancePrefixPasses(std::string_view svPrefix)
+{
+    return !bOptTwoChannel || !TwoChannelStartsGG(svPrefix);
 }
 
 bool DistancePairPasses(std::string_view svEarlier, std::string_view svLater)
@@ -96,5 +103,6 @@ std::string DistanceRulesLogText()
     Add(bOptMinSeqLev, "Sequence-Levenshtein distance at least " + std::to_string(uiOptMinSeqLev) + sRc,
         "--min-seqlev");
     Add(bOptMaxRun, "longest run of one base " + std::to_string(uiOptMaxRun), "--max-run");
+    Add(bOptTwoChannel, "no strand starting with GG", "--two-channel");
     return "Distance rules: " + sRules + " (" + sOptions + ")\n";
 }

@@ -1,7 +1,7 @@
 // Distance rules of new sets (--min-hamming, --min-edit, --min-seqlev,
-// --distance-rc, --max-run): the tests a finished strand must pass, alone
+// --distance-rc, --max-run, --two-channel): the tests a finished strand must pass, alone
 // and with the strands of its set, as the search, the improvement and (for
-// --max-run) the walk apply them, and the rules as the log states them.
+// --max-run and --two-channel) the walk apply them, and the rules as the log states them.
 // Without a rule every test passes at once and nothing is computed.
 //
 // A pair passes when each distance given is at least its bound; with
@@ -27,15 +27,20 @@
 // Empties the accepted strands.
 void ResetDistanceRules();
 
-// True when some distance rule is given (--max-run among them).
+// True when some distance rule is given (--max-run and --two-channel among them).
 bool DistanceRulesGiven();
 
 // True when a rule on pairs is given (--min-hamming, --min-edit, --min-seqlev).
 bool DistancePairRulesGiven();
 
-// The tests of one strand: its longest run of one base, and with
-// --distance-rc its distance to its own reverse complement.
+// The tests of one strand: its longest run of one base, its first two
+// bases (--two-channel), and with --distance-rc its distance to its own
+// reverse complement.
 bool DistanceStrandPasses(std::string_view svStrand);
+
+// The test of a strand's beginning that a growing strand can fail early:
+// with --two-channel a strand may not start with GG.
+bool DistancePrefixPasses(std::string_view svPrefix);
 
 // The pair tests: every distance given between the two strands (and with
 // --distance-rc to each other's reverse complements) reaches its bound.

@@ -135,7 +135,8 @@ static std::string Settings()
     return s + "}";
 }
 
-// The members every file begins with.
+// The members every file begins with; the settings of the search but in a
+// demultiplexing run, which has none.
 static std::string Head(const char* pcKind, int iStatus)
 {
     std::string s = "{";
@@ -146,7 +147,7 @@ static std::string Head(const char* pcKind, int iStatus)
     Member(s, bFirst, "command", JsonString(ReportCommand()));
     Member(s, bFirst, "working_directory", JsonString(WorkingDirectoryText()));
     Member(s, bFirst, "status", std::to_string(iStatus));
-    Member(s, bFirst, "settings", Settings());
+    if (std::string(pcKind) != "demux") Member(s, bFirst, "settings", Settings());
     return s;
 }
 
@@ -392,5 +393,18 @@ void JsonRun(const std::vector<RecordSetFigures>& vrsfSets)
     Member(s, bFirst, "sets", sSets + "]");
     s += ",\n\"outcome\":{\"sets\":" + std::to_string(vrsoSets.size()) + ",\"strands\":" + std::to_string(uiStrands) +
          "}}\n";
+    ReportWriteWhole(sOptJson, s, "the JSON file");
+}
+
+// ------------------------------------------------------------ demultiplexing
+
+void JsonDemux(const std::string& sDirectory, const std::string& sDemux)
+{
+    if (sOptJson.empty()) return;
+    std::string s = Head("demux", 0);
+    bool bFirst = false;
+    Member(s, bFirst, "directory", JsonString(sDirectory));
+    Member(s, bFirst, "demux", sDemux);
+    s += "}\n";
     ReportWriteWhole(sOptJson, s, "the JSON file");
 }

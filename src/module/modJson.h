@@ -35,3 +35,8 @@ void JsonRun(const std::vector<RecordSetFigures>& vrsfSets);
 // With --json: the object of the check of sPath from its outcome alone;
 // status 3 when it cannot be written. Nothing without --json.
 void JsonCheck(const CheckOutcome& co, const std::string& sPath);
+
+// With --json: the object of a demultiplexing run that wrote its files to
+// sDirectory, sDemux its summary (the object "demux", made by modDemux);
+// status 3 when it cannot be written. Nothing without --json.
+void JsonDemux(const std::string& sDirectory, const std::string& sDemux);

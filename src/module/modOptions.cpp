@@ -98,6 +98,7 @@ uint32_t uiOptMinSeqLev;
 bool bOptDistanceRc;
 bool bOptMaxRun;
 uint32_t uiOptMaxRun;
+bool bOptTwoChannel;
 bool bOptDistances;
 bool bOptSeqLev;
 std::string sOptDemux;
@@ -558,7 +559,9 @@ status is 3; the run's files are complete by then.
 the settings, the sets with the figures of each strand and the outcome
 of the run, or with
 .B \-\-check
-of the check, as one JSON object with a
+of the check, or with
+.B \-\-demux
+the summary of the sorted reads, as one JSON object with a
 .B schema_version
 (see docs/json.md).
 The file is written whole or not at all, and refused before any work for
@@ -1051,6 +1054,31 @@ a finished strand that breaks one is a failed candidate.
 with the same options checks every strand against each of them, pair by
 pair, and names the closest strand (status 6).
 )roff"},
+    {.pcLong = "--two-channel",
+     .pbGiven = &bOptTwoChannel,
+     .pcHelp = "no new strand starts with GG (dark on two-channel dyes);\n"
+               "--check reports such strands and each dark cycle of a set,\n"
+               "with the colour balance per cycle (status 6)\n",
+     .pcManual = R"roff(The two-channel rule of Illumina's newer sequencers, whose dyes show C
+red, T green, A in both and G in neither: no new strand starts with GG
+(two dark cycles).
+It binds the search,
+.B \-\-improve
+and
+.B \-\-walk
+as
+.B \-\-max\-run
+does.
+.B \-\-check
+with it reports every strand that starts with GG and every cycle of a
+set in which every strand has G (a dark cycle), and prints the colour
+balance per cycle (the bases, and the shares lighting red, green and
+neither); the report page of a run or a check shows the same table
+(status 6 for a violation).
+The words of
+.B \-\-code
+keep it too.
+)roff"},
     {.pcLong = "--code",
      .pbGiven = &bOptCode,
      .pcHelp = "build a distance code instead of searching: the most strands\n"
@@ -1321,6 +1349,7 @@ void ResetOptions()
     bOptDistanceRc = false;
     bOptMaxRun = false;
     uiOptMaxRun = 0;
+    bOptTwoChannel = false;
     bOptCode = false;
     uiOptCodeTime = uiDefaultCodeTime;
     uiOptCodePatience = 0;

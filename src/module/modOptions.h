@@ -143,6 +143,7 @@ extern uint32_t uiOptMinSeqLev;    // least Sequence-Levenshtein distance betwee
 extern bool bOptDistanceRc;        // --distance-rc: the distances also to every reverse complement, its own included
 extern bool bOptMaxRun;            // --max-run N was given
 extern uint32_t uiOptMaxRun;       // longest run of one base in a strand, 1..1000
+extern bool bOptTwoChannel;        // --two-channel: no strand starts with GG; --check judges the cycles too
 extern bool bOptCode;              // --code: each set built as a distance code (modCode)
 extern uint32_t uiOptCodeTime;     // --code-time SECONDS: bound on the code's moves per set, 1..86400 (60)
 extern uint32_t uiOptCodePatience; // --code-patience N; 0 (not given): the default rule below

@@ -29,6 +29,7 @@
 #include "modSeqFiles.h"
 #include "modShared.h"
 #include "modThermo.h"
+#include "modTwoChannel.h"
 
 // Lines that are not strands listed in a check's page, at most.
 static const size_t uiNotStrandsKept = 50;
@@ -525,6 +526,38 @@ static std::string DistanceSection(const std::string& sId, const DistanceSetRepo
                                              "of a strand (its own included).");
 }
 
+// The colour balance per cycle of a set (--two-channel): the bases of each
+// cycle and the shares of the strands that light the red channel (A, C),
+// the green (A, T) and neither (G), a dark cycle marked; and the strands
+// that start with GG.
+static std::string TwoChannelSection(const ReportSet& set)
+{
+    const TwoChannelCheck tc = CheckTwoChannel(set.vsStrands);
+    const auto Share = [](uint32_t uiPart, uint32_t uiAll) {
+        char acText[16];
+        std::snprintf(acText, sizeof acText, "%.1f %%", uiAll == 0 ? 0.0 : 100.0 * uiPart / double(uiAll));
+        return std::string(acText);
+    };
+    std::string s = "<h3>Two-channel colour balance</h3>\n<p>" +
+                    std::string(tc.bPasses ? "Every cycle has a signal and no strand starts with GG."
+                                           : "The two-channel rule fails: ") +
+                    (tc.bPasses ? "" : Plural(tc.vuiStartsGG.size(), "strand starts", "strands start") + " with GG, ");
+    uint32_t uiDark = 0;
+    for (const CycleBalance& cb : tc.vcb) uiDark += cb.bSignal ? 0 : 1;
+    if (!tc.bPasses) s += Plural(uiDark, "cycle is", "cycles are") + " dark.";
+    s += "</p>\n<table class=\"kv\"><tr><th>Cycle</th><th>A</th><th>C</th><th>G</th><th>T</th><th>Red (A, C)</th>"
+         "<th>Green (A, T)</th><th>Dark (G)</th></tr>";
+    for (size_t i = 0; i < tc.vcb.size(); ++i) {
+        const uint32_t* a = tc.vcb[i].auiBases;
+        const uint32_t n = a[0] + a[1] + a[2] + a[3];
+        s += "<tr><th>" + std::to_string(i + 1) + "</th>";
+        for (int b = 0; b < 4; ++b) s += "<td class=\"num\">" + std::to_string(a[b]) + "</td>";
+        s += "<td class=\"num\">" + Share(a[0] + a[1], n) + "</td><td class=\"num\">" + Share(a[0] + a[3], n) +
+             "</td><td class=\"num\">" + Share(a[2], n) + (tc.vcb[i].bSignal ? "" : " (no signal)") + "</td></tr>";
+    }
+    return s + "</table>\n";
+}
+
 // The strands of a set as a table that prints as it shows: number,
 // sequence, GC, Tm, deltaG with deltaG on and the energies with --energy
 // (ppf); for sets of up to uiReportPerStrandMax strands, larger ones get
@@ -609,7 +642,9 @@ static std::string SetSection(const ReportSet& set, size_t uiNo, std::string& sJ
         s += DistanceSection(sId, DistanceReportOf(set.vsStrands, vuiNumbers, 0, true, uiCriton), sJson);
     }
     sJson += "}";
-    return s + "</div>\n" + StrandTable(set, sf, ppf) + "</section>\n";
+    s += "</div>\n";
+    if (bOptTwoChannel) s += TwoChannelSection(set);
+    return s + StrandTable(set, sf, ppf) + "</section>\n";
 }
 
 // ------------------------------------------------------------- page
@@ -831,8 +866,17 @@ struct OutputFile {
 static void CheckOutputPath(const OutputFile& of, int argc, char** argv)
 {
     const std::string& sPath = of.sPath;
-    std::vector<std::pair<std::string, std::string>> vInputs = {
-        {"the configuration file", argc >= 2 ? argv[1] : "config.txt"}, {"the forbidden file", ForbiddenFileName()}};
+    // Demultiplexing reads no configuration: its barcode and reads files instead.
+    std::vector<std::pair<std::string, std::string>> vInputs;
+    if (sOptDemux.empty()) {
+        vInputs = {{"the configuration file", argc >= 2 ? argv[1] : "config.txt"},
+                   {"the forbidden file", ForbiddenFileName()}};
+    } else {
+        vInputs = {{"the barcode file", sOptDemux},
+                   {"the barcode file", sOptDemux2},
+                   {"the reads file", sOptReads},
+                   {"the reads file", sOptReads2}};
+    }
     if (!sOptAvoidFile.empty()) vInputs.push_back({"the file of --avoid", sOptAvoidFile});
     if (bPredefinedUsed) vInputs.push_back({"the included file", FileName});
     if (bNeighboringsequences) vInputs.push_back({"the neighbouring file", cFileNameNeighboursequences});
@@ -861,7 +905,8 @@ const std::string& ReportCommand()
 
 void ReportCheckPath(int argc, char** argv)
 {
-    if (!sOptReport.empty()) CheckOutputPath({"--report", "the report", sOptReport}, argc, argv);
+    // Demultiplexing writes no report page.
+    if (!sOptReport.empty() && sOptDemux.empty()) CheckOutputPath({"--report", "the report", sOptReport}, argc, argv);
     if (sOptJson.empty()) return;
     const OutputFile ofJson = {"--json", "the JSON file", sOptJson};
     CheckOutputPath(ofJson, argc, argv);

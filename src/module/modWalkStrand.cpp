@@ -124,7 +124,7 @@ static bool GrowStrand(std::string& sStrand, const std::string& sPrefix, uint64_
         if (++uiSpent > uiBudget) break;
         const uint32_t x = vuiCand[4 * size_t(d) + vuiCandNext[d]++];
         sStrand.push_back(acWindowLetter[x]);
-        if (!WalkProbePasses(sStrand, d)) {
+        if (!WalkProbePasses(sStrand, d) || (d == 1 && !DistancePrefixPasses(sStrand))) {
             sStrand.pop_back();
             continue;
         }
