@@ -45,20 +45,24 @@ TEST_F(Code, SeededRunsRepeatAndPassTheCheck)
     struct Case {
         unsigned uiLength;
         std::vector<std::string> vsRule;
+        std::vector<std::string> vsBuildOnly; // options of the build that --check does not take
     };
-    const Case aCases[] = {{7, {"--min-hamming", "3", "--distance-rc", "--max-run", "2"}},
-                           {6, {"--min-seqlev", "3"}},
-                           {6, {"--min-edit", "3", "--distance-rc"}}};
+    const Case aCases[] = {{7, {"--min-hamming", "3", "--distance-rc", "--max-run", "2"}, {}},
+                           {7, {"--min-hamming", "3", "--distance-rc"}, {"--code-orbits"}},
+                           {6, {"--min-seqlev", "3"}, {}},
+                           {6, {"--min-edit", "3", "--distance-rc"}, {}}};
     for (const Case& c : aCases) {
         Write("config.txt", ConfigText(SmallCodeConfig(c.uiLength)));
         for (const char* pcRun : {"a", "b"}) {
             std::vector<std::string> vsArgs{"--code", "--code-patience", "3000", "--seed", "5", "-o", pcRun};
             vsArgs.insert(vsArgs.end(), c.vsRule.begin(), c.vsRule.end());
+            vsArgs.insert(vsArgs.end(), c.vsBuildOnly.begin(), c.vsBuildOnly.end());
             vsArgs.push_back("config.txt");
             const RunResult run = RunVarno(sDir, vsArgs);
             ASSERT_EQ(run.iStatus, 0) << run.sErr;
             EXPECT_TRUE(Contains(run.sOut, "Plain check: ")) << run.sOut;
             EXPECT_TRUE(Contains(run.sOut, "stopped: no gain in ")) << run.sOut;
+            EXPECT_EQ(Contains(run.sOut, "Orbit search: orbits of "), !c.vsBuildOnly.empty()) << run.sOut;
         }
         const std::string sSet = ReadTextFile(sDir + "/a/Set1.txt");
         EXPECT_EQ(WithoutTimes(sSet), WithoutTimes(ReadTextFile(sDir + "/b/Set1.txt")));
@@ -95,6 +99,10 @@ TEST_F(Code, RefusedCombinations)
         {{"--code-patience", "5", "--walk"}, 8, "option '--code-patience' does nothing without '--code'"},
         {{"--code", "--min-seqlev", "3"}, 16, "--code with '--min-edit' or '--min-seqlev' takes strands of at most 14"},
         {{"--code", "--min-edit", "7"}, 10, "--code with '--min-edit' or '--min-seqlev' takes distances of at most 6"},
+        {{"--code", "--min-edit", "3", "--code-orbits"},
+         8,
+         "--code-orbits takes '--min-hamming' and strands of at most 10 bases"},
+        {{"--code-orbits", "--min-hamming", "3"}, 8, "option '--code-orbits' does nothing without '--code'"},
         {{"--code", "--min-hamming", "3"}, 33, "--code takes strands of at most 32 bases (L_s is 33)"},
     };
     for (const Case& c : aCases) {

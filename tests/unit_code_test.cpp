@@ -11,6 +11,7 @@
 
 #include "modCodeBuild.h"
 #include "modCodeLinear.h"
+#include "modCodeOrbit.h"
 #include "modDistance.h"
 #include "test_hooks.h"
 
@@ -197,6 +198,42 @@ TEST(UnitCode, LocalSearchGrowsAValidCode)
     }
     EXPECT_GT(uiSize, vuiStart.size());
     EXPECT_EQ(PlainCodeFault(rule, cs.vuiCode), "");
+}
+
+// Codes of whole orbits keep the rule pair by pair (one word of an orbit
+// stands for all of it only if every symmetry keeps the distance and
+// commutes with the reverse complement), hold admissible words only, and
+// come out the same for the same stream.
+TEST(UnitCode, OrbitCodesKeepTheRuleWordByWord)
+{
+    struct Case {
+        CodeRule rule;
+        int iGC; // exact G/C count of an admissible word; -1: any
+    };
+    const Case aCases[] = {{{6, 3, dkHamming, true}, -1}, {{7, 3, dkHamming, true}, 3}, {{6, 3, dkHamming, false}, -1}};
+    for (const Case& c : aCases) {
+        const uint32_t n = c.rule.uiLength;
+        CodeBitmap admissible;
+        admissible.vuiBits.assign(Words(n) / 64 + 1, 0);
+        for (uint64_t w = 0; w < Words(n); ++w) {
+            const std::string s = CodeText(w, n);
+            const int iGC = int(std::count(s.begin(), s.end(), 'G') + std::count(s.begin(), s.end(), 'C'));
+            if (CodeSelfFits(c.rule, w) && (c.iGC < 0 || iGC == c.iGC)) admissible.Set(w);
+        }
+        std::vector<uint64_t> avuiCodes[2];
+        for (std::vector<uint64_t>& vuiCode : avuiCodes) {
+            uint64_t uiState = 7;
+            std::string sWhat;
+            vuiCode = CodeOrbitSearch(c.rule, admissible, uiState, 3, 1e9, UINT64_MAX, sWhat);
+            EXPECT_NE(sWhat.find("orbits of 3 groups"), std::string::npos) << sWhat;
+        }
+        const std::vector<uint64_t>& vuiCode = avuiCodes[0];
+        EXPECT_EQ(vuiCode, avuiCodes[1]);
+        ASSERT_GT(vuiCode.size(), 4u) << n;
+        EXPECT_EQ(std::set<uint64_t>(vuiCode.begin(), vuiCode.end()).size(), vuiCode.size());
+        for (uint64_t w : vuiCode) EXPECT_TRUE(admissible.Test(w)) << CodeText(w, n);
+        EXPECT_EQ(PlainCodeFault(c.rule, vuiCode), "") << n;
+    }
 }
 
 // The meeting-point check of large edit codes finds a pair below D exactly

@@ -9,6 +9,7 @@
 #include "modCheck.h"
 #include "modChecks.h"
 #include "modCodeLinear.h"
+#include "modCodeOrbit.h"
 #include "modConfig.h"
 #include "modDistance.h"
 #include "modEnergyWindows.h"
@@ -30,6 +31,8 @@ static const uint32_t uiCodeMostRows = 10;
 static const uint32_t uiCosetSample = 128;
 // Cosets compared per digit map, at most.
 static const uint32_t uiCosetsTried = 64;
+// Groups of symmetries the orbit search (--code-orbits) draws per set.
+static const uint32_t uiOrbitGroups = 32;
 // Moves without a gain between two kicks (moves that may lose a strand).
 static const uint64_t uiCodeKickEvery = 2000;
 
@@ -107,6 +110,9 @@ void CheckCodeSettings()
     if (rule.eMetric != dkHamming && rule.uiDistance > uiCodeMostEditDistance)
         RefuseCode("--code with '--min-edit' or '--min-seqlev' takes distances of at most " +
                    std::to_string(uiCodeMostEditDistance));
+    if (bOptCodeOrbits && (rule.eMetric != dkHamming || uiLength > uiCodeOrbitMostLength))
+        RefuseCode("--code-orbits takes '--min-hamming' and strands of at most " +
+                   std::to_string(uiCodeOrbitMostLength) + " bases");
     LinearCode lc;
     if (uiLength > uiCodeMostBitmapLength && !LinearCodeBuild(uiLength, rule.uiDistance, 1, uiCodeMostRows, lc))
         RefuseCode("--code finds no linear code of length " + std::to_string(uiLength) + " at Hamming distance " +
@@ -527,6 +533,14 @@ void CodeSet(uint32_t uiSet)
                   << std::endl;
         vuiCode = GreedyConstruction(rule, uiSeqMax, uiState);
         std::cout << "Construction: " << sConstruction << std::endl;
+        if (bOptCodeOrbits) {
+            std::string sOrbits;
+            std::vector<uint64_t> vuiOrbits =
+                CodeOrbitSearch(rule, bmAdmissible, uiState, uiOrbitGroups, uiOptCodeTime, uiSeqMax, sOrbits);
+            std::cout << "Orbit search: " << sOrbits << std::endl;
+            sConstruction += "; " + sOrbits;
+            if (vuiOrbits.size() > vuiCode.size()) vuiCode.swap(vuiOrbits);
+        }
         uiBefore = vuiCode.size();
         if (uiLength <= uiCodeMostCountLength && vuiCode.size() < uiSeqMax) {
             sImproved = ImproveCode(rule, vuiCode, uiSet);

@@ -61,6 +61,7 @@ bool bOptWalk;
 bool bOptCode;
 uint32_t uiOptCodeTime = uiDefaultCodeTime; // before any reset too: --help shows it
 uint32_t uiOptCodePatience;
+bool bOptCodeOrbits;
 const uint32_t uiCodePatienceFloor = 20000;
 const uint32_t uiCodePatiencePerStrand = 20;
 bool bOptEnergy;
@@ -1119,6 +1120,21 @@ A seeded run that stops so gives the same set again; one stopped by
 .B \-\-code\-time
 depends on the machine\(aqs speed.
 )roff"},
+    {.pcLong = "--code-orbits",
+     .pbGiven = &bOptCodeOrbits,
+     .pcHelp = "with --code and --min-hamming (up to 10 bases): also search\n"
+               "codes made of whole orbits of symmetries of the rule, and start\n"
+               "the moves from the larger code\n",
+     .pcManual = R"roff(With
+.B \-\-code
+and
+.B \-\-min\-hamming
+for strands of at most 10 bases: also search codes made of whole orbits of
+a group of symmetries (permutations of the positions that commute with
+reversal and maps of bases that commute with the complement), drawn from
+the run\(aqs stream, and start the moves from the larger of that code and
+the construction.
+)roff"},
     {.pcLong = "--distances",
      .pbGiven = &bOptDistances,
      .pcHelp = "with --check: after the summary, each set's least Hamming\n"
@@ -1324,6 +1340,7 @@ void ResetOptions()
     bOptCode = false;
     uiOptCodeTime = uiDefaultCodeTime;
     uiOptCodePatience = 0;
+    bOptCodeOrbits = false;
     bOptDistances = false;
     bOptSeqLev = false;
     sOptDemux.clear();
@@ -1429,7 +1446,7 @@ static void RefuseIdleOptions(const std::vector<std::string>& vsGiven)
         for (const char* pcName : apcNeedImprove)
             if (sName == pcName && !bOptImprove)
                 RefuseArgument("option '" + sName + "' does nothing without '--improve'");
-        if ((sName == "--code-time" || sName == "--code-patience") && (!bOptCode || bCheck))
+        if ((sName == "--code-time" || sName == "--code-patience" || sName == "--code-orbits") && (!bOptCode || bCheck))
             RefuseArgument("option '" + sName + "' does nothing without '--code' (and not with '--check')");
         // Threads share the improvement's moves and the pairwise energies.
         if (sName == "--jobs" && !bOptImprove && !bOptEnergy && sOptDemux.empty() &&

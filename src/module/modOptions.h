@@ -134,18 +134,19 @@ extern bool bOptDimer3;         // --dimer3: with --energy, the dimers that pair
 extern bool bOptDimer3Min;      // --dimer3-min KCAL was given
 extern double dOptDimer3Min;    // lowest dG of a homo- or heterodimer that pairs a 3' end, kcal/mol, -100..0
 // Distance rules of new sets and of --check; each value counts only when its flag is set.
-extern bool bOptMinHamming;        // --min-hamming D was given
-extern uint32_t uiOptMinHamming;   // least Hamming distance between two strands of a set, 1..1000
-extern bool bOptMinEdit;           // --min-edit D was given
-extern uint32_t uiOptMinEdit;      // least edit distance between two strands of a set, 1..1000
-extern bool bOptMinSeqLev;         // --min-seqlev D was given
-extern uint32_t uiOptMinSeqLev;    // least Sequence-Levenshtein distance between two strands of a set, 1..1000
-extern bool bOptDistanceRc;        // --distance-rc: the distances also to every reverse complement, its own included
-extern bool bOptMaxRun;            // --max-run N was given
-extern uint32_t uiOptMaxRun;       // longest run of one base in a strand, 1..1000
-extern bool bOptCode;              // --code: each set built as a distance code (modCode)
-extern uint32_t uiOptCodeTime;     // --code-time SECONDS: bound on the code's moves per set, 1..86400 (60)
-extern uint32_t uiOptCodePatience; // --code-patience N; 0 (not given): the default rule below
+extern bool bOptMinHamming;      // --min-hamming D was given
+extern uint32_t uiOptMinHamming; // least Hamming distance between two strands of a set, 1..1000
+extern bool bOptMinEdit;         // --min-edit D was given
+extern uint32_t uiOptMinEdit;    // least edit distance between two strands of a set, 1..1000
+extern bool bOptMinSeqLev;       // --min-seqlev D was given
+extern uint32_t uiOptMinSeqLev;  // least Sequence-Levenshtein distance between two strands of a set, 1..1000
+extern bool bOptDistanceRc;      // --distance-rc: the distances also to every reverse complement, its own included
+extern bool bOptMaxRun;          // --max-run N was given
+extern uint32_t uiOptMaxRun;     // longest run of one base in a strand, 1..1000
+extern bool bOptCode;            // --code: each set built as a distance code (modCode)
+extern bool bOptCodeOrbits;    // --code-orbits: --code also searches codes of whole orbits of symmetries (modCodeOrbit)
+extern uint32_t uiOptCodeTime; // --code-time SECONDS: bound on the code's moves per set, 1..86400 (60)
+extern uint32_t uiOptCodePatience;             // --code-patience N; 0 (not given): the default rule below
 extern const uint32_t uiCodePatienceFloor;     // without it: at least this many moves without a gain
 extern const uint32_t uiCodePatiencePerStrand; // and this many times the code's size
 // Distance report of --check, the table and the report page.
