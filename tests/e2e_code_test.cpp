@@ -50,6 +50,7 @@ TEST_F(Code, SeededRunsRepeatAndPassTheCheck)
     const Case aCases[] = {{7, {"--min-hamming", "3", "--distance-rc", "--max-run", "2"}, {}},
                            {7, {"--min-hamming", "3", "--distance-rc"}, {"--code-orbits"}},
                            {6, {"--min-seqlev", "3"}, {}},
+                           {15, {"--min-seqlev", "3", "--distance-rc"}, {"--code-draws", "1500"}},
                            {6, {"--min-edit", "3", "--distance-rc"}, {}}};
     for (const Case& c : aCases) {
         Write("config.txt", ConfigText(SmallCodeConfig(c.uiLength)));
@@ -61,8 +62,10 @@ TEST_F(Code, SeededRunsRepeatAndPassTheCheck)
             const RunResult run = RunVarno(sDir, vsArgs);
             ASSERT_EQ(run.iStatus, 0) << run.sErr;
             EXPECT_TRUE(Contains(run.sOut, "Plain check: ")) << run.sOut;
-            EXPECT_TRUE(Contains(run.sOut, "stopped: no gain in ")) << run.sOut;
-            EXPECT_EQ(Contains(run.sOut, "Orbit search: orbits of "), !c.vsBuildOnly.empty()) << run.sOut;
+            const bool bDrawn = c.uiLength > 14;
+            EXPECT_TRUE(Contains(run.sOut, bDrawn ? "stopped: all 1500 draws made" : "stopped: no gain in "))
+                << run.sOut;
+            EXPECT_EQ(Contains(run.sOut, "Orbit search: orbits of "), !c.vsBuildOnly.empty() && !bDrawn) << run.sOut;
         }
         const std::string sSet = ReadTextFile(sDir + "/a/Set1.txt");
         EXPECT_EQ(WithoutTimes(sSet), WithoutTimes(ReadTextFile(sDir + "/b/Set1.txt")));
@@ -102,6 +105,9 @@ TEST_F(Code, RefusedCombinations)
         {{"--code", "--min-edit", "3", "--code-orbits"},
          8,
          "--code-orbits takes '--min-hamming' and strands of at most 10 bases"},
+        {{"--code", "--min-hamming", "3", "--code-draws", "9"},
+         16,
+         "--code-draws takes '--min-edit' or '--min-seqlev' and strands of more than 14 bases"},
         {{"--code-orbits", "--min-hamming", "3"}, 8, "option '--code-orbits' does nothing without '--code'"},
         {{"--code", "--min-hamming", "3"}, 33, "--code takes strands of at most 32 bases (L_s is 33)"},
     };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "modCodeBuild.h"
+#include "modCodeDraw.h"
 #include "modCodeLinear.h"
 #include "modCodeOrbit.h"
 #include "modDistance.h"
@@ -234,6 +235,30 @@ TEST(UnitCode, OrbitCodesKeepTheRuleWordByWord)
         for (uint64_t w : vuiCode) EXPECT_TRUE(admissible.Test(w)) << CodeText(w, n);
         EXPECT_EQ(PlainCodeFault(c.rule, vuiCode), "") << n;
     }
+}
+
+// Drawn greedy codes of strands too long to list keep the rule pair by pair
+// for both edit metrics, take only words the rules admit, and repeat with
+// the stream.
+TEST(UnitCode, DrawnCodesKeepTheRuleAndRepeat)
+{
+    for (DistanceKind eKind : {dkEdit, dkSeqLev})
+        for (bool bRc : {false, true}) {
+            const CodeRule rule{15, 4, eKind, bRc};
+            // Admitted: self-fitting words that do not start with A.
+            auto bPasses = [&](uint64_t w) { return (w >> 28) != 0 && CodeSelfFits(rule, w); };
+            std::vector<uint64_t> avuiCodes[2];
+            for (std::vector<uint64_t>& vuiCode : avuiCodes) {
+                uint64_t uiState = 11;
+                std::string sWhat;
+                vuiCode = CodeDrawGreedy(rule, bPasses, uiState, 500, 1e9, UINT64_MAX, sWhat);
+                EXPECT_NE(sWhat.find("from 500 draws"), std::string::npos) << sWhat;
+            }
+            EXPECT_EQ(avuiCodes[0], avuiCodes[1]);
+            ASSERT_GT(avuiCodes[0].size(), 50u);
+            for (uint64_t w : avuiCodes[0]) EXPECT_TRUE(bPasses(w));
+            EXPECT_EQ(PlainCodeFault(rule, avuiCodes[0]), "") << DistanceKindName(eKind) << bRc;
+        }
 }
 
 // The meeting-point check of large edit codes finds a pair below D exactly

@@ -8,6 +8,7 @@
 
 #include "modCheck.h"
 #include "modChecks.h"
+#include "modCodeDraw.h"
 #include "modCodeLinear.h"
 #include "modCodeOrbit.h"
 #include "modConfig.h"
@@ -104,7 +105,11 @@ void CheckCodeSettings()
     if (uiLength > uiCodeMostLength)
         RefuseCode("--code takes strands of at most " + std::to_string(uiCodeMostLength) + " bases (L_s is " +
                    std::to_string(uiLength) + ")");
-    if (rule.eMetric != dkHamming && uiLength > uiCodeMostBitmapLength)
+    const bool bDrawn = rule.eMetric != dkHamming && uiLength > uiCodeMostBitmapLength;
+    if (uiOptCodeDraws > 0 && !bDrawn)
+        RefuseCode("--code-draws takes '--min-edit' or '--min-seqlev' and strands of more than " +
+                   std::to_string(uiCodeMostBitmapLength) + " bases");
+    if (bDrawn && uiOptCodeDraws == 0)
         RefuseCode("--code with '--min-edit' or '--min-seqlev' takes strands of at most " +
                    std::to_string(uiCodeMostBitmapLength) + " bases (L_s is " + std::to_string(uiLength) + ")");
     if (rule.eMetric != dkHamming && rule.uiDistance > uiCodeMostEditDistance)
@@ -114,7 +119,8 @@ void CheckCodeSettings()
         RefuseCode("--code-orbits takes '--min-hamming' and strands of at most " +
                    std::to_string(uiCodeOrbitMostLength) + " bases");
     LinearCode lc;
-    if (uiLength > uiCodeMostBitmapLength && !LinearCodeBuild(uiLength, rule.uiDistance, 1, uiCodeMostRows, lc))
+    if (rule.eMetric == dkHamming && uiLength > uiCodeMostBitmapLength &&
+        !LinearCodeBuild(uiLength, rule.uiDistance, 1, uiCodeMostRows, lc))
         RefuseCode("--code finds no linear code of length " + std::to_string(uiLength) + " at Hamming distance " +
                    std::to_string(rule.uiDistance) + " (choose a smaller distance or L_s of at most " +
                    std::to_string(uiCodeMostBitmapLength) + ")");
@@ -546,6 +552,11 @@ void CodeSet(uint32_t uiSet)
             sImproved = ImproveCode(rule, vuiCode, uiSet);
             std::cout << sImproved << std::endl;
         }
+    } else if (uiSeqMax > 0 && rule.eMetric != dkHamming) {
+        vuiCode = CodeDrawGreedy(
+            rule, [&](uint64_t w) { return Admissible(rule, w); }, uiState, uiOptCodeDraws, uiOptCodeTime, uiSeqMax,
+            sConstruction);
+        std::cout << "Construction: " << sConstruction << std::endl;
     } else if (uiSeqMax > 0) {
         uint32_t uiRows = 0;
         vuiCode = LinearConstruction(rule, uiSeqMax, uiState, uiRows);
