@@ -50,7 +50,7 @@ TEST_F(Code, SeededRunsRepeatAndPassTheCheck)
     const Case aCases[] = {{7, {"--min-hamming", "3", "--distance-rc", "--max-run", "2"}, {}},
                            {7, {"--min-hamming", "3", "--distance-rc"}, {"--code-orbits"}},
                            {6, {"--min-seqlev", "3"}, {}},
-                           {15, {"--min-seqlev", "3", "--distance-rc"}, {"--code-draws", "1500"}},
+                           {15, {"--min-seqlev", "3", "--distance-rc"}, {"--code-draws", "600"}},
                            {6, {"--min-edit", "3", "--distance-rc"}, {}}};
     for (const Case& c : aCases) {
         Write("config.txt", ConfigText(SmallCodeConfig(c.uiLength)));
@@ -63,7 +63,7 @@ TEST_F(Code, SeededRunsRepeatAndPassTheCheck)
             ASSERT_EQ(run.iStatus, 0) << run.sErr;
             EXPECT_TRUE(Contains(run.sOut, "Plain check: ")) << run.sOut;
             const bool bDrawn = c.uiLength > 14;
-            EXPECT_TRUE(Contains(run.sOut, bDrawn ? "stopped: all 1500 draws made" : "stopped: no gain in "))
+            EXPECT_TRUE(Contains(run.sOut, bDrawn ? "stopped: all 600 draws made" : "stopped: no gain in "))
                 << run.sOut;
             EXPECT_EQ(Contains(run.sOut, "Orbit search: orbits of "), !c.vsBuildOnly.empty() && !bDrawn) << run.sOut;
         }

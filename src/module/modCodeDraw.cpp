@@ -33,7 +33,16 @@ std::vector<uint64_t> CodeDrawGreedy(const CodeRule& rule, const std::function<b
         ++uiPassed;
         const std::string s = CodeText(w, n);
         const std::string sRc = rule.bRevComp ? DistanceRevComp(s) : std::string();
+        // A Hamming distance below D puts both edit distances below D (for
+        // strands of one length they are at most the Hamming distance): one
+        // XOR and popcount per kept strand turns most candidates down before
+        // any table is filled.
         bool bFits = true;
+        const uint64_t uiRc = CodeRevComp(w, n);
+        for (size_t k = 0; k < vuiCode.size() && bFits; ++k) {
+            bFits = CodeDistance(dkHamming, w, vuiCode[k], n) >= D;
+            if (bFits && rule.bRevComp) bFits = CodeDistance(dkHamming, uiRc, vuiCode[k], n) >= D;
+        }
         // The latest strands first (a plain order; every kept strand is compared).
         for (size_t k = vsKept.size(); k-- > 0 && bFits;) {
             bFits = DistanceWithin(rule.eMetric, s, vsKept[k], D) >= D;
