@@ -48,7 +48,7 @@ TEST_F(Code, SeededRunsRepeatAndPassTheCheck)
         std::vector<std::string> vsBuildOnly; // options of the build that --check does not take
     };
     const Case aCases[] = {{7, {"--min-hamming", "3", "--distance-rc", "--max-run", "2"}, {}},
-                           {7, {"--min-hamming", "3", "--distance-rc"}, {"--code-orbits"}},
+                           {6, {"--min-hamming", "3", "--distance-rc"}, {"--code-orbits"}},
                            {6, {"--min-seqlev", "3"}, {}},
                            {15, {"--min-seqlev", "3", "--distance-rc"}, {"--code-draws", "600"}},
                            {6, {"--min-edit", "3", "--distance-rc"}, {}}};
