@@ -38,13 +38,20 @@ def gc_40_60(length):
     return (-(-4 * length // 10), 6 * length // 10)
 
 
-# name: (record, what, settings, options, forbidden.txt lines)
+# name: (record, what, settings, options, forbidden.txt lines); BUILD_ONLY: options of
+# the build that the second check does not take.
 ROWS = {}
+BUILD_ONLY = {}
 ROWS["word-design"] = (128, "L_s 8, exactly 4 G/C, Hamming >= 4 also to reverse complements",
                        plain(8, (4, 4)), ["--min-hamming", "4", "--distance-rc"], [])
+ROWS["word-design-orbits"] = ROWS["word-design"]
+BUILD_ONLY["word-design-orbits"] = ["--code-orbits"]
 for n, d, record in [(12, 3, 17214), (14, 3, 157197), (16, 5, 8777), (18, 5, 64521)]:
     ROWS[f"indel-{n}"] = (record, f"L_s {n}, GC 40-60 %, runs <= 2, no GGC, Sequence-Levenshtein >= {d}",
                           plain(n, gc_40_60(n)), ["--min-seqlev", str(d), "--max-run", "2"], ["GGC"])
+# Over 14 bases the edit codes are drawn: as many draws as the time bound allows.
+for n in (16, 18):
+    BUILD_ONLY[f"indel-{n}"] = ["--code-draws", "4000000000"]
 ROWS["hamming3-16-1e6"] = (1000000, "L_s 16, GC 40-60 %, runs <= 2, Hamming >= 3, SeqMax 10^6",
                            plain(16, gc_40_60(16), 1000000), ["--min-hamming", "3", "--max-run", "2"], [])
 ROWS["hamming3-16-all"] = (None, "L_s 16, GC 40-60 %, runs <= 2, Hamming >= 3, no SeqMax",
@@ -64,7 +71,7 @@ def run_row(varno, name, row, check_most, seconds):
         if forbidden:
             with open(os.path.join(work, "forbidden.txt"), "w") as fh:
                 fh.write("".join(line + "\n" for line in forbidden))
-        args = [varno, "--batch", "--seed", "1", "-o", "out", "--code"] + options
+        args = [varno, "--batch", "--seed", "1", "-o", "out", "--code"] + options + BUILD_ONLY.get(name, [])
         if seconds:
             args += ["--code-time", str(seconds)]
         start = time.time()
@@ -84,7 +91,8 @@ def run_row(varno, name, row, check_most, seconds):
             note = "check passes" if check.returncode == 0 else f"CHECK FAILS ({check.returncode})"
         else:
             note = "checked by the run"
-        improved = re.search(r"^Code improvement: .*$", done.stdout, re.M)
+        improved = re.search(r"^Code improvement: .*$", done.stdout, re.M) or \
+            re.search(r"^Construction: drawn.*$", done.stdout, re.M)
         if improved:
             note += "; " + improved.group(0).split(", stopped: ")[1].split(";")[0]
         return record, what, size, wall, int(rss.group(1)) if rss else None, note

@@ -45,20 +45,34 @@ TEST_F(Code, SeededRunsRepeatAndPassTheCheck)
     struct Case {
         unsigned uiLength;
         std::vector<std::string> vsRule;
+        std::vector<std::string> vsBuildOnly; // options of the build that --check does not take
     };
-    const Case aCases[] = {{7, {"--min-hamming", "3", "--distance-rc", "--max-run", "2"}},
-                           {6, {"--min-seqlev", "3"}},
-                           {6, {"--min-edit", "3", "--distance-rc"}}};
+    const Case aCases[] = {{7, {"--min-hamming", "3", "--distance-rc", "--max-run", "2"}, {}},
+                           {6, {"--min-hamming", "3", "--distance-rc"}, {"--code-orbits"}},
+                           {6, {"--min-seqlev", "3"}, {}},
+                           {15, {"--min-seqlev", "3", "--distance-rc"}, {"--code-draws", "600"}},
+                           {6, {"--min-edit", "3", "--distance-rc"}, {}}};
+    // The sanitizer build is many times slower: fewer moves there, the
+    // same rules and checks.
+#if defined(__SANITIZE_ADDRESS__)
+    const char* const pcPatience = "300";
+#else
+    const char* const pcPatience = "3000";
+#endif
     for (const Case& c : aCases) {
         Write("config.txt", ConfigText(SmallCodeConfig(c.uiLength)));
         for (const char* pcRun : {"a", "b"}) {
-            std::vector<std::string> vsArgs{"--code", "--code-patience", "3000", "--seed", "5", "-o", pcRun};
+            std::vector<std::string> vsArgs{"--code", "--code-patience", pcPatience, "--seed", "5", "-o", pcRun};
             vsArgs.insert(vsArgs.end(), c.vsRule.begin(), c.vsRule.end());
+            vsArgs.insert(vsArgs.end(), c.vsBuildOnly.begin(), c.vsBuildOnly.end());
             vsArgs.push_back("config.txt");
             const RunResult run = RunVarno(sDir, vsArgs);
             ASSERT_EQ(run.iStatus, 0) << run.sErr;
             EXPECT_TRUE(Contains(run.sOut, "Plain check: ")) << run.sOut;
-            EXPECT_TRUE(Contains(run.sOut, "stopped: no gain in ")) << run.sOut;
+            const bool bDrawn = c.uiLength > 14;
+            EXPECT_TRUE(Contains(run.sOut, bDrawn ? "stopped: all 600 draws made" : "stopped: no gain in "))
+                << run.sOut;
+            EXPECT_EQ(Contains(run.sOut, "Orbit search: orbits of "), !c.vsBuildOnly.empty() && !bDrawn) << run.sOut;
         }
         const std::string sSet = ReadTextFile(sDir + "/a/Set1.txt");
         EXPECT_EQ(WithoutTimes(sSet), WithoutTimes(ReadTextFile(sDir + "/b/Set1.txt")));
@@ -95,6 +109,13 @@ TEST_F(Code, RefusedCombinations)
         {{"--code-patience", "5", "--walk"}, 8, "option '--code-patience' does nothing without '--code'"},
         {{"--code", "--min-seqlev", "3"}, 16, "--code with '--min-edit' or '--min-seqlev' takes strands of at most 14"},
         {{"--code", "--min-edit", "7"}, 10, "--code with '--min-edit' or '--min-seqlev' takes distances of at most 6"},
+        {{"--code", "--min-edit", "3", "--code-orbits"},
+         8,
+         "--code-orbits takes '--min-hamming' and strands of at most 10 bases"},
+        {{"--code", "--min-hamming", "3", "--code-draws", "9"},
+         16,
+         "--code-draws takes '--min-edit' or '--min-seqlev' and strands of more than 14 bases"},
+        {{"--code-orbits", "--min-hamming", "3"}, 8, "option '--code-orbits' does nothing without '--code'"},
         {{"--code", "--min-hamming", "3"}, 33, "--code takes strands of at most 32 bases (L_s is 33)"},
     };
     for (const Case& c : aCases) {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "modCodeBuild.h"
+#include "modCodeDraw.h"
 #include "modCodeLinear.h"
+#include "modCodeOrbit.h"
 #include "modDistance.h"
 #include "test_hooks.h"
 
@@ -197,6 +199,66 @@ TEST(UnitCode, LocalSearchGrowsAValidCode)
     }
     EXPECT_GT(uiSize, vuiStart.size());
     EXPECT_EQ(PlainCodeFault(rule, cs.vuiCode), "");
+}
+
+// Codes of whole orbits keep the rule pair by pair (one word of an orbit
+// stands for all of it only if every symmetry keeps the distance and
+// commutes with the reverse complement), hold admissible words only, and
+// come out the same for the same stream.
+TEST(UnitCode, OrbitCodesKeepTheRuleWordByWord)
+{
+    struct Case {
+        CodeRule rule;
+        int iGC; // exact G/C count of an admissible word; -1: any
+    };
+    const Case aCases[] = {{{6, 3, dkHamming, true}, -1}, {{7, 3, dkHamming, true}, 3}, {{6, 3, dkHamming, false}, -1}};
+    for (const Case& c : aCases) {
+        const uint32_t n = c.rule.uiLength;
+        CodeBitmap admissible;
+        admissible.vuiBits.assign(Words(n) / 64 + 1, 0);
+        for (uint64_t w = 0; w < Words(n); ++w) {
+            const std::string s = CodeText(w, n);
+            const int iGC = int(std::count(s.begin(), s.end(), 'G') + std::count(s.begin(), s.end(), 'C'));
+            if (CodeSelfFits(c.rule, w) && (c.iGC < 0 || iGC == c.iGC)) admissible.Set(w);
+        }
+        std::vector<uint64_t> avuiCodes[2];
+        for (std::vector<uint64_t>& vuiCode : avuiCodes) {
+            uint64_t uiState = 7;
+            std::string sWhat;
+            vuiCode = CodeOrbitSearch(c.rule, admissible, uiState, 3, 1e9, UINT64_MAX, sWhat);
+            EXPECT_NE(sWhat.find("orbits of 3 groups"), std::string::npos) << sWhat;
+        }
+        const std::vector<uint64_t>& vuiCode = avuiCodes[0];
+        EXPECT_EQ(vuiCode, avuiCodes[1]);
+        ASSERT_GT(vuiCode.size(), 4u) << n;
+        EXPECT_EQ(std::set<uint64_t>(vuiCode.begin(), vuiCode.end()).size(), vuiCode.size());
+        for (uint64_t w : vuiCode) EXPECT_TRUE(admissible.Test(w)) << CodeText(w, n);
+        EXPECT_EQ(PlainCodeFault(c.rule, vuiCode), "") << n;
+    }
+}
+
+// Drawn greedy codes of strands too long to list keep the rule pair by pair
+// for both edit metrics, take only words the rules admit, and repeat with
+// the stream.
+TEST(UnitCode, DrawnCodesKeepTheRuleAndRepeat)
+{
+    for (DistanceKind eKind : {dkEdit, dkSeqLev})
+        for (bool bRc : {false, true}) {
+            const CodeRule rule{15, 4, eKind, bRc};
+            // Admitted: self-fitting words that do not start with A.
+            auto bPasses = [&](uint64_t w) { return (w >> 28) != 0 && CodeSelfFits(rule, w); };
+            std::vector<uint64_t> avuiCodes[2];
+            for (std::vector<uint64_t>& vuiCode : avuiCodes) {
+                uint64_t uiState = 11;
+                std::string sWhat;
+                vuiCode = CodeDrawGreedy(rule, bPasses, uiState, 500, 1e9, UINT64_MAX, sWhat);
+                EXPECT_NE(sWhat.find("from 500 draws"), std::string::npos) << sWhat;
+            }
+            EXPECT_EQ(avuiCodes[0], avuiCodes[1]);
+            ASSERT_GT(avuiCodes[0].size(), 50u);
+            for (uint64_t w : avuiCodes[0]) EXPECT_TRUE(bPasses(w));
+            EXPECT_EQ(PlainCodeFault(rule, avuiCodes[0]), "") << DistanceKindName(eKind) << bRc;
+        }
 }
 
 // The meeting-point check of large edit codes finds a pair below D exactly

@@ -8,7 +8,9 @@
 
 #include "modCheck.h"
 #include "modChecks.h"
+#include "modCodeDraw.h"
 #include "modCodeLinear.h"
+#include "modCodeOrbit.h"
 #include "modConfig.h"
 #include "modDistance.h"
 #include "modEnergyWindows.h"
@@ -30,6 +32,8 @@ static const uint32_t uiCodeMostRows = 10;
 static const uint32_t uiCosetSample = 128;
 // Cosets compared per digit map, at most.
 static const uint32_t uiCosetsTried = 64;
+// Groups of symmetries the orbit search (--code-orbits) draws per set.
+static const uint32_t uiOrbitGroups = 32;
 // Moves without a gain between two kicks (moves that may lose a strand).
 static const uint64_t uiCodeKickEvery = 2000;
 
@@ -101,14 +105,22 @@ void CheckCodeSettings()
     if (uiLength > uiCodeMostLength)
         RefuseCode("--code takes strands of at most " + std::to_string(uiCodeMostLength) + " bases (L_s is " +
                    std::to_string(uiLength) + ")");
-    if (rule.eMetric != dkHamming && uiLength > uiCodeMostBitmapLength)
+    const bool bDrawn = rule.eMetric != dkHamming && uiLength > uiCodeMostBitmapLength;
+    if (uiOptCodeDraws > 0 && !bDrawn)
+        RefuseCode("--code-draws takes '--min-edit' or '--min-seqlev' and strands of more than " +
+                   std::to_string(uiCodeMostBitmapLength) + " bases");
+    if (bDrawn && uiOptCodeDraws == 0)
         RefuseCode("--code with '--min-edit' or '--min-seqlev' takes strands of at most " +
                    std::to_string(uiCodeMostBitmapLength) + " bases (L_s is " + std::to_string(uiLength) + ")");
     if (rule.eMetric != dkHamming && rule.uiDistance > uiCodeMostEditDistance)
         RefuseCode("--code with '--min-edit' or '--min-seqlev' takes distances of at most " +
                    std::to_string(uiCodeMostEditDistance));
+    if (bOptCodeOrbits && (rule.eMetric != dkHamming || uiLength > uiCodeOrbitMostLength))
+        RefuseCode("--code-orbits takes '--min-hamming' and strands of at most " +
+                   std::to_string(uiCodeOrbitMostLength) + " bases");
     LinearCode lc;
-    if (uiLength > uiCodeMostBitmapLength && !LinearCodeBuild(uiLength, rule.uiDistance, 1, uiCodeMostRows, lc))
+    if (rule.eMetric == dkHamming && uiLength > uiCodeMostBitmapLength &&
+        !LinearCodeBuild(uiLength, rule.uiDistance, 1, uiCodeMostRows, lc))
         RefuseCode("--code finds no linear code of length " + std::to_string(uiLength) + " at Hamming distance " +
                    std::to_string(rule.uiDistance) + " (choose a smaller distance or L_s of at most " +
                    std::to_string(uiCodeMostBitmapLength) + ")");
@@ -529,11 +541,24 @@ void CodeSet(uint32_t uiSet)
                   << std::endl;
         vuiCode = GreedyConstruction(rule, uiSeqMax, uiState);
         std::cout << "Construction: " << sConstruction << std::endl;
+        if (bOptCodeOrbits) {
+            std::string sOrbits;
+            std::vector<uint64_t> vuiOrbits =
+                CodeOrbitSearch(rule, bmAdmissible, uiState, uiOrbitGroups, uiOptCodeTime, uiSeqMax, sOrbits);
+            std::cout << "Orbit search: " << sOrbits << std::endl;
+            sConstruction += "; " + sOrbits;
+            if (vuiOrbits.size() > vuiCode.size()) vuiCode.swap(vuiOrbits);
+        }
         uiBefore = vuiCode.size();
         if (uiLength <= uiCodeMostCountLength && vuiCode.size() < uiSeqMax) {
             sImproved = ImproveCode(rule, vuiCode, uiSet);
             std::cout << sImproved << std::endl;
         }
+    } else if (uiSeqMax > 0 && rule.eMetric != dkHamming) {
+        vuiCode = CodeDrawGreedy(
+            rule, [&](uint64_t w) { return Admissible(rule, w); }, uiState, uiOptCodeDraws, uiOptCodeTime, uiSeqMax,
+            sConstruction);
+        std::cout << "Construction: " << sConstruction << std::endl;
     } else if (uiSeqMax > 0) {
         uint32_t uiRows = 0;
         vuiCode = LinearConstruction(rule, uiSeqMax, uiState, uiRows);

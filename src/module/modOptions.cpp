@@ -61,6 +61,8 @@ bool bOptWalk;
 bool bOptCode;
 uint32_t uiOptCodeTime = uiDefaultCodeTime; // before any reset too: --help shows it
 uint32_t uiOptCodePatience;
+bool bOptCodeOrbits;
+uint32_t uiOptCodeDraws;
 const uint32_t uiCodePatienceFloor = 20000;
 const uint32_t uiCodePatiencePerStrand = 20;
 bool bOptEnergy;
@@ -1147,6 +1149,44 @@ A seeded run that stops so gives the same set again; one stopped by
 .B \-\-code\-time
 depends on the machine\(aqs speed.
 )roff"},
+    {.pcLong = "--code-orbits",
+     .pbGiven = &bOptCodeOrbits,
+     .pcHelp = "with --code and --min-hamming (up to 10 bases): also search\n"
+               "codes made of whole orbits of symmetries of the rule, and start\n"
+               "the moves from the larger code\n",
+     .pcManual = R"roff(With
+.B \-\-code
+and
+.B \-\-min\-hamming
+for strands of at most 10 bases: also search codes made of whole orbits of
+a group of symmetries (permutations of the positions that commute with
+reversal and maps of bases that commute with the complement), drawn from
+the run\(aqs stream, and start the moves from the larger of that code and
+the construction.
+)roff"},
+    {.pcLong = "--code-draws",
+     .pcMeta = "N",
+     .eKind = eOptionWhole,
+     .puiValue = &uiOptCodeDraws,
+     .dLeast = 1,
+     .dMost = 4000000000,
+     .pcHelp = "with --code and --min-edit or --min-seqlev for strands of more\n"
+               "than 14 bases: draw N candidates and keep each that passes the\n"
+               "rules and keeps the distance to those kept before it\n",
+     .pcManual = R"roff(With
+.B \-\-code
+and
+.B \-\-min\-edit
+or
+.B \-\-min\-seqlev
+for strands of 15 to 32 bases, which are not listed: draw
+.I N
+candidates from the run\(aqs stream (1 to 4\(mu10^9) and keep each that
+passes the per-strand rules and lies at least the distance from every
+strand kept before it; the draws also stop at
+.B \-\-code\-time
+and at SeqMax. A seeded run that makes all its draws gives the same set again.
+)roff"},
     {.pcLong = "--distances",
      .pbGiven = &bOptDistances,
      .pcHelp = "with --check: after the summary, each set's least Hamming\n"
@@ -1353,6 +1393,8 @@ void ResetOptions()
     bOptCode = false;
     uiOptCodeTime = uiDefaultCodeTime;
     uiOptCodePatience = 0;
+    bOptCodeOrbits = false;
+    uiOptCodeDraws = 0;
     bOptDistances = false;
     bOptSeqLev = false;
     sOptDemux.clear();
@@ -1458,7 +1500,9 @@ static void RefuseIdleOptions(const std::vector<std::string>& vsGiven)
         for (const char* pcName : apcNeedImprove)
             if (sName == pcName && !bOptImprove)
                 RefuseArgument("option '" + sName + "' does nothing without '--improve'");
-        if ((sName == "--code-time" || sName == "--code-patience") && (!bOptCode || bCheck))
+        if ((sName == "--code-time" || sName == "--code-patience" || sName == "--code-orbits" ||
+             sName == "--code-draws") &&
+            (!bOptCode || bCheck))
             RefuseArgument("option '" + sName + "' does nothing without '--code' (and not with '--check')");
         // Threads share the improvement's moves and the pairwise energies.
         if (sName == "--jobs" && !bOptImprove && !bOptEnergy && sOptDemux.empty() &&

@@ -147,6 +147,9 @@ extern bool bOptTwoChannel;        // --two-channel: no strand starts with GG; -
 extern bool bOptCode;              // --code: each set built as a distance code (modCode)
 extern uint32_t uiOptCodeTime;     // --code-time SECONDS: bound on the code's moves per set, 1..86400 (60)
 extern uint32_t uiOptCodePatience; // --code-patience N; 0 (not given): the default rule below
+extern bool bOptCodeOrbits; // --code-orbits: --code also searches codes of whole orbits of symmetries (modCodeOrbit)
+extern uint32_t
+    uiOptCodeDraws; // --code-draws N: edit codes over 14 bases by N drawn candidates (modCodeDraw); 0 not given
 extern const uint32_t uiCodePatienceFloor;     // without it: at least this many moves without a gain
 extern const uint32_t uiCodePatiencePerStrand; // and this many times the code's size
 // Distance report of --check, the table and the report page.
