@@ -70,21 +70,7 @@ protected:
     // the strands of Set1.txt.
     std::vector<std::string> MakeSet(const std::string& sOut, std::vector<std::string> vsArgs)
     {
-        Write("config.txt", ConfigText(DistanceConfig()));
-        vsArgs.insert(vsArgs.begin(), {"--batch", "-o", sOut});
-        vsArgs.push_back("config.txt");
-        const RunResult run = RunVarno(sDir, vsArgs);
-        EXPECT_EQ(run.iStatus, 0) << run.sOut << run.sErr;
-        const SetFile set = ParseSetFile(ReadTextFile(sDir + "/" + sOut + "/Set1.txt"), 1, false);
-        EXPECT_EQ(set.sProblem, "");
-        return set.vsLines;
-    }
-
-    RunResult Check(const std::string& sFile, std::vector<std::string> vsArgs)
-    {
-        vsArgs.insert(vsArgs.begin(), {"--check", sFile});
-        vsArgs.push_back("config.txt");
-        return RunVarno(sDir, vsArgs);
+        return MakeSetOf(DistanceConfig(), sOut, std::move(vsArgs));
     }
 };
 

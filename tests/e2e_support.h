@@ -474,6 +474,28 @@ protected:
         options.sStdin = sStdin;
         return RunVarno(sDir, {"config.txt"}, options);
     }
+
+    // Writes config.txt, runs it with the arguments under --batch into the
+    // directory sOut and returns the strands of Set1.txt.
+    std::vector<std::string> MakeSetOf(const Config& config, const std::string& sOut, std::vector<std::string> vsArgs)
+    {
+        Write("config.txt", ConfigText(config));
+        vsArgs.insert(vsArgs.begin(), {"--batch", "-o", sOut});
+        vsArgs.push_back("config.txt");
+        const RunResult run = RunVarno(sDir, vsArgs);
+        EXPECT_EQ(run.iStatus, 0) << run.sOut << run.sErr;
+        const SetFile set = ParseSetFile(ReadTextFile(sDir + "/" + sOut + "/Set1.txt"), 1, false);
+        EXPECT_EQ(set.sProblem, "");
+        return set.vsLines;
+    }
+
+    // "varno --check FILE ARGS config.txt".
+    RunResult Check(const std::string& sFile, std::vector<std::string> vsArgs)
+    {
+        vsArgs.insert(vsArgs.begin(), {"--check", sFile});
+        vsArgs.push_back("config.txt");
+        return RunVarno(sDir, vsArgs);
+    }
 };
 
 } // namespace e2e
