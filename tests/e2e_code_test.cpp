@@ -27,14 +27,6 @@ Config SmallCodeConfig(unsigned uiLength)
     return config;
 }
 
-std::string WithoutTimes(const std::string& sSet)
-{
-    std::string sKept;
-    for (const std::string& sLine : SplitLines(sSet))
-        if (sLine.rfind("Set Number ", 0) != 0 && sLine.rfind("Time needed", 0) != 0) sKept += sLine + "\n";
-    return sKept;
-}
-
 } // namespace
 
 // Per distance: two runs with one seed give one set, which --check with the
@@ -75,7 +67,7 @@ TEST_F(Code, SeededRunsRepeatAndPassTheCheck)
             EXPECT_EQ(Contains(run.sOut, "Orbit search: orbits of "), !c.vsBuildOnly.empty() && !bDrawn) << run.sOut;
         }
         const std::string sSet = ReadTextFile(sDir + "/a/Set1.txt");
-        EXPECT_EQ(WithoutTimes(sSet), WithoutTimes(ReadTextFile(sDir + "/b/Set1.txt")));
+        EXPECT_EQ(SetWithoutTimes(sSet), SetWithoutTimes(ReadTextFile(sDir + "/b/Set1.txt")));
         EXPECT_GT(SplitLines(sSet).size(), 30u);
         std::vector<std::string> vsCheck{"--check", "a/Set1.txt", "--code"};
         vsCheck.insert(vsCheck.end(), c.vsRule.begin(), c.vsRule.end());

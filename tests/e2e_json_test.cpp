@@ -47,15 +47,10 @@ TEST(Json, LeavesTheRunAsItWasAndReplacesAnEarlierFile)
     const RunResult json = RunVarno(sDir, {"--batch", "--seed", "7", "-o", "b", "--json", "out.json", "config.txt"});
     ASSERT_EQ(plain.iStatus, 0) << plain.sErr;
     ASSERT_EQ(json.iStatus, 0) << json.sErr;
-    // Lines with a clock reading or a duration differ from run to run.
-    const auto fnSteady = [](const std::string& sText) {
-        std::string sOut;
-        for (const std::string& sLine : SplitLines(sText))
-            if (!Contains(sLine, " 20") && !Contains(sLine, " s") && !Contains(sLine, "seconds")) sOut += sLine + "\n";
-        return sOut;
-    };
     for (const char* pcSet : {"/Set1.txt", "/Set2.txt"})
-        EXPECT_EQ(fnSteady(ReadTextFile(sDir + "/a" + pcSet)), fnSteady(ReadTextFile(sDir + "/b" + pcSet))) << pcSet;
+        EXPECT_EQ(SetWithoutTimes(ReadTextFile(sDir + "/a" + pcSet)),
+                  SetWithoutTimes(ReadTextFile(sDir + "/b" + pcSet)))
+            << pcSet;
     const std::string sJson = ReadTextFile(sDir + "/out.json");
     EXPECT_EQ(sJson.rfind("{\"schema_version\":1,\"kind\":\"run\",", 0), 0u) << sJson.substr(0, 200);
     EXPECT_TRUE(Contains(sJson, "\"seed\":7,")) << sJson.substr(0, 400);

@@ -388,6 +388,16 @@ inline bool IsFramedBy(std::string_view sv, std::string_view svPrefix, bool (*fn
 
 // ---------------------------------------------------------- set files
 
+// A set file without its times: the header and timing lines dropped, so
+// that two runs of one seed compare equal.
+inline std::string SetWithoutTimes(const std::string& sSet)
+{
+    std::string sKept;
+    for (const std::string& sLine : SplitLines(sSet))
+        if (sLine.rfind("Set Number ", 0) != 0 && sLine.rfind("Time needed", 0) != 0) sKept += sLine + "\n";
+    return sKept;
+}
+
 struct SetFile {
     std::string sProblem;              // empty when the layout is right
     std::vector<std::string> vsLines;  // strand lines (with the neighbour in front, when in use)

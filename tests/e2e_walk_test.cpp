@@ -29,15 +29,6 @@ Config WindowsOnly(unsigned uiLc = 9, unsigned uiLs = 17)
     return config;
 }
 
-// The set file without its times: the header and timing lines dropped.
-std::string WithoutTimes(const std::string& sSet)
-{
-    std::string sKept;
-    for (const std::string& sLine : SplitLines(sSet))
-        if (sLine.rfind("Set Number ", 0) != 0 && sLine.rfind("Time needed", 0) != 0) sKept += sLine + "\n";
-    return sKept;
-}
-
 // Strands of a parsed set, checked plainly for the set rule: no window of
 // a strand equals a window of an earlier strand or of its reverse complement.
 void ExpectSetRule(const std::vector<std::string>& vsStrands, size_t uiLc)
@@ -71,10 +62,10 @@ TEST_F(Walk, SameSeedSameSets)
             ASSERT_EQ(run.iStatus, 0) << run.sErr;
         }
         for (const char* pcSet : {"/Set1.txt", "/Set2.txt"}) {
-            const std::string sA = WithoutTimes(ReadTextFile(sDir + "/a" + pcSet));
+            const std::string sA = SetWithoutTimes(ReadTextFile(sDir + "/a" + pcSet));
             EXPECT_GT(sA.size(), 200u);
-            EXPECT_EQ(sA, WithoutTimes(ReadTextFile(sDir + "/b" + pcSet)));
-            EXPECT_NE(sA, WithoutTimes(ReadTextFile(sDir + "/c" + pcSet)));
+            EXPECT_EQ(sA, SetWithoutTimes(ReadTextFile(sDir + "/b" + pcSet)));
+            EXPECT_NE(sA, SetWithoutTimes(ReadTextFile(sDir + "/c" + pcSet)));
         }
         fs::remove_all(sDir + "/a");
         fs::remove_all(sDir + "/b");
@@ -375,7 +366,7 @@ TEST_F(Walk, RepairFillsWhatTheWalkLeaves)
         SCOPED_TRACE(uiSet);
         const std::string sName = "/Set" + std::to_string(uiSet);
         const std::string sSetFile = ReadTextFile(sDir + "/a" + sName + ".txt");
-        EXPECT_EQ(WithoutTimes(sSetFile), WithoutTimes(ReadTextFile(sDir + "/b" + sName + ".txt")));
+        EXPECT_EQ(SetWithoutTimes(sSetFile), SetWithoutTimes(ReadTextFile(sDir + "/b" + sName + ".txt")));
         const SetFile set = ParseSetFile(sSetFile, uiSet, false);
         ASSERT_EQ(set.sProblem, "");
         EXPECT_GE(set.vsLines.size(), 13170u);
